@@ -1,0 +1,16 @@
+#pragma once
+// Number-to-text helpers in the invariant culture (point as decimal separator).
+
+#include <string>
+#include <string_view>
+
+namespace qm::Text {
+// Shortest text that reads back as the same float, no trailing zeros or point:
+// 0 -> "0", 1.0 -> "1", 2.5 -> "2.5", 0.1 -> "0.1".
+std::string FromFloat(float v);
+std::string FromInt(long long v);
+// Strict parses: the whole text must be a number; false otherwise (out untouched).
+bool ParseInt(std::string_view text, int& out);
+bool ParseFloat(std::string_view text, float& out);
+bool ParseDouble(std::string_view text, double& out);
+}  // namespace qm::Text

@@ -1,0 +1,24 @@
+#include "platform/core/time.h"
+
+#include <chrono>
+
+namespace qm {
+namespace {
+double SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+RealClock::RealClock() : origin_(SteadySeconds()) {}
+double RealClock::Now() { return SteadySeconds() - origin_; }
+
+void Time::Reset() {
+  delta_ = unscaledDelta_ = time_ = unscaledTime_ = realtime_ = fixedTime_ = 0;
+  timeScale_ = 1.0f;
+  fixedDeltaTime_ = 0.02f;
+  maximumDeltaTime_ = 0.3333333f;
+  frameCount_ = 0;
+  inFixedStep_ = false;
+}
+}  // namespace qm

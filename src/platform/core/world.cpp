@@ -1,0 +1,538 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+
+#include "platform/core/event.h"
+#include "platform/core/log.h"
+
+namespace qm {
+
+namespace {
+World* g_current = nullptr;
+// Absorbs rounding where float durations meet summed double frame times (1 microsecond).
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("a routine ended with an exception: ") + e.what());
+  } catch (...) {
+    Log::Error("a routine ended with an unknown exception");
+  }
+  done = true;
+}
+
+namespace detail {
+double WaitNowScaled() { return Time::timeAsDouble(); }
+double WaitNowUnscaled() { return Time::unscaledTimeAsDouble(); }
+std::uint64_t WaitFrame() { return Time::frameCount(); }
+bool RoutineRunning(RoutineHandle h) {
+  World* w = World::CurrentOrNull();
+  return w && w->IsRoutineRunning(h);
+}
+}  // namespace detail
+
+// ---- Construction ---------------------------------------------------------------------------
+World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : std::make_unique<ManualClock>()) {
+  previous_ = g_current;
+  g_current = this;
+  Time::Reset();
+  lastNow_ = clock_->Now();
+  startNow_ = lastNow_;
+  persistent_ = CreateScene("DontDestroyOnLoad");
+  persistent_->isPersistent = true;
+  templates_ = CreateScene("Templates");
+  templates_->isTemplateStore = true;
+  activeScene_ = CreateScene("Untitled");
+}
+
+World::~World() {
+  tearingDown_ = true;
+  // Objects first (their OnDisable/OnDestroy may still talk to subsystems), in creation order.
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* go = objects_[i].get();
+    if (go && !go->transform()->parent()) DestroyObjectTree(go);
+  }
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    if (objects_[i]) DestroyObjectTree(objects_[i].get());
+  objects_.clear();
+  for (auto& r : routines_)
+    if (r.h) r.h.destroy();
+  routines_.clear();
+  while (!subsystems_.empty()) subsystems_.pop_back();
+  subsystemIndex_.clear();
+  EventLists::ReclaimRetired();
+  g_current = previous_;
+}
+
+World& World::Current() { return *g_current; }
+World* World::CurrentOrNull() { return g_current; }
+
+// ---- Scenes ---------------------------------------------------------------------------------
+Scene* World::CreateScene(std::string name) {
+  auto s = std::make_unique<Scene>();
+  s->id = nextSceneId_++;
+  s->name = std::move(name);
+  Scene* raw = s.get();
+  sceneList_.push_back(std::move(s));
+  return raw;
+}
+
+std::vector<Scene*> World::scenes() const {
+  std::vector<Scene*> out;
+  for (const auto& s : sceneList_) out.push_back(s.get());
+  return out;
+}
+
+void World::UnloadScene(Scene* s) {
+  if (!s || s == persistent_ || s == templates_) return;
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* go = objects_[i].get();
+    if (go && go->scene_ == s && !go->transform()->parent()) DestroyObjectTree(go);
+  }
+  if (activeScene_ == s) activeScene_ = nullptr;
+  sceneList_.erase(std::remove_if(sceneList_.begin(), sceneList_.end(), [s](auto& p) { return p.get() == s; }),
+                   sceneList_.end());
+  Compact();
+}
+
+std::vector<GameObject*> World::RootObjects(const Scene* s) const {
+  std::vector<GameObject*> out;
+  for (const auto& go : objects_)
+    if (go && go->scene_ == s && !go->transform()->parent()) out.push_back(go.get());
+  return out;
+}
+
+// ---- Objects --------------------------------------------------------------------------------
+GameObject* World::CreateObject(std::string name, Scene* scene, Transform* parent) {
+  if (!scene) {
+    if (!activeScene_) activeScene_ = CreateScene("Untitled");
+    scene = activeScene_;
+  }
+  std::unique_ptr<GameObject> owned(new GameObject(std::move(name), scene));
+  GameObject* go = owned.get();
+  go->worldIndex_ = objects_.size();
+  objects_.push_back(std::move(owned));
+  ++liveObjects_;
+  if (batchDepth_ > 0) batchObjects_.push_back(go->handle());
+  if (parent) {
+    go->transform_->SetParent(parent, false);  // refreshes activation
+  } else {
+    RefreshActivation(go, true);
+  }
+  return go;
+}
+
+std::vector<GameObject*> World::AllObjects(bool includeTemplates) const {
+  std::vector<GameObject*> out;
+  for (const auto& go : objects_)
+    if (go && (includeTemplates || !go->isTemplate())) out.push_back(go.get());
+  return out;
+}
+
+void World::Destroy(Object* obj, float delay) {
+  if (!obj || obj->destroyPending_) return;
+  if (delay > 0.0f) {
+    delayedDestroy_.push_back({obj->handle(), Time::timeAsDouble() + delay});
+    return;
+  }
+  if (auto* t = dynamic_cast<Transform*>(obj)) {
+    Log::Error("a Transform cannot be destroyed on its own; destroy '" + t->name() + "' instead");
+    return;
+  }
+  obj->destroyPending_ = true;
+  destroyQueue_.push_back(obj->handle());
+}
+
+void World::DestroyImmediate(Object* obj) {
+  if (!obj) return;
+  DestroyNow(obj);
+}
+
+void World::ProcessDestroyQueue() {
+  while (!destroyQueue_.empty()) {
+    std::vector<Handle> q;
+    q.swap(destroyQueue_);
+    for (Handle h : q)
+      if (Object* o = Object::Resolve(h)) DestroyNow(o);
+  }
+}
+
+void World::DestroyNow(Object* obj) {
+  if (auto* go = dynamic_cast<GameObject*>(obj)) DestroyObjectTree(go);
+  else if (auto* c = dynamic_cast<Component*>(obj)) DestroyComponentNow(c);
+}
+
+void World::DestroyObjectTree(GameObject* root) {
+  std::vector<GameObject*> tree;
+  std::vector<Transform*> stack{root->transform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    tree.push_back(t->gameObject());
+    t->gameObject()->destroyPending_ = true;
+    for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+  }
+  // Pre-order: OnDisable for the whole tree, then OnDestroy for the whole tree.
+  for (GameObject* go : tree) {
+    StopRoutinesOfObject(go);
+    for (std::size_t i = 0; i < go->components_.size(); ++i) {
+      Component* c = go->components_[i].get();
+      if (c->enableCalled_) CallDisable(c);
+    }
+  }
+  for (GameObject* go : tree) {
+    for (std::size_t i = 0; i < go->components_.size(); ++i) {
+      Component* c = go->components_[i].get();
+      c->destroyPending_ = true;
+      if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+      }
+      for (auto& s : subsystems_) s->OnDestroying(c);
+    }
+    StopRoutinesOfObject(go);  // routines started by OnDisable/OnDestroy
+    for (auto& s : subsystems_) s->OnDestroying(go);
+  }
+  root->transform_->DetachFromParent();
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    GameObject* go = *it;
+    for (auto& c : go->components_)
+      if (c->dispatchIndex_ >= 0) {
+        dispatch_[static_cast<std::size_t>(c->dispatchIndex_)] = nullptr;
+        c->dispatchIndex_ = -1;
+      }
+    std::size_t idx = go->worldIndex_;
+    if (idx < objects_.size() && objects_[idx].get() == go) {
+      objects_[idx].reset();
+      --liveObjects_;
+    }
+  }
+  needsCompact_ = true;
+}
+
+void World::DestroyComponentNow(Component* c) {
+  GameObject* go = c->go_;
+  if (!go || c == go->transform_) return;
+  if (c->enableCalled_) CallDisable(c);
+  c->destroyPending_ = true;
+  if (c->awoken_) {
+    c->awoken_ = false;
+    c->OnDestroy();
+  }
+  if (auto* b = dynamic_cast<Behaviour*>(c)) StopAllRoutines(b);
+  for (auto& s : subsystems_) s->OnDestroying(c);
+  if (c->dispatchIndex_ >= 0) {
+    dispatch_[static_cast<std::size_t>(c->dispatchIndex_)] = nullptr;
+    c->dispatchIndex_ = -1;
+  }
+  auto& comps = go->components_;
+  for (auto it = comps.begin(); it != comps.end(); ++it)
+    if (it->get() == c) {
+      comps.erase(it);
+      break;
+    }
+  needsCompact_ = true;
+}
+
+void World::Compact() {
+  if (!needsCompact_) return;
+  needsCompact_ = false;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    if (objects_[i]) {
+      objects_[i]->worldIndex_ = n;
+      if (n != i) objects_[n] = std::move(objects_[i]);
+      ++n;
+    }
+  objects_.resize(n);
+  n = 0;
+  for (std::size_t i = 0; i < dispatch_.size(); ++i)
+    if (dispatch_[i]) {
+      dispatch_[i]->dispatchIndex_ = static_cast<int>(n);
+      dispatch_[n++] = dispatch_[i];
+    }
+  dispatch_.resize(n);
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineSlot& r) { return !r.h; }),
+                  routines_.end());
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------------
+void World::OnComponentAttached(Component* c) {
+  if (!dynamic_cast<Transform*>(c)) {
+    c->dispatchIndex_ = static_cast<int>(dispatch_.size());
+    dispatch_.push_back(c);
+  }
+  GameObject* go = c->go_;
+  if (!go->activeInHierarchy_) return;
+  if (batchDepth_ > 0) {
+    batchObjects_.push_back(go->handle());
+    return;
+  }
+  CallAwake(c);
+  if (c->enabled_ && go->activeInHierarchy_ && !c->enableCalled_) CallEnable(c);
+}
+
+void World::OnActiveChanged(GameObject* go) {
+  Transform* p = go->transform_->parent();
+  RefreshActivation(go, p ? p->gameObject()->activeInHierarchy_ : true);
+}
+
+void World::OnEnabledChanged(Component* c) {
+  GameObject* go = c->go_;
+  if (!go->activeInHierarchy_ || !c->awoken_) return;
+  if (c->enabled_ && !c->enableCalled_) CallEnable(c);
+  else if (!c->enabled_ && c->enableCalled_) CallDisable(c);
+}
+
+void World::RefreshActivation(GameObject* go, bool parentActive) {
+  bool now = go->activeSelf_ && parentActive && !go->isTemplate();
+  if (now == go->activeInHierarchy_) return;
+  go->activeInHierarchy_ = now;
+  if (now) {
+    if (batchDepth_ > 0) batchObjects_.push_back(go->handle());
+    else AwakenAndEnable(go);
+  } else {
+    StopRoutinesOfObject(go);
+    for (std::size_t i = 0; i < go->components_.size(); ++i) {
+      Component* c = go->components_[i].get();
+      if (c->enableCalled_) CallDisable(c);
+    }
+  }
+  // Children follow this object's state as it is after its own hooks ran.
+  std::vector<Transform*> children = go->transform_->children();
+  for (Transform* child : children) {
+    GameObject* cg = child->gameObject();
+    if (child->parent() == go->transform_) RefreshActivation(cg, go->activeInHierarchy_);
+  }
+}
+
+void World::AwakenAndEnable(GameObject* go) {
+  // Index loop: hooks may add components to this object.
+  for (std::size_t i = 0; i < go->components_.size(); ++i) {
+    if (!go->activeInHierarchy_) return;
+    Component* c = go->components_[i].get();
+    if (c == go->transform_ || c->destroyPending_) continue;
+    if (!c->awoken_) CallAwake(c);
+    if (go->activeInHierarchy_ && c->enabled_ && !c->enableCalled_ && c->awoken_) CallEnable(c);
+  }
+}
+
+void World::CallAwake(Component* c) {
+  c->awoken_ = true;
+  c->Awake();
+}
+void World::CallEnable(Component* c) {
+  c->enableCalled_ = true;
+  c->OnEnable();
+}
+void World::CallDisable(Component* c) {
+  c->enableCalled_ = false;
+  c->OnDisable();
+}
+
+World::ActivationBatch::ActivationBatch(World& w) : w_(w) { ++w_.batchDepth_; }
+
+World::ActivationBatch::~ActivationBatch() {
+  if (--w_.batchDepth_ > 0) return;
+  std::vector<Handle> list;
+  list.swap(w_.batchObjects_);
+  for (Handle h : list) {
+    auto* go = dynamic_cast<GameObject*>(Object::Resolve(h));
+    if (go && go->activeInHierarchy_ && !go->destroyPending_) w_.AwakenAndEnable(go);
+  }
+}
+
+void World::SendApplicationPause(bool paused) {
+  for (std::size_t i = 0; i < dispatch_.size(); ++i) {
+    Component* c = dispatch_[i];
+    if (c && c->awoken_ && c->go_->activeInHierarchy_) c->OnApplicationPause(paused);
+  }
+}
+
+// ---- Frame ----------------------------------------------------------------------------------
+void World::Step(double dt) {
+  if (ManualClock* m = manualClock()) m->Advance(dt);
+  else Log::Error("World::Step needs a manual clock");
+  Tick();
+}
+
+void World::RunFor(double seconds, double dt) {
+  double end = clock_->Now() + seconds - kTimeEpsilon;
+  while (clock_->Now() < end && !quitRequested_) Step(dt);
+}
+
+void World::FixedSteps() {
+  const double fixedDt = Time::fixedDeltaTime_;
+  if (fixedDt <= 0) return;
+  fixedAccumulator_ += Time::delta_;
+  while (fixedAccumulator_ >= fixedDt - kTimeEpsilon) {
+    fixedAccumulator_ -= fixedDt;
+    Time::fixedTime_ += fixedDt;
+    Time::inFixedStep_ = true;
+    for (std::size_t i = 0, n = dispatch_.size(); i < n; ++i) {
+      Component* c = dispatch_[i];
+      if (c && c->started_ && c->enabled_ && c->go_->activeInHierarchy_) c->FixedUpdate();
+    }
+    for (auto& s : subsystems_) s->FixedStep(static_cast<float>(fixedDt));
+    Time::inFixedStep_ = false;
+  }
+}
+
+void World::Tick() {
+  double now = clock_->Now();
+  double unscaled = std::max(0.0, now - lastNow_);
+  lastNow_ = now;
+  ++Time::frameCount_;
+  Time::realtime_ = now - startNow_;
+  Time::unscaledDelta_ = unscaled;
+  Time::unscaledTime_ += unscaled;
+  Time::delta_ = std::min(unscaled, static_cast<double>(Time::maximumDeltaTime_)) * Time::timeScale_;
+  Time::time_ += Time::delta_;
+
+  for (auto& s : subsystems_) s->BeginFrame();
+  for (auto& s : subsystems_) s->PreUpdate();
+
+  FixedSteps();
+
+  // Start: components added while this pass runs are started in it too.
+  for (std::size_t i = 0; i < dispatch_.size(); ++i) {
+    Component* c = dispatch_[i];
+    if (c && !c->started_ && c->awoken_ && c->enabled_ && c->go_->activeInHierarchy_) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  for (std::size_t i = 0, n = dispatch_.size(); i < n; ++i) {
+    Component* c = dispatch_[i];
+    if (c && c->started_ && c->enabled_ && c->go_->activeInHierarchy_) c->Update();
+  }
+  ResumeRoutines(false);
+  for (std::size_t i = 0, n = dispatch_.size(); i < n; ++i) {
+    Component* c = dispatch_[i];
+    if (c && c->started_ && c->enabled_ && c->go_->activeInHierarchy_) c->LateUpdate();
+  }
+  for (auto& s : subsystems_) s->LateFrame();
+
+  for (auto& s : subsystems_) s->Render();
+  for (std::size_t i = 0, n = dispatch_.size(); i < n; ++i) {
+    Component* c = dispatch_[i];
+    if (c && c->started_ && c->enabled_ && c->go_->activeInHierarchy_) c->OnGUI();
+  }
+  for (auto& s : subsystems_) s->Present();
+
+  ResumeRoutines(true);
+  if (!delayedDestroy_.empty()) {
+    double t = Time::timeAsDouble();
+    std::vector<Delayed> keep;
+    for (const Delayed& d : delayedDestroy_) {
+      if (t + kTimeEpsilon >= d.at) Destroy(Object::Resolve(d.h));
+      else keep.push_back(d);
+    }
+    delayedDestroy_.swap(keep);
+  }
+  ProcessDestroyQueue();
+  for (auto& s : subsystems_) s->EndFrame();
+  ProcessDestroyQueue();
+  Compact();
+  EventLists::ReclaimRetired();
+}
+
+// ---- Routines -------------------------------------------------------------------------------
+RoutineHandle World::StartRoutine(Behaviour* host, std::string name, Routine routine) {
+  RoutineHandle handle{nextRoutineId_++};
+  if (routine.done()) return handle;  // ran to its end inside the call that made it
+  if (!host || !host->go_ || !host->go_->activeInHierarchy_) {
+    Log::Warning("routine '" + name + "' not started: its object '" + (host ? host->name() : std::string("?")) +
+                 "' is inactive");
+    return handle;
+  }
+  RoutineSlot slot;
+  slot.h = routine.Release();
+  slot.host = host;
+  slot.name = std::move(name);
+  slot.id = handle.id;
+  routines_.push_back(std::move(slot));
+  return handle;
+}
+
+void World::StopRoutine(RoutineHandle h) {
+  for (auto& r : routines_)
+    if (r.id == h.id && r.h && !r.stopped) {
+      r.stopped = true;
+      if (!r.running) {
+        r.h.destroy();
+        r.h = nullptr;
+        needsCompact_ = true;
+      }
+    }
+}
+
+void World::StopRoutines(const Behaviour* host, std::string_view name) {
+  for (auto& r : routines_)
+    if (r.host == host && r.name == name && r.h && !r.stopped) StopRoutine(RoutineHandle{r.id});
+}
+
+void World::StopAllRoutines(const Behaviour* host) {
+  for (auto& r : routines_)
+    if (r.host == host && r.h && !r.stopped) StopRoutine(RoutineHandle{r.id});
+}
+
+void World::StopRoutinesOfObject(GameObject* go) {
+  for (auto& r : routines_)
+    if (r.h && !r.stopped && r.host->go_ == go) StopRoutine(RoutineHandle{r.id});
+}
+
+bool World::IsRoutineRunning(RoutineHandle h) const {
+  for (const auto& r : routines_)
+    if (r.id == h.id) return r.h && !r.stopped;
+  return false;
+}
+
+bool World::IsRoutineRunning(const Behaviour* host, std::string_view name) const {
+  for (const auto& r : routines_)
+    if (r.host == host && r.name == name && r.h && !r.stopped) return true;
+  return false;
+}
+
+std::size_t World::routineCount() const {
+  std::size_t n = 0;
+  for (const auto& r : routines_)
+    if (r.h && !r.stopped) ++n;
+  return n;
+}
+
+bool World::WaitOver(const WaitState& w, bool endOfFrame) const {
+  using K = WaitState::Kind;
+  if (w.kind == K::EndOfFrame) return endOfFrame;
+  if (endOfFrame || Time::frameCount() <= w.frame) return false;
+  switch (w.kind) {
+    case K::Seconds: return Time::timeAsDouble() - w.start + kTimeEpsilon >= w.duration;
+    case K::Realtime: return Time::unscaledTimeAsDouble() - w.start + kTimeEpsilon >= w.duration;
+    case K::Until: return !w.until || w.until();
+    default: return true;
+  }
+}
+
+void World::ResumeRoutines(bool endOfFrame) {
+  // Routines started during this pass are appended and wait for their own frame rules.
+  for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
+    if (!routines_[i].h || routines_[i].stopped) continue;
+    if (!WaitOver(routines_[i].h.promise().wait, endOfFrame)) continue;
+    Routine::Handle h = routines_[i].h;
+    routines_[i].running = true;
+    h.resume();
+    RoutineSlot& slot = routines_[i];  // the vector may have grown
+    slot.running = false;
+    if (h.promise().done || slot.stopped) {
+      h.destroy();
+      slot.h = nullptr;
+      slot.stopped = true;
+      needsCompact_ = true;
+    }
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,232 @@
+#pragma once
+// The World owns every object and runs the frame.
+//
+// One Tick (a frame):
+//  1. Subsystem::BeginFrame   platform events, input, the ad network's due events
+//  2. Subsystem::PreUpdate    scene activation of a ready asynchronous load
+//  3. fixed steps             0.02 s of scaled time each, accumulated: FixedUpdate on started
+//                             components, then Subsystem::FixedStep (physics step, callbacks)
+//  4. Start for components not yet started, Update, routines due, LateUpdate,
+//     then Subsystem::LateFrame (interpolation, audio listener)
+//  5. Subsystem::Render (cameras, retained interface), OnGUI on components, Subsystem::Present
+//  6. end-of-frame routines, delayed and deferred destruction, Subsystem::EndFrame (scene
+//     loads "at once", store flush), retired event lists freed
+// There is one current World at a time (the engine's Application owns it; tests make their
+// own); GameObject::Create, Find and Destroy act on it.
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/gameobject.h"
+#include "platform/core/routine.h"
+#include "platform/core/time.h"
+
+namespace qm {
+
+struct Scene {
+  std::uint32_t id = 0;
+  std::string name;
+  bool isTemplateStore = false;  // prefabs: objects that never live
+  bool isPersistent = false;     // survives scene loads
+};
+
+class Subsystem {
+ public:
+  virtual ~Subsystem() = default;
+  virtual void BeginFrame() {}
+  virtual void PreUpdate() {}
+  // dt: the fixed step in seconds.
+  virtual void FixedStep(float /*dt*/) {}
+  virtual void LateFrame() {}
+  virtual void Render() {}
+  virtual void Present() {}
+  virtual void EndFrame() {}
+  // An object or component is about to be destroyed (after its OnDestroy).
+  virtual void OnDestroying(Object* /*obj*/) {}
+};
+
+class World {
+ public:
+  // The clock defaults to a ManualClock; the World becomes the current one.
+  explicit World(std::unique_ptr<Clock> clock = nullptr);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World& Current();
+  static World* CurrentOrNull();
+
+  // One frame at the clock's current time.
+  void Tick();
+  // Manual clock only: advance by dt seconds, then Tick.
+  void Step(double dt);
+  // Run frames of dt until `seconds` of clock time have passed.
+  void RunFor(double seconds, double dt = 0.02);
+  Clock& clock() { return *clock_; }
+  ManualClock* manualClock() { return dynamic_cast<ManualClock*>(clock_.get()); }
+
+  template <class T>
+  T* AddSubsystem(std::unique_ptr<T> s) {
+    T* raw = s.get();
+    subsystems_.push_back(std::move(s));
+    subsystemIndex_[std::type_index(typeid(T))] = raw;
+    return raw;
+  }
+  template <class T>
+  T* GetSubsystem() const {
+    auto it = subsystemIndex_.find(std::type_index(typeid(T)));
+    return it == subsystemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Scenes.
+  Scene* CreateScene(std::string name);
+  Scene* activeScene() const { return activeScene_; }
+  void SetActiveScene(Scene* s) { activeScene_ = s; }
+  Scene* persistentScene() { return persistent_; }
+  Scene* templateStore() { return templates_; }
+  std::vector<Scene*> scenes() const;
+  // Destroys every object of the scene now (OnDisable, then OnDestroy) and forgets the scene.
+  void UnloadScene(Scene* s);
+  std::vector<GameObject*> RootObjects(const Scene* s) const;
+
+  // Objects: creation, destruction, lookups.
+  GameObject* CreateObject(std::string name, Scene* scene, Transform* parent = nullptr);
+  void Destroy(Object* obj, float delay = 0.0f);
+  // Destroys at once (tests and scene unloading); never call from inside the object's hooks.
+  void DestroyImmediate(Object* obj);
+  // Every live object in creation order (templates excluded unless asked for).
+  std::vector<GameObject*> AllObjects(bool includeTemplates = false) const;
+  std::size_t objectCount() const { return liveObjects_; }
+
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (const auto& go : objects_) {
+      if (!go || go->isTemplate()) continue;
+      if (!includeInactive && !go->activeInHierarchy()) continue;
+      if (T* t = go->GetComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (const auto& go : objects_) {
+      if (!go || go->isTemplate()) continue;
+      if (!includeInactive && !go->activeInHierarchy()) continue;
+      for (T* t : go->GetComponents<T>()) out.push_back(t);
+    }
+    return out;
+  }
+
+  // While a batch is open, Awake/OnEnable of new objects wait; closing the last batch runs
+  // them for the batch's objects in creation order (scene loading and Instantiate use this).
+  class ActivationBatch {
+   public:
+    explicit ActivationBatch(World& w);
+    ~ActivationBatch();
+    ActivationBatch(const ActivationBatch&) = delete;
+    ActivationBatch& operator=(const ActivationBatch&) = delete;
+
+   private:
+    World& w_;
+  };
+
+  // Application pause (full-screen advert, focus loss): OnApplicationPause on every live
+  // component of active objects.
+  void SendApplicationPause(bool paused);
+
+  // Routines (used by Behaviour).
+  RoutineHandle StartRoutine(Behaviour* host, std::string name, Routine routine);
+  void StopRoutine(RoutineHandle h);
+  void StopRoutines(const Behaviour* host, std::string_view name);
+  void StopAllRoutines(const Behaviour* host);
+  bool IsRoutineRunning(RoutineHandle h) const;
+  bool IsRoutineRunning(const Behaviour* host, std::string_view name) const;
+  std::size_t routineCount() const;
+
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // Internal hooks used by GameObject, Component and Transform.
+  void OnComponentAttached(Component* c);
+  void OnActiveChanged(GameObject* go);
+  void OnEnabledChanged(Component* c);
+
+ private:
+  friend class GameObject;
+  struct RoutineSlot {
+    Routine::Handle h;
+    Behaviour* host = nullptr;
+    std::string name;
+    std::uint32_t id = 0;
+    bool running = false;  // being resumed right now
+    bool stopped = false;
+  };
+
+  void RefreshActivation(GameObject* go, bool parentActive);
+  void AwakenAndEnable(GameObject* go);
+  void CallAwake(Component* c);
+  void CallEnable(Component* c);
+  void CallDisable(Component* c);
+  void StopRoutinesOfObject(GameObject* go);
+  void ResumeRoutines(bool endOfFrame);
+  bool WaitOver(const WaitState& w, bool endOfFrame) const;
+  void ProcessDestroyQueue();
+  void DestroyNow(Object* obj);
+  void DestroyObjectTree(GameObject* go);
+  void DestroyComponentNow(Component* c);
+  void FixedSteps();
+  void Compact();
+
+  std::unique_ptr<Clock> clock_;
+  double lastNow_ = 0;
+  double startNow_ = 0;
+  double fixedAccumulator_ = 0;
+  World* previous_ = nullptr;
+
+  std::vector<std::unique_ptr<Subsystem>> subsystems_;
+  std::unordered_map<std::type_index, Subsystem*> subsystemIndex_;
+
+  std::vector<std::unique_ptr<Scene>> sceneList_;
+  Scene* activeScene_ = nullptr;
+  Scene* persistent_ = nullptr;
+  Scene* templates_ = nullptr;
+  std::uint32_t nextSceneId_ = 1;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null = removed
+  std::size_t liveObjects_ = 0;
+  std::vector<Component*> dispatch_;  // non-Transform components; null = removed
+  bool needsCompact_ = false;
+
+  int batchDepth_ = 0;
+  std::vector<Handle> batchObjects_;
+
+  std::vector<Handle> destroyQueue_;
+  struct Delayed {
+    Handle h;
+    double at;
+  };
+  std::vector<Delayed> delayedDestroy_;
+
+  std::vector<RoutineSlot> routines_;
+  std::uint32_t nextRoutineId_ = 1;
+  bool quitRequested_ = false;
+  bool tearingDown_ = false;
+};
+
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  return World::Current().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  return World::Current().FindObjectsOfType<T>(includeInactive);
+}
+
+}  // namespace qm

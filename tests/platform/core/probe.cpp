@@ -1,0 +1,11 @@
+#include "probe.h"
+
+#include "platform/core/registration.h"
+
+namespace qm::test {
+std::vector<std::string>& Journal::Lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+QM_REGISTER_COMPONENT(Probe);
+}  // namespace qm::test
