@@ -67,6 +67,11 @@ World::~World() {
   g_current = previous_;
 }
 
+void World::SetClock(std::unique_ptr<Clock> clock) {
+  clock_ = std::move(clock);
+  lastNow_ = startNow_ = clock_->Now();
+}
+
 World& World::Current() { return *g_current; }
 World* World::CurrentOrNull() { return g_current; }
 

@@ -69,6 +69,8 @@ class World {
   // Run frames of dt until `seconds` of clock time have passed.
   void RunFor(double seconds, double dt = 0.02);
   Clock& clock() { return *clock_; }
+  // Swaps the clock before the first frame (the runtime picks real or manual time).
+  void SetClock(std::unique_ptr<Clock> clock);
   ManualClock* manualClock() { return dynamic_cast<ManualClock*>(clock_.get()); }
 
   template <class T>

@@ -1,0 +1,95 @@
+#include "platform/runtime/application.h"
+
+#include <cstdlib>
+
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/store.h"
+#include "platform/store/store_subsystem.h"
+
+namespace qm {
+
+namespace {
+Application* g_app = nullptr;
+constexpr const char* kLaunchScene = "Launch";
+}  // namespace
+
+Application::Application(RunOptions options, std::string builtInContentDir)
+    : options_(std::move(options)), builtInContentDir_(std::move(builtInContentDir)) {
+  g_app = this;
+}
+
+Application::~Application() {
+  world_.reset();
+  if (store_) {
+    Prefs::Flush();
+    Prefs::Install(nullptr);
+  }
+  if (g_app == this) g_app = nullptr;
+}
+
+Application* Application::Current() { return g_app; }
+
+bool Application::StartScene() {
+  const std::string name = options_.scene.empty() ? kLaunchScene : options_.scene;
+  if (!SceneManager::SceneExists(name)) {
+    Log::Error("scene '" + name + "' does not exist (looked in " + Assets::ContentRoot() + "/scenes)");
+    return false;
+  }
+  if (!SceneManager::LoadScene(name)) return false;
+  // The load takes effect at the end of this first frame.
+  if (headless_) world_->Step(0.0);
+  else world_->Tick();
+  if (SceneManager::GetActiveScene().name != name) {
+    Log::Error("scene '" + name + "' could not be started");
+    return false;
+  }
+  return true;
+}
+
+int Application::Run() {
+  Log::SetLevel(options_.logLevel);
+  Random::InitState(options_.seed);
+  Assets::SetContentRoot(options_.contentDir.empty() ? builtInContentDir_ : options_.contentDir);
+
+  store_ = OpenStore(options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir);
+  Prefs::Install(store_.get());
+
+  // Headless runs step a manual clock by --fixed-dt as fast as possible (deterministic);
+  // windowed play follows the real clock.
+  world_ = std::make_unique<World>(std::make_unique<ManualClock>());
+  headless_ = true;
+  if (!options_.headless) {
+    std::string error;
+    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+    if (!hasDisplay) {
+      Log::Info("no display: running headless (use --headless to say so, or run under a desktop to play)");
+    } else if (!windowBackends_) {
+      Log::Info("this build has no window backend: running headless");
+    } else if (!windowBackends_(*this, error)) {
+      Log::Warning("window could not start (" + error + "): running headless");
+    } else {
+      headless_ = false;
+      world_->SetClock(std::make_unique<RealClock>());
+    }
+  }
+  if (commonBackends_) commonBackends_(*this);
+  world_->AddSubsystem(std::make_unique<SceneSubsystem>());
+  world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // last: flushes what the frame wrote
+
+  if (!StartScene()) return 1;
+
+  const double dt = options_.fixedDt;
+  while (!quit_ && !world_->quitRequested()) {
+    if (options_.seconds >= 0 && Time::timeAsDouble() + 1e-9 >= options_.seconds) break;
+    if (headless_) world_->Step(dt);
+    else world_->Tick();
+  }
+  // Objects are destroyed before the final flush: OnDestroy may still write the store.
+  world_.reset();
+  Prefs::Flush();
+  return exitCode_;
+}
+
+}  // namespace qm

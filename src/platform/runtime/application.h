@@ -1,0 +1,60 @@
+#pragma once
+// The engine's application: picks the backends, owns the World and the store, and runs the
+// main loop until the game quits or the --seconds budget is spent.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/world.h"
+#include "platform/runtime/options.h"
+
+namespace qm {
+
+class Store;
+
+class Application {
+ public:
+  // Adds the real (window, sound) backends to the world; returns false with an error when
+  // they cannot start (no display), and the application then runs headless.
+  using WindowBackends = std::function<bool(Application& app, std::string& error)>;
+  // Adds the subsystems every run needs beyond scenes and the store (physics, input, ...);
+  // called with headless() already decided.
+  using CommonBackends = std::function<void(Application& app)>;
+
+  Application(RunOptions options, std::string builtInContentDir);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  static Application* Current();
+
+  void SetWindowBackends(WindowBackends f) { windowBackends_ = std::move(f); }
+  void SetCommonBackends(CommonBackends f) { commonBackends_ = std::move(f); }
+
+  // Runs to the end; returns the process exit code (0 ok, 1 failure such as a missing scene).
+  int Run();
+  // Ends the main loop after the current frame (the game's Quit).
+  void Quit() { quit_ = true; }
+
+  World& world() { return *world_; }
+  const RunOptions& options() const { return options_; }
+  bool headless() const { return headless_; }
+  // Exit code a component (the script runner) asks for when the run ends; 0 by default.
+  void SetExitCode(int code) { exitCode_ = code; }
+
+ private:
+  bool StartScene();
+
+  RunOptions options_;
+  std::string builtInContentDir_;
+  WindowBackends windowBackends_;
+  CommonBackends commonBackends_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<World> world_;
+  bool headless_ = true;
+  bool quit_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,105 @@
+#include "platform/runtime/options.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "platform/core/text.h"
+
+namespace qm {
+
+const char* UsageText() {
+  return "usage: quillmoor-parking [options]\n"
+         "       quillmoor-parking [--data-dir DIR] store dump|get KEY|set KEY int|float|string VALUE|delete KEY\n"
+         "options:\n"
+         "  --headless            no window, no sound device; fixed time step, as fast as possible\n"
+         "  --data-dir DIR        where the store file prefs.sqlite3 lives\n"
+         "  --content DIR         content folder (scenes, prefabs, materials)\n"
+         "  --scene NAME          start in this scene instead of the launch scene\n"
+         "  --seconds S           quit after S seconds of game time\n"
+         "  --fixed-dt S          headless frame length in seconds (default 0.02)\n"
+         "  --seed N              seed of the engine's random generator (default 1)\n"
+         "  --script FILE         scripted input: clicks on named buttons, keys, waits\n"
+         "  --autopilot           the built-in driver parks the car in the current level\n"
+         "  --screenshot FILE     write a PNG of the frame at game time --at S\n"
+         "  --at S                game time of the screenshot (default 0)\n"
+         "  --ads KEY=VALUE,...   simulated ad network settings\n"
+         "  --log-level LEVEL     info, warning, error or off\n"
+         "  --help                this text\n";
+}
+
+namespace {
+bool NonNegative(std::string_view text, double& out) {
+  double v = 0;
+  if (!Text::ParseDouble(text, v) || !std::isfinite(v) || v < 0) return false;
+  out = v;
+  return true;
+}
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "store") {
+      o.isStoreCommand = true;
+      for (int j = i + 1; j < argc; ++j) o.storeCommand.emplace_back(argv[j]);
+      return true;
+    }
+    auto value = [&](std::string_view& v) -> bool {
+      if (i + 1 >= argc) {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--autopilot") o.autopilot = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--data-dir") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = "--data-dir needs a folder", false;
+      o.dataDir = v;
+    } else if (a == "--content") {
+      if (!value(v)) return false;
+      o.contentDir = v;
+    } else if (a == "--scene") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = "--scene needs a scene name", false;
+      o.scene = v;
+    } else if (a == "--seconds") {
+      if (!value(v)) return false;
+      if (!NonNegative(v, o.seconds)) return error = "--seconds: '" + std::string(v) + "' is not a number of seconds >= 0", false;
+    } else if (a == "--fixed-dt") {
+      if (!value(v)) return false;
+      if (!NonNegative(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1)
+        return error = "--fixed-dt: '" + std::string(v) + "' is not a frame length in (0, 1] seconds", false;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      double d = 0;
+      if (!NonNegative(v, d) || d != std::floor(d) || d > 1e18) return error = "--seed: '" + std::string(v) + "' is not a whole number >= 0", false;
+      o.seed = static_cast<std::uint64_t>(d);
+    } else if (a == "--log-level") {
+      if (!value(v)) return false;
+      if (!Log::ParseLevel(v, o.logLevel)) return error = "--log-level: '" + std::string(v) + "' is not info, warning, error or off", false;
+    } else if (a == "--script") {
+      if (!value(v)) return false;
+      o.script = v;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return false;
+      o.screenshot = v;
+    } else if (a == "--at") {
+      if (!value(v)) return false;
+      if (!NonNegative(v, o.screenshotAt)) return error = "--at: '" + std::string(v) + "' is not a number of seconds >= 0", false;
+    } else if (a == "--ads") {
+      if (!value(v)) return false;
+      o.ads = v;
+    } else {
+      error = "unknown option '" + std::string(a) + "' (see --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace qm

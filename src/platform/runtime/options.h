@@ -1,0 +1,39 @@
+#pragma once
+// The game binary's command line.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace qm {
+
+struct RunOptions {
+  bool headless = false;
+  std::string dataDir;     // empty: the user's data folder
+  std::string contentDir;  // empty: the built-in content folder
+  std::string scene;       // empty: the launch scene
+  double seconds = -1;     // game seconds before quitting; < 0 runs until the game quits
+  double fixedDt = 0.02;   // headless frame length in seconds
+  std::uint64_t seed = 1;
+  LogLevel logLevel = LogLevel::Info;
+  std::string script;
+  bool autopilot = false;
+  std::string screenshot;
+  double screenshotAt = 0;
+  std::string ads;
+  bool help = false;
+  // `quillmoor-parking store ...`: the save editor.
+  std::vector<std::string> storeCommand;
+  bool isStoreCommand = false;
+};
+
+// Parses argv. Returns false with a one-line `error` for an unknown option, a missing value or
+// a bad value (the caller exits with code 2).
+bool ParseCommandLine(int argc, const char* const* argv, RunOptions& out, std::string& error);
+
+// The --help text.
+const char* UsageText();
+
+}  // namespace qm

@@ -1,0 +1,286 @@
+#include "platform/store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "platform/core/log.h"
+
+namespace qm {
+
+namespace {
+
+// Table layout: one row per key; type is the StoreType number; value is an INTEGER for ints,
+// a REAL for floats (NULL for a NaN float, which SQLite cannot hold as a REAL) and TEXT for
+// strings. Keys are always bound as parameters.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs("
+    "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
+
+SqliteStore::OpenError Classify(int rc) {
+  rc &= 0xff;  // primary code of an extended one
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? SqliteStore::OpenError::Corrupt
+                                                     : SqliteStore::OpenError::Unavailable;
+}
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt); }
+};
+
+std::string ColumnText(sqlite3_stmt* s, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+  int bytes = sqlite3_column_bytes(s, column);
+  return text ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();
+}
+
+// One row's value, or nothing when the stored type and storage class do not fit together.
+std::optional<StoreValue> RowValue(sqlite3_stmt* s) {
+  const sqlite3_int64 type = sqlite3_column_int64(s, 1);
+  const int storage = sqlite3_column_type(s, 2);
+  switch (type) {
+    case static_cast<int>(StoreType::Int): {
+      if (storage != SQLITE_INTEGER) return std::nullopt;
+      const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+      }
+      return StoreValue(std::in_place_index<0>, static_cast<int>(v));
+    }
+    case static_cast<int>(StoreType::Float):
+      if (storage == SQLITE_NULL) {
+        return StoreValue(std::in_place_index<1>, std::numeric_limits<float>::quiet_NaN());
+      }
+      if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return std::nullopt;
+      return StoreValue(std::in_place_index<1>, static_cast<float>(sqlite3_column_double(s, 2)));
+    case static_cast<int>(StoreType::String):
+      if (storage != SQLITE_TEXT) return std::nullopt;
+      return StoreValue(std::in_place_index<2>, ColumnText(s, 2));
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+struct SqliteStore::Impl {
+  std::string file;
+  sqlite3* db = nullptr;
+  Statement begin, commit, rollback, upsert, erase;
+  // Latest write per key since the last successful flush; nullopt is a deletion.
+  detail::KeyMap<std::optional<StoreValue>> pending;
+  bool failing = false;  // the last flush failed (its error was logged once)
+
+  ~Impl() {
+    // Statements must be finalised before the connection closes.
+    for (Statement* s : {&begin, &commit, &rollback, &upsert, &erase}) {
+      sqlite3_finalize(s->stmt);
+      s->stmt = nullptr;
+    }
+    sqlite3_close_v2(db);
+  }
+
+  std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+  int Prepare(Statement& s, const char* sql) {
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s.stmt, nullptr);
+  }
+
+  // Runs a prepared statement to its end; the error text (if any) goes to *error.
+  int Run(sqlite3_stmt* s, std::string* error) {
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW && error) *error = Error();
+    sqlite3_reset(s);
+    return rc;
+  }
+
+  bool Write(const std::string& key, const std::optional<StoreValue>& value, std::string* error) {
+    sqlite3_stmt* s = value ? upsert.stmt : erase.stmt;
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value) {
+      sqlite3_bind_int(s, 2, static_cast<int>(value->index()));
+      if (const int* i = std::get_if<int>(&*value)) {
+        sqlite3_bind_int(s, 3, *i);
+      } else if (const float* f = std::get_if<float>(&*value)) {
+        if (std::isnan(*f)) {
+          sqlite3_bind_null(s, 3);
+        } else {
+          sqlite3_bind_double(s, 3, static_cast<double>(*f));
+        }
+      } else {
+        const std::string& text = std::get<std::string>(*value);
+        sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+      }
+    }
+    const bool ok = Run(s, error) == SQLITE_DONE;
+    sqlite3_clear_bindings(s);
+    return ok;
+  }
+};
+
+SqliteStore::SqliteStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SqliteStore::OpenResult SqliteStore::Open(const std::string& file, int busyTimeoutMs) {
+  auto impl = std::make_unique<Impl>();
+  impl->file = file;
+  auto fail = [&](OpenError error, std::string message) {
+    // Something other than a file at the path (a folder, say) is in the way like a bad file.
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
+      error = OpenError::Corrupt;
+      message = "the path is not a regular file";
+    }
+    OpenResult r;
+    r.error = error;
+    r.message = std::move(message);
+    return r;
+  };
+
+  int rc = sqlite3_open_v2(file.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr);
+  if (rc != SQLITE_OK) return fail(Classify(rc), impl->Error());
+  sqlite3_extended_result_codes(impl->db, 1);
+  sqlite3_busy_timeout(impl->db, busyTimeoutMs);
+
+  // Reads only, until the file is known to be ours: a foreign or broken file is moved aside
+  // exactly as it was found. The first statement reads the header, so a file that is not a
+  // database fails here.
+  {
+    Statement check;
+    rc = impl->Prepare(check, "PRAGMA integrity_check(1)");
+    if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
+    if (rc != SQLITE_ROW) return fail(Classify(rc), impl->Error());
+    std::string verdict = ColumnText(check.stmt, 0);
+    for (char& c : verdict) c = c == '\n' ? ' ' : c;
+    if (verdict != "ok") return fail(OpenError::Corrupt, "integrity check failed: " + verdict);
+  }
+
+  // Either our table with our columns, or an empty database to create it in.
+  {
+    Statement info;
+    rc = impl->Prepare(info, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid");
+    if (rc != SQLITE_OK) return fail(Classify(rc), impl->Error());
+    std::string columns;
+    while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW) {
+      columns += ColumnText(info.stmt, 0) + ":" + std::to_string(sqlite3_column_int(info.stmt, 1)) + " ";
+    }
+    if (rc != SQLITE_DONE) return fail(Classify(rc), impl->Error());
+    if (columns.empty()) {
+      Statement objects;
+      rc = impl->Prepare(objects, "SELECT count(*) FROM sqlite_schema");
+      if (rc == SQLITE_OK) rc = sqlite3_step(objects.stmt);
+      if (rc != SQLITE_ROW) return fail(Classify(rc), impl->Error());
+      if (sqlite3_column_int(objects.stmt, 0) != 0) {
+        return fail(OpenError::Corrupt, "the database holds other tables and no 'prefs' table");
+      }
+      rc = sqlite3_exec(impl->db, kCreateTable, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) return fail(Classify(rc), impl->Error());
+    } else if (columns != "key:1 type:0 value:0 ") {
+      return fail(OpenError::Corrupt, "table 'prefs' has unexpected columns: " + columns);
+    }
+  }
+
+  // Only now that the file is known to be ours may it be changed (WAL mode is kept in its header).
+  {
+    Statement mode;
+    rc = impl->Prepare(mode, "PRAGMA journal_mode=WAL");
+    if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
+    if (rc != SQLITE_ROW) return fail(Classify(rc), impl->Error());
+    if (ColumnText(mode.stmt, 0) != "wal") {
+      Log::Warning("store: '" + file + "' could not switch to the WAL journal; using '" +
+                   ColumnText(mode.stmt, 0) + "'");
+    }
+  }
+  rc = sqlite3_exec(impl->db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(Classify(rc), impl->Error());
+
+  for (auto [stmt, sql] : {std::pair{&impl->begin, "BEGIN IMMEDIATE"}, {&impl->commit, "COMMIT"},
+                           {&impl->rollback, "ROLLBACK"}, {&impl->upsert, kUpsert},
+                           {&impl->erase, kDelete}}) {
+    rc = impl->Prepare(*stmt, sql);
+    if (rc != SQLITE_OK) return fail(Classify(rc), impl->Error());
+  }
+
+  std::unique_ptr<SqliteStore> store(new SqliteStore(std::move(impl)));
+  Statement rows;  // finalised before the store (and its connection) goes
+  rc = store->impl_->Prepare(rows, "SELECT key, type, value FROM prefs");
+  if (rc != SQLITE_OK) return fail(Classify(rc), store->impl_->Error());
+  while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
+    std::string key = ColumnText(rows.stmt, 0);
+    if (std::optional<StoreValue> value = RowValue(rows.stmt)) {
+      store->Preload(std::move(key), std::move(*value));
+    } else {
+      // Left in the file untouched; a later set of the key replaces it.
+      Log::Warning("store: '" + file + "': key '" + key + "' has an unreadable value; ignored");
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    OpenError error = Classify(rc);
+    std::string message = store->impl_->Error();
+    return fail(error, message);
+  }
+
+  OpenResult r;
+  r.store = std::move(store);
+  return r;
+}
+
+SqliteStore::~SqliteStore() {
+  if (impl_->pending.empty()) return;
+  if (!Flush()) {
+    Log::Error("store: " + std::to_string(impl_->pending.size()) + " unsaved change(s) to '" +
+               impl_->file + "' are lost");
+  }
+}
+
+const std::string& SqliteStore::file() const { return impl_->file; }
+std::size_t SqliteStore::PendingCount() const { return impl_->pending.size(); }
+
+void SqliteStore::OnChange(const std::string& key, const StoreValue* value) {
+  auto& slot = impl_->pending[key];
+  if (value) {
+    slot = *value;
+  } else {
+    slot.reset();
+  }
+}
+
+bool SqliteStore::Flush() {
+  Impl& d = *impl_;
+  if (d.pending.empty()) return true;
+  std::string error;
+  bool ok = d.Run(d.begin.stmt, &error) == SQLITE_DONE;
+  for (auto it = d.pending.begin(); ok && it != d.pending.end(); ++it) {
+    ok = d.Write(it->first, it->second, &error);
+  }
+  if (ok) ok = d.Run(d.commit.stmt, &error) == SQLITE_DONE;
+  if (!ok) {
+    // Nothing of this flush is kept on disk; the writes stay pending for the next one.
+    if (!sqlite3_get_autocommit(d.db)) d.Run(d.rollback.stmt, nullptr);
+    if (!d.failing) {
+      Log::Error("store: could not save to '" + d.file + "': " + error +
+                 "; will retry at the next flush");
+      d.failing = true;
+    }
+    return false;
+  }
+  d.pending.clear();
+  if (d.failing) {
+    Log::Info("store: saving to '" + d.file + "' works again");
+    d.failing = false;
+  }
+  return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,133 @@
+#include "platform/store/store_command.h"
+
+#include <ostream>
+
+#include "platform/core/text.h"
+#include "platform/store/store.h"
+
+namespace qm {
+
+namespace {
+
+constexpr const char* kHelp =
+    "usage: store COMMAND [ARGS]   (on the store in the data folder)\n"
+    "  dump                          every key as KEY<TAB>TYPE<TAB>VALUE, sorted by key;\n"
+    "                                TYPE is int, float or string; a backslash, tab, newline\n"
+    "                                or carriage return inside KEY or VALUE is written as\n"
+    "                                \\\\, \\t, \\n or \\r\n"
+    "  get KEY                       the value as stored; exit 1 and no output when absent\n"
+    "  set KEY int|float|string VALUE  store VALUE, replacing the key's old value and type;\n"
+    "                                an int or float VALUE must be one plain number that fits\n"
+    "                                32 bits (1e3, 0.5, nan and inf are floats)\n"
+    "  delete KEY                    remove the key; exit 0 also when it was absent\n"
+    "  help                          this text\n"
+    "exit codes: 0 done, 1 key absent (get), 2 bad command or value,\n"
+    "            3 the store cannot be opened or saved\n";
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+int Usage(std::ostream& err, const std::string& message) {
+  err << "store: " << message << " (see 'store help')\n";
+  return kStoreCmdUsage;
+}
+
+bool ParseValue(StoreType type, const std::string& text, StoreValue& out) {
+  switch (type) {
+    case StoreType::Int: {
+      int v = 0;
+      if (!Text::ParseInt(text, v)) return false;
+      out.emplace<0>(v);
+      return true;
+    }
+    case StoreType::Float: {
+      float v = 0;
+      if (!Text::ParseFloat(text, v)) return false;
+      out.emplace<1>(v);
+      return true;
+    }
+    case StoreType::String:
+      out.emplace<2>(text);
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunStoreCommand(const std::vector<std::string>& args, const std::string& dataDir,
+                    std::ostream& out, std::ostream& err) {
+  if (args.empty()) return Usage(err, "missing command");
+  const std::string& command = args[0];
+  const std::size_t n = args.size();
+
+  // Arguments are checked before the store is opened, so a mistyped command changes nothing.
+  StoreValue value;
+  if (command == "help" || command == "--help" || command == "-h") {
+    out << kHelp;
+    return kStoreCmdOk;
+  } else if (command == "dump") {
+    if (n != 1) return Usage(err, "'dump' takes no arguments");
+  } else if (command == "get" || command == "delete") {
+    if (n != 2) return Usage(err, "'" + command + "' takes one KEY");
+  } else if (command == "set") {
+    if (n != 4) return Usage(err, "'set' takes KEY int|float|string VALUE");
+    StoreType type;
+    if (!ParseStoreType(args[2], type)) {
+      return Usage(err, "unknown type '" + args[2] + "' (int, float or string)");
+    }
+    if (!ParseValue(type, args[3], value)) {
+      return Usage(err, "'" + args[3] + "' is not a valid " + std::string(StoreTypeName(type)));
+    }
+  } else {
+    return Usage(err, "unknown command '" + command + "'");
+  }
+
+  std::unique_ptr<Store> store = OpenStore(dataDir);
+  if (!store->IsPersistent()) {
+    err << "store: cannot use the store in '" << dataDir << "'\n";
+    return kStoreCmdStoreError;
+  }
+
+  if (command == "dump") {
+    for (const StoreEntry& e : store->Keys()) {
+      out << Escaped(e.key) << '\t' << StoreTypeName(e.type) << '\t' << Escaped(e.text) << '\n';
+    }
+    return kStoreCmdOk;
+  }
+  if (command == "get") {
+    const StoreValue* v = store->Find(args[1]);
+    if (!v) return kStoreCmdAbsent;
+    out << StoreValueText(*v) << '\n';
+    return kStoreCmdOk;
+  }
+
+  if (command == "set") {
+    switch (static_cast<StoreType>(value.index())) {
+      case StoreType::Int: store->SetInt(args[1], std::get<int>(value)); break;
+      case StoreType::Float: store->SetFloat(args[1], std::get<float>(value)); break;
+      case StoreType::String: store->SetString(args[1], std::get<std::string>(value)); break;
+    }
+  } else {
+    store->DeleteKey(args[1]);
+  }
+  if (!store->Flush()) {
+    err << "store: could not save to the store in '" << dataDir << "'\n";
+    return kStoreCmdStoreError;
+  }
+  return kStoreCmdOk;
+}
+
+}  // namespace qm

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime/options.h"
+
+namespace qm {
+namespace {
+
+bool Parse(std::vector<const char*> args, RunOptions& o, std::string& error) {
+  args.insert(args.begin(), "quillmoor-parking");
+  return ParseCommandLine(static_cast<int>(args.size()), args.data(), o, error);
+}
+
+TEST(OptionsTest, ReadsTheRunOptions) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--headless", "--data-dir", "/tmp/x", "--scene", "Sandbox", "--seconds", "2.5",
+                     "--log-level", "warning", "--seed", "7"},
+                    o, error))
+      << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.dataDir, "/tmp/x");
+  EXPECT_EQ(o.scene, "Sandbox");
+  EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+  EXPECT_EQ(o.logLevel, LogLevel::Warning);
+  EXPECT_EQ(o.seed, 7u);
+}
+
+TEST(OptionsTest, StoreCommandTakesTheRestOfTheLine) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--data-dir", "d", "store", "set", "K", "int", "--headless"}, o, error));
+  EXPECT_TRUE(o.isStoreCommand);
+  EXPECT_FALSE(o.headless);
+  EXPECT_EQ(o.storeCommand, (std::vector<std::string>{"set", "K", "int", "--headless"}));
+}
+
+TEST(OptionsTest, RefusesUnknownOptionsAndBadValuesWithOneLine) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--bogus"},          {"--seconds"},           {"--seconds", "abc"}, {"--seconds", "-1"},
+      {"--log-level", "x"}, {"--fixed-dt", "0"},     {"--seed", "1.5"},    {"--scene", ""},
+      {"--data-dir", ""},   {"--seconds", "1e999"},  {"--at", "soon"},
+  };
+  for (const auto& args : bad) {
+    RunOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(args, o, error)) << args[0];
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,276 @@
+// The SQLite store's own guarantees: when writes reach the file, what happens to corrupt or
+// foreign files, unusable folders and failing commits.
+
+#include <sqlite3.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/store/sqlite_store.h"
+#include "platform/store/store.h"
+#include "platform/store/store_subsystem.h"
+#include "store_test_util.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs SQL on its own connection, as another process would.
+void RawExec(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+class SqliteStoreTest : public ::testing::Test {
+ protected:
+  std::string File() const { return dir / std::string(kStoreFileName); }
+  std::unique_ptr<SqliteStore> OpenDirect() {
+    SqliteStore::OpenResult r = SqliteStore::Open(File());
+    EXPECT_EQ(r.error, SqliteStore::OpenError::None) << r.message;
+    return std::move(r.store);
+  }
+  test::TempDir dir;
+};
+
+TEST_F(SqliteStoreTest, WritesReachTheFileTogetherAtFlush) {
+  auto writer = OpenDirect();
+  writer->SetInt("Coins", 120);
+  writer->SetInt("LevelXP", 40);
+  writer->DeleteKey("Absent");
+  EXPECT_EQ(writer->PendingCount(), 2u);
+  EXPECT_EQ(writer->GetInt("Coins"), 120);  // visible to this store at once
+
+  EXPECT_FALSE(OpenDirect()->HasKey("Coins"));  // but not yet in the file
+  ASSERT_TRUE(writer->Flush());
+  EXPECT_EQ(writer->PendingCount(), 0u);
+  auto reader = OpenDirect();
+  EXPECT_EQ(reader->GetInt("Coins"), 120);
+  EXPECT_EQ(reader->GetInt("LevelXP"), 40);
+
+  // Rewriting what is already stored is no write at all.
+  writer->SetInt("Coins", 120);
+  EXPECT_EQ(writer->PendingCount(), 0u);
+}
+
+TEST_F(SqliteStoreTest, DestructorFlushes) {
+  OpenDirect()->SetString("CurrentScene", "Night");
+  EXPECT_EQ(OpenDirect()->GetString("CurrentScene"), "Night");
+}
+
+TEST_F(SqliteStoreTest, MissingFolderIsCreatedWithItsParents) {
+  const std::string nested = dir / "a/b/c";
+  {
+    auto store = OpenStore(nested);
+    ASSERT_TRUE(store->IsPersistent());
+    store->SetInt("LevelID", 2);
+  }
+  EXPECT_TRUE(fs::is_regular_file(nested + "/prefs.sqlite3"));
+  EXPECT_EQ(OpenStore(nested)->GetInt("LevelID"), 2);
+}
+
+TEST_F(SqliteStoreTest, UnusableFolderFallsBackToMemoryAndSaysSo) {
+  test::WriteFile(dir / "plainfile", "x");
+  for (const std::string& bad : {dir / "plainfile/sub", dir / "plainfile", std::string()}) {
+    SCOPED_TRACE(bad);
+    LogCapture log;
+    auto store = OpenStore(bad);
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "NOT be saved"));
+    if (!bad.empty()) {
+      EXPECT_TRUE(log.Contains(LogLevel::Error, bad));
+    }
+    store->SetInt("Coins", 5);  // still works for this run
+    EXPECT_EQ(store->GetInt("Coins"), 5);
+  }
+}
+
+struct CorruptCase {
+  const char* name;
+  std::function<void(const std::string& file)> make;
+};
+
+void MakeValidStore(const std::string& file, int keys) {
+  SqliteStore::OpenResult r = SqliteStore::Open(file);
+  ASSERT_TRUE(r.store);
+  for (int i = 0; i < keys; ++i) r.store->SetString("Key" + std::to_string(i), std::string(300, 'v'));
+}
+
+const CorruptCase kCorruptCases[] = {
+    {"garbage", [](const std::string& f) {
+       std::string bytes;
+       for (int i = 0; i < 8192; ++i) bytes += static_cast<char>((i * 7919) & 0xff);
+       test::WriteFile(f, bytes);
+     }},
+    {"text", [](const std::string& f) { test::WriteFile(f, "LevelID=3\nCoins=100\n"); }},
+    {"truncated", [](const std::string& f) {
+       MakeValidStore(f, 2000);
+       fs::resize_file(f, fs::file_size(f) / 2);
+     }},
+    {"damaged page", [](const std::string& f) {
+       MakeValidStore(f, 2000);
+       std::string bytes = test::ReadFile(f);
+       for (std::size_t i = 3 * 4096; i < 3 * 4096 + 600; ++i) bytes[i] = '\x5a';
+       test::WriteFile(f, bytes);
+     }},
+    {"foreign prefs table", [](const std::string& f) { RawExec(f, "CREATE TABLE prefs(a, b)"); }},
+    {"foreign database", [](const std::string& f) {
+       RawExec(f, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('x', 1)");
+     }},
+    {"folder in the way", [](const std::string& f) { fs::create_directory(f); }},
+};
+
+TEST_F(SqliteStoreTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
+  for (const CorruptCase& c : kCorruptCases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir caseDir;
+    const std::string file = caseDir / "prefs.sqlite3";
+    c.make(file);
+    const bool isFile = fs::is_regular_file(file);
+    const std::string original = isFile ? test::ReadFile(file) : "";
+
+    {
+      LogCapture log;
+      auto store = OpenStore(caseDir.path());
+      ASSERT_TRUE(store->IsPersistent());
+      EXPECT_TRUE(store->Keys().empty());
+      EXPECT_TRUE(log.Contains(LogLevel::Error, file));
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "moved it to"));
+      store->SetInt("LevelID", 7);
+    }
+
+    const auto backups = test::FilesStartingWith(caseDir.path(), "prefs.sqlite3.corrupt-");
+    ASSERT_EQ(backups.size(), 1u);
+    if (isFile) {
+      EXPECT_TRUE(test::ReadFile(caseDir / backups[0]) == original) << "backup differs";
+    }
+
+    LogCapture log;
+    auto store = OpenStore(caseDir.path());
+    EXPECT_EQ(store->GetInt("LevelID"), 7);
+    EXPECT_TRUE(log.entries().empty());
+  }
+}
+
+TEST_F(SqliteStoreTest, OlderBackupIsNeverOverwritten) {
+  test::WriteFile(File(), "first broken file");
+  OpenStore(dir.path());
+  fs::remove(File());
+  fs::remove(File() + "-wal");
+  test::WriteFile(File(), "second broken file");
+  OpenStore(dir.path());
+
+  const auto backups = test::FilesStartingWith(dir.path(), "prefs.sqlite3.corrupt-");
+  ASSERT_EQ(backups.size(), 2u);
+  std::vector<std::string> contents;
+  for (const auto& b : backups) contents.push_back(test::ReadFile(dir / b));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"first broken file", "second broken file"}));
+}
+
+TEST_F(SqliteStoreTest, UnreadableRowsAreSkippedWithAWarning) {
+  MakeValidStore(File(), 1);
+  RawExec(File(),
+          "INSERT INTO prefs VALUES('BadType', 9, 1);"
+          "INSERT INTO prefs VALUES('IntAsText', 0, 'three');"
+          "INSERT INTO prefs VALUES('IntTooWide', 0, 5000000000);"
+          "INSERT INTO prefs VALUES('GoodFloat', 1, 2.5);");
+  LogCapture log;
+  auto store = OpenDirect();
+  EXPECT_EQ(store->GetString("Key0"), std::string(300, 'v'));
+  EXPECT_EQ(store->GetFloat("GoodFloat"), 2.5f);
+  for (const char* key : {"BadType", "IntAsText", "IntTooWide"}) {
+    EXPECT_FALSE(store->HasKey(key)) << key;
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, key)) << key;
+  }
+  EXPECT_TRUE(fs::exists(File()));
+  EXPECT_TRUE(test::FilesStartingWith(dir.path(), "prefs.sqlite3.corrupt-").empty());
+}
+
+TEST_F(SqliteStoreTest, FailedFlushKeepsWritesPendingAndRetries) {
+  SqliteStore::OpenResult r = SqliteStore::Open(File(), /*busyTimeoutMs=*/0);
+  ASSERT_TRUE(r.store);
+  SqliteStore& store = *r.store;
+
+  // Another connection holds the write lock, as a second process in mid-commit would.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  LogCapture log;
+  store.SetInt("Coins", 10);
+  store.SetInt("LevelXP", 3);
+  EXPECT_FALSE(store.Flush());
+  store.SetInt("Coins", 11);
+  EXPECT_FALSE(store.Flush());
+  EXPECT_EQ(store.PendingCount(), 2u);
+  EXPECT_EQ(store.GetInt("Coins"), 11);
+  EXPECT_EQ(log.Count("could not save"), 1);  // once per failure streak, not once a frame
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(store.Flush());
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "works again"));
+  auto reader = OpenDirect();
+  EXPECT_EQ(reader->GetInt("Coins"), 11);
+  EXPECT_EQ(reader->GetInt("LevelXP"), 3);
+}
+
+TEST_F(SqliteStoreTest, FlushSubsystemCommitsTheFrameAtItsEnd) {
+  auto store = OpenDirect();
+  Prefs::Install(store.get());
+  {
+    World world;
+    world.AddSubsystem(std::make_unique<StoreFlushSubsystem>());
+    Prefs::SetInt("Coins", 5);
+    EXPECT_EQ(store->PendingCount(), 1u);
+    world.Step(0.02);
+    EXPECT_EQ(store->PendingCount(), 0u);
+  }
+  Prefs::Install(nullptr);
+  EXPECT_EQ(OpenDirect()->GetInt("Coins"), 5);
+}
+
+class EnvVar {
+ public:
+  explicit EnvVar(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) saved_ = v;
+  }
+  ~EnvVar() { saved_ ? setenv(name_, saved_->c_str(), 1) : unsetenv(name_); }
+  void Set(const char* value) { value ? setenv(name_, value, 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST(DefaultDataDir, FollowsXdgThenHome) {
+  EnvVar xdg("XDG_DATA_HOME"), home("HOME");
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"/data/xdg", "/home/p", "/data/xdg/quillmoor-parking"},
+      {nullptr, "/home/p", "/home/p/.local/share/quillmoor-parking"},
+      {"", "/home/p", "/home/p/.local/share/quillmoor-parking"},
+      {"relative/dir", "/home/p", "/home/p/.local/share/quillmoor-parking"},
+  };
+  for (const Case& c : cases) {
+    xdg.Set(c.xdg);
+    home.Set(c.home);
+    EXPECT_EQ(DefaultDataDir(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace qm

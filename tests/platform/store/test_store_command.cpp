@@ -1,0 +1,144 @@
+// The save editor: output formats, exit codes, and that bad input changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/store/store.h"
+#include "platform/store/store_command.h"
+#include "store_test_util.h"
+
+namespace qm {
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class StoreCommandTest : public ::testing::Test {
+ protected:
+  Result Run(const std::vector<std::string>& args) { return RunIn(dir.path(), args); }
+  static Result RunIn(const std::string& dataDir, const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = RunStoreCommand(args, dataDir, out, err);
+    return {code, out.str(), err.str()};
+  }
+  test::TempDir dir;
+};
+
+TEST_F(StoreCommandTest, DumpListsEveryKeySortedWithTypeAndText) {
+  {
+    auto store = OpenStore(dir.path());
+    store->SetFloat("Minutes0", 0.1f);
+    store->SetInt("Coins", 250);
+    store->SetString("LastSavedTime", "12/29/2026 11:05:00 PM");
+    store->SetFloat("Seconds0", 12.0f);
+    store->SetString("odd\tkey", "two\nlines \\ here");
+  }
+  const Result r = Run({"dump"});
+  EXPECT_EQ(r.code, kStoreCmdOk);
+  EXPECT_EQ(r.out,
+            "Coins\tint\t250\n"
+            "LastSavedTime\tstring\t12/29/2026 11:05:00 PM\n"
+            "Minutes0\tfloat\t0.1\n"
+            "Seconds0\tfloat\t12\n"
+            "odd\\tkey\tstring\ttwo\\nlines \\\\ here\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(StoreCommandTest, SetThenGetRoundTrips) {
+  struct Case {
+    const char* type;
+    const char* value;
+    const char* shown;
+  } cases[] = {
+      {"int", "-5", "-5"},          {"int", "+7", "7"},          {"int", "2147483647", "2147483647"},
+      {"float", "2.50", "2.5"},     {"float", "1e3", "1000"},    {"float", "-0.1", "-0.1"},
+      {"string", "", ""},           {"string", "Levels", "Levels"},
+      {"string", "a b 'c'; --", "a b 'c'; --"},
+      {"int", "3", "3"},  // back to int from string: the type is replaced
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.value);
+    EXPECT_EQ(Run({"set", "K", c.type, c.value}).code, kStoreCmdOk);
+    const Result got = Run({"get", "K"});
+    EXPECT_EQ(got.code, kStoreCmdOk);
+    EXPECT_EQ(got.out, std::string(c.shown) + "\n");
+    EXPECT_EQ(Run({"dump"}).out, "K\t" + std::string(c.type) + "\t" + c.shown + "\n");
+  }
+}
+
+TEST_F(StoreCommandTest, GetOfAnAbsentKeyExitsOneSilently) {
+  const Result r = Run({"get", "LevelID"});
+  EXPECT_EQ(r.code, kStoreCmdAbsent);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(StoreCommandTest, DeleteRemovesAndIgnoresAbsentKeys) {
+  Run({"set", "Completed0", "int", "1"});
+  EXPECT_EQ(Run({"delete", "Completed0"}).code, kStoreCmdOk);
+  EXPECT_EQ(Run({"get", "Completed0"}).code, kStoreCmdAbsent);
+  EXPECT_EQ(Run({"delete", "Completed0"}).code, kStoreCmdOk);
+}
+
+TEST_F(StoreCommandTest, BadCommandsAndValuesAreRejectedAndChangeNothing) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"frobnicate"},
+      {"DUMP"},
+      {"dump", "extra"},
+      {"get"},
+      {"get", "a", "b"},
+      {"delete"},
+      {"set", "K", "int"},
+      {"set", "K", "bool", "1"},
+      {"set", "K", "int", "1.5"},
+      {"set", "K", "int", "abc"},
+      {"set", "K", "int", ""},
+      {"set", "K", "int", " 5"},
+      {"set", "K", "int", "5 "},
+      {"set", "K", "int", "2147483648"},
+      {"set", "K", "float", "1e40"},
+      {"set", "K", "float", "0,5"},
+      {"set", "K", "float", ""},
+      {"set", "K", "string", "v", "extra"},
+  };
+  const std::string fresh = dir / "fresh";
+  for (const auto& args : bad) {
+    std::string joined;
+    for (const auto& a : args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    const Result r = RunIn(fresh, args);
+    EXPECT_EQ(r.code, kStoreCmdUsage);
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(fresh)) << "a rejected command must not touch the folder";
+}
+
+TEST_F(StoreCommandTest, UnusableStoreIsAnErrorNotASilentSuccess) {
+  test::WriteFile(dir / "file", "x");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "Coins", "int", "5"}, {"dump"}, {"get", "Coins"}}) {
+    const Result r = RunIn(dir / "file/sub", args);
+    EXPECT_EQ(r.code, kStoreCmdStoreError) << args[0];
+    EXPECT_NE(r.err, "");
+  }
+}
+
+TEST_F(StoreCommandTest, HelpDocumentsTheExitCodes) {
+  const Result r = Run({"help"});
+  EXPECT_EQ(r.code, kStoreCmdOk);
+  EXPECT_NE(r.out.find("exit 0 also when it was absent"), std::string::npos);
+  EXPECT_NE(r.out.find("exit codes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm
