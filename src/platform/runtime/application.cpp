@@ -1,8 +1,14 @@
 #include "platform/runtime/application.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "platform/core/log.h"
+#include "platform/ads/ad_network.h"
+#include "platform/ads/ad_network_subsystem.h"
+#include "platform/ads/ad_settings.h"
 #include "platform/core/random.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
@@ -48,6 +54,41 @@ bool Application::StartScene() {
   return true;
 }
 
+bool Application::SetUpAds(std::string& error) {
+  AdSettings settings;
+  const std::string file = Assets::ContentRoot() + "/config/ads.json";
+  if (!LoadAdSettingsFile(file, settings, error)) return false;
+  if (!options_.ads.empty() && !ParseAdSettings(options_.ads, settings, error)) return false;
+  AdNetworkSubsystem::Install(*world_, settings);
+  return true;
+}
+
+bool Application::SetUpScript(int& exitCode) {
+  if (options_.script.empty()) return true;
+  std::ifstream in(options_.script);
+  if (!in) {
+    Log::Error("script '" + options_.script + "' cannot be read");
+    exitCode = 2;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  if (!ParseScript(text.str(), commands, error)) {
+    Log::Error("script " + options_.script + ": " + error);
+    exitCode = 1;
+    return false;
+  }
+  // First subsystem: its commands act before input and the interface read this frame.
+  world_->AddSubsystem(std::make_unique<ScriptRunner>(options_.script, std::move(commands), scriptHooks_,
+                                                      [this](int code) {
+                                                        exitCode_ = code;
+                                                        quit_ = true;
+                                                      }));
+  return true;
+}
+
 int Application::Run() {
   Log::SetLevel(options_.logLevel);
   Random::InitState(options_.seed);
@@ -60,6 +101,14 @@ int Application::Run() {
   // windowed play follows the real clock.
   world_ = std::make_unique<World>(std::make_unique<ManualClock>());
   headless_ = true;
+  // Script hooks the engine layer can answer itself; window backends may add more.
+  scriptHooks_.ads = [](const std::string& action, std::string& error) {
+    AdNetwork* net = AdNetworkSubsystem::Find();
+    if (!net) return error = "no ad network", false;
+    bool ok = action == "close" ? net->CloseAdvert() : net->CompleteAdvert();
+    if (!ok) error = "no advert on screen that can be " + std::string(action == "close" ? "closed" : "completed");
+    return ok;
+  };
   if (!options_.headless) {
     std::string error;
     const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
@@ -74,7 +123,16 @@ int Application::Run() {
       world_->SetClock(std::make_unique<RealClock>());
     }
   }
+  int scriptExit = 0;
+  if (!SetUpScript(scriptExit)) return scriptExit;
   if (commonBackends_) commonBackends_(*this);
+  {
+    std::string error;
+    if (!SetUpAds(error)) {
+      std::fprintf(stderr, "quillmoor-parking: --ads: %s\n", error.c_str());
+      return 2;
+    }
+  }
   world_->AddSubsystem(std::make_unique<SceneSubsystem>());
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // last: flushes what the frame wrote
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/world.h"
 #include "platform/runtime/options.h"
+#include "platform/runtime/script_runner.h"
 
 namespace qm {
 
@@ -31,6 +32,8 @@ class Application {
 
   void SetWindowBackends(WindowBackends f) { windowBackends_ = std::move(f); }
   void SetCommonBackends(CommonBackends f) { commonBackends_ = std::move(f); }
+  // What a --script run may do beyond scenes and the store (filled by the backends).
+  ScriptHooks& scriptHooks() { return scriptHooks_; }
 
   // Runs to the end; returns the process exit code (0 ok, 1 failure such as a missing scene).
   int Run();
@@ -45,11 +48,15 @@ class Application {
 
  private:
   bool StartScene();
+  // Reads content/config/ads.json, then --ads; false with a one-line error.
+  bool SetUpAds(std::string& error);
+  bool SetUpScript(int& exitCode);
 
   RunOptions options_;
   std::string builtInContentDir_;
   WindowBackends windowBackends_;
   CommonBackends commonBackends_;
+  ScriptHooks scriptHooks_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<World> world_;
   bool headless_ = true;

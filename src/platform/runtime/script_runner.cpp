@@ -1,0 +1,218 @@
+#include "platform/runtime/script_runner.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "platform/core/log.h"
+#include "platform/core/text.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/store.h"
+
+namespace qm {
+
+namespace {
+constexpr double kDefaultTimeout = 30.0;
+
+struct Shape {
+  const char* name;
+  std::size_t minArgs, maxArgs;
+};
+constexpr Shape kCommands[] = {
+    {"wait", 1, 1},          {"click", 1, 1},         {"key", 2, 2},        {"axis", 2, 2},
+    {"wait-scene", 1, 2},    {"wait-active", 1, 2},   {"screenshot", 1, 1}, {"expect-store", 2, 2},
+    {"expect-active", 1, 1}, {"expect-interactable", 2, 2}, {"ads", 1, 1}, {"quit", 0, 0},
+};
+
+bool Seconds(const std::string& text, double& out) {
+  return Text::ParseDouble(text, out) && out >= 0 && out < 1e9;
+}
+
+// The stored value as text (the store's own format), or nullopt when absent.
+std::optional<std::string> StoredText(const std::string& key) {
+  const StoreValue* v = Prefs::Current().Find(key);
+  if (!v) return std::nullopt;
+  return StoreValueText(*v);
+}
+}  // namespace
+
+bool ParseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error) {
+  std::istringstream in(source);
+  std::string line;
+  int number = 0;
+  out.clear();
+  while (std::getline(in, line)) {
+    ++number;
+    std::string text = line;
+    if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+    std::istringstream words(text);
+    ScriptCommand c;
+    c.line = number;
+    for (std::string w; words >> w;) c.words.push_back(w);
+    if (c.words.empty()) continue;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
+    c.text = text.substr(text.find_first_not_of(" \t"));
+    const Shape* shape = nullptr;
+    for (const Shape& s : kCommands)
+      if (c.words[0] == s.name) shape = &s;
+    if (!shape) {
+      error = "line " + std::to_string(number) + ": unknown command '" + c.words[0] + "'";
+      return false;
+    }
+    std::size_t args = c.words.size() - 1;
+    if (args < shape->minArgs || args > shape->maxArgs) {
+      error = "line " + std::to_string(number) + ": '" + c.words[0] + "' takes " +
+              (shape->minArgs == shape->maxArgs ? std::to_string(shape->minArgs)
+                                                : std::to_string(shape->minArgs) + " or " + std::to_string(shape->maxArgs)) +
+              " argument(s), found " + std::to_string(args);
+      return false;
+    }
+    out.push_back(std::move(c));
+  }
+  return true;
+}
+
+ScriptRunner::ScriptRunner(std::string fileName, std::vector<ScriptCommand> commands, const ScriptHooks& hooks,
+                           std::function<void(int)> onEnd)
+    : file_(std::move(fileName)), commands_(std::move(commands)), hooks_(hooks), onEnd_(std::move(onEnd)) {}
+
+void ScriptRunner::Fail(const ScriptCommand& c, const std::string& message) {
+  failure_ = "script " + file_ + ":" + std::to_string(c.line) + ": " + c.text + ": " + message;
+  std::fprintf(stderr, "%s\n", failure_.c_str());
+  Log::Error(failure_);
+  Finish(1);
+}
+
+void ScriptRunner::Finish(int code) {
+  if (finished_) return;
+  finished_ = true;
+  exitCode_ = code;
+  if (onEnd_) onEnd_(code);
+}
+
+void ScriptRunner::BeginFrame() {
+  while (!finished_ && next_ < commands_.size()) {
+    if (!Execute(commands_[next_])) return;  // waits
+    if (finished_) return;
+    waiting_ = false;
+    ++next_;
+  }
+  if (!finished_ && next_ >= commands_.size()) Finish(0);
+}
+
+bool ScriptRunner::Execute(const ScriptCommand& c) {
+  const std::string& cmd = c.words[0];
+  const double now = Time::unscaledTimeAsDouble();
+  auto arg = [&](std::size_t i) -> const std::string& { return c.words[i]; };
+  auto missing = [&](const char* what) { Fail(c, std::string("this build has no ") + what); };
+
+  // Commands that wait with a timeout: start the clock on first sight.
+  auto timeout = [&](std::size_t index) -> double {
+    double t = kDefaultTimeout;
+    if (c.words.size() > index && !Seconds(arg(index), t)) {
+      Fail(c, "expected a timeout in seconds, found '" + arg(index) + "'");
+      return -1;
+    }
+    return t;
+  };
+
+  if (cmd == "wait") {
+    double s = 0;
+    if (!Seconds(arg(1), s)) return Fail(c, "expected seconds, found '" + arg(1) + "'"), true;
+    if (!waiting_) {
+      waiting_ = true;
+      waitUntil_ = now + s;
+    }
+    return now + 1e-9 >= waitUntil_;
+  }
+  if (cmd == "wait-scene" || cmd == "wait-active") {
+    double t = timeout(2);
+    if (t < 0) return true;
+    if (!waiting_) {
+      waiting_ = true;
+      waitUntil_ = now + t;
+    }
+    bool ok;
+    std::string found;
+    if (cmd == "wait-scene") {
+      found = SceneManager::GetActiveScene().name;
+      ok = found == arg(1);
+    } else {
+      ok = GameObject::Find(arg(1)) != nullptr;
+      found = "no active object of that name";
+    }
+    if (ok) return true;
+    if (now + 1e-9 >= waitUntil_) {
+      Fail(c, "expected " + (cmd == "wait-scene" ? "scene '" + arg(1) + "'" : "active object '" + arg(1) + "'") +
+                  " within " + Text::FromFloat(static_cast<float>(t)) + " s, found " +
+                  (cmd == "wait-scene" ? "'" + found + "'" : found));
+      return true;
+    }
+    return false;
+  }
+  std::string error;
+  if (cmd == "click") {
+    if (!hooks_.click) return missing("pointer input"), true;
+    if (!hooks_.click(arg(1), error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "key") {
+    if (arg(2) != "down" && arg(2) != "up") return Fail(c, "expected down or up, found '" + arg(2) + "'"), true;
+    if (!hooks_.key) return missing("keyboard input"), true;
+    if (!hooks_.key(arg(1), arg(2) == "down", error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "axis") {
+    std::optional<float> v;
+    if (arg(2) != "-") {
+      float f = 0;
+      if (!Text::ParseFloat(arg(2), f)) return Fail(c, "expected a number or '-', found '" + arg(2) + "'"), true;
+      v = f;
+    }
+    if (!hooks_.axis) return missing("axis input"), true;
+    if (!hooks_.axis(arg(1), v, error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "screenshot") {
+    if (!hooks_.screenshot || !hooks_.screenshot(arg(1), error))
+      Log::Warning("script " + file_ + ":" + std::to_string(c.line) + ": no screenshot written" +
+                   (error.empty() ? std::string(" (headless)") : ": " + error));
+    return true;
+  }
+  if (cmd == "expect-store") {
+    std::optional<std::string> have = StoredText(arg(1));
+    if (arg(2) == "-") {
+      if (have) Fail(c, "expected the key absent, found '" + *have + "'");
+    } else if (!have) {
+      Fail(c, "expected '" + arg(2) + "', found the key absent");
+    } else if (*have != arg(2)) {
+      Fail(c, "expected '" + arg(2) + "', found '" + *have + "'");
+    }
+    return true;
+  }
+  if (cmd == "expect-active") {
+    if (!GameObject::Find(arg(1))) Fail(c, "expected an active object '" + arg(1) + "', found none");
+    return true;
+  }
+  if (cmd == "expect-interactable") {
+    if (arg(2) != "true" && arg(2) != "false") return Fail(c, "expected true or false, found '" + arg(2) + "'"), true;
+    if (!hooks_.interactable) return missing("interface"), true;
+    std::optional<bool> have = hooks_.interactable(arg(1), error);
+    if (!have) Fail(c, error);
+    else if (*have != (arg(2) == "true")) Fail(c, std::string("expected ") + arg(2) + ", found " + (*have ? "true" : "false"));
+    return true;
+  }
+  if (cmd == "ads") {
+    if (arg(1) != "close" && arg(1) != "complete") return Fail(c, "expected close or complete, found '" + arg(1) + "'"), true;
+    if (!hooks_.ads) return missing("ad network"), true;
+    if (!hooks_.ads(arg(1), error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "quit") {
+    Finish(0);
+    return true;
+  }
+  Fail(c, "unknown command");
+  return true;
+}
+
+}  // namespace qm

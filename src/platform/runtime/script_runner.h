@@ -1,0 +1,86 @@
+#pragma once
+// Scripted runs (--script FILE): the end-to-end driver of the game.
+//
+// One command a line; '#' starts a comment; blank lines are skipped.
+//   wait S                     S seconds at the run's pace (unscaled game time, so a paused
+//                              game does not stall the script)
+//   click NAME                 a tap at the centre of the active object NAME (an overlay that
+//                              blocks input blocks it too)
+//   key NAME down|up           a key (KeyCode names: Space, C, LeftShift, UpArrow, ...)
+//   axis NAME VALUE            holds a named axis at VALUE ("Horizontal" 1); "axis NAME -"
+//                              releases it
+//   wait-scene NAME [TIMEOUT]  until NAME is the active scene (default timeout 30 s)
+//   wait-active NAME [TIMEOUT] until an active object NAME exists
+//   screenshot FILE            a PNG of this frame (windowed runs; headless: a warning)
+//   expect-store KEY VALUE     the stored value's text equals VALUE ("-": the key is absent)
+//   expect-active NAME         an active object NAME exists
+//   expect-interactable NAME true|false
+//   ads close|complete         ends the advert on screen early / to its end
+//   quit                       ends the run (exit code 0 unless something failed)
+// A failed expectation, an unknown command or name, or a timeout prints
+// "script FILE:LINE: <command>: expected ..., found ..." and ends the run with exit code 1.
+// Commands run at the start of a frame (BeginFrame), as many as do not wait.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+
+namespace qm {
+
+// What the runner needs from modules it does not own; the runtime fills what the build has.
+// Each returns false with `error` set ("no active object named 'Play'") when it cannot act.
+struct ScriptHooks {
+  std::function<bool(const std::string& name, std::string& error)> click;
+  std::function<bool(const std::string& key, bool down, std::string& error)> key;
+  std::function<bool(const std::string& axis, std::optional<float> value, std::string& error)> axis;
+  std::function<bool(const std::string& file, std::string& error)> screenshot;
+  std::function<bool(const std::string& action, std::string& error)> ads;
+  // Whether the named object's control takes input; nullopt with `error` when it has none.
+  std::function<std::optional<bool>(const std::string& name, std::string& error)> interactable;
+};
+
+struct ScriptCommand {
+  int line = 0;
+  std::string text;               // the line as written, for messages
+  std::vector<std::string> words;
+};
+
+// Parses a script; false with `error` naming the line for a malformed command.
+bool ParseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error);
+
+class ScriptRunner final : public Subsystem {
+ public:
+  // `onEnd(exitCode)` is called once when the script ends (quit, last line, or failure).
+  // `hooks` must outlive the runner (the application's; backends may fill it later).
+  ScriptRunner(std::string fileName, std::vector<ScriptCommand> commands, const ScriptHooks& hooks,
+               std::function<void(int exitCode)> onEnd);
+
+  void BeginFrame() override;
+
+  bool finished() const { return finished_; }
+  int exitCode() const { return exitCode_; }
+  // The failure message (empty when none).
+  const std::string& failure() const { return failure_; }
+
+ private:
+  // Runs one command; returns false when it must wait (it is tried again next frame).
+  bool Execute(const ScriptCommand& c);
+  void Fail(const ScriptCommand& c, const std::string& message);
+  void Finish(int code);
+
+  std::string file_;
+  std::vector<ScriptCommand> commands_;
+  const ScriptHooks& hooks_;
+  std::function<void(int)> onEnd_;
+  std::size_t next_ = 0;
+  bool waiting_ = false;
+  double waitUntil_ = 0;
+  bool finished_ = false;
+  int exitCode_ = 0;
+  std::string failure_;
+};
+
+}  // namespace qm

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "platform/runtime/script_runner.h"
+#include "platform/store/store.h"
+
+namespace qm {
+namespace {
+
+struct ScriptRun {
+  World world;
+  MemoryStore store;
+  ScriptHooks hooks;
+  ScriptRunner* runner = nullptr;
+  std::vector<std::string> clicks;
+
+  explicit ScriptRun(const std::string& source) {
+    Log::SetEcho(false);
+    Prefs::Install(&store);
+    hooks.click = [this](const std::string& name, std::string& error) {
+      if (!GameObject::Find(name)) return error = "no active object named '" + name + "'", false;
+      clicks.push_back(name);
+      return true;
+    };
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(ParseScript(source, commands, error)) << error;
+    runner = world.AddSubsystem(std::make_unique<ScriptRunner>("test.script", std::move(commands), hooks, nullptr));
+  }
+  ~ScriptRun() {
+    Prefs::Install(nullptr);
+    Log::SetEcho(true);
+  }
+  int RunFrames(int n) {
+    for (int i = 0; i < n && !runner->finished(); ++i) world.Step(0.02);
+    return runner->finished() ? runner->exitCode() : -1;
+  }
+};
+
+TEST(ScriptRunnerTest, ParseErrorsNameTheLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"wait 1\nfly away\n", "line 2: unknown command 'fly'"},
+      {"# c\n\nclick\n", "line 3: 'click' takes 1 argument(s), found 0"},
+      {"key Space down now\n", "line 1: 'key' takes 2 argument(s), found 3"},
+  };
+  for (const auto& [source, message] : cases) {
+    std::vector<ScriptCommand> out;
+    std::string error;
+    EXPECT_FALSE(ParseScript(source, out, error));
+    EXPECT_EQ(error, message);
+  }
+}
+
+TEST(ScriptRunnerTest, WaitsAtTheRunPaceAndExpectationsPass) {
+  ScriptRun run("wait 0.1   # five frames\nexpect-store Coins 25\nexpect-store Missing -\nquit\n");
+  Prefs::SetInt("Coins", 25);
+  EXPECT_EQ(run.RunFrames(4), -1);  // still waiting
+  EXPECT_EQ(run.RunFrames(2), 0);
+}
+
+TEST(ScriptRunnerTest, FailuresReportLineExpectedAndFound) {
+  struct Case {
+    std::string script;
+    std::string fragment;
+  };
+  const std::vector<Case> cases = {
+      {"expect-store Coins 30\n", "script test.script:1: expect-store Coins 30: expected '30', found '25'"},
+      {"expect-store Name x\n", "expected 'x', found the key absent"},
+      {"expect-store Coins -\n", "expected the key absent, found '25'"},
+      {"expect-active Ghost\n", "expected an active object 'Ghost', found none"},
+      {"wait 0.02\nclick Ghost\n", "script test.script:2: click Ghost: no active object named 'Ghost'"},
+      {"wait-active Ghost 0.1\n", "expected active object 'Ghost' within 0.1 s"},
+      {"wait-scene Garage 0.05\n", "expected scene 'Garage' within 0.05 s, found"},
+      {"key Space sideways\n", "expected down or up"},
+      {"ads close\n", "this build has no ad network"},
+  };
+  for (const Case& c : cases) {
+    ScriptRun run(c.script);
+    Prefs::SetInt("Coins", 25);
+    EXPECT_EQ(run.RunFrames(50), 1) << c.script;
+    EXPECT_NE(run.runner->failure().find(c.fragment), std::string::npos) << run.runner->failure();
+  }
+}
+
+TEST(ScriptRunnerTest, ClickAndWaitActiveSeeObjectsAsTheyAppear) {
+  ScriptRun run("wait-active Button 1\nclick Button\n");
+  run.RunFrames(3);
+  EXPECT_TRUE(run.clicks.empty());
+  GameObject::Create("Button");
+  EXPECT_EQ(run.RunFrames(3), 0);
+  EXPECT_EQ(run.clicks, (std::vector<std::string>{"Button"}));
+}
+
+}  // namespace
+}  // namespace qm
