@@ -26,7 +26,7 @@ void Routine::promise_type::unhandled_exception() {
 
 namespace detail {
 double WaitNowScaled() { return Time::timeAsDouble(); }
-double WaitNowUnscaled() { return Time::unscaledTimeAsDouble(); }
+double WaitNowUnscaled() { return Time::realtimeAsDouble(); }
 std::uint64_t WaitFrame() { return Time::frameCount(); }
 bool RoutineRunning(RoutineHandle h) {
   World* w = World::CurrentOrNull();
@@ -351,10 +351,12 @@ World::ActivationBatch::~ActivationBatch() {
 }
 
 void World::SendApplicationPause(bool paused) {
+  if (!paused) applicationPaused_ = false;
   for (std::size_t i = 0; i < dispatch_.size(); ++i) {
     Component* c = dispatch_[i];
     if (c && c->awoken_ && c->go_->activeInHierarchy_) c->OnApplicationPause(paused);
   }
+  if (paused) applicationPaused_ = true;
 }
 
 // ---- Frame ----------------------------------------------------------------------------------
@@ -390,8 +392,18 @@ void World::Tick() {
   double now = clock_->Now();
   double unscaled = std::max(0.0, now - lastNow_);
   lastNow_ = now;
-  ++Time::frameCount_;
   Time::realtime_ = now - startNow_;
+  if (applicationPaused_) {
+    // Only the platform runs: the advert overlay is drawn, the ad network's events arrive.
+    for (auto& s : subsystems_) s->BeginFrame();
+    for (auto& s : subsystems_) s->Render();
+    for (auto& s : subsystems_) s->Present();
+    for (auto& s : subsystems_) s->EndFrame();
+    ProcessDestroyQueue();
+    EventLists::ReclaimRetired();
+    return;
+  }
+  ++Time::frameCount_;
   Time::unscaledDelta_ = unscaled;
   Time::unscaledTime_ += unscaled;
   Time::delta_ = std::min(unscaled, static_cast<double>(Time::maximumDeltaTime_)) * Time::timeScale_;
@@ -515,7 +527,7 @@ bool World::WaitOver(const WaitState& w, bool endOfFrame) const {
   if (endOfFrame || Time::frameCount() <= w.frame) return false;
   switch (w.kind) {
     case K::Seconds: return Time::timeAsDouble() - w.start + kTimeEpsilon >= w.duration;
-    case K::Realtime: return Time::unscaledTimeAsDouble() - w.start + kTimeEpsilon >= w.duration;
+    case K::Realtime: return Time::realtimeAsDouble() - w.start + kTimeEpsilon >= w.duration;
     case K::Until: return !w.until || w.until();
     default: return true;
   }

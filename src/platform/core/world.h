@@ -139,9 +139,12 @@ class World {
     World& w_;
   };
 
-  // Application pause (full-screen advert, focus loss): OnApplicationPause on every live
-  // component of active objects.
+  // Application pause (a full-screen advert, focus loss), as on a phone: OnApplicationPause
+  // on every awake component of active objects, then, while paused, frames run only the
+  // platform (Subsystem BeginFrame, Render, Present, EndFrame): no game time passes, no
+  // component or routine runs, no scene activates. Real time goes on.
   void SendApplicationPause(bool paused);
+  bool applicationPaused() const { return applicationPaused_; }
 
   // Routines (used by Behaviour).
   RoutineHandle StartRoutine(Behaviour* host, std::string name, Routine routine);
@@ -219,6 +222,7 @@ class World {
   std::vector<RoutineSlot> routines_;
   std::uint32_t nextRoutineId_ = 1;
   bool quitRequested_ = false;
+  bool applicationPaused_ = false;
   bool tearingDown_ = false;
 };
 

@@ -101,7 +101,7 @@ void ScriptRunner::BeginFrame() {
 
 bool ScriptRunner::Execute(const ScriptCommand& c) {
   const std::string& cmd = c.words[0];
-  const double now = Time::unscaledTimeAsDouble();
+  const double now = Time::realtimeAsDouble();  // goes on while an advert pauses the game
   auto arg = [&](std::size_t i) -> const std::string& { return c.words[i]; };
   auto missing = [&](const char* what) { Fail(c, std::string("this build has no ") + what); };
 

@@ -2,8 +2,8 @@
 // Scripted runs (--script FILE): the end-to-end driver of the game.
 //
 // One command a line; '#' starts a comment; blank lines are skipped.
-//   wait S                     S seconds at the run's pace (unscaled game time, so a paused
-//                              game does not stall the script)
+//   wait S                     S seconds at the run's pace (real time of the run: headless, the
+//                              manual clock; an advert pausing the game does not stall it)
 //   click NAME                 a tap at the centre of the active object NAME (an overlay that
 //                              blocks input blocks it too)
 //   key NAME down|up           a key (KeyCode names: Space, C, LeftShift, UpArrow, ...)

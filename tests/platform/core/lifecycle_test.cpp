@@ -232,3 +232,38 @@ TEST_F(LifecycleTest, UnloadingASceneDestroysItsObjectsButNotPersistentOnes) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+class PauseListener : public Behaviour {
+  QM_COMPONENT(PauseListener)
+ public:
+  template <class V>
+  void Reflect(V&) {}
+  std::vector<bool> pauses;
+  int updates = 0;
+  void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+  void Update() override { ++updates; }
+};
+QM_REGISTER_COMPONENT(PauseListener);
+
+TEST(ApplicationPauseTest, PausedFramesRunNoGameButRealTimeGoesOn) {
+  World world;
+  auto* l = GameObject::Create("l")->AddComponent<PauseListener>();
+  world.Step(0.02);
+  world.SendApplicationPause(true);
+  const float gameTime = Time::time();
+  const float realTime = Time::realtimeSinceStartup();
+  for (int i = 0; i < 10; ++i) world.Step(0.02);
+  EXPECT_EQ(l->updates, 1);
+  EXPECT_EQ(Time::time(), gameTime);
+  EXPECT_NEAR(Time::realtimeSinceStartup() - realTime, 0.2f, 1e-4f);
+  world.SendApplicationPause(false);
+  world.Step(0.02);
+  EXPECT_EQ(l->updates, 2);
+  EXPECT_EQ(l->pauses, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace qm::test
