@@ -1,12 +1,61 @@
 // The game binary: command line, backends, and the save editor (`store ...`).
 
 #include <iostream>
+#include <memory>
 
+#include "platform/anim/tween.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_subsystem.h"
+#include "platform/render/window.h"
 #include "platform/runtime/application.h"
 #include "platform/runtime/options.h"
+#include "platform/runtime/sdl_events.h"
 #include "platform/store/store.h"
 #include "platform/store/store_command.h"
+#include "platform/ui/ui_subsystem.h"
+#include "platform/ui/widgets.h"
+
+namespace {
+
+// Writes the --screenshot at game time --at, then ends the run unless --seconds says more.
+class ScreenshotAt final : public qm::Subsystem {
+ public:
+  ScreenshotAt(std::string path, double at, bool quitAfter) : path_(std::move(path)), at_(at), quitAfter_(quitAfter) {}
+  void LateFrame() override {
+    if (state_ != State::Waiting || qm::Time::timeAsDouble() + 1e-9 < at_) return;
+    auto* render = qm::World::Current().GetSubsystem<qm::RenderSubsystem>();
+    if (!render || !render->RequestScreenshot(path_)) {
+      qm::Log::Warning("--screenshot: this run draws nothing (headless); no file written");
+      state_ = State::Done;
+    } else {
+      state_ = State::Requested;
+    }
+  }
+  void EndFrame() override {
+    if (state_ == State::Requested) state_ = State::Done;
+    if (state_ == State::Done && quitAfter_) qm::World::Current().RequestQuit();
+  }
+
+ private:
+  enum class State { Waiting, Requested, Done };
+  std::string path_;
+  double at_;
+  bool quitAfter_;
+  State state_ = State::Waiting;
+};
+
+// The real window and its renderer, input and sound; kept for the life of the run.
+struct WindowedPlatform {
+  std::unique_ptr<qm::Window> window;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   qm::RunOptions options;
@@ -24,6 +73,81 @@ int main(int argc, char** argv) {
     const std::string dir = options.dataDir.empty() ? qm::DefaultDataDir() : options.dataDir;
     return qm::RunStoreCommand(options.storeCommand, dir, std::cout, std::cerr);
   }
+
+  WindowedPlatform platform;
+  qm::ScriptedInput scripted;
   qm::Application app(options, QM_CONTENT_DIR);
+
+  app.SetWindowBackends([&](qm::Application& a, std::string& err) {
+    qm::WindowOptions wo;
+    wo.title = "Quillmoor Parking";
+    platform.window = qm::Window::Create(wo, err);
+    if (!platform.window) return false;
+    auto render = qm::RenderSubsystem::CreateOpenGL(*platform.window, err);
+    if (!render) {
+      platform.window.reset();
+      return false;
+    }
+    qm::World& w = a.world();
+    qm::SdlInputInit();
+    qm::SdlInputSetWindowSize(platform.window->width(), platform.window->height());
+    w.AddSubsystem(std::make_unique<qm::InputSubsystem>([&] {
+      platform.window->PollEvents([&](const void* e) {
+        if (qm::IsQuitEvent(e)) w.RequestQuit();
+        qm::HandleSdlEvent(e);
+      });
+    }));
+    w.AddSubsystem(std::move(render));
+    w.AddSubsystem(std::make_unique<qm::AudioSubsystem>(qm::CreateDeviceAudioBackend()));
+    return true;
+  });
+
+  app.SetCommonBackends([&](qm::Application& a) {
+    qm::World& w = a.world();
+    if (a.headless()) {
+      w.AddSubsystem(std::make_unique<qm::InputSubsystem>());
+      w.AddSubsystem(qm::RenderSubsystem::CreateNull());
+      w.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
+    }
+    w.AddSubsystem(std::make_unique<qm::UiSubsystem>());
+    w.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
+    qm::TweenSubsystem::Install(w);
+    if (!a.options().screenshot.empty())
+      w.AddSubsystem(std::make_unique<ScreenshotAt>(a.options().screenshot, a.options().screenshotAt,
+                                                    a.options().seconds < 0));
+  });
+
+  qm::ScriptHooks& hooks = app.scriptHooks();
+  hooks.key = [&](const std::string& name, bool down, std::string& err) {
+    qm::KeyCode key = qm::KeyCodeFromName(name);
+    if (key == qm::KeyCode::None) return err = "unknown key '" + name + "'", false;
+    if (down) scripted.KeyDown(key);
+    else scripted.KeyUp(key);
+    return true;
+  };
+  hooks.axis = [](const std::string& name, std::optional<float> value, std::string&) {
+    if (value) qm::Input::SetAxisOverride(name, *value);
+    else qm::Input::ClearAxisOverride(name);
+    return true;
+  };
+  hooks.click = [](const std::string& name, std::string& err) {
+    auto* ui = qm::World::Current().GetSubsystem<qm::UiSubsystem>();
+    if (!qm::GameObject::Find(name)) return err = "no active object named '" + name + "'", false;
+    if (!ui || !ui->ClickObject(name)) return err = "'" + name + "' is not on an active canvas", false;
+    return true;
+  };
+  hooks.interactable = [](const std::string& name, std::string& err) -> std::optional<bool> {
+    qm::GameObject* go = qm::GameObject::Find(name);
+    if (!go) return err = "no active object named '" + name + "'", std::nullopt;
+    auto* s = go->GetComponent<qm::Selectable>();
+    if (!s) return err = "'" + name + "' has no control", std::nullopt;
+    return s->IsInteractable();
+  };
+  hooks.screenshot = [](const std::string& file, std::string& err) {
+    auto* render = qm::World::Current().GetSubsystem<qm::RenderSubsystem>();
+    if (!render || !render->RequestScreenshot(file)) return err = "this run draws nothing", false;
+    return true;
+  };
+
   return app.Run();
 }

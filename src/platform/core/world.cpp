@@ -393,9 +393,19 @@ void World::Tick() {
   double unscaled = std::max(0.0, now - lastNow_);
   lastNow_ = now;
   Time::realtime_ = now - startNow_;
+  const bool pausedAtStart = applicationPaused_;
+  if (!pausedAtStart) {
+    ++Time::frameCount_;
+    Time::unscaledDelta_ = unscaled;
+    Time::unscaledTime_ += unscaled;
+    Time::delta_ = std::min(unscaled, static_cast<double>(Time::maximumDeltaTime_)) * Time::timeScale_;
+    Time::time_ += Time::delta_;
+  }
+
+  for (auto& s : subsystems_) s->BeginFrame();
   if (applicationPaused_) {
-    // Only the platform runs: the advert overlay is drawn, the ad network's events arrive.
-    for (auto& s : subsystems_) s->BeginFrame();
+    // Only the platform runs (also when an advert covered the screen during BeginFrame): the
+    // overlay is drawn, the ad network's events arrive; nothing of the game moves.
     for (auto& s : subsystems_) s->Render();
     for (auto& s : subsystems_) s->Present();
     for (auto& s : subsystems_) s->EndFrame();
@@ -403,13 +413,6 @@ void World::Tick() {
     EventLists::ReclaimRetired();
     return;
   }
-  ++Time::frameCount_;
-  Time::unscaledDelta_ = unscaled;
-  Time::unscaledTime_ += unscaled;
-  Time::delta_ = std::min(unscaled, static_cast<double>(Time::maximumDeltaTime_)) * Time::timeScale_;
-  Time::time_ += Time::delta_;
-
-  for (auto& s : subsystems_) s->BeginFrame();
   for (auto& s : subsystems_) s->PreUpdate();
 
   FixedSteps();

@@ -47,8 +47,13 @@ TEST(AdNetworkSubsystem, DeliversAtFrameStartAndPausesComponentsWhileAnAdvertIsO
   EXPECT_TRUE(probe->calls.empty());
   world.Step(0.125);  // frame 5: opened, then the pause
   EXPECT_EQ(probe->calls, std::vector<std::string>{"pause@5"});
-  for (int i = 0; i < 20; ++i) world.Step(0.125);  // 2 s on screen from 0.5 s: closes in frame 20
-  EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause@5", "resume@20"}));
+  // While the advert covers the screen no game frame runs (the frame count stands still), but
+  // real time goes on: after 2 s on screen it closes and the game resumes.
+  for (int i = 0; i < 10; ++i) world.Step(0.125);
+  EXPECT_EQ(probe->calls, std::vector<std::string>{"pause@5"});
+  for (int i = 0; i < 10; ++i) world.Step(0.125);
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause@5", "resume@5"}));
+  EXPECT_FALSE(world.applicationPaused());
   EventLists::ReclaimRetired();
 }
 

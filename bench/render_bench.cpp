@@ -1,0 +1,110 @@
+// Renderer cost of one frame of 2,000 mesh renderers (a block of city: boxes of four materials,
+// a shadowed sun, a main camera over them).
+//
+// BM_Render_2000Renderers: the renderer's CPU work on the off-screen OpenGL context (SDL's
+// "offscreen" video driver, EGL on Mesa): culling, sorting, state and uniform submission. The
+// GPU (llvmpipe's threads) is drained outside the timed region. Skips without a context.
+// BM_Render_BuildDrawList_2000: culling and sorting alone, no GL.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/core/gameobject.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_subsystem.h"
+#include "platform/render/renderer.h"
+#include "platform/render/settings.h"
+#include "platform/render/window.h"
+
+namespace qm {
+namespace {
+
+Camera* BuildCity(int count) {
+  Asset<Material> mats[4];
+  const Color colours[4] = {{0.8f, 0.8f, 0.8f}, {0.7f, 0.3f, 0.2f}, {0.3f, 0.4f, 0.7f}, {0.4f, 0.6f, 0.3f}};
+  for (int i = 0; i < 4; ++i) {
+    auto m = std::make_shared<Material>("standard");
+    m->SetColor("_Color", colours[i]);
+    mats[i] = Asset<Material>(m);
+  }
+  const int side = 50;
+  for (int i = 0; i < count; ++i) {
+    GameObject* go = GameObject::Create("building");
+    const float x = static_cast<float>(i % side) * 4.0f - side * 2.0f;
+    const float z = static_cast<float>(i / side) * 4.0f - 20.0f;
+    const float h = 1.0f + static_cast<float>((i * 7) % 5);
+    go->transform()->SetPosition({x, h * 0.5f, z});
+    auto* f = go->AddComponent<MeshFilter>();
+    f->primitive = "box";
+    f->shape.size = {2.5f, h, 2.5f};
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(mats[i % 4]);
+  }
+  GameObject* sunGo = GameObject::Create("Sun");
+  sunGo->transform()->SetEulerAngles({50, -30, 0});
+  auto* sun = sunGo->AddComponent<Light>();
+  sun->type = LightType::Directional;
+  sun->shadows = LightShadows::Soft;
+  GameObject* camGo = GameObject::Create("Main Camera");
+  camGo->SetTag("MainCamera");
+  camGo->transform()->SetPosition({0, 25, -45});
+  camGo->transform()->LookAt(Vector3{0, 0, 40});
+  return camGo->AddComponent<Camera>();
+}
+
+void BM_Render_2000Renderers(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  WindowOptions o;
+  o.title = "bench";
+  o.hidden = true;
+  o.vsync = false;
+  std::string error;
+  auto window = Window::Create(o, error);
+  if (!window) {
+    state.SkipWithError(("no OpenGL context: " + error).c_str());
+    return;
+  }
+  World world;
+  auto* render = world.AddSubsystem(RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
+  if (!render) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  BuildCity(2000);
+  for (int i = 0; i < 3; ++i) world.Step(1.0 / 60);  // uploads, list growth
+  render->WaitIdle();
+  for (auto _ : state) {
+    render->Render();
+    render->Present();
+    state.PauseTiming();
+    render->WaitIdle();
+    state.ResumeTiming();
+  }
+  state.counters["visible"] = render->stats().visibleRenderers;
+  state.counters["draws"] = render->stats().drawCalls;
+  state.counters["casters"] = render->stats().shadowCasters;
+}
+BENCHMARK(BM_Render_2000Renderers)->Unit(benchmark::kMillisecond);
+
+void BM_Render_BuildDrawList_2000(benchmark::State& state) {
+  World world;
+  Screen::Reset();
+  Camera* cam = BuildCity(2000);
+  DrawList list;
+  RenderStats stats;
+  for (auto _ : state) {
+    list.Clear();
+    stats = {};
+    BuildDrawList(*cam, list, stats, QualitySettings::shadowDistance());
+    benchmark::DoNotOptimize(list.opaque.data());
+  }
+  state.counters["visible"] = stats.visibleRenderers;
+}
+BENCHMARK(BM_Render_BuildDrawList_2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qm

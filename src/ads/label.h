@@ -1,0 +1,17 @@
+#pragma once
+// Writes the text of a label component (the interface toolkit's Text, or any component with a
+// reflected string field "text") without this folder depending on the toolkit's headers.
+// A null label does nothing; a component without such a field is reported once per type.
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/component.h"
+
+namespace Quillmoor::Ads {
+
+void SetLabelText(qm::Component* label, std::string_view text);
+// The label's current text; empty for a null label or one without the field.
+std::string LabelText(qm::Component* label);
+
+}  // namespace Quillmoor::Ads

@@ -1,0 +1,60 @@
+#include "app/scene_loader.h"
+
+#include "app/scene_events.h"
+#include "app/scene_id.h"
+#include "app/scene_transition.h"
+#include "platform/core/registration.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/store.h"
+
+namespace Quillmoor::Scenes {
+
+QM_REGISTER_COMPONENT(SceneLoader);
+
+void SceneLoader::LoadCity() { SceneTransition::SwitchScene(SceneId::City); }
+
+void SceneLoader::LoadGarage() {
+  SceneTransition::SwitchScene(SceneId::Garage);
+  qm::Prefs::SetInt(_launchCountKey, qm::Prefs::GetInt(_launchCountKey, 0) + 1);
+}
+
+qm::Routine SceneLoader::LoadGarageAfterTime(int time) {
+  co_await qm::Wait::Seconds(static_cast<float>(time));
+  SceneTransition::SwitchScene(SceneId::Garage);
+}
+
+void SceneLoader::ActivateTraffic() { qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::City)); }
+void SceneLoader::ActivateOnline() { qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::Online)); }
+void SceneLoader::ActivateNightTraffic() { qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::Night)); }
+
+void SceneLoader::ActivateLevel(int levelNumber) {
+  qm::Prefs::SetInt("LevelID", levelNumber - 1);
+  qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::Levels));
+}
+
+void SceneLoader::FirstOnlineLoad() {
+  if (!_started || _firstOnlineDone) return;
+  _firstOnlineDone = true;
+  ActivateOnline();
+}
+
+void SceneLoader::Start() {
+  _started = true;
+  _firstOnlineDone = qm::Prefs::GetInt(kFirstOnlineKey, 0) != 0;
+  SceneEvents::OnLoadGarage.Add(this, &SceneLoader::LoadGarage);
+  SceneEvents::OnActivateLevels.Add(this, &SceneLoader::ActivateLevel);
+}
+
+void SceneLoader::OnDestroy() {
+  // A loader that never started has not read "FirstOnline"; writing its false would forget
+  // a switch that already happened.
+  if (_started) qm::Prefs::SetInt(kFirstOnlineKey, _firstOnlineDone ? 1 : 0);
+  SceneEvents::OnLoadGarage.Remove(this, &SceneLoader::LoadGarage);
+  SceneEvents::OnActivateLevels.Remove(this, &SceneLoader::ActivateLevel);
+}
+
+}  // namespace Quillmoor::Scenes
+
+QM_REGISTER_COMPONENT(LoadSceneButton);
+
+void LoadSceneButton::Load() { Quillmoor::Scenes::SceneTransition::LoadSceneAtOnce(_sceneName); }

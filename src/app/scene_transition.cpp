@@ -1,0 +1,61 @@
+#include "app/scene_transition.h"
+
+#include "ads/ad_initializator.h"
+#include "ads/scene_activation.h"
+#include "platform/anim/animator.h"
+#include "platform/core/log.h"
+#include "platform/core/registration.h"
+#include "platform/scene/scene_manager.h"
+
+namespace Quillmoor::Scenes {
+
+QM_REGISTER_COMPONENT(SceneTransition);
+
+void AllowHeldSceneActivation() { SceneTransition::AllowSceneActivation(); }
+
+void SceneTransition::SwitchScene(SceneId scene) {
+  SceneTransition* t = _instance.get();
+  if (!t) {
+    // Every scene that switches carries a transition; without one the held scene could never
+    // be released, so the switch is refused rather than left hanging.
+    qm::Log::Error(std::string("no scene transition has started: switch to '") + SceneIdName(scene) + "' refused");
+    return;
+  }
+  if (qm::Animator* a = t->_animator.get()) a->SetTrigger(kClosingTrigger);
+  auto op = qm::SceneManager::LoadSceneAsync(SceneIdName(scene));
+  if (op) op->allowSceneActivation = false;
+  t->_loadingSceneOperation = std::move(op);
+}
+
+void SceneTransition::SwitchSceneQuickly(SceneId scene) { qm::SceneManager::LoadScene(SceneIdName(scene)); }
+
+void SceneTransition::LoadSceneAtOnce(const std::string& sceneName) { qm::SceneManager::LoadScene(sceneName); }
+
+void SceneTransition::AllowSceneActivation() {
+  SceneTransition* t = _instance.get();
+  if (t && t->_loadingSceneOperation) t->_loadingSceneOperation->allowSceneActivation = true;
+}
+
+void SceneTransition::OnAnimationOver() {
+  _playOpeningOnStart = true;
+  if (Ads::AdInitializator* ads = _adInitializator.get()) ads->TryShowInterstitial(nullptr);
+  AllowSceneActivation();
+}
+
+void SceneTransition::Start() {
+  _instance = this;
+  _adInitializator = GetComponent<Ads::AdInitializator>();
+  _animator = GetComponent<qm::Animator>();
+  if (_playOpeningOnStart) {
+    if (qm::Animator* a = _animator.get()) a->SetTrigger(kOpeningTrigger);
+    _playOpeningOnStart = false;
+  }
+}
+
+void SceneTransition::ResetStatics() {
+  _instance = nullptr;
+  _playOpeningOnStart = false;
+  _adInitializator = nullptr;
+}
+
+}  // namespace Quillmoor::Scenes

@@ -1,0 +1,231 @@
+#pragma once
+// Private to the physics module: the Bullet world behind PhysicsSubsystem. Game code never
+// includes this header (it names Bullet types).
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/physics.h"
+
+namespace qm {
+
+namespace physics_detail {
+
+// Collision filter groups. Triggers sit in their own group so wheel rays and game ray casts
+// skip them while bodies still overlap them.
+enum Group : int {
+  kStaticGroup = 1,
+  kDynamicGroup = 2,
+  kTriggerGroup = 4,
+  kCharacterGroup = 8,
+  kQueryGroup = 16,
+  kSolidGroups = kStaticGroup | kDynamicGroup | kCharacterGroup,
+  kAllGroups = kSolidGroups | kTriggerGroup | kQueryGroup,
+};
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform MakeTransform(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// Sum of the local-change counters from a transform up to its root: it changes whenever the
+// transform or any parent is moved by code.
+std::uint64_t ChainVersion(const Transform* t);
+
+struct BodyRec;
+struct ColliderRec;
+
+// Stored as the user pointer of every Bullet collision object we create.
+struct Proxy {
+  enum Kind { Body, Static, Trigger, Character } kind = Static;
+  BodyRec* body = nullptr;     // Body; also the owner of an attached Trigger
+  ColliderRec* col = nullptr;  // Static, Trigger, Character
+  // True when the object moves (a body, a trigger on a body, a character): pairs need one.
+  bool movable() const { return kind == Body || kind == Character || body != nullptr; }
+};
+
+struct ShapeKey {
+  int kind = 0;
+  float v[8] = {};
+  bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderRec {
+  Collider* c = nullptr;
+  std::uint64_t seq = 0;
+  BodyRec* owner = nullptr;     // rigid body the collider belongs to (null: static)
+  bool standalone = false;      // has its own collision object (static, trigger, character)
+  bool needsBuild = true;
+  ShapeKey key;
+  bool builtTrigger = false;
+  std::uint64_t chain = ~0ull;  // pose version of a standalone collider
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleIndexVertexArray> meshData;
+  std::vector<int> meshIndices;
+  std::vector<btVector3> meshVertices;
+  std::unique_ptr<btCollisionObject> object;
+  btTransform localToBody = btTransform::getIdentity();  // attached triggers
+  Proxy proxy;
+};
+
+struct WheelRec {
+  WheelCollider* w = nullptr;
+  std::uint64_t seq = 0;
+  BodyRec* body = nullptr;
+};
+
+struct BodyRec {
+  Rigidbody* rb = nullptr;
+  std::uint64_t seq = 0;
+  bool dirty = true;
+  std::uint32_t generation = 0;  // bumped on every rebuild (joints re-attach)
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCollisionShape> placeholder;
+  std::vector<ColliderRec*> children;  // compound child index -> collider
+  std::vector<WheelRec*> wheels;
+  Proxy proxy;
+  Vector3 com;  // local centre of mass in use
+  // Parameters the body was built or last updated with.
+  float mass = 0, gravityOn = 1;
+  bool kinematic = false;
+  RigidbodyConstraints constraints;
+  std::uint64_t chain = ~0ull;
+  btTransform prevObj = btTransform::getIdentity();  // object pose before / after the last step
+  btTransform currObj = btTransform::getIdentity();
+  btTransform written = btTransform::getIdentity();
+  bool hasWritten = false;
+  btVector3 preStepVelocity{0, 0, 0};
+  bool hasMovePos = false, hasMoveRot = false;
+  Vector3 movePos;
+  Quaternion moveRot;
+};
+
+struct JointRec {
+  Joint* j = nullptr;
+  std::uint64_t seq = 0;
+  std::unique_ptr<btTypedConstraint> constraint;
+  BodyRec* a = nullptr;
+  BodyRec* b = nullptr;
+  std::uint32_t genA = 0, genB = 0;
+  Handle builtConnected;
+  bool builtCollision = false;
+  bool dirty = true;
+};
+
+struct PairKey {
+  std::uint64_t a = 0, b = 0;
+  auto operator<=>(const PairKey&) const = default;
+};
+
+struct TriggerPair {
+  Ref<Collider> a, b;  // a has the lower sequence number
+};
+
+struct CollisionPair {
+  Ref<Collider> colA, colB;  // the touching colliders, side a first
+};
+
+}  // namespace physics_detail
+
+struct PhysicsSubsystem::Impl {
+  Impl();
+  ~Impl();
+
+  // Registration from component hooks.
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void AddWheel(WheelCollider* w);
+  void RemoveWheel(WheelCollider* w);
+  void AddJoint(Joint* j);
+  void RemoveJoint(Joint* j);
+
+  // Brings Bullet up to date with the components (rebuilds, teleports, kinematic poses).
+  void Sync();
+  void Step(float dt);
+  void Interpolate();
+
+  physics_detail::BodyRec* FindBody(const Rigidbody* rb);
+  // Builds pending bodies first so the body exists.
+  btRigidBody* BodyOf(const Rigidbody* rb);
+  physics_detail::ColliderRec* FindCollider(const Collider* c);
+
+  // Queries.
+  struct RayHitRaw {
+    float fraction = 0;
+    btVector3 point, normal;
+    Collider* collider = nullptr;
+  };
+  std::vector<RayHitRaw> RayCast(const btVector3& from, const btVector3& to, int layerMask,
+                                 bool triggers, bool all, const btCollisionObject* ignore);
+  std::vector<Collider*> Overlap(btCollisionShape* shape, const btTransform& pose, int layerMask,
+                                 bool triggers);
+  // Collider behind a contact or ray hit (child index of a compound, else the object's own).
+  static Collider* ColliderOf(const btCollisionObject* obj, int childIndex);
+
+  // Character sweeps: closest hit of the shape moving from -> to against solid objects.
+  bool Sweep(btConvexShape* shape, const btTransform& from, const btTransform& to,
+             const btCollisionObject* ignore, float& fraction, btVector3& normal, btVector3& point);
+
+  btVector3 gravity{0, -9.81f, 0};
+  std::uint64_t steps = 0;
+  std::uint64_t nextSeq = 1;
+
+  // Bullet (declaration order is construction order).
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::unique_ptr<btOverlapFilterCallback> filter;
+
+  std::map<std::uint64_t, physics_detail::BodyRec> bodies;
+  std::map<std::uint64_t, physics_detail::ColliderRec> colliders;
+  std::map<std::uint64_t, physics_detail::WheelRec> wheels;
+  std::map<std::uint64_t, physics_detail::JointRec> joints;
+  std::unordered_map<const Object*, std::uint64_t> seqOf;
+  bool structureDirty = true;
+
+  std::map<physics_detail::PairKey, physics_detail::TriggerPair> triggerPairs;
+  std::map<physics_detail::PairKey, physics_detail::CollisionPair> collisionPairs;
+
+ private:
+  void AssignOwners();
+  void RebuildBody(physics_detail::BodyRec& b);
+  void DestroyBody(physics_detail::BodyRec& b);
+  void BuildStandalone(physics_detail::ColliderRec& c);
+  void DestroyStandalone(physics_detail::ColliderRec& c);
+  void RebuildJoint(physics_detail::JointRec& j);
+  void DestroyJoint(physics_detail::JointRec& j);
+  void StepWheels(float dt);
+  void StepBodyWheels(physics_detail::BodyRec& b, float dt);
+  void CollectContacts();
+  // Bodies by depth in the hierarchy, parents first, for writing poses.
+  std::vector<std::pair<int, physics_detail::BodyRec*>> WriteOrder();
+  void DropPairsOf(const Collider* c, bool notify);
+  std::unique_ptr<btCollisionShape> MakeShape(physics_detail::ColliderRec& c, Vector3 scale);
+};
+
+// Accessors for the component files.
+struct PhysicsAccess {
+  static bool& grounded(WheelCollider& w) { return w.grounded_; }
+  static WheelHit& hit(WheelCollider& w) { return w.hit_; }
+  static Ref<Collider>& hitCollider(WheelCollider& w) { return w.hitCollider_; }
+  static float& travel(WheelCollider& w) { return w.travel_; }
+  static float& spin(WheelCollider& w) { return w.spin_; }
+  static float& spinAngle(WheelCollider& w) { return w.spinAngle_; }
+  static float& lastBrake(WheelCollider& w) { return w.lastBrake_; }
+  static float& lastSteer(WheelCollider& w) { return w.lastSteer_; }
+  static bool& explicitCom(Rigidbody& r) { return r.explicitCenterOfMass_; }
+  static Vector3& lastCom(Rigidbody& r) { return r.lastCenterOfMass_; }
+};
+
+}  // namespace qm

@@ -1,0 +1,267 @@
+#pragma once
+// GLSL 3.30 sources of the OpenGL backend (internal to the render module).
+//
+// Everything is lit and fogged in world space, in the engine's frame; only the view matrix
+// carries the z flip into OpenGL's clip space.
+
+namespace qm::gl {
+
+inline constexpr const char* kMeshVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+// Per instance: the pose and its normal matrix (renderers of one mesh and material are drawn
+// in one instanced call).
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMat;
+uniform vec4 uUVST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vShadow;
+void main() {
+  vec4 w = aModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = aNormalMat * aNormal;
+  vUV = aUV * uUVST.xy + uUVST.zw;
+  vShadow = uShadowMat * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+// Shared by the fragment shaders: fog by distance from the camera.
+#define QM_GL_FOG                                                             \
+  "uniform vec4 uFogColor;\n"                                                 \
+  "uniform vec4 uFogParams; // mode (0 off, 1 linear, 2 exp, 3 exp2), density, start, end\n" \
+  "float FogFactor(float d) {\n"                                              \
+  "  int mode = int(uFogParams.x + 0.5);\n"                                   \
+  "  if (mode == 0) return 1.0;\n"                                            \
+  "  if (mode == 1) return clamp((uFogParams.w - d) / max(uFogParams.w - uFogParams.z, 1e-3), 0.0, 1.0);\n" \
+  "  if (mode == 2) return exp(-uFogParams.y * d);\n"                         \
+  "  float e = uFogParams.y * d;\n"                                           \
+  "  return exp(-e * e);\n"                                                   \
+  "}\n"
+
+inline constexpr const char* kMeshFS = "#version 330 core\n" QM_GL_FOG R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vShadow;
+out vec4 oColor;
+uniform int uMode;  // 0 lit, 1 unlit, 2 additive glow
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uGloss;
+uniform sampler2D uTex;
+uniform vec3 uCamPos;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;    // towards the sun
+uniform vec3 uSunColor;  // colour × intensity
+uniform int uShadowOn;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // position, range
+uniform vec4 uLightColor[8];  // colour × intensity, cos of the outer cone (-2 for a point lamp)
+uniform vec4 uLightDir[8];    // spot direction, cos of the inner cone
+float Shadow(float ndl) {
+  vec3 p = vShadow.xyz / vShadow.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0015 + 0.003 * (1.0 - ndl);
+  float s = 0.0;
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
+  return s * 0.25;
+}
+void main() {
+  vec4 base = uColor * texture(uTex, vUV);
+  float dist = length(vWorld - uCamPos);
+  float fog = FogFactor(dist);
+  if (uMode == 2) {
+    vec3 g = base.rgb * base.a * fog;
+    oColor = vec4(g, base.a);
+    return;
+  }
+  vec3 col;
+  if (uMode == 0) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCamPos - vWorld);
+    float ndl = max(dot(n, uSunDir), 0.0);
+    float sh = (uShadowOn == 1 && ndl > 0.0) ? Shadow(ndl) : 1.0;
+    vec3 h = normalize(uSunDir + v);
+    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss * ndl * sh;
+    vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uSunColor * ndl * sh;
+    vec3 specular = uSunColor * spec;
+    for (int i = 0; i < uLightCount; ++i) {
+      vec3 d = uLightPos[i].xyz - vWorld;
+      float len = length(d);
+      vec3 l = d / max(len, 1e-4);
+      float att = clamp(1.0 - len / uLightPos[i].w, 0.0, 1.0);
+      att *= att;
+      if (uLightColor[i].w > -1.5) att *= smoothstep(uLightColor[i].w, uLightDir[i].w, dot(-l, uLightDir[i].xyz));
+      light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+    }
+    col = base.rgb * light + specular + uEmission;
+  } else {
+    col = base.rgb + uEmission;
+  }
+  oColor = vec4(mix(uFogColor.rgb, col, fog), base.a);
+}
+)";
+
+inline constexpr const char* kShadowVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (aModel * vec4(aPos, 1.0)); }
+)";
+inline constexpr const char* kShadowFS = R"(#version 330 core
+void main() {}
+)";
+
+// Trails, particles and decals: world-space vertices with colour, built on the CPU each frame.
+inline constexpr const char* kDynVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vWorld = aPos;
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+inline constexpr const char* kDynFS = "#version 330 core\n" QM_GL_FOG R"(
+in vec3 vWorld;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 oColor;
+uniform sampler2D uTex;
+uniform vec3 uCamPos;
+uniform int uAdditive;
+void main() {
+  vec4 c = vColor * texture(uTex, vUV);
+  float fog = FogFactor(length(vWorld - uCamPos));
+  if (uAdditive == 1) oColor = vec4(c.rgb * c.a * fog, c.a);
+  else oColor = vec4(mix(uFogColor.rgb, c.rgb, fog), c.a);
+}
+)";
+
+// One triangle over the whole viewport; vNdc runs -1..1.
+inline constexpr const char* kFullscreenVS = R"(#version 330 core
+out vec2 vNdc;
+out vec2 vUV;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  vUV = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFS = "#version 330 core\n" QM_GL_FOG R"(
+in vec2 vNdc;
+out vec4 oColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunSize;  // cos of the disc's angular radius
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  float t = dir.y;
+  vec3 col = t > 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : mix(uHorizon, uGround, pow(min(-t * 4.0, 1.0), 0.5));
+  float s = dot(dir, uSunDir);
+  col += uSunColor * (smoothstep(uSunSize - 0.0004, uSunSize, s) + 0.25 * pow(max(s, 0.0), 64.0));
+  if (uFogParams.x > 0.5) col = mix(uFogColor.rgb, col, clamp(abs(t) * 3.0, 0.0, 1.0));
+  oColor = vec4(col, 1.0);
+}
+)";
+
+// Bright pass (bloom and sun-shaft source).
+inline constexpr const char* kBrightFS = R"(#version 330 core
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uTex;
+uniform float uThreshold;
+void main() {
+  vec3 c = texture(uTex, vUV).rgb;
+  float l = max(c.r, max(c.g, c.b));
+  oColor = vec4(c * smoothstep(uThreshold, uThreshold + 0.1, l), 1.0);
+}
+)";
+
+inline constexpr const char* kBlurFS = R"(#version 330 core
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uTex;
+uniform vec2 uStep;
+void main() {
+  vec3 c = texture(uTex, vUV).rgb * 0.227;
+  c += texture(uTex, vUV + uStep * 1.385).rgb * 0.316;
+  c += texture(uTex, vUV - uStep * 1.385).rgb * 0.316;
+  c += texture(uTex, vUV + uStep * 3.231).rgb * 0.070;
+  c += texture(uTex, vUV - uStep * 3.231).rgb * 0.070;
+  oColor = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kCompositeFS = R"(#version 330 core
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uScene;
+uniform sampler2D uBloom;
+uniform sampler2D uBright;
+uniform int uBloomOn;
+uniform float uBloomIntensity;
+uniform int uShaftsOn;
+uniform vec2 uSunUV;
+uniform vec3 uShaftColor;  // colour × intensity × visibility
+uniform int uGradeOn;
+uniform float uExposure;
+uniform float uContrast;
+uniform float uSaturation;
+uniform vec3 uTint;
+void main() {
+  vec3 c = texture(uScene, vUV).rgb;
+  if (uBloomOn == 1) c += texture(uBloom, vUV).rgb * uBloomIntensity;
+  if (uShaftsOn == 1) {
+    vec2 stepUV = (uSunUV - vUV) / 24.0;
+    vec2 p = vUV;
+    float decay = 1.0;
+    vec3 acc = vec3(0.0);
+    for (int i = 0; i < 24; ++i) {
+      p += stepUV;
+      // Only light near the sun casts shafts (not the whole bright sky).
+      float near = clamp(1.0 - length(p - uSunUV) * 8.0, 0.0, 1.0);
+      acc += texture(uBright, p).rgb * decay * near * near;
+      decay *= 0.93;
+    }
+    c += acc / 24.0 * uShaftColor;
+  }
+  if (uGradeOn == 1) {
+    c *= exp2(uExposure) * uTint;
+    float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+    c = mix(vec3(l), c, uSaturation);
+    c = (c - 0.5) * uContrast + 0.5;
+  }
+  oColor = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+)";
+
+#undef QM_GL_FOG
+
+}  // namespace qm::gl

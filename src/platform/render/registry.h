@@ -1,0 +1,47 @@
+#pragma once
+// Internal to the render module: the live set of one component type.
+//
+// Components join in OnEnable and leave in OnDisable, so the set is exactly the enabled ones on
+// active objects. Entries are weak handles: a component that vanished without OnDisable (a
+// world torn down) resolves to null and is dropped, so nothing dangles across worlds. Reading
+// the set allocates nothing once the vectors have grown to the scene's size.
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace qm::detail {
+
+template <class T>
+class LiveSet {
+ public:
+  void Add(T* c) {
+    Handle h = static_cast<const Object*>(c)->handle();
+    if (std::find(handles_.begin(), handles_.end(), h) == handles_.end()) handles_.push_back(h);
+  }
+  void Remove(T* c) {
+    Handle h = static_cast<const Object*>(c)->handle();
+    auto it = std::find(handles_.begin(), handles_.end(), h);
+    if (it != handles_.end()) handles_.erase(it);
+  }
+  // The live members in joining order; valid until the next call.
+  const std::vector<T*>& Live() {
+    live_.clear();
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < handles_.size(); ++i) {
+      Object* o = Object::Resolve(handles_[i]);
+      if (!o) continue;
+      handles_[keep++] = handles_[i];
+      live_.push_back(static_cast<T*>(o));
+    }
+    handles_.resize(keep);
+    return live_;
+  }
+
+ private:
+  std::vector<Handle> handles_;
+  std::vector<T*> live_;
+};
+
+}  // namespace qm::detail

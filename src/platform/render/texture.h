@@ -1,0 +1,58 @@
+#pragma once
+// RGBA8 textures: loaded from PNG files or generated in code. Row 0 is the bottom row
+// (texture coordinate v = 0), as the renderer samples it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace qm {
+
+enum class FilterMode : int { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class WrapMode : int { Repeat = 0, Clamp = 1 };
+
+class Texture {
+ public:
+  Texture();
+  Texture(int width, int height, Color fill = Color::white());
+
+  std::string name;
+  FilterMode filterMode = FilterMode::Trilinear;
+  WrapMode wrapMode = WrapMode::Repeat;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // 4 bytes a pixel, rows bottom to top.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  Color GetPixel(int x, int y) const;
+  // Out-of-range coordinates are ignored.
+  void SetPixel(int x, int y, Color c);
+  // Marks the pixels changed so the renderer uploads them again.
+  void Apply() { ++version_; }
+
+  std::uint64_t id() const { return id_; }
+  std::uint32_t version() const { return version_; }
+
+  // From a PNG (or any format stb reads) on disk; null with `error` set on failure.
+  static std::shared_ptr<Texture> LoadFile(const std::string& file, std::string& error);
+  // Two-colour checker board of `cells` by `cells` squares.
+  static std::shared_ptr<Texture> Checker(int size, int cells, Color a, Color b);
+  // Round spot fading from `centre` colour to transparent at the rim (glow decals, particles).
+  static std::shared_ptr<Texture> RadialGlow(int size, Color centre);
+  static std::shared_ptr<Texture> White();
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> pixels_;
+  std::uint64_t id_;
+  std::uint32_t version_ = 1;
+};
+
+// Writes RGBA8 pixels (rows bottom to top, as read back from the GPU) as a PNG with the top
+// row first. False when the file cannot be written.
+bool WritePng(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgbaBottomUp);
+
+}  // namespace qm

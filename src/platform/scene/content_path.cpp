@@ -1,0 +1,49 @@
+#include "platform/scene/content_path.h"
+
+#include "platform/core/log.h"
+#include "platform/core/reflect.h"
+
+namespace qm {
+
+std::string ContentFilePath(std::string_view path) {
+  if (!path.empty() && path.front() == '/') return std::string(path);
+  const std::string& root = Assets::ContentRoot();
+  if (root.empty()) return std::string(path);
+  return root + (root.back() == '/' ? "" : "/") + std::string(path);
+}
+
+std::string ContentLabel(std::string_view path) {
+  std::string root = Assets::ContentRoot();
+  if (!root.empty() && root.back() != '/') root += '/';
+  if (!root.empty() && path.size() > root.size() && path.substr(0, root.size()) == root)
+    return std::string(path.substr(root.size()));
+  return std::string(path);
+}
+
+std::string WithJsonExtension(std::string_view path) {
+  std::string p(path);
+  if (p.size() < 5 || p.compare(p.size() - 5, 5, ".json") != 0) p += ".json";
+  return p;
+}
+
+bool IsSafeContentPath(std::string_view p) {
+  if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    std::size_t end = p.find('/', start);
+    if (end == std::string_view::npos) end = p.size();
+    std::string_view seg = p.substr(start, end - start);
+    if (seg.empty() || seg == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+void LogErrors(const std::vector<std::string>& errors, const std::string& summary) {
+  constexpr std::size_t kMaxLines = 50;
+  for (std::size_t i = 0; i < errors.size() && i < kMaxLines; ++i) Log::Error(errors[i]);
+  if (errors.size() > kMaxLines) Log::Error("... and " + std::to_string(errors.size() - kMaxLines) + " more errors");
+  Log::Error(summary);
+}
+
+}  // namespace qm

@@ -1,0 +1,41 @@
+#pragma once
+// Immediate-mode interface for OnGUI: labels and draggable windows (frame-rate displays,
+// debug readouts). Calls draw on top of every canvas in the frame they are made; outside a
+// frame (no interface subsystem) they do nothing.
+//
+// Gui rectangles are in screen pixels with the origin at the TOP left and +y down, as text is
+// laid out; this differs from screen positions elsewhere (bottom-left origin).
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/math.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect.h"
+
+namespace qm {
+
+struct GuiStyle {
+  int fontSize = 14;  // pixels
+  Color textColor = Color::white();
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool wordWrap = false;
+};
+
+namespace Gui {
+// Multiplies the colour of everything drawn after it (reset to white at each frame).
+extern Color color;
+
+void Label(const Rect& rect, std::string_view text);
+void Label(const Rect& rect, std::string_view text, const GuiStyle& style);
+// A panel with a title bar at `rect`; `contents(id)` draws inside it, with Gui rectangles
+// relative to the window's top left. Returns the window's rectangle after any drag this frame
+// (keep it and pass it back next frame).
+Rect Window(int id, const Rect& rect, const std::function<void(int id)>& contents, std::string_view title = {});
+// Inside a window's contents: the pointer pressed in `dragArea` (window-relative; the default
+// is the whole screen, i.e. the whole window) drags the window.
+void DragWindow(const Rect& dragArea = Rect(0, 0, 1e6f, 1e6f));
+}  // namespace Gui
+
+}  // namespace qm

@@ -1,0 +1,54 @@
+#pragma once
+// Sprites: RGBA8 images the interface draws, tinted by the widget's colour.
+//
+// Loaded as assets by path "sprites/<name>": a PNG at content/sprites/<name>.png when there is
+// one, else the built-in generated sprite of that name. Built-in shapes are white on clear so a
+// widget's colour tints them: "roundedPanel", "star", "lock", "arrowLeft", "arrowRight",
+// "pedalGas", "pedalBrake", "steeringWheel", "circle", "square".
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace qm {
+
+class Sprite {
+ public:
+  Sprite(int width, int height, Color fill = Color::clear());
+
+  std::string name;
+  // Nine-slice border in pixels (left, bottom, right, top): the corners keep their size when a
+  // sliced image is stretched.
+  Vector4 border;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // 4 bytes a pixel, rows bottom to top (row 0 is the bottom of the image).
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  Color GetPixel(int x, int y) const;
+  // Out-of-range coordinates are ignored. Call Apply() after a batch of changes.
+  void SetPixel(int x, int y, Color c);
+  void Apply() { ++version_; }
+
+  // Unique for the process; the drawing backend keys its textures on it.
+  std::uint64_t id() const { return id_; }
+  std::uint32_t version() const { return version_; }
+
+  // One of the built-in shapes (see above) at size × size pixels; null for an unknown name.
+  static std::shared_ptr<Sprite> Generate(std::string_view name, int size = 128);
+  static const std::vector<std::string>& GeneratedNames();
+  // Any image stb reads (PNG); null with `error` set on failure.
+  static std::shared_ptr<Sprite> LoadFile(const std::string& file, std::string& error);
+
+ private:
+  int width_, height_;
+  std::vector<std::uint8_t> pixels_;
+  std::uint64_t id_;
+  std::uint32_t version_ = 0;
+};
+
+}  // namespace qm

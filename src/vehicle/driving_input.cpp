@@ -1,0 +1,85 @@
+#include "vehicle/driving_input.h"
+
+#include "platform/core/gameobject.h"
+#include "platform/core/registration.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/store/store.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace Quillmoor {
+
+void InputSystem::HandBrake() {
+  const qm::Rigidbody* body = _controllerRB.get();
+  motorInput = body && body->IsSleeping() ? -1.0f : 0.0f;
+}
+
+void InputSystem::SteerRelease() {
+  if (controllType == InputType::Mobile) steerInput = 0.0f;
+}
+
+void InputSystem::SendSkidEnable() {
+  if (OnSkidEnable.HasSubscribers()) OnSkidEnable.Invoke();
+}
+
+void InputSystem::NextCamera() {
+  qm::Component* cams = camManager.get();
+  if (!cams) return;
+  if (const qm::MethodInfo* next = cams->GetType().FindMethod("NextCam")) next->invoke(cams, qm::MethodArg{});
+}
+
+void InputSystem::Start() { StartRoutine(StartRoutineBody()); }
+
+qm::Routine InputSystem::StartRoutineBody() {
+  if (autoSwitch) controllType = InputType::Mobile;
+  camManager = nullptr;
+  for (const auto& c : gameObject()->components())
+    if (c->GetType().name == "CameraManager") {
+      camManager = c.get();
+      break;
+    }
+  if (qm::GameObject* arrows = arrowKeys.get()) arrows->SetActive(qm::Prefs::GetInt(kControlTypeKey) == 1);
+
+  co_await qm::Wait::EndOfFrame();  // the car is spawned on the first frame
+  controller = qm::FindObjectOfType<VehicleController2017>();
+  if (VehicleController2017* car = controller.get()) _controllerRB = car->GetComponent<qm::Rigidbody>();
+}
+
+void InputSystem::Update() {
+  VehicleController2017* car = controller.get();
+  if (!car) return;
+  if (controllType == InputType::Keyboard) {
+    const float v = qm::Input::GetAxis("Vertical");
+    if (v != 0.0f) {
+      reversing = v < 0.0f;
+      motorInput = v < 0.0f ? -1.0f : 1.0f;  // analogue travel counts as full throttle
+    } else {
+      motorInput = 0.0f;
+    }
+    steerInput = qm::Input::GetAxis("Horizontal");
+    handBrake = qm::Input::GetKey(qm::KeyCode::Space);
+    if (qm::Input::GetKeyDown(qm::KeyCode::C)) NextCamera();
+  }
+  car->throttleInput = motorInput;
+  car->steerInput = steerInput;
+  car->handBrake = handBrake;
+}
+
+namespace Game {
+
+void CustomInputSystem::Awake() { qm::Prefs::SetInt(_controlTypeKey, static_cast<int>(_controllType)); }
+
+QM_REGISTER_COMPONENT(CustomInputSystem);
+
+}  // namespace Game
+
+void ControllSelection::SelectControl(int id) { qm::Prefs::SetInt(kControlTypeKey, id); }
+
+void ControllSelection::SetFalse(qm::GameObject* target) {
+  if (target) target->SetActive(false);
+}
+
+QM_REGISTER_COMPONENT(InputSystem);
+QM_REGISTER_COMPONENT(ControllSelection);
+
+}  // namespace Quillmoor

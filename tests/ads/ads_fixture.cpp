@@ -1,0 +1,62 @@
+#include "ads_fixture.h"
+
+#include "ads/ads_events.h"
+#include "ads/local_time.h"
+#include "ads/scene_activation.h"
+#include "platform/core/event.h"
+
+namespace Quillmoor::Scenes {
+void AllowHeldSceneActivation() { ++Ads::Testing::g_sceneActivations; }
+}  // namespace Quillmoor::Scenes
+
+namespace Quillmoor::Ads::Testing {
+
+int g_sceneActivations = 0;
+
+QM_REGISTER_COMPONENT(TestLabel);
+
+qm::AdSettings TestSettings() {
+  qm::AdSettings s;
+  std::string error;
+  EXPECT_TRUE(qm::LoadAdSettingsFile(std::string(QM_CONTENT_DIR) + "/config/ads.json", s, error)) << error;
+  s.fill = 1;
+  s.latency = 0.5f;
+  s.show_fail = 0;
+  s.rewarded_close_early = 0;
+  s.length = 2;
+  s.auto_close = true;
+  return s;
+}
+
+AdsTest::AdsTest() {
+  qm::Log::SetEcho(false);
+  g_sceneActivations = 0;
+  AdsEvents::Reset();
+}
+
+AdsTest::~AdsTest() {
+  Menu::DailyReward::LocalTime::SetSource(nullptr);
+  qm::Log::SetEcho(true);
+}
+
+qm::AdNetwork& AdsTest::InstallNetwork(const qm::AdSettings& s) {
+  net = &qm::AdNetworkSubsystem::Install(world, s);
+  return *net;
+}
+
+qm::GameObject* AdsTest::MakeAdObject(bool showBanner, bool showInterstitial, int secondsInterval) {
+  qm::GameObject* go = qm::GameObject::Create("Transition");
+  controller = go->AddComponent<ISController>();
+  controller->SetSecondsInterval(secondsInterval);
+  ads = go->AddComponent<AdInitializator>();
+  ads->SetShowBanner(showBanner);
+  ads->SetShowInterstitial(showInterstitial);
+  return go;
+}
+
+void AdsTest::Run(double seconds) {
+  const int frames = static_cast<int>(seconds / kFrame + 0.5);
+  for (int i = 0; i < frames; ++i) Frame();
+}
+
+}  // namespace Quillmoor::Ads::Testing

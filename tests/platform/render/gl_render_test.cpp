@@ -1,0 +1,253 @@
+// The OpenGL backend on a real context: a lit box on a plane, written as a PNG and read back.
+// Needs a display (ctest runs this binary under xvfb-run as well); without one every test
+// skips. QM_RENDER_SHOT names where the scene's PNG goes (default: the temp folder).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/core/gameobject.h"
+#include "platform/core/log.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/effects.h"
+#include "platform/render/render_subsystem.h"
+#include "platform/render/renderer.h"
+#include "platform/render/settings.h"
+#include "platform/render/window.h"
+#include "alloc_counter.h"
+
+namespace qm {
+namespace {
+
+float Luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+class GLScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Screen::Reset();
+    QualitySettings::Reset();
+    RenderSettings::Reset();
+    WindowOptions o;
+    o.title = "render test";
+    o.width = 640;
+    o.height = 360;
+    o.resizable = false;
+    std::string error;
+    window = Window::Create(o, error);
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    render = world.AddSubsystem(RenderSubsystem::CreateOpenGL(*window, error));
+    ASSERT_NE(render, nullptr) << error;
+    BuildScene();
+  }
+  void TearDown() override {
+    Screen::Reset();
+    QualitySettings::Reset();
+    RenderSettings::Reset();
+  }
+
+  static Asset<Material> Lit(Color c) {
+    auto m = std::make_shared<Material>("standard");
+    m->SetColor("_Color", c);
+    return Asset<Material>(m);
+  }
+
+  void BuildScene() {
+    GameObject* ground = GameObject::Create("Ground");
+    auto* gf = ground->AddComponent<MeshFilter>();
+    gf->primitive = "plane";
+    gf->shape.size = {20, 0, 20};
+    ground->AddComponent<MeshRenderer>()->SetSharedMaterial(Lit({0.6f, 0.6f, 0.6f}));
+
+    box = GameObject::Create("Box");
+    box->transform()->SetPosition({0, 0.5f, 0});
+    box->AddComponent<MeshFilter>()->primitive = "box";
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(Lit({0.85f, 0.1f, 0.1f}));
+
+    // The sun shines from the right (+x) and above, so the box's shadow falls to its left.
+    GameObject* sunGo = GameObject::Create("Sun");
+    sunGo->transform()->SetEulerAngles({45, -90, 0});
+    sun = sunGo->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->intensity = 1.0f;
+    sun->shadows = LightShadows::Soft;
+
+    GameObject* camGo = GameObject::Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->transform()->SetPosition({0, 3, -6});
+    camGo->transform()->LookAt(Vector3{0, 0.5f, 0});
+    cam = camGo->AddComponent<Camera>();
+  }
+
+  std::string Shot(const char* name) {
+    const char* env = std::getenv("QM_RENDER_SHOT");
+    if (env && *env && std::string(name) == "scene") return env;
+    // Per process: ctest runs this binary under xvfb-run and alone at the same time.
+    return (std::filesystem::temp_directory_path() /
+            (std::string("qm_render_") + name + "_" + std::to_string(::getpid()) + ".png"))
+        .string();
+  }
+
+  std::unique_ptr<Window> window;
+  World world;
+  RenderSubsystem* render = nullptr;
+  GameObject* box = nullptr;
+  Light* sun = nullptr;
+  Camera* cam = nullptr;
+};
+
+TEST_F(GLScene, LitBoxOnAPlaneWithItsShadowInTheScreenshot) {
+  const std::string file = Shot("scene");
+  std::filesystem::remove(file);
+  world.Step(0.02);
+  ASSERT_TRUE(render->RequestScreenshot(file));
+  EXPECT_TRUE(render->screenshotPending());
+  world.Step(0.02);
+  EXPECT_FALSE(render->screenshotPending());
+  EXPECT_EQ(render->lastScreenshot(), file);
+  EXPECT_GT(render->stats().drawCalls, 3);
+  EXPECT_GT(render->stats().shadowCasters, 0);
+
+  std::string error;
+  auto png = Texture::LoadFile(file, error);
+  ASSERT_NE(png, nullptr) << error;
+  ASSERT_EQ(png->width(), Screen::width());
+  ASSERT_EQ(png->height(), Screen::height());
+  auto at = [&](Vector3 world) {
+    Vector3 s = cam->WorldToScreenPoint(world);
+    return png->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  // Top of the image is sky (blue), not ground: the rows are the right way up.
+  Color sky = png->GetPixel(png->width() / 2, png->height() - 3);
+  EXPECT_GT(sky.b, sky.r + 0.1f);
+  // The box's front face, turned away from the sun and lit by the ambient light: dark but red.
+  Color face = at({0, 0.5f, -0.5f});
+  EXPECT_GT(face.r, 0.15f);
+  EXPECT_GT(face.r, 3.0f * std::max(face.g, face.b));
+  // The sunlit top is brighter than the front face away from the sun.
+  EXPECT_GT(Luma(at({0.2f, 1.0f, 0})), Luma(face));
+  // Ground in the box's shadow (left of it) is darker than open ground in front of it.
+  Color shadow = at({-1.0f, 0, 0});
+  Color lit = at({-1.0f, 0, -2.0f});
+  EXPECT_LT(Luma(shadow), Luma(lit) * 0.8f) << "shadow " << Luma(shadow) << " lit " << Luma(lit);
+}
+
+TEST_F(GLScene, OverlaysDrawBeforeTheScreenshotIsTaken) {
+  const std::string file = Shot("overlay");
+  LogCapture log;
+  render->AddOverlay([] { Log::Info("overlay drawn"); });
+  render->RequestScreenshot(file);
+  world.Step(0.02);
+  ASSERT_GE(log.entries().size(), 2u);
+  int overlayAt = -1, shotAt = -1;
+  for (int i = 0; i < static_cast<int>(log.entries().size()); ++i) {
+    if (log.entries()[i].text == "overlay drawn" && overlayAt < 0) overlayAt = i;
+    if (log.entries()[i].text.find("screenshot written") != std::string::npos) shotAt = i;
+  }
+  EXPECT_GE(overlayAt, 0);
+  EXPECT_GT(shotAt, overlayAt);
+  std::filesystem::remove(file);
+}
+
+TEST_F(GLScene, EffectsMultisamplingAndDynamicGeometryRender) {
+  cam->gameObject()->AddComponent<Bloom>();
+  cam->gameObject()->AddComponent<SunShafts>();
+  const char* grade = std::getenv("QM_RENDER_GRADE_SATURATION");
+  cam->gameObject()->AddComponent<ColorGrading>()->saturation = grade ? std::strtof(grade, nullptr) : 0.0f;
+  QualitySettings::SetAntiAliasing(4);
+  RenderSettings::fog = true;
+  GameObject* wheel = GameObject::Create("wheel");
+  wheel->AddComponent<TrailRenderer>();
+  auto* sparks = GameObject::Create("sparks")->AddComponent<ParticleSystem>();
+  auto glow = std::make_shared<Material>("glow");
+  glow->SetColor("_Color", {0.2f, 0.4f, 1.0f, 1});
+  auto* under = GameObject::Create("underglow")->AddComponent<Projector>();
+  under->material = Asset<Material>(glow);
+  under->transform()->SetEulerAngles({90, 0, 0});
+  under->transform()->SetPosition({2, 0.3f, 0});
+  auto* lamp = GameObject::Create("lamp")->AddComponent<Light>();
+  lamp->type = LightType::Spot;
+  lamp->transform()->SetPosition({2, 2, -1});
+  lamp->transform()->SetEulerAngles({90, 0, 0});
+  sparks->Play();
+  for (int i = 0; i < 5; ++i) {
+    wheel->transform()->SetPosition({-2, 0.01f, static_cast<float>(i) * 0.5f});
+    world.Step(0.02);
+  }
+  const std::string file = Shot("effects");  // left in place to be looked at
+  std::filesystem::remove(file);
+  ASSERT_TRUE(render->RequestScreenshot(file));
+  world.Step(0.02);
+  std::string error;
+  auto png = Texture::LoadFile(file, error);
+  ASSERT_NE(png, nullptr) << error;
+  if (grade) return;  // a run for looking at the picture in colour
+  // Colour grading with no saturation leaves a grey image: even the red box.
+  Vector3 s = cam->WorldToScreenPoint({0, 0.5f, -0.5f});
+  Color face = png->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  EXPECT_NEAR(face.r, face.g, 0.03f);
+  EXPECT_NEAR(face.g, face.b, 0.03f);
+}
+
+TEST_F(GLScene, NightSkyMaterialAndAStreetLampLightTheScene) {
+  auto night = std::make_shared<Material>("sky");
+  night->SetColor("_SkyColor", {0.01f, 0.01f, 0.04f});
+  night->SetColor("_HorizonColor", {0.05f, 0.05f, 0.1f});
+  night->SetColor("_GroundColor", {0.02f, 0.02f, 0.02f});
+  RenderSettings::skybox = Asset<Material>(night);
+  RenderSettings::ambientLight = {0.05f, 0.05f, 0.08f};
+  sun->color = Color::black();
+  auto* lamp = GameObject::Create("_LightV")->AddComponent<Light>();
+  lamp->type = LightType::Point;
+  lamp->color = {1.0f, 0.85f, 0.5f};
+  lamp->intensity = 2.0f;
+  lamp->range = 4.0f;
+  lamp->transform()->SetPosition({2, 1, -2});
+  const std::string file = Shot("night");
+  std::filesystem::remove(file);
+  ASSERT_TRUE(render->RequestScreenshot(file));
+  world.Step(0.02);
+  std::string error;
+  auto png = Texture::LoadFile(file, error);
+  ASSERT_NE(png, nullptr) << error;
+  auto at = [&](Vector3 w) {
+    Vector3 s = cam->WorldToScreenPoint(w);
+    return png->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  EXPECT_LT(Luma(png->GetPixel(png->width() / 2, png->height() - 3)), 0.1f);  // the night sky
+  Color underLamp = at({2, 0, -2}), far = at({-3, 0, -2});
+  EXPECT_GT(Luma(underLamp), Luma(far) + 0.2f) << Luma(underLamp) << " vs " << Luma(far);
+  EXPECT_GT(underLamp.r, underLamp.b);  // warm light
+}
+
+TEST_F(GLScene, SteadyFrameAllocatesNothing) {
+  for (int i = 0; i < 5; ++i) world.Step(0.02);  // caches and lists grow to the scene
+  test::StartCountingAllocations();
+  for (int i = 0; i < 3; ++i) {
+    render->Render();
+    render->Present();
+  }
+  EXPECT_EQ(test::StopCountingAllocations(), 0);
+}
+
+TEST(NullRendererAllocations, SteadyFrameAllocatesNothing) {
+  World world;
+  auto* render = world.AddSubsystem(RenderSubsystem::CreateNull());
+  GameObject::Create("cam")->AddComponent<Camera>();
+  for (int i = 0; i < 20; ++i) {
+    GameObject* go = GameObject::Create("box");
+    go->AddComponent<MeshFilter>()->primitive = "box";
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(Asset<Material>(std::make_shared<Material>()));
+  }
+  world.Step(0.02);
+  test::StartCountingAllocations();
+  render->Render();
+  render->Present();
+  EXPECT_EQ(test::StopCountingAllocations(), 0);
+}
+
+}  // namespace
+}  // namespace qm
