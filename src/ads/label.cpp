@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
 
@@ -17,16 +18,24 @@ class TextFieldFinder final : public qm::FieldVisitor {
   }
 };
 
-std::string* TextField(qm::Component* label) {
-  const qm::TypeInfo& type = label->GetType();
+std::string* OwnTextField(qm::Component* c) {
+  const qm::TypeInfo& type = c->GetType();
   TextFieldFinder finder;
-  if (type.reflect) type.reflect(label, finder);
-  if (!finder.found) {
-    static std::set<std::string> reported;
-    if (reported.insert(type.name).second)
-      qm::Log::Warning("a " + type.name + " on '" + label->name() + "' has no text to set; a Text label is needed");
-  }
+  if (type.reflect) type.reflect(c, finder);
   return finder.found;
+}
+
+// The component's own text, else that of the first component on its object that has one (a
+// scene that refers to the label's object rather than to its Text still works).
+std::string* TextField(qm::Component* label) {
+  if (std::string* own = OwnTextField(label)) return own;
+  if (qm::GameObject* go = label->gameObject())
+    for (const auto& c : go->components())
+      if (std::string* other = OwnTextField(c.get())) return other;
+  static std::set<std::string> reported;
+  if (reported.insert(label->name()).second)
+    qm::Log::Warning("'" + label->name() + "' has no Text label to show the countdown on");
+  return nullptr;
 }
 
 }  // namespace

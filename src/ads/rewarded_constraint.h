@@ -5,7 +5,7 @@
 // of the component raises `_adWatchFinished` at once, so the unlock holds for good.
 //
 // `_hash` is this placed instance's own store key: a random 128-bit id in the 36-character
-// hyphenated hex form ("3f2a...-...."), given a fresh value when the component is made and
+// hyphenated hex form, given a fresh value when the component is made and
 // replaced by the value saved with the scene, which is the one used at run time.
 
 #include <string>

@@ -1,5 +1,6 @@
 // The ad components as a scene file authors them: field names, references and the
-// scene-bound unlock, loaded through the scene loader.
+// scene-bound unlock, loaded through the scene loader. The countdown's label is referred to by
+// its object alone, so the reference may land on another of its components (its Transform).
 
 #include <string>
 
@@ -27,7 +28,7 @@ constexpr const char* kMenu = R"({
     { "id": "daily", "components": [
         { "type": "RewardCountdown", "fields": {
             "_automaticStart": true, "_countdownMinutes": 1, "_countdownSeconds": 30,
-            "_countdownText": { "ref": "label", "component": "TestLabel" },
+            "_countdownText": { "ref": "label" },
             "_countdownTimeFormat": "m\\:ss", "_readyText": "Ready" } } ] }
   ]
 })";

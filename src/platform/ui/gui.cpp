@@ -79,7 +79,7 @@ void Gui::Label(const Rect& rect, std::string_view text, const GuiStyle& style) 
           style.alignment, style.wordWrap);
 }
 
-Rect Gui::Window(int id, const Rect& rect, const std::function<void(int)>& contents, std::string_view title) {
+Rect Gui::Window(int id, const Rect& rect, std::string_view title, const std::function<void(int)>& contents) {
   ui_detail::Painter* p = ui_detail::Painter::Current();
   if (!p || g_current.inWindow) return rect;  // windows do not nest
   auto& windows = Windows();

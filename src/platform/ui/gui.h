@@ -29,10 +29,10 @@ extern Color color;
 
 void Label(const Rect& rect, std::string_view text);
 void Label(const Rect& rect, std::string_view text, const GuiStyle& style);
-// A panel with a title bar at `rect`; `contents(id)` draws inside it, with Gui rectangles
-// relative to the window's top left. Returns the window's rectangle after any drag this frame
-// (keep it and pass it back next frame).
-Rect Window(int id, const Rect& rect, const std::function<void(int id)>& contents, std::string_view title = {});
+// A panel at `rect` with `title` (empty: no title); `contents(id)` draws inside it, with Gui
+// rectangles relative to the window's top left. Returns the window's rectangle after any drag
+// this frame (keep it and pass it back next frame).
+Rect Window(int id, const Rect& rect, std::string_view title, const std::function<void(int id)>& contents);
 // Inside a window's contents: the pointer pressed in `dragArea` (window-relative; the default
 // is the whole screen, i.e. the whole window) drags the window.
 void DragWindow(const Rect& dragArea = Rect(0, 0, 1e6f, 1e6f));

@@ -36,7 +36,7 @@ class Readout final : public Component {
   Rect rect{10, 10, 220, 90};
   void OnGUI() override {
     Gui::Label(Rect(0, 0, 400, 30), "16.7 ms (60 fps)");
-    rect = Gui::Window(0, rect, [this](int) {
+    rect = Gui::Window(0, rect, "Frame rate", [this](int) {
       Gui::Label(Rect(0, 0, rect.width, rect.height), "60.0");
       Gui::DragWindow();
     });

@@ -1,6 +1,8 @@
 // Rect layout, canvas scaling, fill geometry and the built-in sprites.
 
 #include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/sprite.h"
@@ -246,6 +248,38 @@ TEST(Sprites, ShapesPointTheRightWay) {
   EXPECT_GT(star->GetPixel(32, 60).a, 0.5f);
   EXPECT_LT(star->GetPixel(32, 4).a, 0.5f);
   EXPECT_GT(star->GetPixel(32, 32).a, 0.5f);
+}
+
+// 2 × 2 RGBA PNG: top row red, green; bottom row blue, white.
+constexpr unsigned char kPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00, 0x12, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x0c, 0x81, 0x34, 0x18, 0x00, 0x00, 0x49, 0xc8,
+    0x09, 0xf7, 0xf9, 0xab, 0xb6, 0x0d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+TEST(Sprites, APngInTheContentFolderWinsAndReadsBottomRowFirst) {
+  const std::string root = ::testing::TempDir() + "ui_sprites_content";
+  ::mkdir(root.c_str(), 0755);
+  ::mkdir((root + "/sprites").c_str(), 0755);
+  {
+    std::FILE* f = std::fopen((root + "/sprites/star.png").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(kPng, 1, sizeof kPng, f);
+    std::fclose(f);
+  }
+  const std::string previousRoot = Assets::ContentRoot();
+  Assets::SetContentRoot(root);
+  std::string error;
+  Asset<Sprite> s = Assets::Load<Sprite>("sprites/star", &error);
+  Assets::SetContentRoot(previousRoot);
+  ASSERT_TRUE(s) << error;
+  ASSERT_EQ(s->width(), 2);
+  EXPECT_EQ(s->GetPixel(0, 0), Color(0, 0, 1, 1)) << "row 0 is the bottom of the image";
+  EXPECT_EQ(s->GetPixel(1, 0), Color(1, 1, 1, 1));
+  EXPECT_EQ(s->GetPixel(0, 1), Color(1, 0, 0, 1));
+  EXPECT_EQ(s->GetPixel(1, 1), Color(0, 1, 0, 1));
+  EXPECT_FALSE(Sprite::LoadFile(root + "/sprites/missing.png", error));
+  EXPECT_NE(error.find("missing.png"), std::string::npos);
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ class PreviewGui final : public Component {
   void OnGUI() override {
     Gui::Label(Rect(0, 0, 600, 30), "Gui::Label 16.7 ms (60 fps)", GuiStyle{20, Color::white(), TextAnchor::UpperLeft, false});
     Gui::color = Color::green();
-    rect = Gui::Window(0, Rect(1040, 10, 220, 90), [](int) {
+    rect = Gui::Window(0, Rect(1040, 10, 220, 90), "FPS", [](int) {
       Gui::Label(Rect(0, 0, 220, 90), "60.0", GuiStyle{25, Color::white(), TextAnchor::MiddleCenter, false});
       Gui::DragWindow();
-    }, "FPS");
+    });
     Gui::color = Color::white();
   }
   template <class V>

@@ -193,7 +193,7 @@ class FpsWindow final : public Component {
   Rect rect{10, 10, 220, 90};
   int drawn = 0;
   void OnGUI() override {
-    rect = Gui::Window(0, rect, [this](int) {
+    rect = Gui::Window(0, rect, "", [this](int) {
       Gui::Label(Rect(0, 0, rect.width, rect.height), "60.0");
       ++drawn;
       Gui::DragWindow();
@@ -233,7 +233,7 @@ TEST_F(GuiTest, WindowsDrawTheirContentsAndFollowADrag) {
   EXPECT_EQ(w->rect, Rect(110, 110, 220, 90)) << "released: the window stays";
 
   // Outside a frame, Gui calls do nothing.
-  EXPECT_EQ(Gui::Window(3, Rect(1, 2, 3, 4), [](int) { FAIL(); }), Rect(1, 2, 3, 4));
+  EXPECT_EQ(Gui::Window(3, Rect(1, 2, 3, 4), "", [](int) { FAIL(); }), Rect(1, 2, 3, 4));
 }
 
 TEST(Painter, UsesTheTrueTypeFontAndMeasuresWrappedText) {
