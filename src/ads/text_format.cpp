@@ -93,11 +93,11 @@ std::string FormatComposite(std::string_view format, int arg) {
       index = index.substr(0, comma);
     }
     int width = 0;
-    bool valid = index == "0" && (align.empty() || qm::Text::ParseInt(align, width));
+    bool valid = index == "0" && (align.empty() || qm::Strings::ParseInt(align, width));
     std::size_t digits = 0;
     if (valid && !spec.empty()) {
       int d = 0;
-      if ((spec[0] == 'D' || spec[0] == 'd') && (spec.size() == 1 || qm::Text::ParseInt(spec.substr(1), d)) && d >= 0)
+      if ((spec[0] == 'D' || spec[0] == 'd') && (spec.size() == 1 || qm::Strings::ParseInt(spec.substr(1), d)) && d >= 0)
         digits = static_cast<std::size_t>(d);
       else if (spec.find_first_not_of("0#") == std::string_view::npos)
         for (char s : spec) digits += s == '0' ? 1 : 0;

@@ -75,7 +75,7 @@ void SkidMarks::Update() {
       ground = hit.collider;
     }
   }
-  if (debug) qm::Log::Info(qm::Text::FromFloat(slip));
+  if (debug) qm::Log::Info(qm::Strings::FromFloat(slip));
   ApplySlip(slip, ground);
 }
 

@@ -254,7 +254,13 @@ TEST_F(VehicleRules, HelpersFollowTheirFormulas) {
 TEST_F(VehicleRules, FrameReadsSpeedAndDirectionAndPlacesWheelModels) {
   TestCar t;
   t.car->canControll = false;  // keep the drag off: the body coasts at constant speed
+  t.car->steeringWheel = GameObject::Create("Wheel", t.root->transform())->transform();
+  t.wheels[0]->steerAngle = 20;
   Frames(1);
+  EXPECT_LT(qm::Quaternion::Angle(t.car->steeringWheel->rotation(),
+                                  t.root->transform()->rotation() * qm::Quaternion::Euler(34, 0, -20)),
+            0.01f)
+      << "the cabin wheel turns with wheel 0";
   EXPECT_TRUE(t.body->interpolate) << "turned on at start";
   t.body->SetVelocity({0, 0, -10});
   Frames(2);

@@ -110,7 +110,7 @@ bool ParseAdSettings(std::string_view text, AdSettings& inOut, std::string& erro
     std::string_view value = item.substr(eq + 1);
     if (const FloatSetting* f = FindFloat(key)) {
       double v = 0;
-      if (!Text::ParseDouble(value, v)) {
+      if (!Strings::ParseDouble(value, v)) {
         error = "ads setting " + std::string(key) + "=" + std::string(value) + " is not a number";
         return false;
       }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <system_error>
 
-namespace qm::Text {
+namespace qm::Strings {
 std::string FromFloat(float v) {
   if (v == 0.0f) return "0";  // also for -0
   if (std::isnan(v)) return "NaN";
@@ -39,4 +39,4 @@ bool ParseDouble(std::string_view t, double& out) {
   out = v;
   return true;
 }
-}  // namespace qm::Text
+}  // namespace qm::Strings

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace qm::Text {
+namespace qm::Strings {
 // Shortest text that reads back as the same float, no trailing zeros or point:
 // 0 -> "0", 1.0 -> "1", 2.5 -> "2.5", 0.1 -> "0.1".
 std::string FromFloat(float v);
@@ -13,4 +13,4 @@ std::string FromInt(long long v);
 bool ParseInt(std::string_view text, int& out);
 bool ParseFloat(std::string_view text, float& out);
 bool ParseDouble(std::string_view text, double& out);
-}  // namespace qm::Text
+}  // namespace qm::Strings

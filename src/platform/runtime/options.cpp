@@ -30,7 +30,7 @@ const char* UsageText() {
 namespace {
 bool NonNegative(std::string_view text, double& out) {
   double v = 0;
-  if (!Text::ParseDouble(text, v) || !std::isfinite(v) || v < 0) return false;
+  if (!Strings::ParseDouble(text, v) || !std::isfinite(v) || v < 0) return false;
   out = v;
   return true;
 }

@@ -24,7 +24,7 @@ constexpr Shape kCommands[] = {
 };
 
 bool Seconds(const std::string& text, double& out) {
-  return Text::ParseDouble(text, out) && out >= 0 && out < 1e9;
+  return Strings::ParseDouble(text, out) && out >= 0 && out < 1e9;
 }
 
 // The stored value as text (the store's own format), or nullopt when absent.
@@ -143,7 +143,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     if (ok) return true;
     if (now + 1e-9 >= waitUntil_) {
       Fail(c, "expected " + (cmd == "wait-scene" ? "scene '" + arg(1) + "'" : "active object '" + arg(1) + "'") +
-                  " within " + Text::FromFloat(static_cast<float>(t)) + " s, found " +
+                  " within " + Strings::FromFloat(static_cast<float>(t)) + " s, found " +
                   (cmd == "wait-scene" ? "'" + found + "'" : found));
       return true;
     }
@@ -165,7 +165,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     std::optional<float> v;
     if (arg(2) != "-") {
       float f = 0;
-      if (!Text::ParseFloat(arg(2), f)) return Fail(c, "expected a number or '-', found '" + arg(2) + "'"), true;
+      if (!Strings::ParseFloat(arg(2), f)) return Fail(c, "expected a number or '-', found '" + arg(2) + "'"), true;
       v = f;
     }
     if (!hooks_.axis) return missing("axis input"), true;

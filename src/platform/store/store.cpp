@@ -30,8 +30,8 @@ bool ParseStoreType(std::string_view text, StoreType& out) {
 
 std::string StoreValueText(const StoreValue& value) {
   switch (static_cast<StoreType>(value.index())) {
-    case StoreType::Int: return Text::FromInt(std::get<int>(value));
-    case StoreType::Float: return Text::FromFloat(std::get<float>(value));
+    case StoreType::Int: return Strings::FromInt(std::get<int>(value));
+    case StoreType::Float: return Strings::FromFloat(std::get<float>(value));
     case StoreType::String: return std::get<std::string>(value);
   }
   return {};

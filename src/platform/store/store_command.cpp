@@ -48,13 +48,13 @@ bool ParseValue(StoreType type, const std::string& text, StoreValue& out) {
   switch (type) {
     case StoreType::Int: {
       int v = 0;
-      if (!Text::ParseInt(text, v)) return false;
+      if (!Strings::ParseInt(text, v)) return false;
       out.emplace<0>(v);
       return true;
     }
     case StoreType::Float: {
       float v = 0;
-      if (!Text::ParseFloat(text, v)) return false;
+      if (!Strings::ParseFloat(text, v)) return false;
       out.emplace<1>(v);
       return true;
     }

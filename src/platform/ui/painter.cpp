@@ -16,8 +16,10 @@ namespace qm::ui_detail {
 namespace {
 
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-// The atlas holds one size; other sizes scale it (sharp enough from 8 to 64 pixels).
-constexpr float kAtlasPixels = 32.0f;
+// The atlas holds two sizes; text is drawn from the smallest one at least as large (or the
+// largest), scaled, so small labels and big titles both stay sharp.
+constexpr float kSmallPixels = 26.0f;
+constexpr float kLargePixels = 64.0f;
 
 bool g_trueType = false;
 
@@ -28,13 +30,14 @@ ImFontAtlas* SharedAtlas() {
     auto* a = IM_NEW(ImFontAtlas)();
     struct stat st {};
     ImFont* font = nullptr;
-    if (::stat(kFontFile, &st) == 0) font = a->AddFontFromFileTTF(kFontFile, kAtlasPixels);
+    if (::stat(kFontFile, &st) == 0) font = a->AddFontFromFileTTF(kFontFile, kSmallPixels);
     if (font) {
       g_trueType = true;
+      a->AddFontFromFileTTF(kFontFile, kLargePixels);
     } else {
       Log::Warning(std::string("interface font ") + kFontFile + " not found: using the built-in bitmap font");
       ImFontConfig cfg;
-      cfg.SizePixels = kAtlasPixels;
+      cfg.SizePixels = kSmallPixels;
       a->AddFontDefault(&cfg);
     }
     unsigned char* pixels = nullptr;
@@ -45,7 +48,10 @@ ImFontAtlas* SharedAtlas() {
   return atlas;
 }
 
-ImFont* Font() { return SharedAtlas()->Fonts[0]; }
+ImFont* Font(float pixelSize) {
+  ImFontAtlas* a = SharedAtlas();
+  return pixelSize > kSmallPixels * 1.15f && a->Fonts.Size > 1 ? a->Fonts[1] : a->Fonts[0];
+}
 
 ImU32 ToU32(Color c) {
   return ImGui::ColorConvertFloat4ToU32(ImVec4(Mathf::Clamp01(c.r), Mathf::Clamp01(c.g), Mathf::Clamp01(c.b), Mathf::Clamp01(c.a)));
@@ -54,7 +60,7 @@ ImU32 ToU32(Color c) {
 // Splits text into drawn lines: at newlines, and at word breaks beyond wrapWidth (> 0).
 template <class F>
 void ForEachLine(std::string_view text, float pixelSize, float wrapWidth, F fn) {
-  ImFont* font = Font();
+  ImFont* font = Font(pixelSize);
   const float scale = pixelSize / font->FontSize;
   const char* p = text.data();
   const char* end = text.data() + text.size();
@@ -258,7 +264,7 @@ void Painter::StrokeRect(Layer layer, const Rect& r, Color color, float thicknes
 
 Vector2 Painter::Measure(std::string_view text, float pixelSize, float wrapWidth) const {
   if (text.empty() || pixelSize <= 0) return {};
-  ImFont* font = Font();
+  ImFont* font = Font(pixelSize);
   float width = 0;
   int lines = 0;
   ForEachLine(text, pixelSize, wrapWidth, [&](const char* b, const char* e) {
@@ -272,7 +278,7 @@ void Painter::Text(Layer layer, std::string_view text, const Rect& r, float pixe
                    bool wrap) {
   if (!frameOpen_ || text.empty() || pixelSize <= 0 || color.a <= 0) return;
   ImGui::SetCurrentContext(impl_->ctx);
-  ImFont* font = Font();
+  ImFont* font = Font(pixelSize);
   ImDrawList* dl = impl_->List(layer);
   const float wrapWidth = wrap ? r.width : 0.0f;
   const Vector2 size = Measure(text, pixelSize, wrapWidth);

@@ -46,19 +46,19 @@ TEST(MathTest, LookRotationAnglesAndLerps) {
 }
 
 TEST(MathTest, FloatTextIsShortestRoundTrip) {
-  EXPECT_EQ(Text::FromFloat(0.0f), "0");
-  EXPECT_EQ(Text::FromFloat(1.0f), "1");
-  EXPECT_EQ(Text::FromFloat(2.5f), "2.5");
-  EXPECT_EQ(Text::FromFloat(0.1f), "0.1");
-  EXPECT_EQ(Text::FromFloat(-3.25f), "-3.25");
+  EXPECT_EQ(Strings::FromFloat(0.0f), "0");
+  EXPECT_EQ(Strings::FromFloat(1.0f), "1");
+  EXPECT_EQ(Strings::FromFloat(2.5f), "2.5");
+  EXPECT_EQ(Strings::FromFloat(0.1f), "0.1");
+  EXPECT_EQ(Strings::FromFloat(-3.25f), "-3.25");
   int i = 0;
   float f = 0;
-  EXPECT_TRUE(Text::ParseInt("42", i));
+  EXPECT_TRUE(Strings::ParseInt("42", i));
   EXPECT_EQ(i, 42);
-  EXPECT_FALSE(Text::ParseInt("42x", i));
-  EXPECT_FALSE(Text::ParseInt("", i));
-  EXPECT_TRUE(Text::ParseFloat("0.5", f));
-  EXPECT_FALSE(Text::ParseFloat("1,5", f));
+  EXPECT_FALSE(Strings::ParseInt("42x", i));
+  EXPECT_FALSE(Strings::ParseInt("", i));
+  EXPECT_TRUE(Strings::ParseFloat("0.5", f));
+  EXPECT_FALSE(Strings::ParseFloat("1,5", f));
 }
 
 }  // namespace

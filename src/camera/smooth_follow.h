@@ -1,0 +1,82 @@
+#pragma once
+// The speed-sensitive chase camera of the driving scene.
+//
+// It trails the first VehicleController2017 in the scene: it stays `_distance` metres behind
+// and `_height` metres above a look point on the car, swings round to the car's heading only
+// as fast as the car moves (a car at rest never turns the camera, so a parked car can be looked
+// at from any side) and widens its field of view with speed, up to `_maxFov`.
+// It only reads the car; it never writes to it.
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/routine.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace Quillmoor {
+
+class SmoothFollow final : public qm::Behaviour {
+  QM_COMPONENT(SmoothFollow)
+
+ public:
+  // Places the camera behind the car at once (after a respawn, or from a scene binding).
+  // Nothing while no car has been found.
+  void SetInitialRotation();
+
+  void Start() override;
+  void LateUpdate() override;
+
+  // Read-outs for the interface and tests.
+  bool initialRotationSet() const { return _initialRotationSet; }
+  float speed() const { return _speed; }           // mph
+  float rotationDamping() const { return _rotationDamping; }
+  qm::Transform* target() const { return _target.get(); }
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("_distance", _distance);
+    v.Field("_height", _height);
+    v.Field("_heightDamping", _heightDamping);
+    v.Field("_rotationDamping", _rotationDamping);
+    v.Field("_offset", _offset);
+    v.Field("_minFov", _minFov);
+    v.Field("_maxFov", _maxFov);
+    v.Field("_isBraking", _isBraking);
+    v.Field("_initialRotationSet", _initialRotationSet);
+    v.Field("_speed", _speed);
+    v.Field("_speedDamp", _speedDamp);
+    v.Field("_vehicleController", _vehicleController);
+    v.Field("_carPhysics", _carPhysics);
+    v.Field("_currentCamera", _currentCamera);
+    v.Field("_target", _target);
+    v.Field("_transform", _transform);
+    v.Method("SetInitialRotation", &SmoothFollow::SetInitialRotation);
+  }
+
+ private:
+  qm::Routine StartRoutineBody();
+  // The look point: the car's position plus `_offset` turned by the car's yaw only (so the
+  // point does not bob when the car pitches or rolls).
+  qm::Vector3 LookPoint(float targetYaw) const;
+
+  float _distance = 10.0f;        // metres behind the look point, horizontally
+  float _height = 5.0f;           // metres above the look point
+  float _heightDamping = 2.0f;    // 1/s
+  float _rotationDamping = 3.0f;  // 1/s; recomputed every frame from the car's speed
+  qm::Vector3 _offset;            // look-point offset in the car's yaw frame, metres
+  float _minFov = 60.0f;          // degrees, at rest
+  float _maxFov = 74.0f;          // degrees, ceiling
+  bool _isBraking = false;        // kept for scene data; the camera does not use it
+  bool _initialRotationSet = false;
+  float _speed = 0.0f;            // mph
+  float _speedDamp = 30.0f;       // 1/s, field-of-view follow rate
+  qm::Ref<VehicleController2017> _vehicleController;
+  qm::Ref<qm::Rigidbody> _carPhysics;
+  qm::Ref<qm::Camera> _currentCamera;
+  qm::Ref<qm::Transform> _target;
+  qm::Ref<qm::Transform> _transform;
+  bool warnedNoCar_ = false;
+};
+
+}  // namespace Quillmoor
