@@ -2,6 +2,7 @@
 
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/core/registration.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 

@@ -231,11 +231,13 @@ class GLBackend final : public RenderBackend {
     GLuint id = 0;
     GLint tex, step;
   } blur_;
-  struct {
+  struct Composite {
     GLuint id = 0;
-    GLint scene, bloom, brightTex, bloomOn, bloomIntensity, shaftsOn, sunUV, shaftColor, gradeOn, exposure, contrast,
-        saturation, tint;
-  } comp_;
+    GLint bloomIntensity, sunUV, shaftColor, exposure, contrast, saturation, tint;
+  };
+  // Variants by effect mask: 1 bloom, 2 sun shafts, 4 colour grading; built on first use.
+  Composite comp_[8];
+  const Composite* CompositeFor(int mask);
 
   // Targets: the scene (maybe multisampled), its resolved copy, the effect buffers, the sun's
   // shadow map and, off-screen, the final frame.
@@ -284,9 +286,11 @@ GLBackend::~GLBackend() {
     glDeleteBuffers(1, &m.ibo);
   }
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
-  GLuint progs[] = {mesh_.id, shadow_.id, dyn_.id, sky_.id, bright_.id, blur_.id, comp_.id};
+  GLuint progs[] = {mesh_.id, shadow_.id, dyn_.id, sky_.id, bright_.id, blur_.id};
   for (GLuint p : progs)
     if (p) glDeleteProgram(p);
+  for (const Composite& c : comp_)
+    if (c.id) glDeleteProgram(c.id);
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTex_);
   glDeleteFramebuffers(1, &finalFbo_);
@@ -309,11 +313,13 @@ bool GLBackend::Init(std::string& error) {
   mesh_.id = Link(gl::kMeshVS, gl::kMeshFS, "mesh", error);
   shadow_.id = mesh_.id ? Link(gl::kShadowVS, gl::kShadowFS, "shadow", error) : 0;
   dyn_.id = shadow_.id ? Link(gl::kDynVS, gl::kDynFS, "dynamic", error) : 0;
-  sky_.id = dyn_.id ? Link(gl::kFullscreenVS, gl::kSkyFS, "sky", error) : 0;
+  sky_.id = dyn_.id ? Link(gl::kSkyVS, gl::kSkyFS, "sky", error) : 0;
   bright_.id = sky_.id ? Link(gl::kFullscreenVS, gl::kBrightFS, "bright", error) : 0;
   blur_.id = bright_.id ? Link(gl::kFullscreenVS, gl::kBlurFS, "blur", error) : 0;
-  comp_.id = blur_.id ? Link(gl::kFullscreenVS, gl::kCompositeFS, "composite", error) : 0;
-  if (!comp_.id) return false;
+  if (!blur_.id || !CompositeFor(0)) {
+    if (error.empty()) error = "composite shader";
+    return false;
+  }
 
   auto U = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   GLuint p = mesh_.id;
@@ -366,24 +372,6 @@ bool GLBackend::Init(std::string& error) {
   bright_.threshold = U(bright_.id, "uThreshold");
   blur_.tex = U(blur_.id, "uTex");
   blur_.step = U(blur_.id, "uStep");
-  p = comp_.id;
-  comp_.scene = U(p, "uScene");
-  comp_.bloom = U(p, "uBloom");
-  comp_.brightTex = U(p, "uBright");
-  comp_.bloomOn = U(p, "uBloomOn");
-  comp_.bloomIntensity = U(p, "uBloomIntensity");
-  comp_.shaftsOn = U(p, "uShaftsOn");
-  comp_.sunUV = U(p, "uSunUV");
-  comp_.shaftColor = U(p, "uShaftColor");
-  comp_.gradeOn = U(p, "uGradeOn");
-  comp_.exposure = U(p, "uExposure");
-  comp_.contrast = U(p, "uContrast");
-  comp_.saturation = U(p, "uSaturation");
-  comp_.tint = U(p, "uTint");
-  glUseProgram(comp_.id);
-  glUniform1i(comp_.scene, 0);
-  glUniform1i(comp_.bloom, 1);
-  glUniform1i(comp_.brightTex, 2);
 
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instVbo_);
@@ -446,6 +434,35 @@ bool GLBackend::Init(std::string& error) {
   meshes_.reserve(1024);
   textures_.reserve(256);
   return true;
+}
+
+const GLBackend::Composite* GLBackend::CompositeFor(int mask) {
+  Composite& c = comp_[mask & 7];
+  if (c.id) return &c;
+  std::string src = "#version 330 core\n";
+  if (mask & 1) src += "#define BLOOM\n";
+  if (mask & 2) src += "#define SHAFTS\n";
+  if (mask & 4) src += "#define GRADE\n";
+  src += gl::kCompositeFS;
+  std::string error;
+  c.id = Link(gl::kFullscreenVS, src.c_str(), "composite", error);
+  if (!c.id) {
+    Log::Error("renderer: " + error);
+    return mask ? CompositeFor(0) : nullptr;
+  }
+  auto U = [&](const char* n) { return glGetUniformLocation(c.id, n); };
+  c.bloomIntensity = U("uBloomIntensity");
+  c.sunUV = U("uSunUV");
+  c.shaftColor = U("uShaftColor");
+  c.exposure = U("uExposure");
+  c.contrast = U("uContrast");
+  c.saturation = U("uSaturation");
+  c.tint = U("uTint");
+  glUseProgram(c.id);
+  glUniform1i(U("uScene"), 0);
+  glUniform1i(U("uBloom"), 1);
+  glUniform1i(U("uBright"), 2);
+  return &c;
 }
 
 void GLBackend::DestroyTargets() {
@@ -1173,18 +1190,18 @@ void GLBackend::EndScene(RenderStats& stats) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width_, height_);
-  glUseProgram(comp_.id);
-  glUniform1i(comp_.bloomOn, bloom ? 1 : 0);
-  glUniform1f(comp_.bloomIntensity, bloom ? bloom->intensity : 0.0f);
-  glUniform1i(comp_.shaftsOn, shaftVisibility > 0 ? 1 : 0);
-  glUniform2f(comp_.sunUV, sunUV.x, sunUV.y);
-  if (shafts) SetColor3(comp_.shaftColor, shafts->sunColor, shafts->intensity * shaftVisibility);
-  glUniform1i(comp_.gradeOn, grade ? 1 : 0);
+  const Composite* comp = CompositeFor((bloom ? 1 : 0) | (shaftVisibility > 0 ? 2 : 0) | (grade ? 4 : 0));
+  glUseProgram(comp->id);
+  if (bloom) glUniform1f(comp->bloomIntensity, bloom->intensity);
+  if (shaftVisibility > 0) {
+    glUniform2f(comp->sunUV, sunUV.x, sunUV.y);
+    SetColor3(comp->shaftColor, shafts->sunColor, shafts->intensity * shaftVisibility);
+  }
   if (grade) {
-    glUniform1f(comp_.exposure, grade->exposure);
-    glUniform1f(comp_.contrast, grade->contrast);
-    glUniform1f(comp_.saturation, grade->saturation);
-    SetColor3(comp_.tint, grade->tint);
+    glUniform1f(comp->exposure, grade->exposure);
+    glUniform1f(comp->contrast, grade->contrast);
+    glUniform1f(comp->saturation, grade->saturation);
+    SetColor3(comp->tint, grade->tint);
   }
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, brightTex_);

@@ -168,11 +168,23 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFS = "#version 330 core\n" QM_GL_FOG R"(
-in vec2 vNdc;
-out vec4 oColor;
+// The sky: the view ray is found per vertex (it interpolates linearly), and the gradient uses
+// square roots and repeated squaring instead of pow(), which is costly on a software rasteriser.
+inline constexpr const char* kSkyVS = R"(#version 330 core
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
+out vec3 vRay;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = far.xyz / far.w - uCamPos;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFS = "#version 330 core\n" QM_GL_FOG R"(
+in vec3 vRay;
+out vec4 oColor;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -180,12 +192,17 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uSunSize;  // cos of the disc's angular radius
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  vec3 dir = normalize(vRay);
   float t = dir.y;
-  vec3 col = t > 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : mix(uHorizon, uGround, pow(min(-t * 4.0, 1.0), 0.5));
-  float s = dot(dir, uSunDir);
-  col += uSunColor * (smoothstep(uSunSize - 0.0004, uSunSize, s) + 0.25 * pow(max(s, 0.0), 64.0));
+  vec3 col = t > 0.0 ? mix(uHorizon, uTop, sqrt(t)) : mix(uHorizon, uGround, sqrt(min(-t * 4.0, 1.0)));
+  float s = max(dot(dir, uSunDir), 0.0);
+  float halo = s * s;
+  halo *= halo;
+  halo *= halo;
+  halo *= halo;
+  halo *= halo;
+  halo *= halo;  // s^64
+  col += uSunColor * (smoothstep(uSunSize - 0.0004, uSunSize, s) + 0.25 * halo);
   if (uFogParams.x > 0.5) col = mix(uFogColor.rgb, col, clamp(abs(t) * 3.0, 0.0, 1.0));
   oColor = vec4(col, 1.0);
 }
@@ -219,45 +236,46 @@ void main() {
 }
 )";
 
-inline constexpr const char* kCompositeFS = R"(#version 330 core
+// The composite pass is built in variants (BLOOM, SHAFTS, GRADE defined or not): a software
+// rasteriser runs both sides of a branch, so an effect that is off must cost nothing.
+inline constexpr const char* kCompositeFS = R"(
 in vec2 vUV;
 out vec4 oColor;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
 uniform sampler2D uBright;
-uniform int uBloomOn;
 uniform float uBloomIntensity;
-uniform int uShaftsOn;
 uniform vec2 uSunUV;
 uniform vec3 uShaftColor;  // colour × intensity × visibility
-uniform int uGradeOn;
 uniform float uExposure;
 uniform float uContrast;
 uniform float uSaturation;
 uniform vec3 uTint;
 void main() {
   vec3 c = texture(uScene, vUV).rgb;
-  if (uBloomOn == 1) c += texture(uBloom, vUV).rgb * uBloomIntensity;
-  if (uShaftsOn == 1) {
-    vec2 stepUV = (uSunUV - vUV) / 24.0;
-    vec2 p = vUV;
-    float decay = 1.0;
-    vec3 acc = vec3(0.0);
-    for (int i = 0; i < 24; ++i) {
-      p += stepUV;
-      // Only light near the sun casts shafts (not the whole bright sky).
-      float near = clamp(1.0 - length(p - uSunUV) * 8.0, 0.0, 1.0);
-      acc += texture(uBright, p).rgb * decay * near * near;
-      decay *= 0.93;
-    }
-    c += acc / 24.0 * uShaftColor;
+#ifdef BLOOM
+  c += texture(uBloom, vUV).rgb * uBloomIntensity;
+#endif
+#ifdef SHAFTS
+  vec2 stepUV = (uSunUV - vUV) / 24.0;
+  vec2 p = vUV;
+  float decay = 1.0;
+  vec3 acc = vec3(0.0);
+  for (int i = 0; i < 24; ++i) {
+    p += stepUV;
+    // Only light near the sun casts shafts (not the whole bright sky).
+    float near = clamp(1.0 - length(p - uSunUV) * 8.0, 0.0, 1.0);
+    acc += texture(uBright, p).rgb * decay * near * near;
+    decay *= 0.93;
   }
-  if (uGradeOn == 1) {
-    c *= exp2(uExposure) * uTint;
-    float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
-    c = mix(vec3(l), c, uSaturation);
-    c = (c - 0.5) * uContrast + 0.5;
-  }
+  c += acc / 24.0 * uShaftColor;
+#endif
+#ifdef GRADE
+  c *= exp2(uExposure) * uTint;
+  float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  c = mix(vec3(l), c, uSaturation);
+  c = (c - 0.5) * uContrast + 0.5;
+#endif
   oColor = vec4(clamp(c, 0.0, 1.0), 1.0);
 }
 )";

@@ -9,6 +9,7 @@
 #include "platform/ads/ad_network.h"
 #include "platform/ads/ad_network_subsystem.h"
 #include "platform/ads/ad_settings.h"
+#include "platform/runtime/ad_overlay.h"
 #include "platform/core/random.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
@@ -60,6 +61,7 @@ bool Application::SetUpAds(std::string& error) {
   if (!LoadAdSettingsFile(file, settings, error)) return false;
   if (!options_.ads.empty() && !ParseAdSettings(options_.ads, settings, error)) return false;
   AdNetworkSubsystem::Install(*world_, settings);
+  world_->AddSubsystem(std::make_unique<AdOverlaySubsystem>());  // after input and the interface
   return true;
 }
 

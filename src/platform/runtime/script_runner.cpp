@@ -95,6 +95,8 @@ void ScriptRunner::BeginFrame() {
     if (finished_) return;
     waiting_ = false;
     ++next_;
+    // A screenshot shows this frame as the commands so far left it: the rest waits a frame.
+    if (commands_[next_ - 1].words[0] == "screenshot") return;
   }
   if (!finished_ && next_ >= commands_.size()) Finish(0);
 }

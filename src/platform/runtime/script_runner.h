@@ -11,7 +11,8 @@
 //                              releases it
 //   wait-scene NAME [TIMEOUT]  until NAME is the active scene (default timeout 30 s)
 //   wait-active NAME [TIMEOUT] until an active object NAME exists
-//   screenshot FILE            a PNG of this frame (windowed runs; headless: a warning)
+//   screenshot FILE            a PNG of this frame (windowed runs; headless: a warning); the
+//                              next command runs in the next frame
 //   expect-store KEY VALUE     the stored value's text equals VALUE ("-": the key is absent)
 //   expect-active NAME         an active object NAME exists
 //   expect-interactable NAME true|false
