@@ -1,9 +1,12 @@
 // Renderer cost of one frame of 2,000 mesh renderers (a block of city: boxes of four materials,
 // a shadowed sun, a main camera over them).
 //
-// BM_Render_2000Renderers: the renderer's CPU work on the off-screen OpenGL context (SDL's
-// "offscreen" video driver, EGL on Mesa): culling, sorting, state and uniform submission. The
-// GPU (llvmpipe's threads) is drained outside the timed region. Skips without a context.
+// BM_Render_2000Renderers: Render() and Present() on the off-screen OpenGL context (SDL's
+// "offscreen" video driver, EGL on Mesa). The CPU column is the submitting thread: culling,
+// sorting, instance data, state and uniform submission, plus whatever the driver does on that
+// thread (on llvmpipe: vertex shading and triangle set-up). Rasterisation runs on llvmpipe's
+// own threads and is drained outside the timed region; for a one-core figure run with
+// LP_NUM_THREADS=1 taskset -c 0. Skips without a context.
 // BM_Render_BuildDrawList_2000: culling and sorting alone, no GL.
 
 #include <benchmark/benchmark.h>

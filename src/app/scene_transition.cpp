@@ -21,6 +21,10 @@ void SceneTransition::SwitchScene(SceneId scene) {
     qm::Log::Error(std::string("no scene transition has started: switch to '") + SceneIdName(scene) + "' refused");
     return;
   }
+  // One switch at a time. Held loads activate in the order they were started, so a second
+  // load would queue behind the first, which nothing would release any more: the game would
+  // stay behind the closed transition. A second trigger would also replay the closing clip.
+  if (t->_loadingSceneOperation && !t->_loadingSceneOperation->isDone()) return;
   if (qm::Animator* a = t->_animator.get()) a->SetTrigger(kClosingTrigger);
   auto op = qm::SceneManager::LoadSceneAsync(SceneIdName(scene));
   if (op) op->allowSceneActivation = false;

@@ -29,6 +29,7 @@ class SceneTransition final : public qm::Behaviour {
   static constexpr const char* kOpeningTrigger = "SceneOpening";
 
   // Closing animation now; the scene named after `scene` loads with its activation held.
+  // Ignored while the switch before it has not activated yet.
   static void SwitchScene(SceneId scene);
   // Loads the scene at once: no animation, no advert, no held activation.
   static void SwitchSceneQuickly(SceneId scene);

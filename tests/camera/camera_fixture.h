@@ -44,7 +44,7 @@ class CameraWorld : public ::testing::Test {
     return car;
   }
 
-  qm::LogCapture log;  // the wheel-less car warns about its wheels; keep the output quiet
+  qm::LogCapture log;  // what the components warned about
   qm::World world;
   qm::ScriptedInput input;
 };

@@ -12,6 +12,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/gameobject.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -306,6 +307,7 @@ TEST(VehicleDeterminism, SameInputsGiveBitIdenticalRuns) {
 }
 
 TEST_F(VehicleDrive, SandboxSceneDrivesByKeyboardAxes) {
+  qm::LogCapture log;
   ASSERT_TRUE(qm::SceneManager::LoadScene("Sandbox"));
   world.Step(kStep);
   EXPECT_EQ(qm::SceneManager::GetActiveScene().name, "Sandbox");
@@ -315,6 +317,7 @@ TEST_F(VehicleDrive, SandboxSceneDrivesByKeyboardAxes) {
   auto* car = player->GetComponent<VehicleController2017>();
   ASSERT_NE(car, nullptr);
   Settle(car);
+  for (const qm::LogEntry& e : log.entries()) EXPECT_EQ(e.level, qm::LogLevel::Info) << e.text;
   EXPECT_EQ(player->transform()->GetChild(1)->childCount(), 4) << "second child holds the wheel models";
   EXPECT_NE(GameObject::FindWithTag("Front"), nullptr);
   EXPECT_NE(GameObject::FindWithTag("Back"), nullptr);

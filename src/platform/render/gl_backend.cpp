@@ -231,9 +231,13 @@ class GLBackend final : public RenderBackend {
     GLuint id = 0;
     GLint tex, step;
   } blur_;
+  struct {
+    GLuint id = 0;
+    GLint tex, sunUV;
+  } shafts_;
   struct Composite {
     GLuint id = 0;
-    GLint bloomIntensity, sunUV, shaftColor, exposure, contrast, saturation, tint;
+    GLint bloomIntensity, shaftColor, exposure, contrast, saturation, tint;
   };
   // Variants by effect mask: 1 bloom, 2 sun shafts, 4 colour grading; built on first use.
   Composite comp_[8];
@@ -245,6 +249,7 @@ class GLBackend final : public RenderBackend {
   GLuint resolveFbo_ = 0, resolveTex_ = 0;
   GLuint brightFbo_ = 0, brightTex_ = 0;
   GLuint blurFbo_[2] = {0, 0}, blurTex_[2] = {0, 0};
+  GLuint shaftsFbo_ = 0, shaftsTex_ = 0;
   int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint finalFbo_ = 0, finalTex_ = 0;
@@ -286,7 +291,7 @@ GLBackend::~GLBackend() {
     glDeleteBuffers(1, &m.ibo);
   }
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
-  GLuint progs[] = {mesh_.id, shadow_.id, dyn_.id, sky_.id, bright_.id, blur_.id};
+  GLuint progs[] = {mesh_.id, shadow_.id, dyn_.id, sky_.id, bright_.id, blur_.id, shafts_.id};
   for (GLuint p : progs)
     if (p) glDeleteProgram(p);
   for (const Composite& c : comp_)
@@ -316,7 +321,8 @@ bool GLBackend::Init(std::string& error) {
   sky_.id = dyn_.id ? Link(gl::kSkyVS, gl::kSkyFS, "sky", error) : 0;
   bright_.id = sky_.id ? Link(gl::kFullscreenVS, gl::kBrightFS, "bright", error) : 0;
   blur_.id = bright_.id ? Link(gl::kFullscreenVS, gl::kBlurFS, "blur", error) : 0;
-  if (!blur_.id || !CompositeFor(0)) {
+  shafts_.id = blur_.id ? Link(gl::kFullscreenVS, gl::kShaftsFS, "shafts", error) : 0;
+  if (!shafts_.id || !CompositeFor(0)) {
     if (error.empty()) error = "composite shader";
     return false;
   }
@@ -370,6 +376,8 @@ bool GLBackend::Init(std::string& error) {
 
   bright_.tex = U(bright_.id, "uTex");
   bright_.threshold = U(bright_.id, "uThreshold");
+  shafts_.tex = U(shafts_.id, "uTex");
+  shafts_.sunUV = U(shafts_.id, "uSunUV");
   blur_.tex = U(blur_.id, "uTex");
   blur_.step = U(blur_.id, "uStep");
 
@@ -452,7 +460,6 @@ const GLBackend::Composite* GLBackend::CompositeFor(int mask) {
   }
   auto U = [&](const char* n) { return glGetUniformLocation(c.id, n); };
   c.bloomIntensity = U("uBloomIntensity");
-  c.sunUV = U("uSunUV");
   c.shaftColor = U("uShaftColor");
   c.exposure = U("uExposure");
   c.contrast = U("uContrast");
@@ -461,7 +468,7 @@ const GLBackend::Composite* GLBackend::CompositeFor(int mask) {
   glUseProgram(c.id);
   glUniform1i(U("uScene"), 0);
   glUniform1i(U("uBloom"), 1);
-  glUniform1i(U("uBright"), 2);
+  glUniform1i(U("uShafts"), 2);
   return &c;
 }
 
@@ -475,6 +482,9 @@ void GLBackend::DestroyTargets() {
   glDeleteTextures(1, &brightTex_);
   glDeleteFramebuffers(2, blurFbo_);
   glDeleteTextures(2, blurTex_);
+  glDeleteFramebuffers(1, &shaftsFbo_);
+  glDeleteTextures(1, &shaftsTex_);
+  shaftsFbo_ = shaftsTex_ = 0;
   sceneFbo_ = sceneColor_ = sceneDepth_ = resolveFbo_ = resolveTex_ = brightFbo_ = brightTex_ = 0;
   blurFbo_[0] = blurFbo_[1] = blurTex_[0] = blurTex_[1] = 0;
 }
@@ -526,6 +536,10 @@ void GLBackend::EnsureTargets(int w, int h, int samples) {
   glGenFramebuffers(1, &brightFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, brightFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, brightTex_, 0);
+  colorTex(shaftsTex_, qw, qh);
+  glGenFramebuffers(1, &shaftsFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shaftsFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shaftsTex_, 0);
   for (int i = 0; i < 2; ++i) {
     colorTex(blurTex_[i], qw, qh);
     glGenFramebuffers(1, &blurFbo_[i]);
@@ -786,7 +800,11 @@ void GLBackend::ShadowPass(RenderStats& stats) {
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  glDisable(GL_CULL_FACE);
+  // Faces turned towards the sun are enough for the map, and culling the rest halves what the
+  // rasteriser has to set up.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(shadow_.id);
@@ -920,6 +938,7 @@ void GLBackend::DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun&
   SetColor3(sky_.sunColor, sun.color);
   glUniform1f(sky_.sunSize, sunSize);
   sky_.fog.Set();
+  glDisable(GL_CULL_FACE);  // the full-screen triangle winds either way
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao_);
@@ -1187,6 +1206,16 @@ void GLBackend::EndScene(RenderStats& stats) {
       glDrawArrays(GL_TRIANGLES, 0, 3);
       stats.drawCalls += 2;
     }
+    if (shaftVisibility > 0) {
+      glUseProgram(shafts_.id);
+      glUniform1i(shafts_.tex, 0);
+      glUniform2f(shafts_.sunUV, sunUV.x, sunUV.y);
+      glViewport(0, 0, qw, qh);
+      glBindFramebuffer(GL_FRAMEBUFFER, shaftsFbo_);
+      glBindTexture(GL_TEXTURE_2D, brightTex_);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats.drawCalls;
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width_, height_);
@@ -1194,7 +1223,6 @@ void GLBackend::EndScene(RenderStats& stats) {
   glUseProgram(comp->id);
   if (bloom) glUniform1f(comp->bloomIntensity, bloom->intensity);
   if (shaftVisibility > 0) {
-    glUniform2f(comp->sunUV, sunUV.x, sunUV.y);
     SetColor3(comp->shaftColor, shafts->sunColor, shafts->intensity * shaftVisibility);
   }
   if (grade) {
@@ -1204,7 +1232,7 @@ void GLBackend::EndScene(RenderStats& stats) {
     SetColor3(comp->tint, grade->tint);
   }
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, brightTex_);
+  glBindTexture(GL_TEXTURE_2D, shaftsTex_);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, blurTex_[1]);
   glActiveTexture(GL_TEXTURE0);

@@ -236,6 +236,29 @@ void main() {
 }
 )";
 
+// Sun shafts at a quarter of the frame: the bright parts near the sun smeared along the rays
+// from the sun's place on screen.
+inline constexpr const char* kShaftsFS = R"(#version 330 core
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uTex;
+uniform vec2 uSunUV;
+void main() {
+  vec2 stepUV = (uSunUV - vUV) / 24.0;
+  vec2 p = vUV;
+  float decay = 1.0;
+  vec3 acc = vec3(0.0);
+  for (int i = 0; i < 24; ++i) {
+    p += stepUV;
+    // Only light near the sun casts shafts (not the whole bright sky).
+    float near = clamp(1.0 - length(p - uSunUV) * 8.0, 0.0, 1.0);
+    acc += texture(uTex, p).rgb * decay * near * near;
+    decay *= 0.93;
+  }
+  oColor = vec4(acc / 24.0, 1.0);
+}
+)";
+
 // The composite pass is built in variants (BLOOM, SHAFTS, GRADE defined or not): a software
 // rasteriser runs both sides of a branch, so an effect that is off must cost nothing.
 inline constexpr const char* kCompositeFS = R"(
@@ -243,9 +266,8 @@ in vec2 vUV;
 out vec4 oColor;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
-uniform sampler2D uBright;
+uniform sampler2D uShafts;
 uniform float uBloomIntensity;
-uniform vec2 uSunUV;
 uniform vec3 uShaftColor;  // colour × intensity × visibility
 uniform float uExposure;
 uniform float uContrast;
@@ -257,18 +279,7 @@ void main() {
   c += texture(uBloom, vUV).rgb * uBloomIntensity;
 #endif
 #ifdef SHAFTS
-  vec2 stepUV = (uSunUV - vUV) / 24.0;
-  vec2 p = vUV;
-  float decay = 1.0;
-  vec3 acc = vec3(0.0);
-  for (int i = 0; i < 24; ++i) {
-    p += stepUV;
-    // Only light near the sun casts shafts (not the whole bright sky).
-    float near = clamp(1.0 - length(p - uSunUV) * 8.0, 0.0, 1.0);
-    acc += texture(uBright, p).rgb * decay * near * near;
-    decay *= 0.93;
-  }
-  c += acc / 24.0 * uShaftColor;
+  c += texture(uShafts, vUV).rgb * uShaftColor;
 #endif
 #ifdef GRADE
   c *= exp2(uExposure) * uTint;

@@ -31,7 +31,7 @@ struct RenderStats {
   int visibleRenderers = 0;  // after culling, summed over cameras
   int culledRenderers = 0;
   int drawCalls = 0;         // includes shadow-map and effect passes
-  int shadowCasters = 0;
+  int shadowCasters = 0;     // candidates within the shadow distance
   std::int64_t triangles = 0;
 };
 

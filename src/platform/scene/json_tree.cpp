@@ -127,7 +127,7 @@ class FastReader {
  public:
   FastReader(const char* p, const char* end, Builder& b) : p_(p), end_(end), b_(b) {}
   bool Parse() {
-    if (!Value(0)) return false;
+    if (!ParseValue(0)) return false;
     Ws();
     return p_ == end_;
   }
@@ -232,7 +232,7 @@ class FastReader {
     }
     return true;
   }
-  bool Value(int depth) {
+  bool ParseValue(int depth) {
     if (depth > kMaxDepth) return false;
     Ws();
     if (p_ == end_) return false;
@@ -254,7 +254,7 @@ class FastReader {
           Ws();
           if (p_ == end_ || *p_ != ':') return false;
           ++p_;
-          if (!Value(depth + 1)) return false;
+          if (!ParseValue(depth + 1)) return false;
           Ws();
           if (p_ == end_) return false;
           if (*p_ == ',') {
@@ -277,7 +277,7 @@ class FastReader {
           return true;
         }
         for (;;) {
-          if (!Value(depth + 1)) return false;
+          if (!ParseValue(depth + 1)) return false;
           Ws();
           if (p_ == end_) return false;
           if (*p_ == ',') {
@@ -389,6 +389,12 @@ bool Tree::Parse(std::string_view text, std::string& error) {
     p = p == std::string::npos ? std::string::npos : what.find(": ", p);
     std::string detail = p == std::string::npos ? what : what.substr(p + 2);
     error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": JSON syntax error: " + detail;
+    return false;
+  } catch (const nlohmann::json::exception& e) {
+    // Well-formed but unreadable, such as a number too large for a double ("1e400").
+    std::string what = e.what();
+    std::size_t p = what.find("] ");
+    error = "JSON error: " + (p == std::string::npos ? what : what.substr(p + 2));
     return false;
   }
 }

@@ -9,10 +9,6 @@
 
 #include <cxxabi.h>
 
-#include <charconv>
-#include <cctype>
-#include <cstring>
-
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -20,7 +16,6 @@
 #include <fstream>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,11 +24,12 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/scene/content_path.h"
+#include "platform/scene/json_tree.h"
 #include "platform/scene/scene_manager.h"
 
 namespace qm {
 
-using json = nlohmann::json;
+using json = jt::Value;
 
 const TypeInfo& GameObjectTypeInfo() {
   static const TypeInfo info = [] {
@@ -76,16 +72,16 @@ std::string PrettyTypeName(const char* mangled) {
 
 std::string JsonTypeName(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
+    case jt::Type::Null: return "null";
+    case jt::Type::Bool: return "a boolean";
+    case jt::Type::Int:
+    case jt::Type::UInt:
+    case jt::Type::Float: return "a number";
+    case jt::Type::String: return "a string";
+    case jt::Type::Array: return "an array";
+    case jt::Type::Object: return "an object";
   }
+  return "something else";
 }
 
 std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
@@ -93,8 +89,8 @@ std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
 // ---------------------------------------------------------------------------------------------
 struct Doc {
   std::string file;  // as named in messages (content-relative when possible)
-  std::string text;
-  json root;
+  std::string text;  // until parsed
+  jt::Tree tree;
   bool parsed = false;
 };
 
@@ -148,191 +144,6 @@ class FieldList final : public FieldVisitor {
     std::string s;
     for (const auto& [n, f] : fields) s += (s.empty() ? "" : ", ") + std::string(n);
     return s.empty() ? "none" : s;
-  }
-};
-
-// A fast reader for the common case: well-formed JSON with plain ASCII strings. It builds the
-// same values nlohmann's parser would and gives up (returns false) on anything else - an escape
-// other than the simple ones, a non-ASCII byte, an integer out of range, any syntax error - and
-// the caller then parses with nlohmann, which also words the error messages. Scene files are
-// large and regular, and nlohmann's character-by-character lexer was most of a load's cost.
-class FastJsonReader {
- public:
-  FastJsonReader(const char* p, const char* end) : p_(p), end_(end) {}
-  bool Parse(json& out) {
-    if (!Value(out, 0)) return false;
-    Ws();
-    return p_ == end_;
-  }
-
- private:
-  static constexpr int kMaxDepth = 256;
-  const char* p_;
-  const char* end_;
-
-  void Ws() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
-  }
-  bool Lit(const char* word, std::size_t n) {
-    if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
-    p_ += n;
-    return true;
-  }
-  bool String(std::string& out) {
-    if (p_ == end_ || *p_ != '"') return false;
-    ++p_;
-    const char* start = p_;
-    while (p_ < end_) {
-      unsigned char c = static_cast<unsigned char>(*p_);
-      if (c == '"') {
-        out.append(start, p_);
-        ++p_;
-        return true;
-      }
-      if (c < 0x20 || c >= 0x80) return false;
-      if (c == '\\') {
-        out.append(start, p_);
-        if (++p_ == end_) return false;
-        switch (*p_) {
-          case '"': out += '"'; break;
-          case '\\': out += '\\'; break;
-          case '/': out += '/'; break;
-          case 'b': out += '\b'; break;
-          case 'f': out += '\f'; break;
-          case 'n': out += '\n'; break;
-          case 'r': out += '\r'; break;
-          case 't': out += '\t'; break;
-          default: return false;  // \u and anything else: the full parser
-        }
-        start = ++p_;
-        continue;
-      }
-      ++p_;
-    }
-    return false;
-  }
-  bool Number(json& out) {
-    const char* start = p_;
-    bool negative = p_ < end_ && *p_ == '-';
-    if (negative) ++p_;
-    if (p_ == end_ || !std::isdigit(static_cast<unsigned char>(*p_))) return false;
-    if (*p_ == '0') {
-      ++p_;
-    } else {
-      while (p_ < end_ && std::isdigit(static_cast<unsigned char>(*p_))) ++p_;
-    }
-    bool isFloat = false;
-    if (p_ < end_ && *p_ == '.') {
-      isFloat = true;
-      ++p_;
-      if (p_ == end_ || !std::isdigit(static_cast<unsigned char>(*p_))) return false;
-      while (p_ < end_ && std::isdigit(static_cast<unsigned char>(*p_))) ++p_;
-    }
-    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-      isFloat = true;
-      ++p_;
-      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (p_ == end_ || !std::isdigit(static_cast<unsigned char>(*p_))) return false;
-      while (p_ < end_ && std::isdigit(static_cast<unsigned char>(*p_))) ++p_;
-    }
-    if (isFloat) {
-      double d = 0;
-      auto r = std::from_chars(start, p_, d);
-      if (r.ec != std::errc() || r.ptr != p_) return false;
-      out = d;
-    } else if (negative) {
-      std::int64_t v = 0;
-      auto r = std::from_chars(start, p_, v);
-      if (r.ec != std::errc() || r.ptr != p_) return false;
-      out = v;
-    } else {
-      std::uint64_t v = 0;
-      auto r = std::from_chars(start, p_, v);
-      if (r.ec != std::errc() || r.ptr != p_) return false;
-      out = v;
-    }
-    return true;
-  }
-  bool Value(json& out, int depth) {
-    if (depth > kMaxDepth) return false;
-    Ws();
-    if (p_ == end_) return false;
-    switch (*p_) {
-      case '{': {
-        ++p_;
-        out = json::object();
-        auto& obj = *out.get_ptr<json::object_t*>();
-        Ws();
-        if (p_ < end_ && *p_ == '}') {
-          ++p_;
-          return true;
-        }
-        for (;;) {
-          Ws();
-          std::string key;
-          if (!String(key)) return false;
-          Ws();
-          if (p_ == end_ || *p_ != ':') return false;
-          ++p_;
-          json& slot = obj[std::move(key)];  // a repeated key: the last one wins, as in nlohmann
-          slot = json();
-          if (!Value(slot, depth + 1)) return false;
-          Ws();
-          if (p_ == end_) return false;
-          if (*p_ == ',') {
-            ++p_;
-            continue;
-          }
-          if (*p_ != '}') return false;
-          ++p_;
-          return true;
-        }
-      }
-      case '[': {
-        ++p_;
-        out = json::array();
-        auto& arr = *out.get_ptr<json::array_t*>();
-        arr.reserve(4);  // most arrays are vectors: one allocation instead of three
-        Ws();
-        if (p_ < end_ && *p_ == ']') {
-          ++p_;
-          return true;
-        }
-        for (;;) {
-          arr.emplace_back();
-          if (!Value(arr.back(), depth + 1)) return false;
-          Ws();
-          if (p_ == end_) return false;
-          if (*p_ == ',') {
-            ++p_;
-            continue;
-          }
-          if (*p_ != ']') return false;
-          ++p_;
-          return true;
-        }
-      }
-      case '"': {
-        std::string str;
-        if (!String(str)) return false;
-        out = std::move(str);
-        return true;
-      }
-      case 't':
-        if (!Lit("true", 4)) return false;
-        out = true;
-        return true;
-      case 'f':
-        if (!Lit("false", 5)) return false;
-        out = false;
-        return true;
-      case 'n':
-        if (!Lit("null", 4)) return false;
-        out = nullptr;
-        return true;
-      default:
-        return Number(out);
-    }
   }
 };
 
@@ -418,8 +229,8 @@ struct Reader {
     }
     n = j.size();
     for (std::size_t i = 0; i < n; ++i) {
-      if (!j[i].is_number()) return Fail(path, "expected numbers, got " + JsonTypeName(j[i]) + " at " + std::to_string(i));
-      out[i] = j[i].get<float>();
+      if (!j.at(i).is_number()) return Fail(path, "expected numbers, got " + JsonTypeName(j.at(i)) + " at " + std::to_string(i));
+      out[i] = j.at(i).get<float>();
     }
     return true;
   }
@@ -433,7 +244,7 @@ struct Reader {
 
   bool ReadColor(const json& j, const std::string& path, Color& c) const {
     if (j.is_string()) {
-      const std::string& s = j.get_ref<const std::string&>();
+      const std::string s = j.get<std::string>();
       if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
         return Fail(path, "expected \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");
       float v[4] = {0, 0, 0, 1};
@@ -472,7 +283,7 @@ struct Reader {
     }
     if (!idj || !idj->is_string()) return Fail(path, "expected {\"ref\": id}: \"ref\" must be an id string"), nullptr;
     if (compj && !compj->is_string()) return Fail(path, "\"component\" must be a type name"), nullptr;
-    const std::string& id = idj->get_ref<const std::string&>();
+    const std::string id = idj->get<std::string>();
     int target = im.FindId(scope, id);
     if (target < 0) return Fail(path, "dangling reference: no object with id " + Quote(id)), nullptr;
     const ObjPlan& tp = im.plans[static_cast<std::size_t>(target)];
@@ -562,7 +373,7 @@ struct Reader {
     if (!e.is_object()) return Fail(path, "expected an event entry object, got " + JsonTypeName(e));
     const json *target = nullptr, *component = nullptr, *method = nullptr, *args = nullptr, *dynamic = nullptr;
     for (auto it = e.begin(); it != e.end(); ++it) {
-      const std::string& k = it.key();
+      std::string_view k = it.key();
       if (k == "target") target = &it.value();
       else if (k == "component") component = &it.value();
       else if (k == "method") method = &it.value();
@@ -573,9 +384,9 @@ struct Reader {
     if (!target || !target->is_string()) return Fail(path, "an event entry needs \"target\": id");
     if (!component || !component->is_string()) return Fail(path, "an event entry needs \"component\": type name");
     if (!method || !method->is_string()) return Fail(path, "an event entry needs \"method\": operation name");
-    const std::string& id = target->get_ref<const std::string&>();
-    const std::string& typeName = component->get_ref<const std::string&>();
-    const std::string& methodName = method->get_ref<const std::string&>();
+    const std::string id = target->get<std::string>();
+    const std::string typeName = component->get<std::string>();
+    const std::string methodName = method->get<std::string>();
     int t = im.FindId(scope, id);
     if (t < 0) return Fail(path, "dangling reference: no object with id " + Quote(id));
     const ObjPlan& tp = im.plans[static_cast<std::size_t>(t)];
@@ -621,7 +432,7 @@ struct Reader {
       return true;
     }
     if (n != 1) return Fail(path, Quote(methodName) + " takes one argument, got " + std::to_string(n));
-    const json& a = (*args)[0];
+    const json& a = args->at(0);
     call.arg.kind = m->arg;
     switch (m->arg) {
       case ArgKind::Bool:
@@ -745,7 +556,7 @@ struct Reader {
         bool ok = true;
         for (std::size_t i = 0; i < j.size(); ++i) {
           BoundCall call;
-          if (!ReadCall(j[i], path + "[" + std::to_string(i) + "]", call)) {
+          if (!ReadCall(j.at(i), path + "[" + std::to_string(i) + "]", call)) {
             ok = false;
             continue;
           }
@@ -761,10 +572,10 @@ struct Reader {
         for (auto it = j.begin(); it != j.end(); ++it) {
           const FieldPtr* sf = sub.Find(it.key());
           if (!sf) {
-            ok = Fail(path + "." + it.key(), "unknown field (fields: " + sub.Names() + ")");
+            ok = Fail(path + "." + std::string(it.key()), "unknown field (fields: " + sub.Names() + ")");
             continue;
           }
-          ok = Read(it.value(), *sf, path + "." + it.key()) && ok;
+          ok = Read(it.value(), *sf, path + "." + std::string(it.key())) && ok;
         }
         return ok;
       }
@@ -773,7 +584,7 @@ struct Reader {
         f.list->resize(f.ptr, j.size());
         bool ok = true;
         for (std::size_t i = 0; i < j.size(); ++i)
-          ok = Read(j[i], f.list->at(f.ptr, i), path + "[" + std::to_string(i) + "]") && ok;
+          ok = Read(j.at(i), f.list->at(f.ptr, i), path + "[" + std::to_string(i) + "]") && ok;
         return ok;
       }
     }
@@ -814,36 +625,19 @@ bool PreparedScene::Impl::StepRead() {
 }
 
 bool PreparedScene::Impl::ParseDoc(Doc& d) {
-  try {
-    FastJsonReader fast(d.text.data(), d.text.data() + d.text.size());
-    if (!fast.Parse(d.root)) d.root = json::parse(d.text.data(), d.text.data() + d.text.size());
-    d.parsed = true;
-    std::string().swap(d.text);
-    return true;
-  } catch (const json::parse_error& e) {
-    std::size_t line = 1, col = 1;
-    std::size_t end = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, d.text.size());
-    for (std::size_t i = 0; i < end; ++i) {
-      if (d.text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    std::string what = e.what();
-    std::size_t p = what.find("parse error");
-    p = p == std::string::npos ? std::string::npos : what.find(": ", p);
-    std::string detail = p == std::string::npos ? what : what.substr(p + 2);
-    Error(d.file + ": line " + std::to_string(line) + ", column " + std::to_string(col) +
-          ": JSON syntax error: " + detail);
+  std::string error;
+  if (!d.tree.Parse(d.text, error)) {
+    Error(d.file + ": " + error);
     return false;
   }
+  d.parsed = true;
+  std::string().swap(d.text);
+  return true;
 }
 
 bool PreparedScene::Impl::StepParse() {
   if (!ParseDoc(main)) return false;
-  const json& r = main.root;
+  const json& r = main.tree.root();
   if (!r.is_object()) {
     Error(main.file + ": expected a JSON object at the top");
     return false;
@@ -859,7 +653,7 @@ bool PreparedScene::Impl::StepParse() {
     return false;
   }
   auto it = r.find(key);
-  if (it == r.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+  if (it == r.end() || !it->is_string() || it->str().empty()) {
     Error(main.file + ": missing " + key + " name (\"" + key + "\": \"Name\")");
     return false;
   }
@@ -892,7 +686,7 @@ Doc* PreparedScene::Impl::LoadPrefabDoc(const std::string& contentPath, std::str
     error = "broken prefab";
     return nullptr;
   }
-  const json& r = raw->root;
+  const json& r = raw->tree.root();
   if (!r.is_object() || !r.contains("prefab") || !r["prefab"].is_string()) {
     Error(contentPath + ": missing prefab name (\"prefab\": \"Name\")");
     raw->parsed = false;
@@ -915,14 +709,14 @@ void PreparedScene::Impl::ApplyPose(const json& t, ObjPlan& p, const Scope& s, c
     return;
   }
   auto vec3 = [&](const json& v, const char* key, Vector3& out) {
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+    if (!v.is_array() || v.size() != 3 || !v.at(0).is_number() || !v.at(1).is_number() || !v.at(2).is_number()) {
       Error(at() + "field '" + key + "': expected an array of 3 numbers, got " + JsonTypeName(v));
       return;
     }
-    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    out = {v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>()};
   };
   for (auto it = t.begin(); it != t.end(); ++it) {
-    const std::string& k = it.key();
+    std::string_view k = it.key();
     const json& v = it.value();
     if (k == "position") {
       vec3(v, "position", p.position);
@@ -930,16 +724,16 @@ void PreparedScene::Impl::ApplyPose(const json& t, ObjPlan& p, const Scope& s, c
       vec3(v, "scale", p.scale);
     } else if (k == "rotation") {
       bool ok = v.is_array() && (v.size() == 3 || v.size() == 4);
-      for (std::size_t i = 0; ok && i < v.size(); ++i) ok = v[i].is_number();
+      for (std::size_t i = 0; ok && i < v.size(); ++i) ok = v.at(i).is_number();
       if (!ok) {
         Error(at() + "field 'rotation': expected Euler degrees [x,y,z] or a quaternion [x,y,z,w], got " +
               JsonTypeName(v));
         continue;
       }
       if (v.size() == 3) {
-        p.rotation = Quaternion::Euler(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+        p.rotation = Quaternion::Euler(v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>());
       } else {
-        Quaternion q{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+        Quaternion q{v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>(), v.at(3).get<float>()};
         float len = std::sqrt(Quaternion::Dot(q, q));
         if (!(len > 1e-6f) || !std::isfinite(len)) {
           Error(at() + "field 'rotation': a quaternion of length zero");
@@ -980,7 +774,7 @@ bool PreparedScene::Impl::ReadComponents(const json& arr, ObjPlan& p, Scope& s) 
     return false;
   }
   for (std::size_t i = 0; i < arr.size(); ++i) {
-    const json& c = arr[i];
+    const json& c = arr.at(i);
     auto at = [&] { return At(s, p.id) + "components[" + std::to_string(i) + "]: "; };
     if (!c.is_object()) {
       Error(at() + "expected an object, got " + JsonTypeName(c));
@@ -991,7 +785,7 @@ bool PreparedScene::Impl::ReadComponents(const json& arr, ObjPlan& p, Scope& s) 
       Error(at() + "missing \"type\"");
       continue;
     }
-    const std::string& typeName = t->get_ref<const std::string&>();
+    const std::string typeName = t->get<std::string>();
     auto cat = [&] { return At(s, p.id) + "component " + Quote(typeName) + ": "; };
     if (typeName == "Transform") {
       Error(cat() + "the transform is set with the object's \"transform\" key");
@@ -1009,7 +803,7 @@ bool PreparedScene::Impl::ReadComponents(const json& arr, ObjPlan& p, Scope& s) 
     CompPlan cp;
     cp.type = type;
     for (auto it = c.begin(); it != c.end(); ++it) {
-      const std::string& k = it.key();
+      std::string_view k = it.key();
       if (k == "type" || k == "comment") continue;
       if (k == "enabled") {
         if (it->is_boolean()) cp.enabled = it->get<bool>();
@@ -1042,12 +836,12 @@ int PreparedScene::Impl::ExpandObject(const json& o, Scope& scope, int parent, c
     return -1;
   }
   auto idIt = o.find("id");
-  if (idIt == o.end() || !idIt->is_string() || idIt->get_ref<const std::string&>().empty()) {
+  if (idIt == o.end() || !idIt->is_string() || idIt->str().empty()) {
     std::string hint = o.contains("name") && o["name"].is_string() ? " (named " + Quote(o["name"].get<std::string>()) + ")" : "";
     Error(scope.file + ": an object without an \"id\"" + hint);
     return -1;
   }
-  const std::string& localId = idIt->get_ref<const std::string&>();
+  const std::string localId = idIt->get<std::string>();
   if (localId.find('/') != std::string::npos) {
     Error(At(scope, localId) + "an id may not contain '/'");
     return -1;
@@ -1070,7 +864,7 @@ int PreparedScene::Impl::ExpandObject(const json& o, Scope& scope, int parent, c
       return -1;
     }
     for (auto it = o.begin(); it != o.end(); ++it) {
-      const std::string& k = it.key();
+      std::string_view k = it.key();
       if (k != "id" && k != "prefab" && k != "name" && k != "tag" && k != "layer" && k != "active" &&
           k != "transform" && k != "overrides" && k != "comment")
         Error(at() + "unknown key " + Quote(k) + " on a prefab placement (keys: id, prefab, name, tag, layer, "
@@ -1093,7 +887,7 @@ int PreparedScene::Impl::ExpandObject(const json& o, Scope& scope, int parent, c
     scopes.push_back(Scope{d->file, full, {}});
     Scope& inner = scopes.back();
     prefabStack.push_back(contentPath);
-    int root = ExpandObject(d->root["objects"][0], inner, parent, &o);
+    int root = ExpandObject(d->tree.root()["objects"].at(0), inner, parent, &o);
     prefabStack.pop_back();
     if (root < 0) return -1;
     if (placementOf) ids.emplace(scope.prefix, root);  // a prefab whose root places another
@@ -1103,7 +897,7 @@ int PreparedScene::Impl::ExpandObject(const json& o, Scope& scope, int parent, c
   }
 
   for (auto it = o.begin(); it != o.end(); ++it) {
-    const std::string& k = it.key();
+    std::string_view k = it.key();
     if (k != "id" && k != "name" && k != "tag" && k != "layer" && k != "active" && k != "transform" &&
         k != "components" && k != "children" && k != "comment")
       Error(At(scope, fullId()) + "unknown key " + Quote(k) +
@@ -1148,7 +942,7 @@ void PreparedScene::Impl::ApplyOverrides(const json& ov, int root, const std::st
     return;
   }
   for (auto it = ov.begin(); it != ov.end(); ++it) {
-    const std::string& key = it.key();
+    const std::string key(it.key());
     int target = -1;
     if (auto f = ids.find(rp.id + "/" + key); f != ids.end()) target = f->second;
     if (target < 0) {  // a path of ids down the prefab's hierarchy
@@ -1190,7 +984,7 @@ void PreparedScene::Impl::ApplyOverrides(const json& ov, int root, const std::st
       continue;
     }
     for (auto c = comps->begin(); c != comps->end(); ++c) {
-      const std::string& typeName = c.key();
+      const std::string typeName(c.key());
       std::string cat = At(placing, id) + "override of component " + Quote(typeName) + ": ";
       CompPlan* cp = nullptr;
       for (auto& x : tp.comps)
@@ -1244,9 +1038,10 @@ void PreparedScene::Impl::StepValidate() {
     return;
   }
   scopes.push_back(Scope{main.file, "", {}});
-  auto objs = main.root.find("objects");
-  if (objs != main.root.end()) Expand(*objs, scopes.back(), -1, main.file + ": objects: ");
-  if (kind == SceneLoader::Kind::Prefab && (objs == main.root.end() || !objs->is_array() || objs->size() != 1))
+  const json& mainRoot = main.tree.root();
+  auto objs = mainRoot.find("objects");
+  if (objs != mainRoot.end()) Expand(*objs, scopes.back(), -1, main.file + ": objects: ");
+  if (kind == SceneLoader::Kind::Prefab && (objs == mainRoot.end() || !objs->is_array() || objs->size() != 1))
     Error(main.file + ": a prefab needs exactly one root object in \"objects\"");
   if (!errors.empty()) return;
 
@@ -1271,11 +1066,12 @@ void PreparedScene::Impl::StepValidate() {
         Reader r{*this, *src.scope, p, cp.type->name, nullptr, nullptr, nullptr};
         for (auto it = src.fields->begin(); it != src.fields->end(); ++it) {
           const FieldPtr* f = fields.Find(it.key());
+          std::string name(it.key());
           if (!f) {
-            r.Fail(it.key(), "unknown field (fields: " + fields.Names() + ")");
+            r.Fail(name, "unknown field (fields: " + fields.Names() + ")");
             continue;
           }
-          r.Read(it.value(), *f, it.key());
+          r.Read(it.value(), *f, name);
         }
       }
     }
@@ -1412,8 +1208,8 @@ LoadResult PreparedScene::Build(Scene* scene) {
             Reader r{im, *src.scope, p, cp.type->name, &built, &comps, &templates};
             for (auto it = src.fields->begin(); it != src.fields->end(); ++it) {
               const FieldPtr* f = fields.Find(it.key());
-              if (f) r.Read(it.value(), *f, it.key());
-              else r.Fail(it.key(), "unknown field");
+              if (f) r.Read(it.value(), *f, std::string(it.key()));
+              else r.Fail(std::string(it.key()), "unknown field");
             }
           }
         }

@@ -291,6 +291,9 @@ TEST_F(SceneTest, TextEscapesUnicodeAndNumberFormsReadAlike) {
   EXPECT_FALSE(LoadText(R"({"scene": "S", "objects": [ { "id": "k", "components": [ { "type": "Kinds", "fields": { "i": 2147483648 } } ] } ]})"));
   EXPECT_FALSE(LoadText(R"({"scene": "S", "objects": [ { "id": "k" } ], })"));
   EXPECT_FALSE(LoadText(R"({"scene": "S", "objects": [ { "id": "k", "components": [ { "type": "Kinds", "fields": { "f": 01 } } ] } ]})"));
+  LoadResult huge = LoadText(R"({"scene": "S", "objects": [ { "id": "k", "components": [ { "type": "Kinds", "fields": { "f": 1e400 } } ] } ]})");
+  EXPECT_FALSE(huge);
+  EXPECT_NE(huge.ErrorText().find("inline.json: JSON error: number overflow"), std::string::npos) << huge.ErrorText();
 }
 
 TEST_F(SceneTest, ObjectsGetNameTagLayerActivePoseAndHierarchy) {
