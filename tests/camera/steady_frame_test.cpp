@@ -2,48 +2,18 @@
 // car, the simple follow camera and the orbit camera under a dragging finger. Counts every
 // operator new of this binary while the counter is on.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "alloc_counter.h"
 #include "camera/orbit_camera.h"
 #include "camera/smooth_follow.h"
 #include "camera/smooth_follow2.h"
 #include "camera_fixture.h"
 #include "platform/render/camera.h"
 
-// The replacement pair below is malloc/free underneath; GCC cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-#ifdef __SANITIZE_ADDRESS__
-// The address sanitizer owns the allocation functions; its builds count nothing.
-constexpr bool kCounting = false;
-#else
-constexpr bool kCounting = true;
-void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#endif
-
 namespace Quillmoor::testing {
 namespace {
 
 TEST_F(CameraWorld, CameraFramesAllocateNothing) {
-  if (!kCounting) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+  if (!qm::test::CountingAllocations()) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
   VehicleController2017* car = MakeCar();
   qm::GameObject* mainGo = qm::GameObject::Create("Main Camera");
   mainGo->AddComponent<qm::Camera>();
@@ -64,13 +34,11 @@ TEST_F(CameraWorld, CameraFramesAllocateNothing) {
   for (int i = 0; i < 50; ++i) {
     input.TouchMove(1, {100.0f + static_cast<float>(i), 100});
     Frames(1);  // the world's own frame (physics, input) is not what is measured here
-    g_allocations = 0;
-    g_counting = true;
+    qm::test::StartCountingAllocations();
     chase->LateUpdate();
     chase2->LateUpdate();
     orbit->LateUpdate();
-    g_counting = false;
-    allocations += g_allocations.load();
+    allocations += qm::test::StopCountingAllocations();
   }
   EXPECT_EQ(allocations, 0);
   EXPECT_GT(chase->speed(), 20.0f);  // the frames did real work

@@ -1,6 +1,6 @@
-// A steady frame of playing animations and tweens allocates nothing on the heap (the counting
-// allocator of this binary is in alloc_counter.cpp).
+// A steady frame of playing animations and tweens allocates nothing on the heap.
 
+#include "alloc_counter.h"
 #include "anim_fixture.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
@@ -8,11 +8,6 @@
 #include "platform/core/gameobject.h"
 
 namespace qm::test {
-
-bool CountingAllocations();
-void StartCountingAllocations();
-long StopCountingAllocations();
-
 namespace {
 
 TEST_F(AnimTest, SteadyFramesOfAnimatorsAnimationsAndTweensAllocateNothing) {

@@ -1,37 +1,20 @@
 // A steady frame of sound (looping sources, a moving listener) allocates nothing on the heap.
-// Counts every operator new in this test binary.
+// Counted by the test binary's allocation counter.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "alloc_counter.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 
-// The replacement pair below is malloc/free underneath; GCC cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace qm {
 namespace {
 
 TEST(AudioSteadyFrame, AllocatesNothing) {
+  if (!test::CountingAllocations()) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
   World world;
   auto* audio = world.AddSubsystem(std::make_unique<AudioSubsystem>());
   GameObject* cam = GameObject::Create("camera");
@@ -48,13 +31,13 @@ TEST(AudioSteadyFrame, AllocatesNothing) {
   }
   for (int i = 0; i < 5; ++i) world.Step(0.02);  // voices started, buffers grown
 
-  long before = g_allocations.load();
+  test::StartCountingAllocations();
   for (int i = 0; i < 50; ++i) {
     cam->transform()->SetPosition({0, 0, static_cast<float>(i) * 0.1f});
     audio->BeginFrame();
     audio->LateFrame();
   }
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(test::StopCountingAllocations(), 0);
 }
 
 }  // namespace

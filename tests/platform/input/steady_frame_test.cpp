@@ -1,35 +1,18 @@
 // A steady frame of input (keys held, the pointer moving, a finger dragging) allocates
-// nothing on the heap. Counts every operator new in this test binary.
+// nothing on the heap. Counted by the test binary's allocation counter.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "alloc_counter.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
-
-// The replacement pair below is malloc/free underneath; GCC cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qm {
 namespace {
 
 TEST(InputSteadyFrame, AllocatesNothing) {
+  if (!test::CountingAllocations()) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
   World world;
   auto* input = world.AddSubsystem(std::make_unique<InputSubsystem>());
   ScriptedInput in;
@@ -46,9 +29,9 @@ TEST(InputSteadyFrame, AllocatesNothing) {
   in.TouchBegin(1, {0, 20});
   for (int i = 0; i < 5; ++i) frameOfInput(i);  // queues grown
 
-  long before = g_allocations.load();
+  test::StartCountingAllocations();
   for (int i = 5; i < 55; ++i) frameOfInput(i);
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(test::StopCountingAllocations(), 0);
   EXPECT_EQ(Input::touchCount(), 1);
 }
 

@@ -1,30 +1,10 @@
 // A steady interface frame (hit testing, layout, drawing, immediate mode) allocates nothing.
-// Counted through the global operator new of this test binary.
+// Counted by the test binary's allocation counter.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "alloc_counter.h"
 #include "platform/core/registration.h"
 #include "platform/ui/gui.h"
 #include "ui_fixture.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-void* Allocate(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qm::test {
 namespace {
@@ -47,6 +27,7 @@ class Readout final : public Component {
 QM_REGISTER_COMPONENT(Readout);
 
 TEST_F(UiTest, ASteadyFrameAllocatesNothing) {
+  if (!CountingAllocations()) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
   GameObject* canvas = MakeCanvas();
   canvas->GetComponent<Canvas>()->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
   for (int i = 0; i < 20; ++i) {
@@ -73,11 +54,9 @@ TEST_F(UiTest, ASteadyFrameAllocatesNothing) {
     ui->EndFrame();
   };
   for (int i = 0; i < 5; ++i) frame(150.0f + static_cast<float>(i));
-  g_allocations = 0;
-  g_counting = true;
+  StartCountingAllocations();
   for (int i = 0; i < 20; ++i) frame(160.0f + static_cast<float>(i % 4));
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(StopCountingAllocations(), 0);
   EXPECT_GT(ui->trianglesDrawn(), 20);
   ui->PointerUp({150, 120});
 }
