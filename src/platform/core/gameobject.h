@@ -116,6 +116,7 @@ class GameObject final : public Object {
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   std::size_t worldIndex_ = 0;
+  bool batchQueued_ = false;  // waits in the World's activation batch
 };
 
 // Destroys the object (with its children) or the component at the end of the frame; with a

@@ -121,7 +121,7 @@ GameObject* World::CreateObject(std::string name, Scene* scene, Transform* paren
   go->worldIndex_ = objects_.size();
   objects_.push_back(std::move(owned));
   ++liveObjects_;
-  if (batchDepth_ > 0) batchObjects_.push_back(go->handle());
+  QueueForBatch(go);
   if (parent) {
     go->transform_->SetParent(parent, false);  // refreshes activation
   } else {
@@ -273,7 +273,7 @@ void World::OnComponentAttached(Component* c) {
   GameObject* go = c->go_;
   if (!go->activeInHierarchy_) return;
   if (batchDepth_ > 0) {
-    batchObjects_.push_back(go->handle());
+    QueueForBatch(go);
     return;
   }
   CallAwake(c);
@@ -297,7 +297,7 @@ void World::RefreshActivation(GameObject* go, bool parentActive) {
   if (now == go->activeInHierarchy_) return;
   go->activeInHierarchy_ = now;
   if (now) {
-    if (batchDepth_ > 0) batchObjects_.push_back(go->handle());
+    if (batchDepth_ > 0) QueueForBatch(go);
     else AwakenAndEnable(go);
   } else {
     StopRoutinesOfObject(go);
@@ -338,6 +338,12 @@ void World::CallDisable(Component* c) {
   c->OnDisable();
 }
 
+void World::QueueForBatch(GameObject* go) {
+  if (batchDepth_ == 0 || go->batchQueued_) return;
+  go->batchQueued_ = true;
+  batchObjects_.push_back(go->handle());
+}
+
 World::ActivationBatch::ActivationBatch(World& w) : w_(w) { ++w_.batchDepth_; }
 
 World::ActivationBatch::~ActivationBatch() {
@@ -346,7 +352,9 @@ World::ActivationBatch::~ActivationBatch() {
   list.swap(w_.batchObjects_);
   for (Handle h : list) {
     auto* go = dynamic_cast<GameObject*>(Object::Resolve(h));
-    if (go && go->activeInHierarchy_ && !go->destroyPending_) w_.AwakenAndEnable(go);
+    if (!go) continue;
+    go->batchQueued_ = false;
+    if (go->activeInHierarchy_ && !go->destroyPending_) w_.AwakenAndEnable(go);
   }
 }
 

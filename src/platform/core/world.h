@@ -176,6 +176,7 @@ class World {
 
   void RefreshActivation(GameObject* go, bool parentActive);
   void AwakenAndEnable(GameObject* go);
+  void QueueForBatch(GameObject* go);
   void CallAwake(Component* c);
   void CallEnable(Component* c);
   void CallDisable(Component* c);
