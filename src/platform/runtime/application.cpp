@@ -1,7 +1,9 @@
 #include "platform/runtime/application.h"
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +13,7 @@
 #include "platform/ads/ad_settings.h"
 #include "platform/runtime/ad_overlay.h"
 #include "platform/core/random.h"
+#include "platform/render/settings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
 #include "platform/store/store_subsystem.h"
@@ -143,8 +146,16 @@ int Application::Run() {
   const double dt = options_.fixedDt;
   while (!quit_ && !world_->quitRequested()) {
     if (options_.seconds >= 0 && Time::timeAsDouble() + 1e-9 >= options_.seconds) break;
-    if (headless_) world_->Step(dt);
-    else world_->Tick();
+    if (headless_) {
+      world_->Step(dt);
+      continue;
+    }
+    // Windowed: pace to the target frame rate (vertical sync is often unavailable, and a
+    // phone-sized game has no use for more than 60 frames a second).
+    const auto frameStart = std::chrono::steady_clock::now();
+    world_->Tick();
+    const int fps = Screen::targetFrameRate > 0 ? Screen::targetFrameRate : 60;
+    std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
   }
   // Objects are destroyed before the final flush: OnDestroy may still write the store.
   world_.reset();
