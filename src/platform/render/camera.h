@@ -36,7 +36,7 @@ class Camera final : public Component {
   int pixelWidth() const;
   int pixelHeight() const;
 
-  // The enabled camera on an active object tagged "MainCamera" (the first one made), or null.
+  // The enabled camera on an active object tagged "MainCamera" (the first enabled), or null.
   static Camera* main();
   // Every enabled camera on an active object, in increasing depth (ties: creation order).
   // The reference stays valid until the next call.

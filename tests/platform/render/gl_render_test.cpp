@@ -224,6 +224,7 @@ TEST_F(GLScene, NightSkyMaterialAndAStreetLampLightTheScene) {
 }
 
 TEST_F(GLScene, SteadyFrameAllocatesNothing) {
+  if (!test::CountingAllocations()) GTEST_SKIP() << "allocation counting is off under the address sanitizer";
   for (int i = 0; i < 5; ++i) world.Step(0.02);  // caches and lists grow to the scene
   test::StartCountingAllocations();
   for (int i = 0; i < 3; ++i) {
@@ -234,6 +235,7 @@ TEST_F(GLScene, SteadyFrameAllocatesNothing) {
 }
 
 TEST(NullRendererAllocations, SteadyFrameAllocatesNothing) {
+  if (!test::CountingAllocations()) GTEST_SKIP() << "allocation counting is off under the address sanitizer";
   World world;
   auto* render = world.AddSubsystem(RenderSubsystem::CreateNull());
   GameObject::Create("cam")->AddComponent<Camera>();
