@@ -78,7 +78,8 @@ void SteeringWheel::Release(qm::Vector2 p) {
 }
 
 void SteeringWheel::Update() {
-  if (!wheelBeingHeld && !qm::Mathf::Approximately(0.0f, wheelAngle)) {
+  const bool turned = !qm::Mathf::Approximately(0.0f, wheelAngle);
+  if (!wheelBeingHeld && turned) {
     const float step = wheelReleasedSpeed * qm::Time::deltaTime();
     if (step > std::fabs(wheelAngle)) wheelAngle = 0.0f;
     else wheelAngle -= std::copysign(step, wheelAngle);
@@ -86,8 +87,11 @@ void SteeringWheel::Update() {
   if (qm::Graphic* graphic = UI_Element.get())
     graphic->transform()->SetLocalEulerAngles({0.0f, 0.0f, -wheelAngle});
 
-  const bool steering = wheelBeingHeld || wheelAngle != 0.0f;
-  if (InputSystem* input = inputSystem.get(); input && (steering || wasSteering_)) input->steerInput = GetClampedValue();
+  // A residue too small to return (below the approximate-zero bound) counts as the centre, so
+  // it cannot keep the wheel writing a near-zero steer forever.
+  const bool steering = wheelBeingHeld || !qm::Mathf::Approximately(0.0f, wheelAngle);
+  if (InputSystem* input = inputSystem.get(); input && (steering || wasSteering_))
+    input->steerInput = steering ? GetClampedValue() : 0.0f;
   wasSteering_ = steering;
 }
 

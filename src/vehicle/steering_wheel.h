@@ -9,9 +9,12 @@
 // steerInput while the wheel is held or on its way back to the centre (and once more when it
 // arrives), so a resting wheel leaves the input to the arrow buttons or the keyboard.
 //
-// ControlLayout: shows the layout the stored "ControlType" selects (0 the wheel, 1 the arrow
-// buttons, 3 the keyboard: see driving_input.h) and puts the InputSystem into the matching
-// mode when it starts.
+// ControlLayout: shows the layout the stored "ControlType" selects when it starts (0 the wheel,
+// 1 the arrow buttons, 3 the keyboard: see driving_input.h; any other value the pedals only)
+// and puts the InputSystem into the matching mode: Mobile for the on-screen layouts, Keyboard
+// for 3. The arrow container itself is shown or hidden by the InputSystem. It reads the key
+// at Start, after every Awake, so CustomInputSystem has stored the level's layout by then. An
+// InputSystem with autoSwitch forces Mobile in its own Start whatever this chose.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"

@@ -19,30 +19,25 @@
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/store/store.h"
+#include "camera/camera_manager.h"
+#include "platform/render/camera.h"
 #include "vehicle/driving_input.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/vehicle_effects.h"
-
-// Stands in for the camera module's cycler: the input finds it by its registered name and
-// calls its "NextCam" operation.
-namespace vehicle_test {
-class CameraManager final : public qm::Behaviour {
-  QM_COMPONENT(CameraManager)
- public:
-  int nextCalls = 0;
-  void NextCam() { ++nextCalls; }
-  template <class V>
-  void Reflect(V& v) {
-    v.Method("NextCam", &CameraManager::NextCam);
-  }
-};
-QM_REGISTER_COMPONENT(CameraManager);
-}  // namespace vehicle_test
 
 namespace Quillmoor {
 namespace {
 
 using qm::GameObject;
+
+// The camera module's cycler with two cameras; the input finds it by its registered name and
+// calls its "NextCam" operation on the camera key.
+Kit::CameraManager* MakeCameraCycler(GameObject* host) {
+  for (const char* name : {"CamA", "CamB"}) GameObject::Create(name)->AddComponent<qm::Camera>();
+  auto* m = host->AddComponent<Kit::CameraManager>();
+  m->camerasName = {"CamA", "CamB"};
+  return m;
+}
 using qm::Vector3;
 
 // A car with four wheels in the air (no gravity, no ground), two brake and two reverse lamps
@@ -494,7 +489,7 @@ TEST_F(VehicleRules, HornPlaysOnceWhileHeld) {
 TEST_F(VehicleRules, KeyboardModeDrivesTheCarFromAxesAndKeys) {
   TestCar t;
   GameObject* ui = GameObject::Create("InputSystem");
-  auto* cams = ui->AddComponent<vehicle_test::CameraManager>();
+  auto* cams = MakeCameraCycler(ui);
   auto* input = ui->AddComponent<InputSystem>();
   qm::ScriptedInput keys;
   Frames(1);
@@ -510,9 +505,9 @@ TEST_F(VehicleRules, KeyboardModeDrivesTheCarFromAxesAndKeys) {
   EXPECT_TRUE(input->reversing);
   EXPECT_FLOAT_EQ(t.car->steerInput, 0.4f);
   EXPECT_TRUE(t.car->handBrake);
-  EXPECT_EQ(cams->nextCalls, 1);
+  EXPECT_EQ(cams->CameraID, 1);
   Frames(1);
-  EXPECT_EQ(cams->nextCalls, 1) << "once per key press";
+  EXPECT_EQ(cams->CameraID, 1) << "once per key press";
 
   qm::Input::SetAxisOverride("Vertical", 0);
   keys.KeyUp(qm::KeyCode::Space);
@@ -529,7 +524,7 @@ TEST_F(VehicleRules, KeyboardModeDrivesTheCarFromAxesAndKeys) {
 TEST_F(VehicleRules, MobileModeIgnoresTheKeyboardAndTakesButtons) {
   TestCar t;
   GameObject* ui = GameObject::Create("InputSystem");
-  auto* cams = ui->AddComponent<vehicle_test::CameraManager>();
+  auto* cams = MakeCameraCycler(ui);
   auto* input = ui->AddComponent<InputSystem>();
   input->autoSwitch = true;
   qm::ScriptedInput keys;
@@ -542,7 +537,7 @@ TEST_F(VehicleRules, MobileModeIgnoresTheKeyboardAndTakesButtons) {
   Frames(1);
   EXPECT_FLOAT_EQ(t.car->throttleInput, 0);
   EXPECT_FALSE(t.car->handBrake);
-  EXPECT_EQ(cams->nextCalls, 0);
+  EXPECT_EQ(cams->CameraID, 0);
 
   struct Press {
     const char* name;
