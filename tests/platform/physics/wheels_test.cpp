@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <vector>
 
 #include "physics_fixture.h"
 
@@ -193,6 +195,76 @@ TEST(PhysicsDeterminism, TwoRunsAreBitIdentical) {
   ASSERT_EQ(a.size(), b.size());
   EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
   EXPECT_GT(std::fabs(a[a.size() - 5]), 1.0f) << "the car did drive somewhere";
+}
+
+}  // namespace
+}  // namespace qm::testing
+
+namespace qm::testing {
+namespace {
+
+// Radius of the circle through three points in the x/z plane.
+float CircleRadius(Vector3 a, Vector3 b, Vector3 c) {
+  float ab = Vector3::Distance(a, b), bc = Vector3::Distance(b, c), ca = Vector3::Distance(c, a);
+  float cross = std::fabs((b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x));
+  return ab * bc * ca / std::max(2 * cross, 1e-6f);
+}
+
+// At full lock and walking pace the undriven front wheels roll (no wheel stays locked once its
+// side grip is in use) and the car turns on the circle the wheelbase and the lock give.
+TEST_F(PhysicsTest, FullLockAtWalkingPaceRollsTheFreeWheelsOnTheGeometricCircle) {
+  Ground();
+  TestCar car = TestCar::Build({0, 0.5f, 0});
+  Seconds(0.5f);
+  const float steer = 43, target = 10 / 3.6f, wheelbase = 2.6f;
+  car.Steer(steer);
+  auto rearAxle = [&] { return car.root->transform()->position() - car.root->transform()->forward() * (wheelbase / 2); };
+  std::vector<Vector3> path;
+  float worstSlip = 0;
+  for (int i = 0; i < 600; ++i) {
+    float v = Vector3::Dot(car.body->velocity(), car.root->transform()->forward());
+    car.Motor(std::clamp((target - v) * 800.0f, 0.0f, 600.0f));
+    Steps(1);
+    if (i < 300) continue;  // up to speed and into the circle
+    path.push_back(rearAxle());
+    for (int k : {0, 1}) {
+      WheelHit hit;
+      ASSERT_TRUE(car.wheels[k]->GetGroundHit(hit));
+      worstSlip = std::max(worstSlip, std::fabs(hit.forwardSlip));
+    }
+  }
+  EXPECT_NEAR(Vector3::Dot(car.body->velocity(), car.root->transform()->forward()), target, 0.3f);
+  EXPECT_LT(worstSlip, 0.05f) << "the unbraked front wheels roll";
+  const float expected = wheelbase / std::tan(steer * Mathf::Deg2Rad);
+  float r = CircleRadius(path[0], path[path.size() / 3], path[2 * path.size() / 3]);
+  EXPECT_NEAR(r, expected, 0.10f * expected);
+}
+
+// A car dropped onto its springs with its weight forward and the engine-braking torque on all
+// four wheels: from its first settled frames it reads no motion a game rule could take for
+// driving off (forward or backward), and it stays where it settled.
+TEST_F(PhysicsTest, SpawnedCarReadsNoVelocityOnceSettled) {
+  Ground();
+  TestCar car = TestCar::Build({0, 0.53f, 0});
+  car.body->SetCenterOfMass({0, 0.35f, 0.05f});
+  car.Brake(200, 200);
+  Seconds(0.5f);
+  const Vector3 settled = car.root->transform()->position();
+  for (int i = 0; i < 250; ++i) {
+    Steps(1);
+    Vector3 v = car.body->velocity();
+    float forward = Vector3::Dot(v, car.root->transform()->forward());
+    float sideways = Vector3::Dot(v, car.root->transform()->right());
+    ASSERT_LT(std::fabs(forward), 1e-4f) << "step " << i;
+    ASSERT_LT(std::fabs(sideways), 1e-3f) << "step " << i;
+  }
+  EXPECT_TRUE(car.body->IsSleeping());
+  EXPECT_LT(Vector3::Distance(car.root->transform()->position(), settled), 1e-3f);
+  // Still a car: released brakes and throttle wake it.
+  car.Brake(0, 0);
+  car.Motor(500);
+  Seconds(0.5f);
+  EXPECT_GT(car.body->velocity().z, 0.3f);
 }
 
 }  // namespace
