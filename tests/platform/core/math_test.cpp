@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "expect_near.h"
 #include "platform/core/math.h"
 #include "platform/core/text.h"
 
 namespace qm {
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 TEST(MathTest, RotationSignsFollowTheEngineConventions) {
   ExpectNear(Quaternion::Euler(0, 90, 0) * Vector3::forward(), Vector3::right());  // right turn
