@@ -119,6 +119,24 @@ struct JointRec {
   bool dirty = true;
 };
 
+// The dynamics world, plus swept contacts for compound bodies (see swept_contacts.cpp).
+class SweptWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  ~SweptWorld() override { releasePredictiveContacts(); }
+  // A contact manifold made by this step's sweeps (its points may still be apart).
+  bool IsPredictive(const btPersistentManifold* m) const;
+  // Frees this step's swept contacts once they are read: they name bodies that may be
+  // removed before the next step.
+  void ReleaseSwept() { releasePredictiveContacts(); }
+
+ protected:
+  void createPredictiveContacts(btScalar dt) override;
+
+ private:
+  void SweepBody(btRigidBody* body, btScalar dt);
+};
+
 struct PairKey {
   std::uint64_t a = 0, b = 0;
   auto operator<=>(const PairKey&) const = default;
@@ -130,6 +148,13 @@ struct TriggerPair {
 
 struct CollisionPair {
   Ref<Collider> colA, colB;  // the touching colliders, side a first
+  Collision lastA, lastB;    // what each side was last told: its exit when the other side goes
+};
+
+// An exit owed to the side that stays when the other side's body or collider goes away.
+struct LostCollision {
+  Ref<Collider> self, other;
+  Collision collision;
 };
 
 }  // namespace physics_detail
@@ -184,7 +209,7 @@ struct PhysicsSubsystem::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::SweptWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
 
   std::map<std::uint64_t, physics_detail::BodyRec> bodies;
@@ -211,6 +236,10 @@ struct PhysicsSubsystem::Impl {
   // Bodies by depth in the hierarchy, parents first, for writing poses.
   std::vector<std::pair<int, physics_detail::BodyRec*>> WriteOrder();
   void DropPairsOf(const Collider* c, bool notify);
+  // Removes the running collisions of a body (by sequence number) or of a collider and
+  // returns the exits owed to the other sides; SendLost delivers them.
+  std::vector<physics_detail::LostCollision> TakeCollisionsOf(std::uint64_t bodySeq, const Collider* c);
+  void SendLost(std::vector<physics_detail::LostCollision>& lost);
   std::unique_ptr<btCollisionShape> MakeShape(physics_detail::ColliderRec& c, Vector3 scale);
 };
 

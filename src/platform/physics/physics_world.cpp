@@ -179,9 +179,8 @@ void PhysicsSubsystem::Impl::RemoveBody(Rigidbody* rb) {
   auto bi = bodies.find(s);
   if (bi == bodies.end()) return;
   BodyRec& b = bi->second;
-  // Collisions of the body end with it.
-  for (auto p = collisionPairs.begin(); p != collisionPairs.end();)
-    p = (p->first.a == s || p->first.b == s) ? collisionPairs.erase(p) : std::next(p);
+  // Collisions of the body end with it; the other sides hear of it once it is gone.
+  std::vector<LostCollision> lost = TakeCollisionsOf(s, nullptr);
   DestroyBody(b);
   for (auto& [cs, c] : colliders)
     if (c.owner == &b) {
@@ -201,6 +200,7 @@ void PhysicsSubsystem::Impl::RemoveBody(Rigidbody* rb) {
   }
   bodies.erase(bi);
   structureDirty = true;
+  SendLost(lost);
 }
 
 void PhysicsSubsystem::Impl::AddCollider(Collider* c) {
@@ -485,12 +485,15 @@ void PhysicsSubsystem::Impl::RebuildBody(BodyRec& b) {
                                    rb->constraints.freezeRotationY ? 0.0f : 1.0f,
                                    rb->constraints.freezeRotationZ ? 0.0f : 1.0f));
   if (!kin && !kids.empty()) {
-    // Continuous collision: a sphere inside the body is swept when a step moves it far.
+    // Continuous collision: a step that moves the body further than this sweeps its shapes
+    // and stops them at what they would reach (swept_contacts.cpp), so nothing sinks more
+    // than a few centimetres into what it hits, nor half its own size for small bodies. The
+    // sphere radius serves Bullet's own pass (single convex shapes only; ours are compounds).
     btVector3 mn, mx;
     shape->getAabb(btTransform::getIdentity(), mn, mx);
     btVector3 half = (mx - mn) * 0.5f;
     float minHalf = std::max(0.01f, std::min({half.x(), half.y(), half.z()}));
-    body->setCcdMotionThreshold(minHalf * 0.5f);
+    body->setCcdMotionThreshold(std::min(0.05f, minHalf * 0.5f));
     body->setCcdSweptSphereRadius(minHalf * 0.8f);
   }
   if (had && !kin) {
@@ -808,6 +811,7 @@ void PhysicsSubsystem::Impl::Step(float dt) {
   }
   for (auto& [d, b] : order) b->chain = ChainVersion(b->rb->transform());
   CollectContacts();
+  world.ReleaseSwept();
 }
 
 std::vector<std::pair<int, BodyRec*>> PhysicsSubsystem::Impl::WriteOrder() {
@@ -917,12 +921,33 @@ void PhysicsSubsystem::Impl::DropPairsOf(const Collider* c, bool notify) {
     }
     p = triggerPairs.erase(p);
   }
-  for (auto p = collisionPairs.begin(); p != collisionPairs.end();) {
-    bool mine = p->second.colA.get() == c || p->second.colB.get() == c;
-    p = mine ? collisionPairs.erase(p) : std::next(p);
-  }
+  std::vector<LostCollision> lost = TakeCollisionsOf(0, c);
+  if (!notify) lost.clear();
   // Leaving a volume by being switched off or destroyed is still leaving it.
   for (auto& e : exits) Deliver(e);
+  SendLost(lost);
+}
+
+std::vector<LostCollision> PhysicsSubsystem::Impl::TakeCollisionsOf(std::uint64_t bodySeq, const Collider* c) {
+  std::vector<LostCollision> lost;
+  for (auto p = collisionPairs.begin(); p != collisionPairs.end();) {
+    CollisionPair& pair = p->second;
+    bool goneA = (bodySeq && p->first.a == bodySeq) || (c && pair.colA.get() == c);
+    bool goneB = (bodySeq && p->first.b == bodySeq) || (c && pair.colB.get() == c);
+    if (!goneA && !goneB) {
+      ++p;
+      continue;
+    }
+    // The side that stays is told, with what it last knew of the contact.
+    if (goneA && !goneB && pair.colB.get()) lost.push_back({pair.colB, pair.colA, pair.lastB});
+    if (goneB && !goneA && pair.colA.get()) lost.push_back({pair.colA, pair.colB, pair.lastA});
+    p = collisionPairs.erase(p);
+  }
+  return lost;
+}
+
+void PhysicsSubsystem::Impl::SendLost(std::vector<LostCollision>& lost) {
+  for (LostCollision& l : lost) Deliver({PendingEvent::CExit, l.self, l.other, std::move(l.collision)});
 }
 
 void PhysicsSubsystem::Impl::CollectContacts() {
@@ -936,6 +961,13 @@ void PhysicsSubsystem::Impl::CollectContacts() {
   };
   std::map<PairKey, std::pair<Collider*, Collider*>> nowTriggers;
   std::map<PairKey, NowCollision> nowCollisions;
+  // A swept contact point that had to push this step brought the two sides together: they
+  // touch at the end of the step (its stored distance is the gap before it).
+  auto SeparationOf = [&](const btPersistentManifold* m, int k) {
+    const btManifoldPoint& pt = m->getContactPoint(k);
+    if (pt.m_appliedImpulse > 0 && pt.getDistance() > 0 && world.IsPredictive(m)) return 0.0f;
+    return static_cast<float>(pt.getDistance());
+  };
 
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -972,7 +1004,7 @@ void PhysicsSubsystem::Impl::CollectContacts() {
     float minDist = 1e30f;
     int deepest = 0;
     for (int k = 0; k < nc; ++k)
-      if (m->getContactPoint(k).getDistance() < minDist) minDist = m->getContactPoint(k).getDistance(), deepest = k;
+      if (float d = SeparationOf(m, k); d < minDist) minDist = d, deepest = k;
     bool running = collisionPairs.count(key) != 0;
     if (minDist > (running ? kKeepTouch : kTouch)) continue;
     const btManifoldPoint& pt = m->getContactPoint(deepest);
@@ -996,24 +1028,31 @@ void PhysicsSubsystem::Impl::CollectContacts() {
     if (m) {
       for (int k = 0; k < m->getNumContacts(); ++k) {
         const btManifoldPoint& pt = m->getContactPoint(k);
-        if (pt.getDistance() > kKeepTouch) continue;
+        float sep = SeparationOf(m, k);
+        if (sep > kKeepTouch) continue;
         // Bullet's normal points from body1 towards body0.
         btVector3 nrm = selfIsBody0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
         btVector3 p = selfIsBody0 ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB();
-        col.contacts.push_back({FromBt(p), FromBt(nrm), pt.getDistance()});
+        col.contacts.push_back({FromBt(p), FromBt(nrm), sep});
       }
     }
     return col;
   };
 
   // Collisions: enter for new pairs, stay for running ones, exit for those that ended.
+  std::map<PairKey, CollisionPair> running;
   for (auto& [key, now] : nowCollisions) {
     auto it = collisionPairs.find(key);
     bool fresh = it == collisionPairs.end();
     PendingEvent::Type t = fresh ? PendingEvent::CEnter : PendingEvent::CStay;
     bool aIsBody0 = !now.swapped;
-    events.push_back({t, now.colA, now.colB, makeCollision(now.colA, now.colB, now.m, aIsBody0, fresh)});
-    events.push_back({t, now.colB, now.colA, makeCollision(now.colB, now.colA, now.m, !aIsBody0, fresh)});
+    CollisionPair& p = running[key];
+    p.colA = now.colA;
+    p.colB = now.colB;
+    p.lastA = makeCollision(now.colA, now.colB, now.m, aIsBody0, fresh);
+    p.lastB = makeCollision(now.colB, now.colA, now.m, !aIsBody0, fresh);
+    events.push_back({t, now.colA, now.colB, p.lastA});
+    events.push_back({t, now.colB, now.colA, p.lastB});
   }
   for (auto& [key, pair] : collisionPairs) {
     if (nowCollisions.count(key)) continue;
@@ -1023,13 +1062,7 @@ void PhysicsSubsystem::Impl::CollectContacts() {
     events.push_back({PendingEvent::CExit, a, b, makeCollision(a, b, nullptr, true, false)});
     events.push_back({PendingEvent::CExit, b, a, makeCollision(b, a, nullptr, true, false)});
   }
-  collisionPairs.clear();
-  for (auto& [key, now] : nowCollisions) {
-    CollisionPair p;
-    p.colA = now.colA;
-    p.colB = now.colB;
-    collisionPairs[key] = p;
-  }
+  collisionPairs = std::move(running);
 
   // Triggers, the same way, reported to both sides.
   for (auto& [key, now] : nowTriggers) {

@@ -1,18 +1,21 @@
 // Our own ray-cast wheel model.
 //
 // Per fixed step and body: a ray per wheel along the body's -up finds the ground; a
-// spring/damper gives the load; then a small sequential-impulse solve over the body's wheels
-// finds the tyre impulses. Each wheel row solves the tyre and its brake together (the wheel is
-// ~10 kg of equivalent mass against a ~1 t car, which plain iteration would never converge on):
-// first as a locked wheel held by the brake (static friction: no creep, no jitter), else with
-// the brake saturated and the tyre rolling; the result is clipped to the friction ellipse whose
-// size comes from the slip curves (full grip below the extremum slip, the sliding value above
-// it), side grip served first. Gravity for the step is part of the predicted velocity, so a car held on a slope ends
-// the step at rest. What the tyre cannot transmit stays in the wheel's spin: real wheel spin
-// and lock-up, real slip.
+// spring/damper gives the load (each spring preloaded with its wheel's static share of the
+// body); then a small sequential-impulse solve over the body's wheels finds the tyre impulses.
+// Each wheel's longitudinal row solves the tyre and its brake together (the wheel is ~10 kg of
+// equivalent mass against a ~1 t car, which plain iteration would never converge on): first as
+// a locked wheel held by the brake (static friction: no creep, no jitter), else with the brake
+// saturated and the tyre rolling. Laterally the wheels of an axle share one row. The results
+// are clipped to the friction ellipse whose size comes from the slip curves (full grip below
+// the extremum slip, the sliding value above it), side grip served first, except that a wheel
+// with neither motor nor brake is always free to roll. Gravity for the step is part of the
+// predicted velocity, so a car held on a slope ends the step at rest. What the tyre cannot
+// transmit stays in the wheel's spin: real wheel spin and lock-up, real slip.
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/gameobject.h"
 #include "platform/core/transform.h"
@@ -48,11 +51,14 @@ struct WheelRow {
   btVector3 point, normal, f, s, r;
   btRigidBody* ground;  // dynamic ground body or null
   float load;           // N
-  float meffF, meffS;
+  float meffF;
   float omega0, omega;  // rad/s
   float jx, jy;         // tyre impulses along f and s this step
   float R, Iw, B;
   float limX, limY;     // friction impulse limits
+  bool free;            // neither motor nor brake torque: the wheel just rolls
+  float axleZ;          // m along the body: wheels level with each other share an axle
+  float sprung;         // kg of the body this wheel carries at rest
   float travel;
   const btCollisionObject* hitObject;
   int hitChild;
@@ -97,6 +103,43 @@ struct WheelRay final : btCollisionWorld::RayResultCallback {
   }
 };
 
+// The share of the body's mass each wheel carries at rest: the static load of a body whose
+// centre of mass sits wherever it sits (the lever rule, spread as evenly as the wheels allow).
+// Every spring's preload holds its own share, so a car with its weight forward does not pitch
+// down onto its front springs and rock there before it can stand still.
+std::vector<float> SprungMasses(float mass, const std::vector<Vector3>& rel, Vector3 com) {
+  const std::size_t n = rel.size();
+  const float M = std::max(1e-4f, mass), even = M / static_cast<float>(n);
+  std::vector<float> m(n, even);
+  if (n < 3) return m;
+  double sx = 0, sz = 0, sxx = 0, sxz = 0, szz = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double x = rel[i].x - com.x, z = rel[i].z - com.z;
+    sx += x, sz += z, sxx += x * x, sxz += x * z, szz += z * z;
+  }
+  // m_i = even + a + bx x_i + bz z_i with sum m_i = M and sum m_i x_i = sum m_i z_i = 0.
+  const double A[3][3] = {{double(n), sx, sz}, {sx, sxx, sxz}, {sz, sxz, szz}};
+  const double rhs[3] = {0, -even * sx, -even * sz};
+  auto det3 = [](const double a[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  const double d = det3(A);
+  if (std::fabs(d) < 1e-9) return m;  // wheels in a line: no lever to work with
+  double sol[3];
+  for (int k = 0; k < 3; ++k) {
+    double Ak[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) Ak[r][c] = c == k ? rhs[r] : A[r][c];
+    sol[k] = det3(Ak) / d;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    m[i] = static_cast<float>(even + sol[0] + sol[1] * (rel[i].x - com.x) + sol[2] * (rel[i].z - com.z));
+    if (m[i] < 0.05f * even) return std::vector<float>(n, even);  // centre of mass outside the wheels
+  }
+  return m;
+}
+
 }  // namespace
 
 void PhysicsSubsystem::Impl::StepWheels(float dt) {
@@ -106,6 +149,7 @@ void PhysicsSubsystem::Impl::StepWheels(float dt) {
 
 void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
   constexpr int kIterations = 8;
+  constexpr float kStandingSleepBoost = 9.0f;  // extra seconds of sleep wait per second standing
   btRigidBody* body = b.body.get();
   Rigidbody* rb = b.rb;
   btTransform obj = body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
@@ -128,7 +172,11 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
   bool simulate = body->isActive() && !b.kinematic;
 
   float g = gravity.length();
-  float sprung = std::max(1e-4f, rb->mass) / static_cast<float>(b.wheels.size());
+  // Wheel mounts in the body's frame.
+  std::vector<Vector3> mounts(b.wheels.size());
+  for (std::size_t i = 0; i < b.wheels.size(); ++i)
+    mounts[i] = invRbRot * (b.wheels[i]->w->transform()->position() - rbPos);
+  std::vector<float> sprungMass = SprungMasses(rb->mass, mounts, b.com);
   BodyVel bv{body->getLinearVelocity(), body->getAngularVelocity(), body->getInvMass(), body->getLinearFactor(),
              body->getAngularFactor(), body->getInvInertiaTensorWorld()};
   btVector3 v0 = bv.v, w0 = bv.w;
@@ -136,16 +184,20 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
 
   std::vector<WheelRow> rows;
   rows.reserve(b.wheels.size());
-  for (WheelRec* wr : b.wheels) {
-    WheelCollider& w = *wr->w;
+  for (std::size_t wi = 0; wi < b.wheels.size(); ++wi) {
+    WheelCollider& w = *b.wheels[wi]->w;
+    const float sprung = sprungMass[wi];
     WheelRow row{};
     row.w = &w;
     row.R = std::max(0.01f, w.radius);
     row.Iw = std::max(1e-3f, 0.5f * std::max(0.1f, w.mass) * row.R * row.R);
     row.B = std::max(0.0f, w.brakeTorque) * dt;
+    row.free = row.B <= 0 && w.motorTorque == 0;
     float D = std::max(0.0f, w.suspensionDistance);
-    Vector3 rel = invRbRot * (w.transform()->position() - rbPos);
+    Vector3 rel = mounts[wi];
     btVector3 A = obj * ToBt(rel);
+    row.axleZ = rel.z;
+    row.sprung = sprung;
     WheelRay ray(body);
     ray.from = A;
     ray.to = A - up * (D + row.R);
@@ -194,7 +246,6 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
       row.f.normalize();
       row.s = row.normal.cross(row.f).normalized();
       row.meffF = bv.EffMass(row.f, row.r);
-      row.meffS = bv.EffMass(row.s, row.r);
       const WheelHit& last = PhysicsAccess::hit(w);
       row.limX = GripAt(w.forwardFriction, last.forwardSlip) * row.load * dt;
       row.limY = GripAt(w.sidewaysFriction, last.sidewaysSlip) * row.load * dt;
@@ -212,7 +263,12 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
       return bv.v + bv.w.cross(row.r) - vGround;
     };
     // Side grip first: a spinning or locked wheel still steers as far as the tyre allows.
+    // Rolling is the free state, not traction: a wheel with neither motor nor brake only
+    // needs the impulse that matches its spin to the road (its own inertia, a few kg against
+    // the car), so it keeps its full longitudinal grip for that; else a wheel whose side grip
+    // is used up would never spin back up from a lock and would scrub through the turn.
     auto longLimit = [](const WheelRow& row) {
+      if (row.free) return row.limX;
       float side = row.limY > 0 ? row.jy / row.limY : 0.0f;
       return row.limX * std::sqrt(std::max(0.0f, 1.0f - side * side));
     };
@@ -242,15 +298,55 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
       row.jx = jx;
       row.omega = omega;
     };
+    // The grounded wheels of an axle (same place along the body) hold one lateral row at
+    // their load-weighted centre: with two rigid rows per axle, parallel-steered front wheels
+    // disagree about the turn centre at full lock; the inner one would win outright and the
+    // outer one scrub, widening the circle by a third. One row per axle gives the circle the
+    // wheelbase and the steer angle give, and both tyres show the scrub as side slip.
+    constexpr int kAxleMax = 8;  // wheels side by side on one axle
+    struct Axle {
+      int rows[kAxleMax];
+      float weight[kAxleMax];
+      int count = 0;
+      float meff = 0, lim = 0, j = 0;
+    };
+    std::vector<Axle> axles;
+    axles.reserve(rows.size());
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      if (!rows[i].grounded) continue;
+      Axle* found = nullptr;
+      for (Axle& a : axles)
+        if (a.count < kAxleMax && std::fabs(rows[a.rows[0]].axleZ - rows[i].axleZ) < 0.05f) found = &a;
+      if (!found) found = &axles.emplace_back();
+      found->rows[found->count++] = i;
+    }
+    for (Axle& a : axles) {
+      for (int k = 0; k < a.count; ++k) a.lim += rows[a.rows[k]].limY;
+      btVector3 L(0, 0, 0), A(0, 0, 0);
+      for (int k = 0; k < a.count; ++k) {
+        const WheelRow& row = rows[a.rows[k]];
+        float w = a.lim > 0 ? row.limY / a.lim : 1.0f / static_cast<float>(a.count);
+        a.weight[k] = w;
+        L += row.s * w;
+        A += row.r.cross(row.s) * w;
+      }
+      float k = bv.invMass * L.dot(L * bv.linFactor) + ((bv.invI * A) * bv.angFactor).dot(A);
+      a.meff = k > 1e-12f ? 1.0f / k : 0.0f;
+    }
     for (int it = 0; it < kIterations; ++it) {
       for (WheelRow& row : rows)
         if (row.grounded) solveLong(row);
-      for (WheelRow& row : rows) {
-        if (!row.grounded) continue;
-        float vLat = contactVelocity(row).dot(row.s);
-        float jy = std::clamp(row.jy - vLat * row.meffS, -row.limY, row.limY);
-        bv.Apply(row.s * (jy - row.jy), row.r);
-        row.jy = jy;
+      for (Axle& a : axles) {
+        float vLat = 0;
+        for (int k = 0; k < a.count; ++k)
+          vLat += a.weight[k] * contactVelocity(rows[a.rows[k]]).dot(rows[a.rows[k]].s);
+        float j = std::clamp(a.j - vLat * a.meff, -a.lim, a.lim);
+        for (int k = 0; k < a.count; ++k) {
+          WheelRow& row = rows[a.rows[k]];
+          bv.Apply(row.s * (a.weight[k] * (j - a.j)), row.r);
+          row.jy = a.weight[k] * j;
+        }
+        a.j = j;
       }
     }
     // The last lateral pass may have taken grip the longitudinal impulse still uses.
@@ -260,6 +356,18 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
     // Bullet adds this step's gravity itself.
     body->setLinearVelocity(bv.v - body->getGravity() * dt);
     body->setAngularVelocity(bv.w);
+    // Standing: every wheel on still ground, none driven, every tyre inside its grip, and the
+    // body under the sleep speeds. Bullet waits 2 s of that before the body sleeps; the
+    // springs' last rocking meanwhile reads as a few mm/s forward and back, which game rules
+    // take for motion. Held by its tyres the car is going nowhere, so the wait runs faster.
+    bool holds = !rows.empty();
+    for (const WheelRow& row : rows)
+      holds = holds && row.grounded && !row.ground && row.w->motorTorque == 0 &&
+              std::fabs(row.jx) < 0.99f * longLimit(row);
+    for (const Axle& a : axles) holds = holds && std::fabs(a.j) < 0.99f * a.lim;
+    if (holds && bv.v.length() < body->getLinearSleepingThreshold() &&
+        bv.w.length() < body->getAngularSleepingThreshold())
+      body->setDeactivationTime(body->getDeactivationTime() + kStandingSleepBoost * dt);
     for (WheelRow& row : rows) {
       if (!row.grounded || !row.ground) continue;
       btVector3 Jr = row.f * row.jx + row.s * row.jy;
@@ -308,7 +416,7 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
       h.sidewaysDir = FromBt(row.s);
     } else {
       // At rest (asleep or kinematic): still on its springs.
-      h.force = b.kinematic ? 0.0f : sprung * g;
+      h.force = b.kinematic ? 0.0f : row.sprung * g;
       h.forwardSlip = h.sidewaysSlip = 0;
       btQuaternion steer(up, w.steerAngle * Mathf::Deg2Rad);
       btVector3 wf = quatRotate(steer, fwd);
