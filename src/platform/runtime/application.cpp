@@ -154,8 +154,16 @@ int Application::Run() {
     // phone-sized game has no use for more than 60 frames a second).
     const auto frameStart = std::chrono::steady_clock::now();
     world_->Tick();
-    const int fps = Screen::targetFrameRate > 0 ? Screen::targetFrameRate : 60;
-    std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
+    int fps = Screen::targetFrameRate > 0 ? Screen::targetFrameRate : options_.maxFps;
+    if (options_.maxFps > 0 && fps > options_.maxFps) fps = options_.maxFps;
+    if (fps > 0) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
+  }
+  if (!headless_ && Time::realtimeAsDouble() > 0) {
+    char line[128];
+    std::snprintf(line, sizeof line, "ran %llu frames in %.1f s (%.1f frames a second)",
+                  static_cast<unsigned long long>(Time::frameCount()), Time::realtimeAsDouble(),
+                  static_cast<double>(Time::frameCount()) / Time::realtimeAsDouble());
+    Log::Info(line);
   }
   // Objects are destroyed before the final flush: OnDestroy may still write the store.
   world_.reset();

@@ -18,6 +18,7 @@ const char* UsageText() {
          "  --seconds S           quit after S seconds of game time\n"
          "  --fixed-dt S          headless frame length in seconds (default 0.02)\n"
          "  --seed N              seed of the engine's random generator (default 1)\n"
+         "  --max-fps N           windowed frame-rate cap (default 60; 0: no cap)\n"
          "  --script FILE         scripted input: clicks on named buttons, keys, waits\n"
          "  --autopilot           the built-in driver parks the car in the current level\n"
          "  --screenshot FILE     write a PNG of the frame at game time --at S\n"
@@ -79,6 +80,11 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       double d = 0;
       if (!NonNegative(v, d) || d != std::floor(d) || d > 1e18) return error = "--seed: '" + std::string(v) + "' is not a whole number >= 0", false;
       o.seed = static_cast<std::uint64_t>(d);
+    } else if (a == "--max-fps") {
+      if (!value(v)) return false;
+      double d = 0;
+      if (!NonNegative(v, d) || d != std::floor(d) || d > 1000) return error = "--max-fps: '" + std::string(v) + "' is not a whole number from 0 to 1000", false;
+      o.maxFps = static_cast<int>(d);
     } else if (a == "--log-level") {
       if (!value(v)) return false;
       if (!Log::ParseLevel(v, o.logLevel)) return error = "--log-level: '" + std::string(v) + "' is not info, warning, error or off", false;

@@ -16,6 +16,7 @@ struct RunOptions {
   std::string scene;       // empty: the launch scene
   double seconds = -1;     // game seconds before quitting; < 0 runs until the game quits
   double fixedDt = 0.02;   // headless frame length in seconds
+  int maxFps = 60;         // windowed frame-rate cap; 0: as fast as the machine allows
   std::uint64_t seed = 1;
   LogLevel logLevel = LogLevel::Info;
   std::string script;
