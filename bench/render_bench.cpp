@@ -6,7 +6,8 @@
 // sorting, instance data, state and uniform submission, plus whatever the driver does on that
 // thread (on llvmpipe: vertex shading and triangle set-up). Rasterisation runs on llvmpipe's
 // own threads and is drained outside the timed region; for a one-core figure run with
-// LP_NUM_THREADS=1 taskset -c 0. Skips without a context.
+// LP_NUM_THREADS=1 taskset -c 0. Skips without a context. QM_BENCH_SHOT=file.png writes the
+// measured frame once the timing is done.
 // BM_Render_BuildDrawList_2000: culling and sorting alone, no GL.
 
 #include <benchmark/benchmark.h>
@@ -90,6 +91,11 @@ void BM_Render_2000Renderers(benchmark::State& state) {
   state.counters["visible"] = render->stats().visibleRenderers;
   state.counters["draws"] = render->stats().drawCalls;
   state.counters["casters"] = render->stats().shadowCasters;
+  // QM_BENCH_SHOT=file.png: the frame as measured, to compare what a change does to the image.
+  if (const char* shot = std::getenv("QM_BENCH_SHOT"); shot && *shot && render->RequestScreenshot(shot)) {
+    render->Render();
+    render->Present();
+  }
 }
 BENCHMARK(BM_Render_2000Renderers)->Unit(benchmark::kMillisecond);
 
