@@ -90,7 +90,8 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
-  int dispatchIndex_ = -1;     // slot in the World's per-frame list
+  int dispatchIndex_ = -1;     // slot in the World's list of all components
+  int hookIndex_[kHookCount] = {-1, -1, -1, -1};  // slots in the World's per-hook lists
 };
 
 // A component that hosts timed routines.

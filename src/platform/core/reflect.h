@@ -331,6 +331,8 @@ struct TypeInfo {
   Component* (*add)(GameObject* go) = nullptr;
   void (*reflect)(Object* obj, FieldVisitor& v) = nullptr;
   std::vector<MethodInfo> (*collectMethods)() = nullptr;
+  // Per-frame hooks the type overrides (HookBits); the World calls only those. All by default.
+  unsigned hooks = ~0u;
 
   // Bindable operations (listed on first use).
   const std::vector<MethodInfo>& methods() const;
@@ -350,6 +352,10 @@ class TypeRegistry {
   static const TypeInfo* Find(std::string_view name);
   static std::vector<const TypeInfo*> All();
 };
+
+// The per-frame hooks a component type may override, as bits of TypeInfo::hooks.
+enum HookBits : unsigned { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4, kHookOnGUI = 8 };
+inline constexpr int kHookCount = 4;
 
 struct TypeRegistrar {
   explicit TypeRegistrar(const TypeInfo& t) { TypeRegistry::Register(t); }

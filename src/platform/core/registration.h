@@ -12,10 +12,35 @@
 
 namespace qm {
 
+namespace detail {
+// Whether T (or a base between it and Component) overrides a per-frame hook. A hook T cannot
+// name (declared private) counts as overridden: the World then simply calls it.
+#define QM_OVERRIDES_HOOK(Hook)                                                            \
+  template <class T>                                                                        \
+  constexpr bool Overrides##Hook() {                                                        \
+    if constexpr (requires { &T::Hook; })                                                   \
+      return !std::is_same_v<decltype(&T::Hook), void (Component::*)()>;                    \
+    else                                                                                    \
+      return true;                                                                          \
+  }
+QM_OVERRIDES_HOOK(FixedUpdate)
+QM_OVERRIDES_HOOK(Update)
+QM_OVERRIDES_HOOK(LateUpdate)
+QM_OVERRIDES_HOOK(OnGUI)
+#undef QM_OVERRIDES_HOOK
+
+template <class T>
+constexpr unsigned HookMask() {
+  return (OverridesFixedUpdate<T>() ? kHookFixedUpdate : 0u) | (OverridesUpdate<T>() ? kHookUpdate : 0u) |
+         (OverridesLateUpdate<T>() ? kHookLateUpdate : 0u) | (OverridesOnGUI<T>() ? kHookOnGUI : 0u);
+}
+}  // namespace detail
+
 template <class T>
 TypeInfo MakeTypeInfo(const char* name) {
   TypeInfo t;
   t.name = name;
+  t.hooks = detail::HookMask<T>();
   if constexpr (std::is_default_constructible_v<T> && !std::is_same_v<T, Transform>)
     t.add = [](GameObject* go) -> Component* { return go->AddComponent<T>(); };
   t.reflect = [](Object* o, FieldVisitor& v) {

@@ -204,11 +204,7 @@ void World::DestroyObjectTree(GameObject* root) {
   root->transform_->DetachFromParent();
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     GameObject* go = *it;
-    for (auto& c : go->components_)
-      if (c->dispatchIndex_ >= 0) {
-        dispatch_[static_cast<std::size_t>(c->dispatchIndex_)] = nullptr;
-        c->dispatchIndex_ = -1;
-      }
+    for (auto& c : go->components_) Unlist(c.get());
     std::size_t idx = go->worldIndex_;
     if (idx < objects_.size() && objects_[idx].get() == go) {
       objects_[idx].reset();
@@ -229,10 +225,7 @@ void World::DestroyComponentNow(Component* c) {
   }
   if (auto* b = dynamic_cast<Behaviour*>(c)) StopAllRoutines(b);
   for (auto& s : subsystems_) s->OnDestroying(c);
-  if (c->dispatchIndex_ >= 0) {
-    dispatch_[static_cast<std::size_t>(c->dispatchIndex_)] = nullptr;
-    c->dispatchIndex_ = -1;
-  }
+  Unlist(c);
   auto& comps = go->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it)
     if (it->get() == c) {
@@ -260,15 +253,53 @@ void World::Compact() {
       dispatch_[n++] = dispatch_[i];
     }
   dispatch_.resize(n);
+  for (int h = 0; h < kHookCount; ++h) {
+    auto& list = hookLists_[h];
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i]) {
+        list[i]->hookIndex_[h] = static_cast<int>(m);
+        list[m++] = list[i];
+      }
+    list.resize(m);
+  }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineSlot& r) { return !r.h; }),
                   routines_.end());
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------
+void World::Unlist(Component* c) {
+  if (c->dispatchIndex_ >= 0) {
+    dispatch_[static_cast<std::size_t>(c->dispatchIndex_)] = nullptr;
+    c->dispatchIndex_ = -1;
+  }
+  for (int h = 0; h < kHookCount; ++h)
+    if (c->hookIndex_[h] >= 0) {
+      hookLists_[h][static_cast<std::size_t>(c->hookIndex_[h])] = nullptr;
+      c->hookIndex_[h] = -1;
+    }
+}
+
+void World::RunHook(int hook, void (Component::*fn)()) {
+  // Components attached while the pass runs wait for the next one (they have not started).
+  auto& list = hookLists_[hook];
+  for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+    Component* c = list[i];
+    if (c && c->started_ && c->enabled_ && c->go_->activeInHierarchy_) (c->*fn)();
+  }
+}
+
 void World::OnComponentAttached(Component* c) {
   if (!dynamic_cast<Transform*>(c)) {
     c->dispatchIndex_ = static_cast<int>(dispatch_.size());
     dispatch_.push_back(c);
+    const unsigned hooks = c->GetType().hooks;
+    for (int h = 0; h < kHookCount; ++h)
+      if (hooks & (1u << h)) {
+        c->hookIndex_[h] = static_cast<int>(hookLists_[h].size());
+        hookLists_[h].push_back(c);
+      }
+    pendingStart_.push_back(c->handle());
   }
   GameObject* go = c->go_;
   if (!go->activeInHierarchy_) return;
@@ -387,10 +418,7 @@ void World::FixedSteps() {
     fixedAccumulator_ -= fixedDt;
     Time::fixedTime_ += fixedDt;
     Time::inFixedStep_ = true;
-    for (std::size_t i = 0, n = dispatch_.size(); i < n; ++i) {
-      Component* c = dispatch_[i];
-      if (c && c->started_ && c->enabled_ && c->go_->activeInHierarchy_) c->FixedUpdate();
-    }
+    RunHook(0, &Component::FixedUpdate);
     for (auto& s : subsystems_) s->FixedStep(static_cast<float>(fixedDt));
     Time::inFixedStep_ = false;
   }
@@ -425,30 +453,29 @@ void World::Tick() {
 
   FixedSteps();
 
-  // Start: components added while this pass runs are started in it too.
-  for (std::size_t i = 0; i < dispatch_.size(); ++i) {
-    Component* c = dispatch_[i];
-    if (c && !c->started_ && c->awoken_ && c->enabled_ && c->go_->activeInHierarchy_) {
-      c->started_ = true;
-      c->Start();
+  // Start, in attach order; components added while this pass runs are started in it too.
+  // Those not ready (disabled, inactive) stay pending.
+  if (!pendingStart_.empty()) {
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+      auto* c = static_cast<Component*>(Object::Resolve(pendingStart_[i]));
+      if (!c || c->started_) continue;
+      if (c->awoken_ && c->enabled_ && c->go_->activeInHierarchy_) {
+        c->started_ = true;
+        c->Start();
+      } else {
+        pendingStart_[keep++] = pendingStart_[i];
+      }
     }
+    pendingStart_.resize(keep);
   }
-  for (std::size_t i = 0, n = dispatch_.size(); i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && c->started_ && c->enabled_ && c->go_->activeInHierarchy_) c->Update();
-  }
+  RunHook(1, &Component::Update);
   ResumeRoutines(false);
-  for (std::size_t i = 0, n = dispatch_.size(); i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && c->started_ && c->enabled_ && c->go_->activeInHierarchy_) c->LateUpdate();
-  }
+  RunHook(2, &Component::LateUpdate);
   for (auto& s : subsystems_) s->LateFrame();
 
   for (auto& s : subsystems_) s->Render();
-  for (std::size_t i = 0, n = dispatch_.size(); i < n; ++i) {
-    Component* c = dispatch_[i];
-    if (c && c->started_ && c->enabled_ && c->go_->activeInHierarchy_) c->OnGUI();
-  }
+  RunHook(3, &Component::OnGUI);
   for (auto& s : subsystems_) s->Present();
 
   ResumeRoutines(true);

@@ -208,6 +208,11 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null = removed
   std::size_t liveObjects_ = 0;
   std::vector<Component*> dispatch_;  // non-Transform components; null = removed
+  // Components whose type overrides each per-frame hook, in attach order; null = removed.
+  std::vector<Component*> hookLists_[kHookCount];
+  std::vector<Handle> pendingStart_;  // attached components not yet started
+  void RunHook(int hook, void (Component::*fn)());
+  void Unlist(Component* c);
   bool needsCompact_ = false;
 
   int batchDepth_ = 0;
