@@ -1,6 +1,7 @@
 #include "platform/ads/ad_settings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -91,7 +92,10 @@ TEST(AdSettings, ShippedConfigHoldsAValidKeyAndAllUnits) {
 class AdSettingsFile : public ::testing::Test {
  protected:
   std::string Write(const std::string& text) {
-    std::string path = ::testing::TempDir() + "ads_settings_test.json";
+    // One file per test and process: ctest runs the cases of this binary side by side.
+    std::string path = ::testing::TempDir() + "ads_settings_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(::getpid()) + ".json";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     return path;
   }
