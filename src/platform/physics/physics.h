@@ -308,6 +308,11 @@ class WheelCollider final : public Component {
   float spinAngle_ = 0;    // degrees, [0, 360)
   float lastBrake_ = 0;
   float lastSteer_ = 0;
+  // attachedRigidbody's last answer and what it depended on (see there).
+  mutable Rigidbody* rbCache_ = nullptr;
+  mutable const Transform* rbCacheAt_ = nullptr;
+  mutable std::uint64_t rbCacheVersions_ = 0;
+  mutable std::uint64_t rbCacheEpoch_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

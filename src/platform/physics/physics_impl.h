@@ -38,6 +38,11 @@ inline btTransform MakeTransform(Vector3 p, Quaternion q) { return btTransform(T
 // transform or any parent is moved by code.
 std::uint64_t ChainVersion(const Transform* t);
 
+// Bumped whenever a rigid body joins or leaves any physics world, or a world comes or goes;
+// lookups of a component's body may keep their answer while it stands. Never 0.
+std::uint64_t BodyEpoch();
+void BumpBodyEpoch();
+
 struct BodyRec;
 struct ColliderRec;
 
@@ -218,6 +223,8 @@ struct PhysicsSubsystem::Impl {
   std::map<std::uint64_t, physics_detail::JointRec> joints;
   std::unordered_map<const Object*, std::uint64_t> seqOf;
   bool structureDirty = true;
+  // Scratch for the wheel step: objects near one body's wheel rays.
+  std::vector<const btCollisionObject*> wheelCandidates;
 
   std::map<physics_detail::PairKey, physics_detail::TriggerPair> triggerPairs;
   std::map<physics_detail::PairKey, physics_detail::CollisionPair> collisionPairs;

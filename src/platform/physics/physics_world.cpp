@@ -6,6 +6,7 @@
 // are sent in key order. Nothing reads a clock.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/core/gameobject.h"
@@ -122,7 +123,16 @@ void ForReceivers(GameObject* a, GameObject* b, Fn fn) {
 }  // namespace physics_detail
 
 // ---- Impl ------------------------------------------------------------------------------------
+namespace physics_detail {
+namespace {
+std::atomic<std::uint64_t> bodyEpoch{1};
+}  // namespace
+std::uint64_t BodyEpoch() { return bodyEpoch.load(std::memory_order_relaxed); }
+void BumpBodyEpoch() { bodyEpoch.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace physics_detail
+
 PhysicsSubsystem::Impl::Impl() {
+  BumpBodyEpoch();
   filter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
   world.setGravity(btVector3(0, 0, 0));  // bodies carry their own gravity (useGravity)
@@ -132,6 +142,7 @@ PhysicsSubsystem::Impl::Impl() {
 }
 
 PhysicsSubsystem::Impl::~Impl() {
+  BumpBodyEpoch();
   for (auto& [s, j] : joints) DestroyJoint(j);
   for (auto& [s, c] : colliders) DestroyStandalone(c);
   for (auto& [s, b] : bodies) DestroyBody(b);
@@ -163,6 +174,7 @@ void PhysicsSubsystem::Impl::AddBody(Rigidbody* rb) {
   if (seqOf.count(rb)) return;
   std::uint64_t s = nextSeq++;
   seqOf[rb] = s;
+  BumpBodyEpoch();
   BodyRec& b = bodies[s];
   b.rb = rb;
   b.seq = s;
@@ -176,6 +188,7 @@ void PhysicsSubsystem::Impl::RemoveBody(Rigidbody* rb) {
   if (it == seqOf.end()) return;
   std::uint64_t s = it->second;
   seqOf.erase(it);
+  BumpBodyEpoch();
   auto bi = bodies.find(s);
   if (bi == bodies.end()) return;
   BodyRec& b = bi->second;

@@ -103,15 +103,45 @@ struct WheelRay final : btCollisionWorld::RayResultCallback {
   }
 };
 
+// Everything a wheel of `ignore`'s body may stand on near the rays: solid, with contact
+// response, not the body itself (the filter the wheel rays always used).
+struct GroundCandidates final : btBroadphaseAabbCallback {
+  const btCollisionObject* ignore;
+  int group, mask;
+  std::vector<const btCollisionObject*>& out;
+  GroundCandidates(const btCollisionObject* ig, int g, int m, std::vector<const btCollisionObject*>& o)
+      : ignore(ig), group(g), mask(m), out(o) {}
+  bool process(const btBroadphaseProxy* p) override {
+    if (!(p->m_collisionFilterGroup & mask) || !(group & p->m_collisionFilterMask)) return true;
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (o != ignore && o->hasContactResponse()) out.push_back(o);
+    return true;
+  }
+};
+
+// Closest hit of the ray among the candidates. Culled by bounds only: each object's own shape
+// test decides, so the hit is the one a full world ray cast would find.
+void CastWheelRay(WheelRay& ray, const std::vector<const btCollisionObject*>& candidates) {
+  btVector3 rMin = ray.from, rMax = ray.from;
+  rMin.setMin(ray.to), rMax.setMax(ray.to);
+  btTransform from(btMatrix3x3::getIdentity(), ray.from), to(btMatrix3x3::getIdentity(), ray.to);
+  for (const btCollisionObject* o : candidates) {
+    const btBroadphaseProxy* p = o->getBroadphaseHandle();
+    if (p && !TestAabbAgainstAabb2(rMin, rMax, p->m_aabbMin, p->m_aabbMax)) continue;
+    btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                    o->getWorldTransform(), ray);
+  }
+}
+
 // The share of the body's mass each wheel carries at rest: the static load of a body whose
 // centre of mass sits wherever it sits (the lever rule, spread as evenly as the wheels allow).
 // Every spring's preload holds its own share, so a car with its weight forward does not pitch
 // down onto its front springs and rock there before it can stand still.
-std::vector<float> SprungMasses(float mass, const std::vector<Vector3>& rel, Vector3 com) {
+void SprungMasses(float mass, const std::vector<Vector3>& rel, Vector3 com, std::vector<float>& m) {
   const std::size_t n = rel.size();
   const float M = std::max(1e-4f, mass), even = M / static_cast<float>(n);
-  std::vector<float> m(n, even);
-  if (n < 3) return m;
+  m.assign(n, even);
+  if (n < 3) return;
   double sx = 0, sz = 0, sxx = 0, sxz = 0, szz = 0;
   for (std::size_t i = 0; i < n; ++i) {
     double x = rel[i].x - com.x, z = rel[i].z - com.z;
@@ -125,7 +155,7 @@ std::vector<float> SprungMasses(float mass, const std::vector<Vector3>& rel, Vec
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
   };
   const double d = det3(A);
-  if (std::fabs(d) < 1e-9) return m;  // wheels in a line: no lever to work with
+  if (std::fabs(d) < 1e-9) return;  // wheels in a line: no lever to work with
   double sol[3];
   for (int k = 0; k < 3; ++k) {
     double Ak[3][3];
@@ -135,9 +165,11 @@ std::vector<float> SprungMasses(float mass, const std::vector<Vector3>& rel, Vec
   }
   for (std::size_t i = 0; i < n; ++i) {
     m[i] = static_cast<float>(even + sol[0] + sol[1] * (rel[i].x - com.x) + sol[2] * (rel[i].z - com.z));
-    if (m[i] < 0.05f * even) return std::vector<float>(n, even);  // centre of mass outside the wheels
+    if (m[i] < 0.05f * even) {  // centre of mass outside the wheels
+      m.assign(n, even);
+      return;
+    }
   }
-  return m;
 }
 
 }  // namespace
@@ -149,6 +181,7 @@ void PhysicsSubsystem::Impl::StepWheels(float dt) {
 
 void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
   constexpr int kIterations = 8;
+  constexpr float kConverged = 1e-3f;  // N s: ~1e-6 m/s on a car, far below anything the tyres resolve
   constexpr float kStandingSleepBoost = 9.0f;  // extra seconds of sleep wait per second standing
   btRigidBody* body = b.body.get();
   Rigidbody* rb = b.rb;
@@ -173,17 +206,36 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
 
   float g = gravity.length();
   // Wheel mounts in the body's frame.
-  std::vector<Vector3> mounts(b.wheels.size());
+  // Scratch reused from body to body and step to step (the step is not re-entered).
+  static thread_local std::vector<Vector3> mounts;
+  static thread_local std::vector<float> sprungMass;
+  static thread_local std::vector<WheelRow> rows;
+  mounts.resize(b.wheels.size());
   for (std::size_t i = 0; i < b.wheels.size(); ++i)
     mounts[i] = invRbRot * (b.wheels[i]->w->transform()->position() - rbPos);
-  std::vector<float> sprungMass = SprungMasses(rb->mass, mounts, b.com);
+  SprungMasses(rb->mass, mounts, b.com, sprungMass);
   BodyVel bv{body->getLinearVelocity(), body->getAngularVelocity(), body->getInvMass(), body->getLinearFactor(),
              body->getAngularFactor(), body->getInvInertiaTensorWorld()};
   btVector3 v0 = bv.v, w0 = bv.w;
   if (simulate) bv.v += body->getGravity() * dt;
 
-  std::vector<WheelRow> rows;
-  rows.reserve(b.wheels.size());
+  // One broadphase query per body for everything its wheels could stand on; each wheel's ray
+  // then goes only to those objects (walking the broadphase tree once per wheel dominated).
+  btVector3 qMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), qMax = -qMin;
+  for (std::size_t wi = 0; wi < b.wheels.size(); ++wi) {
+    const WheelCollider& w = *b.wheels[wi]->w;
+    btVector3 A = obj * ToBt(mounts[wi]);
+    btVector3 E = A - up * (std::max(0.0f, w.suspensionDistance) + std::max(0.01f, w.radius));
+    qMin.setMin(A), qMin.setMin(E), qMax.setMax(A), qMax.setMax(E);
+  }
+  std::vector<const btCollisionObject*>& candidates = wheelCandidates;
+  candidates.clear();
+  if (!b.wheels.empty()) {
+    GroundCandidates gc(body, kQueryGroup, kSolidGroups, candidates);
+    broadphase.aabbTest(qMin, qMax, gc);
+  }
+
+  rows.clear();
   for (std::size_t wi = 0; wi < b.wheels.size(); ++wi) {
     WheelCollider& w = *b.wheels[wi]->w;
     const float sprung = sprungMass[wi];
@@ -203,7 +255,7 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
     ray.to = A - up * (D + row.R);
     ray.m_collisionFilterGroup = kQueryGroup;
     ray.m_collisionFilterMask = kSolidGroups;
-    world.rayTest(ray.from, ray.to, ray);
+    CastWheelRay(ray, candidates);
     row.grounded = ray.hasHit();
     row.travel = D;
     if (row.grounded) {
@@ -272,6 +324,7 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
       float side = row.limY > 0 ? row.jy / row.limY : 0.0f;
       return row.limX * std::sqrt(std::max(0.0f, 1.0f - side * side));
     };
+    float change = 0;  // largest impulse change of the current pass, N s
     auto solveLong = [&](WheelRow& row) {
       float R = row.R, Iw = row.Iw;
       float vLong = contactVelocity(row).dot(row.f) - row.jx / std::max(row.meffF, 1e-6f);
@@ -294,6 +347,7 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
         float jb = std::clamp(jx * R - Iw * row.omega0, -row.B, row.B);
         omega = row.omega0 + (jb - jx * R) / Iw;
       }
+      change = std::max(change, std::fabs(jx - row.jx));
       bv.Apply(row.f * (jx - row.jx), row.r);
       row.jx = jx;
       row.omega = omega;
@@ -310,8 +364,8 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
       int count = 0;
       float meff = 0, lim = 0, j = 0;
     };
-    std::vector<Axle> axles;
-    axles.reserve(rows.size());
+    static thread_local std::vector<Axle> axles;
+    axles.clear();
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
       if (!rows[i].grounded) continue;
       Axle* found = nullptr;
@@ -334,6 +388,7 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
       a.meff = k > 1e-12f ? 1.0f / k : 0.0f;
     }
     for (int it = 0; it < kIterations; ++it) {
+      change = 0;
       for (WheelRow& row : rows)
         if (row.grounded) solveLong(row);
       for (Axle& a : axles) {
@@ -346,8 +401,11 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
           bv.Apply(row.s * (a.weight[k] * (j - a.j)), row.r);
           row.jy = a.weight[k] * j;
         }
+        change = std::max(change, std::fabs(j - a.j));
         a.j = j;
       }
+      // Converged: a further pass would move the car by less than float noise.
+      if (change < kConverged) break;
     }
     // The last lateral pass may have taken grip the longitudinal impulse still uses.
     for (WheelRow& row : rows)
@@ -427,7 +485,31 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
 }
 
 // ---- WheelCollider ---------------------------------------------------------------------------
-Rigidbody* WheelCollider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
+Rigidbody* WheelCollider::attachedRigidbody() const {
+  // Read every frame for every wheel (poses), so the last answer stands while it cannot have
+  // changed: no rigid body joined or left any physics world since (an active wheel's ancestors
+  // are active, so a body added or removed there always registers), the wheel is still active,
+  // and no transform between the wheel and that body was touched (reparenting bumps the moved
+  // transform's version). Inactive wheels always look the body up.
+  const bool active = gameObject()->activeInHierarchy();
+  if (active && rbCacheEpoch_ != 0 && rbCacheEpoch_ == BodyEpoch()) {
+    std::uint64_t sum = 0;
+    const Transform* t = transform();
+    for (; t && t != rbCacheAt_; t = t->parent()) sum += t->version();
+    if (t == rbCacheAt_ && sum == rbCacheVersions_) return rbCache_;
+  }
+  Rigidbody* rb = GetComponentInParent<Rigidbody>();
+  rbCacheEpoch_ = 0;
+  if (active && PhysicsSubsystem::Current()) {
+    rbCache_ = rb;
+    rbCacheAt_ = rb ? rb->transform() : nullptr;
+    std::uint64_t sum = 0;
+    for (const Transform* t = transform(); t && t != rbCacheAt_; t = t->parent()) sum += t->version();
+    rbCacheVersions_ = sum;
+    rbCacheEpoch_ = BodyEpoch();
+  }
+  return rb;
+}
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   if (!grounded_) return false;

@@ -269,3 +269,66 @@ TEST_F(PhysicsTest, SpawnedCarReadsNoVelocityOnceSettled) {
 
 }  // namespace
 }  // namespace qm::testing
+
+namespace qm::testing {
+namespace {
+
+// The wheel's body is looked up once and kept; every change of the hierarchy between the wheel
+// and its body, and every body added or removed, must still show at once (a stale answer would
+// hang the wheel off a destroyed body).
+TEST_F(PhysicsTest, WheelBodyFollowsHierarchyAndBodyChanges) {
+  Ground();
+  TestCar car = TestCar::Build({0, 0.5f, 0});
+  TestCar other = TestCar::Build({10, 0.5f, 0});
+  Steps(2);
+  WheelCollider* w = car.wheels[0];
+  Vector3 pos;
+  Quaternion rot;
+  EXPECT_EQ(w->attachedRigidbody(), car.body);
+  EXPECT_EQ(w->attachedRigidbody(), car.body) << "second read, from the kept answer";
+
+  GameObject* mid = GameObject::Create("Mid", car.root->transform());
+  w->transform()->SetParent(mid->transform());
+  EXPECT_EQ(w->attachedRigidbody(), car.body) << "through an object without a body";
+  Rigidbody* midBody = mid->AddComponent<Rigidbody>();
+  EXPECT_EQ(w->attachedRigidbody(), midBody) << "a body added nearer the wheel";
+  Steps(1);
+  EXPECT_EQ(w->attachedRigidbody(), midBody);
+  world_->DestroyImmediate(midBody);
+  EXPECT_EQ(w->attachedRigidbody(), car.body) << "the nearer body destroyed";
+  w->GetWorldPose(pos, rot);
+
+  w->transform()->SetParent(other.root->transform());
+  EXPECT_EQ(w->attachedRigidbody(), other.body) << "moved to another car";
+  w->transform()->SetParent(nullptr);
+  EXPECT_EQ(w->attachedRigidbody(), nullptr) << "on its own";
+  w->GetWorldPose(pos, rot);
+  w->transform()->SetParent(other.root->transform());
+  world_->DestroyImmediate(other.body);
+  EXPECT_EQ(w->attachedRigidbody(), nullptr) << "its car's body destroyed";
+  w->GetWorldPose(pos, rot);
+  Steps(2);
+}
+
+// Wheels stand on what is solid under them: a trigger volume between the wheel and the road is
+// passed through, and a dynamic body under the wheels is stood on (and carries the load).
+TEST_F(PhysicsTest, WheelRaysSkipTriggersAndStandOnBodies) {
+  Ground();
+  StaticBox("Zone", {0, 0.3f, 0}, {6, 0.6f, 6}, /*trigger=*/true);
+  GameObject* pad = DynamicBox("Pad", {20, 0.25f, 0}, {6, 0.5f, 6}, 5000.0f);
+  TestCar onRoad = TestCar::Build({0, 0.5f, 0});
+  TestCar onPad = TestCar::Build({20, 1.0f, 0});
+  Seconds(1.0f);
+  for (int i = 0; i < 4; ++i) {
+    WheelHit hit;
+    ASSERT_TRUE(onRoad.wheels[i]->GetGroundHit(hit));
+    EXPECT_EQ(hit.collider, GameObject::Find("Ground")->GetComponent<Collider>());
+    ASSERT_TRUE(onPad.wheels[i]->GetGroundHit(hit));
+    EXPECT_EQ(hit.collider, pad->GetComponent<Collider>());
+    EXPECT_EQ(hit.collider->attachedRigidbody(), pad->GetComponent<Rigidbody>()) << "wheel " << i;
+  }
+  EXPECT_NEAR(onPad.root->transform()->position().y, onRoad.root->transform()->position().y + 0.5f, 0.05f);
+}
+
+}  // namespace
+}  // namespace qm::testing
