@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -59,22 +60,6 @@ Matrix4x4 GlView(Vector3 eye, Quaternion rot) {
   for (int c = 0; c < 4; ++c) v.m[c][2] = -v.m[c][2];
   return v;
 }
-// Inverse transpose of the upper 3x3 up to a positive factor (the shader normalises).
-void NormalMatrix(const Matrix4x4& m, float out[9]) {
-  auto a = [&](int r, int c) { return m.m[c][r]; };
-  float cof[3][3];
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-      cof[r][c] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
-    }
-  float det = a(0, 0) * cof[0][0] + a(0, 1) * cof[0][1] + a(0, 2) * cof[0][2];
-  float s = det < 0 ? -1.0f : 1.0f;
-  // Column-major 3x3 of the cofactor matrix (the inverse transpose times det).
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r) out[c * 3 + r] = cof[r][c] * s;
-}
-
 GLuint CompileStage(GLenum type, const char* src, std::string& error) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -190,10 +175,16 @@ class GLBackend final : public RenderBackend {
   // Fits the sun's shadow box to the camera and keeps the casters that reach into it.
   bool PlanShadows(const DrawList& list, const Sun& sun, const Camera& cam);
   void ShadowPass(RenderStats& stats);
-  static constexpr int kInstanceFloats = 25;  // mat4 pose, mat3 normal matrix
+  static constexpr int kInstanceFloats = 12;  // the three rows of the affine pose
   void DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun& sun);
-  void FillInstances(const DrawList& list);
-  void BindInstances(const GpuMesh& g, std::size_t firstInstance, bool normals);
+  // True when the shadow map already holds what PlanShadows chose; otherwise remembers the
+  // new choice for the pass about to draw it.
+  bool ShadowMapHolds();
+  void FillInstances(const DrawList& list, bool withCasters);
+  // Without base instances the pointers are moved to the first instance for every draw.
+  void BindInstances(const GpuMesh& g, std::size_t firstInstance);
+  void DrawInstanced(std::uint32_t firstIndex, std::uint32_t indexCount, std::size_t firstInstance,
+                     std::size_t instances);
   void DrawItems(const std::vector<DrawItem>& items, std::size_t firstInstance, bool blended, RenderStats& stats);
   void DrawDynamic(const Camera& cam, const Matrix4x4& viewProj, RenderStats& stats);
   void FlushDynamic(GLuint texture, bool additive, RenderStats& stats);
@@ -255,9 +246,11 @@ class GLBackend final : public RenderBackend {
   GLuint finalFbo_ = 0, finalTex_ = 0;
   GLuint emptyVao_ = 0;
   GLuint dynVao_ = 0, dynVbo_ = 0;
-  // Per-instance poses of the current camera: casters, then opaque, then blended items.
+  // Per-instance poses of the current camera: casters (only when the shadow map is redrawn),
+  // then opaque, then blended items.
   GLuint instVbo_ = 0;
   std::size_t instCapacity_ = 0;  // floats
+  bool baseInstance_ = false;     // GL 4.2 or ARB_base_instance: draws choose their instances
   std::vector<float> inst_;
   std::size_t dynCapacity_ = 0;
   std::vector<DynVertex> dynVerts_;
@@ -276,6 +269,10 @@ class GLBackend final : public RenderBackend {
   bool shadowValid_ = false;
   Matrix4x4 shadowMat_, shadowViewProj_;
   std::vector<DrawItem> casters_;  // of the current camera, inside the sun's shadow box
+  std::size_t casterInstances_ = 0;  // leading casters in the instance buffer (0: map reused)
+  // What the shadow map was drawn from (see ShadowMapHolds).
+  std::vector<std::uint32_t> shadowKey_, shadowKeyNext_;
+  bool shadowMapDrawn_ = false;
   int lampCount_ = 0;
   float lampPos_[kMaxLamps * 4], lampColor_[kMaxLamps * 4], lampDir_[kMaxLamps * 4];
   const Material* boundMaterial_ = nullptr;
@@ -381,6 +378,8 @@ bool GLBackend::Init(std::string& error) {
   blur_.tex = U(blur_.id, "uTex");
   blur_.step = U(blur_.id, "uStep");
 
+  baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+  if (const char* off = std::getenv("QM_GL_NO_BASE_INSTANCE"); off && *off == '1') baseInstance_ = false;
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instVbo_);
   instCapacity_ = 2048 * kInstanceFloats;
@@ -388,6 +387,8 @@ bool GLBackend::Init(std::string& error) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instCapacity_ * sizeof(float)), nullptr, GL_STREAM_DRAW);
   inst_.reserve(instCapacity_);
   casters_.reserve(1024);
+  shadowKey_.reserve(1024 * 20);
+  shadowKeyNext_.reserve(1024 * 20);
   glGenVertexArrays(1, &dynVao_);
   glGenBuffers(1, &dynVbo_);
   glBindVertexArray(dynVao_);
@@ -634,10 +635,10 @@ const GpuMesh& GLBackend::MeshFor(const Mesh& m) {
     d[0] = m.vertices[i].x;
     d[1] = m.vertices[i].y;
     d[2] = m.vertices[i].z;
-    d[3] = (*normals)[i].x;
-    d[4] = (*normals)[i].y;
-    d[5] = (*normals)[i].z;
-    d[6] = i < m.uv.size() ? m.uv[i].x : 0.0f;
+    d[3] = i < m.uv.size() ? m.uv[i].x : 0.0f;
+    d[4] = (*normals)[i].x;
+    d[5] = (*normals)[i].y;
+    d[6] = (*normals)[i].z;
     d[7] = i < m.uv.size() ? m.uv[i].y : 0.0f;
   }
   std::vector<std::uint32_t> indices;
@@ -654,15 +655,23 @@ const GpuMesh& GLBackend::MeshFor(const Mesh& m) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+  // Two vec4 slots, (position, u) and (normal, v): the same 32 bytes as three attributes, one
+  // fetch fewer per vertex.
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
-  for (GLuint a = 3; a < 10; ++a) {
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(16));
+  for (GLuint a = 3; a < 6; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
+  }
+  if (baseInstance_) {
+    // Pointed once at the start of the instance buffer; draws pick their range by base
+    // instance, so no draw changes vertex state (each change costs the driver a revalidation).
+    glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
+    for (GLuint r = 0; r < 3; ++r)
+      glVertexAttribPointer(3 + r, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
+                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(r) * 16));
   }
   g.version = m.version();
   return g;
@@ -814,16 +823,15 @@ void GLBackend::ShadowPass(RenderStats& stats) {
     std::size_t j = i + 1;
     while (j < casters.size() && casters[j].mesh == casters[i].mesh && casters[j].subMesh == casters[i].subMesh) ++j;
     const GpuMesh& g = MeshFor(*casters[i].mesh);
-    BindInstances(g, i, false);
+    BindInstances(g, i);
     const auto& sub = g.subs[static_cast<std::size_t>(casters[i].subMesh)];
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.second), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.first) * 4),
-                            static_cast<GLsizei>(j - i));
+    DrawInstanced(sub.first, sub.second, i, j - i);
     ++stats.drawCalls;
     i = j;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   shadowValid_ = true;
+  shadowMapDrawn_ = true;
 }
 
 void GLBackend::SetMaterial(const Material& m) {
@@ -845,18 +853,49 @@ void GLBackend::SetMaterial(const Material& m) {
   boundMaterial_ = &m;
 }
 
-void GLBackend::FillInstances(const DrawList& list) {
+bool GLBackend::ShadowMapHolds() {
+  // Exact bits of everything the map depends on: its projection, then per caster the geometry
+  // (id and version) and the pose. Compared whole, so no hash collision can keep a stale map.
+  shadowKeyNext_.clear();
+  auto bits = [this](const float* f, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint32_t u;
+      std::memcpy(&u, &f[i], sizeof u);
+      shadowKeyNext_.push_back(u);
+    }
+  };
+  bits(&shadowViewProj_.m[0][0], 16);
+  for (const DrawItem& it : casters_) {
+    const std::uint64_t id = it.mesh->id();
+    shadowKeyNext_.push_back(static_cast<std::uint32_t>(id));
+    shadowKeyNext_.push_back(static_cast<std::uint32_t>(id >> 32));
+    shadowKeyNext_.push_back(it.mesh->version());
+    shadowKeyNext_.push_back(static_cast<std::uint32_t>(it.subMesh));
+    bits(&it.model.m[0][0], 16);
+  }
+  const bool same = shadowMapDrawn_ && shadowKeyNext_ == shadowKey_;
+  if (!same) {
+    shadowKey_.swap(shadowKeyNext_);
+    shadowMapDrawn_ = false;  // until ShadowPass has drawn it
+  }
+  return same;
+}
+
+void GLBackend::FillInstances(const DrawList& list, bool withCasters) {
   inst_.clear();
   auto add = [this](const std::vector<DrawItem>& items) {
     for (const DrawItem& it : items) {
-      const float* m = &it.model.m[0][0];
-      inst_.insert(inst_.end(), m, m + 16);
-      float nm[9];
-      NormalMatrix(it.model, nm);
-      inst_.insert(inst_.end(), nm, nm + 9);
+      // The bottom row of a pose is (0, 0, 0, 1); the shader derives the normal matrix.
+      for (int r = 0; r < 3; ++r) {
+        inst_.push_back(it.model.m[0][r]);
+        inst_.push_back(it.model.m[1][r]);
+        inst_.push_back(it.model.m[2][r]);
+        inst_.push_back(it.model.m[3][r]);
+      }
     }
   };
-  add(casters_);
+  if (withCasters) add(casters_);
+  casterInstances_ = withCasters ? casters_.size() : 0;
   add(list.opaque);
   add(list.transparent);
   glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
@@ -869,19 +908,28 @@ void GLBackend::FillInstances(const DrawList& list) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(inst_.size() * sizeof(float)), inst_.data());
 }
 
-void GLBackend::BindInstances(const GpuMesh& g, std::size_t firstInstance, bool normals) {
+void GLBackend::BindInstances(const GpuMesh& g, std::size_t firstInstance) {
   if (g.vao != boundVao_) {
     glBindVertexArray(g.vao);
     boundVao_ = g.vao;
   }
+  if (baseInstance_) return;  // the VAO points at the buffer's start; the draw gives the base
   glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
   const GLsizei stride = kInstanceFloats * sizeof(float);
   const std::uintptr_t base = firstInstance * kInstanceFloats * sizeof(float);
-  for (GLuint c = 0; c < 4; ++c)
-    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 16));
-  if (normals)
-    for (GLuint c = 0; c < 3; ++c)
-      glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 64 + c * 12));
+  for (GLuint r = 0; r < 3; ++r)
+    glVertexAttribPointer(3 + r, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + r * 16));
+}
+
+void GLBackend::DrawInstanced(std::uint32_t firstIndex, std::uint32_t indexCount, std::size_t firstInstance,
+                              std::size_t instances) {
+  const void* offset = reinterpret_cast<void*>(static_cast<std::uintptr_t>(firstIndex) * 4);
+  if (baseInstance_)
+    glDrawElementsInstancedBaseInstance(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, offset,
+                                        static_cast<GLsizei>(instances), static_cast<GLuint>(firstInstance));
+  else
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, offset,
+                            static_cast<GLsizei>(instances));
 }
 
 void GLBackend::DrawItems(const std::vector<DrawItem>& items, std::size_t firstInstance, bool blended,
@@ -904,11 +952,9 @@ void GLBackend::DrawItems(const std::vector<DrawItem>& items, std::size_t firstI
       glUniform1i(mesh_.shadowOn, shadowValid_ && currentReceive_ ? 1 : 0);
     }
     const GpuMesh& g = MeshFor(*it.mesh);
-    BindInstances(g, firstInstance + i, true);
+    BindInstances(g, firstInstance + i);
     const auto& sub = g.subs[static_cast<std::size_t>(it.subMesh)];
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.second), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(sub.first) * 4),
-                            static_cast<GLsizei>(j - i));
+    DrawInstanced(sub.first, sub.second, firstInstance + i, j - i);
     ++stats.drawCalls;
     stats.triangles += static_cast<std::int64_t>(sub.second / 3) * static_cast<std::int64_t>(j - i);
     i = j;
@@ -1058,9 +1104,13 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   boundMaterial_ = nullptr;
 
   const bool shadows = PlanShadows(list, sun, cam);
-  FillInstances(list);
+  // The map still holds exactly this box and these casters (nothing moved since it was drawn,
+  // and no other camera drew its own since): drawing it again would give the same texels.
+  const bool redrawShadows = shadows && !ShadowMapHolds();
+  FillInstances(list, redrawShadows);
   shadowValid_ = false;
-  if (shadows) ShadowPass(stats);
+  if (redrawShadows) ShadowPass(stats);
+  else if (shadows) shadowValid_ = true;
 
   // The camera's part of the frame.
   const int vx = static_cast<int>(std::lround(cam.rect.x * width_)), vy = static_cast<int>(std::lround(cam.rect.y * height_));
@@ -1116,7 +1166,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
 
-  DrawItems(list.opaque, casters_.size(), false, stats);
+  DrawItems(list.opaque, casterInstances_, false, stats);
 
   DrawDynamic(cam, viewProj, stats);
 
@@ -1125,7 +1175,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
     boundMaterial_ = nullptr;
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    DrawItems(list.transparent, casters_.size() + list.opaque.size(), true, stats);
+    DrawItems(list.transparent, casterInstances_ + list.opaque.size(), true, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }

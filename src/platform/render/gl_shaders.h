@@ -7,27 +7,36 @@
 namespace qm::gl {
 
 inline constexpr const char* kMeshVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-// Per instance: the pose and its normal matrix (renderers of one mesh and material are drawn
-// in one instanced call).
-layout(location = 3) in mat4 aModel;
-layout(location = 7) in mat3 aNormalMat;
+layout(location = 0) in vec4 aPosU;     // position, u
+layout(location = 1) in vec4 aNormalV;  // normal, v
+// Per instance: the rows of the affine pose (renderers of one mesh and material are drawn in
+// one instanced call). Three vec4s instead of a mat4 and a mat3: llvmpipe fetches and converts
+// every attribute slot for every vertex of every instance, so each slot dropped is vertex work
+// saved.
+layout(location = 3) in vec4 aRow0;
+layout(location = 4) in vec4 aRow1;
+layout(location = 5) in vec4 aRow2;
 uniform mat4 uViewProj;
-uniform mat4 uShadowMat;
 uniform vec4 uUVST;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vShadow;
+// Few varyings: the triangle set-up interpolates each vec4 slot, so the texture coordinate rides
+// in the spare w of the other two, and the shadow-map position is found per fragment.
+out vec4 vWorldU;   // world position, u
+out vec4 vNormalV;  // world normal (unnormalised), v
 void main() {
-  vec4 w = aModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = aNormalMat * aNormal;
-  vUV = aUV * uUVST.xy + uUVST.zw;
-  vShadow = uShadowMat * w;
-  gl_Position = uViewProj * w;
+  vec4 p = vec4(aPosU.xyz, 1.0);
+  vec3 w = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
+  // The inverse transpose of the pose's 3x3 up to a positive factor (the fragment shader
+  // normalises): the cofactor columns, turned by the sign of the determinant.
+  vec3 c0 = vec3(aRow0.x, aRow1.x, aRow2.x);
+  vec3 c1 = vec3(aRow0.y, aRow1.y, aRow2.y);
+  vec3 c2 = vec3(aRow0.z, aRow1.z, aRow2.z);
+  vec3 k0 = cross(c1, c2);
+  vec3 n = aNormalV.x * k0 + aNormalV.y * cross(c2, c0) + aNormalV.z * cross(c0, c1);
+  if (dot(c0, k0) < 0.0) n = -n;
+  vec2 uv = vec2(aPosU.w, aNormalV.w) * uUVST.xy + uUVST.zw;
+  vWorldU = vec4(w, uv.x);
+  vNormalV = vec4(n, uv.y);
+  gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
@@ -45,11 +54,10 @@ void main() {
   "}\n"
 
 inline constexpr const char* kMeshFS = "#version 330 core\n" QM_GL_FOG R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vShadow;
+in vec4 vWorldU;
+in vec4 vNormalV;
 out vec4 oColor;
+uniform mat4 uShadowMat;
 uniform int uMode;  // 0 lit, 1 unlit, 2 additive glow
 uniform vec4 uColor;
 uniform vec3 uEmission;
@@ -66,8 +74,9 @@ uniform int uLightCount;
 uniform vec4 uLightPos[8];    // position, range
 uniform vec4 uLightColor[8];  // colour × intensity, cos of the outer cone (-2 for a point lamp)
 uniform vec4 uLightDir[8];    // spot direction, cos of the inner cone
-float Shadow(float ndl) {
-  vec3 p = vShadow.xyz / vShadow.w;
+float Shadow(vec3 world, float ndl) {
+  vec4 sp = uShadowMat * vec4(world, 1.0);
+  vec3 p = sp.xyz / sp.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0015 + 0.003 * (1.0 - ndl);
   float s = 0.0;
@@ -78,7 +87,8 @@ float Shadow(float ndl) {
   return s * 0.25;
 }
 void main() {
-  vec4 base = uColor * texture(uTex, vUV);
+  vec3 vWorld = vWorldU.xyz;
+  vec4 base = uColor * texture(uTex, vec2(vWorldU.w, vNormalV.w));
   float dist = length(vWorld - uCamPos);
   float fog = FogFactor(dist);
   if (uMode == 2) {
@@ -88,11 +98,11 @@ void main() {
   }
   vec3 col;
   if (uMode == 0) {
-    vec3 n = normalize(vNormal);
+    vec3 n = normalize(vNormalV.xyz);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCamPos - vWorld);
     float ndl = max(dot(n, uSunDir), 0.0);
-    float sh = (uShadowOn == 1 && ndl > 0.0) ? Shadow(ndl) : 1.0;
+    float sh = (uShadowOn == 1 && ndl > 0.0) ? Shadow(vWorld, ndl) : 1.0;
     vec3 h = normalize(uSunDir + v);
     float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss * ndl * sh;
     vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uSunColor * ndl * sh;
@@ -116,9 +126,14 @@ void main() {
 
 inline constexpr const char* kShadowVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 3) in mat4 aModel;
+layout(location = 3) in vec4 aRow0;  // rows of the affine pose
+layout(location = 4) in vec4 aRow1;
+layout(location = 5) in vec4 aRow2;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * (aModel * vec4(aPos, 1.0)); }
+void main() {
+  vec4 p = vec4(aPos, 1.0);  // the xyz of the (position, u) slot
+  gl_Position = uViewProj * vec4(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p), 1.0);
+}
 )";
 inline constexpr const char* kShadowFS = R"(#version 330 core
 void main() {}

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 #include "platform/core/gameobject.h"
@@ -133,6 +134,64 @@ TEST_F(GLScene, LitBoxOnAPlaneWithItsShadowInTheScreenshot) {
   Color shadow = at({-1.0f, 0, 0});
   Color lit = at({-1.0f, 0, -2.0f});
   EXPECT_LT(Luma(shadow), Luma(lit) * 0.8f) << "shadow " << Luma(shadow) << " lit " << Luma(lit);
+}
+
+// The sun's shadow map is kept while nothing it depends on changes; a moved caster, a turned
+// sun or a deformed mesh must still show in the very next frame.
+TEST_F(GLScene, ShadowMapIsReusedOnlyWhileNothingMoved) {
+  const std::string file = Shot("shadow_reuse");
+  auto frame = [&]() {
+    std::filesystem::remove(file);
+    EXPECT_TRUE(render->RequestScreenshot(file));
+    world.Step(0.02);
+    std::string error;
+    auto png = Texture::LoadFile(file, error);
+    EXPECT_NE(png, nullptr) << error;
+    return png;
+  };
+  auto luma = [&](const std::shared_ptr<Texture>& png, Vector3 world) {
+    Vector3 s = cam->WorldToScreenPoint(world);
+    return Luma(png->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y)));
+  };
+  const Vector3 left{-1.0f, 0, 0}, right{1.0f, 0, 0}, open{-1.0f, 0, -2.0f};
+  // The box's own mesh, so editing it leaves the shared primitive alone.
+  auto* filter = box->GetComponent<MeshFilter>();
+  auto own = std::make_shared<Mesh>(*filter->sharedMesh());
+  filter->SetMesh(own);
+
+  auto first = frame();
+  ASSERT_NE(first, nullptr);
+  const int firstDraws = render->stats().drawCalls;
+  auto steady = frame();
+  ASSERT_NE(steady, nullptr);
+  EXPECT_LT(render->stats().drawCalls, firstDraws) << "an unchanged shadow map is drawn again";
+  EXPECT_LT(luma(steady, left), luma(steady, open) * 0.8f) << "the kept map lost the shadow";
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    Vector3 shaded, unshaded;
+  };
+  const Change changes[] = {
+      {"caster moved", [&] { box->transform()->SetPosition({3, 0.5f, 0}); }, {2.0f, 0, 0}, left},
+      {"sun turned", [&] {
+         box->transform()->SetPosition({0, 0.5f, 0});
+         sun->transform()->SetEulerAngles({45, 90, 0});  // now from the left: shadow to the right
+       }, right, left},
+      {"mesh deformed", [&] {
+         // Twice as tall, edited in place: the shadow now reaches 2 m right of the centre.
+         for (Vector3& v : own->vertices) v.y = v.y > 0 ? 1.5f : v.y;
+         own->RecalculateBounds();
+         own->MarkChanged();
+       }, {1.75f, 0, 0}, left},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    auto png = frame();
+    ASSERT_NE(png, nullptr) << c.what;
+    EXPECT_LT(luma(png, c.shaded), luma(png, open) * 0.8f) << c.what << ": shadow missing";
+    EXPECT_GT(luma(png, c.unshaded), luma(png, open) * 0.8f) << c.what << ": stale shadow left behind";
+  }
 }
 
 TEST_F(GLScene, OverlaysDrawBeforeTheScreenshotIsTaken) {
