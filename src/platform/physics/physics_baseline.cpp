@@ -16,7 +16,7 @@ struct RaycastVehicleScene::Impl {
   std::vector<int> groundIdx;
   std::unique_ptr<btTriangleIndexVertexArray> groundMesh;
   std::unique_ptr<btBvhTriangleMeshShape> groundShape;
-  std::unique_ptr<btCollisionObject> ground;
+  std::unique_ptr<btRigidBody> ground;  // static body: the vehicle raycaster ignores bare collision objects
   btBoxShape chassisShape{btVector3(0.85f, 0.3f, 2.0f)};
   btVehicleRaycaster* raycaster = nullptr;
   btRaycastVehicle::btVehicleTuning tuning;
@@ -34,9 +34,8 @@ RaycastVehicleScene::RaycastVehicleScene(int cars) : impl_(std::make_unique<Impl
   m.groundMesh = std::make_unique<btTriangleIndexVertexArray>(2, m.groundIdx.data(), 3 * static_cast<int>(sizeof(int)), 4,
                                                               &m.groundVerts[0].m_floats[0], static_cast<int>(sizeof(btVector3)));
   m.groundShape = std::make_unique<btBvhTriangleMeshShape>(m.groundMesh.get(), true);
-  m.ground = std::make_unique<btCollisionObject>();
-  m.ground->setCollisionShape(m.groundShape.get());
-  m.world.addCollisionObject(m.ground.get());
+  m.ground = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, m.groundShape.get()));
+  m.world.addRigidBody(m.ground.get());
   btVector3 inertia;
   m.chassisShape.calculateLocalInertia(1200.0f, inertia);
   m.tuning.m_suspensionStiffness = 35000.0f / 1200.0f * 4;  // per unit mass, like our spring
@@ -71,7 +70,7 @@ RaycastVehicleScene::~RaycastVehicleScene() {
   Impl& m = *impl_;
   for (auto& v : m.vehicles) m.world.removeAction(v.get());
   for (auto& b : m.bodies) m.world.removeRigidBody(b.get());
-  m.world.removeCollisionObject(m.ground.get());
+  m.world.removeRigidBody(m.ground.get());
 }
 
 void RaycastVehicleScene::Step(float dt) { impl_->world.stepSimulation(dt, 0, dt); }
