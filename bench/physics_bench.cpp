@@ -71,6 +71,8 @@ void BM_Physics_Step_200Cars_BulletRaycastVehicle(benchmark::State& state) {
   physics_baseline::RaycastVehicleScene scene(cars);
   for (int i = 0; i < 100; ++i) scene.Step(0.02f);
   for (auto _ : state) scene.Step(0.02f);
+  // Sanity: cars that stand on their wheels drive off; a car lying on the ground barely moves.
+  state.counters["first_car_kmh"] = scene.SpeedOfFirstCar() * 3.6;
   state.counters["us_per_car"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * cars * 1e-6,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
