@@ -1,6 +1,7 @@
 // Material properties, shared-versus-instance semantics and material files.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -121,9 +122,10 @@ class MaterialFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     previousRoot = Assets::ContentRoot();
+    // One folder per test and process: ctest runs the cases of this binary side by side.
     root = std::filesystem::temp_directory_path() /
-           ("qm_render_materials_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+           ("qm_render_materials_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "materials");
     std::filesystem::create_directories(root / "textures");
     Assets::SetContentRoot(root.string());
