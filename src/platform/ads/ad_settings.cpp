@@ -39,7 +39,6 @@ const FloatSetting* FindFloat(std::string_view key) {
   return nullptr;
 }
 
-std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // Range check shared by both parsers: nullptr when `v` fits, else what was expected.
 const char* RangeProblem(Range range, double v) {
@@ -103,7 +102,7 @@ bool ParseAdSettings(std::string_view text, AdSettings& inOut, std::string& erro
     }
     size_t eq = item.find('=');
     if (eq == std::string_view::npos) {
-      error = "ads setting " + Quote(item) + " has no value (expected key=value)";
+      error = "ads setting " + Strings::Quoted(item) + " has no value (expected key=value)";
       return false;
     }
     std::string_view key = item.substr(0, eq);
@@ -134,7 +133,7 @@ bool ParseAdSettings(std::string_view text, AdSettings& inOut, std::string& erro
         return false;
       }
     } else {
-      error = "unknown ads setting " + Quote(key) + " (known: " + std::string(kKnownSettings) + ")";
+      error = "unknown ads setting " + Strings::Quoted(key) + " (known: " + std::string(kKnownSettings) + ")";
       return false;
     }
   }

@@ -39,4 +39,5 @@ bool ParseDouble(std::string_view t, double& out) {
   out = v;
   return true;
 }
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 }  // namespace qm::Strings

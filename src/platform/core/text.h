@@ -13,4 +13,6 @@ std::string FromInt(long long v);
 bool ParseInt(std::string_view text, int& out);
 bool ParseFloat(std::string_view text, float& out);
 bool ParseDouble(std::string_view text, double& out);
+// The text in single quotes, for messages: 'Garage'.
+std::string Quoted(std::string_view text);
 }  // namespace qm::Strings

@@ -22,6 +22,7 @@
 
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 #include "platform/core/world.h"
 #include "platform/scene/content_path.h"
 #include "platform/scene/json_tree.h"
@@ -84,7 +85,6 @@ std::string JsonTypeName(const json& j) {
   return "something else";
 }
 
-std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // ---------------------------------------------------------------------------------------------
 struct Doc {
@@ -171,7 +171,7 @@ struct PreparedScene::Impl {
 
   void Error(std::string line) { errors.push_back(std::move(line)); }
   std::string At(const Scope& s, std::string_view id) const {
-    return s.file + ": object " + Quote(id) + ": ";
+    return s.file + ": object " + Strings::Quoted(id) + ": ";
   }
 
   bool StepRead();
@@ -216,7 +216,7 @@ struct Reader {
   const std::map<std::string, GameObject*>* templates;
 
   bool Fail(const std::string& path, const std::string& msg) const {
-    im.Error(im.At(scope, obj.id) + "component " + Quote(comp) + ": field " + Quote(path) + ": " + msg);
+    im.Error(im.At(scope, obj.id) + "component " + Strings::Quoted(comp) + ": field " + Strings::Quoted(path) + ": " + msg);
     return false;
   }
 
@@ -275,7 +275,7 @@ struct Reader {
       if (it.key() == "ref") idj = &it.value();
       else if (it.key() == "component") compj = &it.value();
       else if (it.key() == "asset" && allowTemplate) assetj = &it.value();
-      else return Fail(path, "unknown key " + Quote(it.key()) + " in a reference"), nullptr;
+      else return Fail(path, "unknown key " + Strings::Quoted(it.key()) + " in a reference"), nullptr;
     }
     if (assetj) {
       if (idj || compj) return Fail(path, "a reference takes either \"ref\" or \"asset\""), nullptr;
@@ -285,7 +285,7 @@ struct Reader {
     if (compj && !compj->is_string()) return Fail(path, "\"component\" must be a type name"), nullptr;
     const std::string id = idj->get<std::string>();
     int target = im.FindId(scope, id);
-    if (target < 0) return Fail(path, "dangling reference: no object with id " + Quote(id)), nullptr;
+    if (target < 0) return Fail(path, "dangling reference: no object with id " + Strings::Quoted(id)), nullptr;
     const ObjPlan& tp = im.plans[static_cast<std::size_t>(target)];
     std::string compName = compj ? compj->get<std::string>() : std::string();
     return Resolve(tp, target, compName, id, path, accept);
@@ -313,11 +313,11 @@ struct Reader {
       if (compName != "Transform") {
         for (std::size_t i = 0; i < tp.comps.size() && k == 0; ++i)
           if (tp.comps[i].type->name == compName) k = i + 1;
-        if (k == 0) return Fail(path, "object " + Quote(id) + " has no component " + Quote(compName)), nullptr;
+        if (k == 0) return Fail(path, "object " + Strings::Quoted(id) + " has no component " + Strings::Quoted(compName)), nullptr;
       }
       Object* o = candidate(k);
       if (accept && !accept->cast(o))
-        return Fail(path, "wrong component type: " + Quote(compName) + " is not a " +
+        return Fail(path, "wrong component type: " + Strings::Quoted(compName) + " is not a " +
                               PrettyTypeName(accept->typeName)), nullptr;
       return o;
     }
@@ -325,7 +325,7 @@ struct Reader {
       Object* o = candidate(k);
       if (!accept || accept->cast(o)) return o;
     }
-    return Fail(path, "object " + Quote(id) + " has no component that is a " + PrettyTypeName(accept->typeName)),
+    return Fail(path, "object " + Strings::Quoted(id) + " has no component that is a " + PrettyTypeName(accept->typeName)),
            nullptr;
   }
 
@@ -335,37 +335,37 @@ struct Reader {
     if (built) {
       auto it = templates->find(p);
       GameObject* root = it == templates->end() ? nullptr : it->second;
-      if (!root) return Fail(path, "missing prefab " + Quote(p)), nullptr;
+      if (!root) return Fail(path, "missing prefab " + Strings::Quoted(p)), nullptr;
       if (!accept || accept->wantsGameObject) return root;
       if (accept->cast(root->transform())) return root->transform();
       for (const auto& c : root->components())
         if (accept->cast(c.get())) return c.get();
-      return Fail(path, "prefab " + Quote(p) + " has no component that is a " + PrettyTypeName(accept->typeName)),
+      return Fail(path, "prefab " + Strings::Quoted(p) + " has no component that is a " + PrettyTypeName(accept->typeName)),
              nullptr;
     }
     auto it = im.templateRefs.find(p);
     if (it == im.templateRefs.end()) {
-      if (!IsSafeContentPath(p)) return Fail(path, "bad prefab path " + Quote(p)), nullptr;
+      if (!IsSafeContentPath(p)) return Fail(path, "bad prefab path " + Strings::Quoted(p)), nullptr;
       std::string file = WithJsonExtension(p);
       for (const auto& open : TemplatesBeingPrepared())
-        if (open == file) return Fail(path, "prefab " + Quote(p) + " refers to itself"), nullptr;
+        if (open == file) return Fail(path, "prefab " + Strings::Quoted(p) + " refers to itself"), nullptr;
       TemplatesBeingPrepared().push_back(file);
       auto prep = std::make_unique<PreparedScene>(SceneLoader::Prepare(file, SceneLoader::Kind::Prefab));
       TemplatesBeingPrepared().pop_back();
       it = im.templateRefs.emplace(p, std::move(prep)).first;
       if (!it->second->ok()) {
         for (const auto& e : it->second->errors()) im.Error(e);
-        return Fail(path, "missing or broken prefab " + Quote(p)), nullptr;
+        return Fail(path, "missing or broken prefab " + Strings::Quoted(p)), nullptr;
       }
     }
-    if (!it->second->ok()) return Fail(path, "missing or broken prefab " + Quote(p)), nullptr;
+    if (!it->second->ok()) return Fail(path, "missing or broken prefab " + Strings::Quoted(p)), nullptr;
     const PreparedScene::Impl& t = it->second->impl();
-    if (t.plans.empty()) return Fail(path, "prefab " + Quote(p) + " has no objects"), nullptr;
+    if (t.plans.empty()) return Fail(path, "prefab " + Strings::Quoted(p) + " has no objects"), nullptr;
     if (!accept || accept->wantsGameObject) return im.probeObject;
     if (accept->cast(im.probeObject->transform())) return im.probeObject->transform();
     for (const auto& cp : t.plans[0].comps)
       if (Component* c = im.Probe(cp.type); accept->cast(c)) return c;
-    return Fail(path, "prefab " + Quote(p) + " has no component that is a " + PrettyTypeName(accept->typeName)),
+    return Fail(path, "prefab " + Strings::Quoted(p) + " has no component that is a " + PrettyTypeName(accept->typeName)),
            nullptr;
   }
 
@@ -379,7 +379,7 @@ struct Reader {
       else if (k == "method") method = &it.value();
       else if (k == "args") args = &it.value();
       else if (k == "dynamic") dynamic = &it.value();
-      else return Fail(path, "unknown key " + Quote(k) + " in an event entry");
+      else return Fail(path, "unknown key " + Strings::Quoted(k) + " in an event entry");
     }
     if (!target || !target->is_string()) return Fail(path, "an event entry needs \"target\": id");
     if (!component || !component->is_string()) return Fail(path, "an event entry needs \"component\": type name");
@@ -388,7 +388,7 @@ struct Reader {
     const std::string typeName = component->get<std::string>();
     const std::string methodName = method->get<std::string>();
     int t = im.FindId(scope, id);
-    if (t < 0) return Fail(path, "dangling reference: no object with id " + Quote(id));
+    if (t < 0) return Fail(path, "dangling reference: no object with id " + Strings::Quoted(id));
     const ObjPlan& tp = im.plans[static_cast<std::size_t>(t)];
     const TypeInfo* type = nullptr;
     Object* targetObj = nullptr;
@@ -401,13 +401,13 @@ struct Reader {
           type = tp.comps[i].type;
           if (built) targetObj = (*builtComps)[static_cast<std::size_t>(t)][i];
         }
-      if (!type) return Fail(path, "object " + Quote(id) + " has no component " + Quote(typeName));
+      if (!type) return Fail(path, "object " + Strings::Quoted(id) + " has no component " + Strings::Quoted(typeName));
     }
     const MethodInfo* m = type->FindMethod(methodName);
     if (!m) {
       std::string names;
       for (const auto& mi : type->methods()) names += (names.empty() ? "" : ", ") + mi.name;
-      return Fail(path, Quote(typeName) + " has no operation " + Quote(methodName) + " (operations: " +
+      return Fail(path, Strings::Quoted(typeName) + " has no operation " + Strings::Quoted(methodName) + " (operations: " +
                             (names.empty() ? "none" : names) + ")");
     }
     call = BoundCall{};
@@ -420,7 +420,7 @@ struct Reader {
     }
     if (isDynamic) {
       if (args) return Fail(path, "an event entry takes either \"args\" or \"dynamic\"");
-      if (m->arg == ArgKind::None) return Fail(path, Quote(methodName) + " takes no argument to pass on");
+      if (m->arg == ArgKind::None) return Fail(path, Strings::Quoted(methodName) + " takes no argument to pass on");
       call.dynamic = true;
       call.arg.kind = m->arg;
       return true;
@@ -428,29 +428,29 @@ struct Reader {
     if (args && !args->is_array()) return Fail(path, "\"args\" must be an array");
     std::size_t n = args ? args->size() : 0;
     if (m->arg == ArgKind::None) {
-      if (n != 0) return Fail(path, Quote(methodName) + " takes no argument");
+      if (n != 0) return Fail(path, Strings::Quoted(methodName) + " takes no argument");
       return true;
     }
-    if (n != 1) return Fail(path, Quote(methodName) + " takes one argument, got " + std::to_string(n));
+    if (n != 1) return Fail(path, Strings::Quoted(methodName) + " takes one argument, got " + std::to_string(n));
     const json& a = args->at(0);
     call.arg.kind = m->arg;
     switch (m->arg) {
       case ArgKind::Bool:
-        if (!a.is_boolean()) return Fail(path, Quote(methodName) + " takes a boolean, got " + JsonTypeName(a));
+        if (!a.is_boolean()) return Fail(path, Strings::Quoted(methodName) + " takes a boolean, got " + JsonTypeName(a));
         call.arg.b = a.get<bool>();
         break;
       case ArgKind::Int:
         if (!a.is_number_integer() || a.get<long long>() < std::numeric_limits<int>::min() ||
             a.get<long long>() > std::numeric_limits<int>::max())
-          return Fail(path, Quote(methodName) + " takes an integer, got " + JsonTypeName(a));
+          return Fail(path, Strings::Quoted(methodName) + " takes an integer, got " + JsonTypeName(a));
         call.arg.i = a.get<int>();
         break;
       case ArgKind::Float:
-        if (!a.is_number()) return Fail(path, Quote(methodName) + " takes a number, got " + JsonTypeName(a));
+        if (!a.is_number()) return Fail(path, Strings::Quoted(methodName) + " takes a number, got " + JsonTypeName(a));
         call.arg.f = a.get<float>();
         break;
       case ArgKind::String:
-        if (!a.is_string()) return Fail(path, Quote(methodName) + " takes a string, got " + JsonTypeName(a));
+        if (!a.is_string()) return Fail(path, Strings::Quoted(methodName) + " takes a string, got " + JsonTypeName(a));
         call.arg.s = a.get<std::string>();
         break;
       case ArgKind::Object: {
@@ -539,10 +539,10 @@ struct Reader {
         std::string p = j["asset"].get<std::string>();
         if (!Assets::HasLoader(f.asset->type))
           return Fail(path, "no loader for asset type " + PrettyTypeName(f.asset->type.name()) +
-                                " (asset " + Quote(p) + ")");
+                                " (asset " + Strings::Quoted(p) + ")");
         std::string err;
         std::shared_ptr<void> loaded = Assets::Load(f.asset->type, p, err);
-        if (!loaded) return Fail(path, "missing asset " + Quote(p) + (err.empty() ? "" : ": " + err));
+        if (!loaded) return Fail(path, "missing asset " + Strings::Quoted(p) + (err.empty() ? "" : ": " + err));
         if (built) {
           a->ptr = std::move(loaded);
           a->path = p;
@@ -660,7 +660,7 @@ bool PreparedScene::Impl::StepParse() {
   name = it->get<std::string>();
   for (auto k = r.begin(); k != r.end(); ++k)
     if (k.key() != key && k.key() != "objects" && k.key() != "comment")
-      Error(main.file + ": unknown top-level key " + Quote(k.key()));
+      Error(main.file + ": unknown top-level key " + Strings::Quoted(k.key()));
   return errors.empty();
 }
 
@@ -742,7 +742,7 @@ void PreparedScene::Impl::ApplyPose(const json& t, ObjPlan& p, const Scope& s, c
         p.rotation = {q.x / len, q.y / len, q.z / len, q.w / len};
       }
     } else {
-      Error(at() + "unknown key " + Quote(k) + " (keys: position, rotation, scale)");
+      Error(at() + "unknown key " + Strings::Quoted(k) + " (keys: position, rotation, scale)");
     }
   }
 }
@@ -786,7 +786,7 @@ bool PreparedScene::Impl::ReadComponents(const json& arr, ObjPlan& p, Scope& s) 
       continue;
     }
     const std::string typeName = t->get<std::string>();
-    auto cat = [&] { return At(s, p.id) + "component " + Quote(typeName) + ": "; };
+    auto cat = [&] { return At(s, p.id) + "component " + Strings::Quoted(typeName) + ": "; };
     if (typeName == "Transform") {
       Error(cat() + "the transform is set with the object's \"transform\" key");
       continue;
@@ -812,7 +812,7 @@ bool PreparedScene::Impl::ReadComponents(const json& arr, ObjPlan& p, Scope& s) 
         if (it->is_object()) cp.sources.push_back({&it.value(), &s});
         else Error(cat() + "\"fields\" must be an object, got " + JsonTypeName(*it));
       } else {
-        Error(cat() + "unknown key " + Quote(k) + " (keys: type, enabled, fields)");
+        Error(cat() + "unknown key " + Strings::Quoted(k) + " (keys: type, enabled, fields)");
       }
     }
     p.comps.push_back(std::move(cp));
@@ -837,7 +837,7 @@ int PreparedScene::Impl::ExpandObject(const json& o, Scope& scope, int parent, c
   }
   auto idIt = o.find("id");
   if (idIt == o.end() || !idIt->is_string() || idIt->str().empty()) {
-    std::string hint = o.contains("name") && o["name"].is_string() ? " (named " + Quote(o["name"].get<std::string>()) + ")" : "";
+    std::string hint = o.contains("name") && o["name"].is_string() ? " (named " + Strings::Quoted(o["name"].get<std::string>()) + ")" : "";
     Error(scope.file + ": an object without an \"id\"" + hint);
     return -1;
   }
@@ -867,20 +867,20 @@ int PreparedScene::Impl::ExpandObject(const json& o, Scope& scope, int parent, c
       std::string_view k = it.key();
       if (k != "id" && k != "prefab" && k != "name" && k != "tag" && k != "layer" && k != "active" &&
           k != "transform" && k != "overrides" && k != "comment")
-        Error(at() + "unknown key " + Quote(k) + " on a prefab placement (keys: id, prefab, name, tag, layer, "
+        Error(at() + "unknown key " + Strings::Quoted(k) + " on a prefab placement (keys: id, prefab, name, tag, layer, "
                    "active, transform, overrides)");
     }
     std::string prefabPath = pf->get<std::string>();
     std::string contentPath = WithJsonExtension(prefabPath);
     for (const auto& open : prefabStack)
       if (open == contentPath) {
-        Error(at() + "prefab " + Quote(prefabPath) + " places itself");
+        Error(at() + "prefab " + Strings::Quoted(prefabPath) + " places itself");
         return -1;
       }
     std::string error;
     Doc* d = LoadPrefabDoc(contentPath, error);
     if (!d) {
-      Error(at() + "field 'prefab': " + (error.empty() ? "broken prefab" : error) + " " + Quote(prefabPath));
+      Error(at() + "field 'prefab': " + (error.empty() ? "broken prefab" : error) + " " + Strings::Quoted(prefabPath));
       return -1;
     }
     std::string full = scope.prefix.empty() ? localId : scope.prefix + "/" + localId;
@@ -900,7 +900,7 @@ int PreparedScene::Impl::ExpandObject(const json& o, Scope& scope, int parent, c
     std::string_view k = it.key();
     if (k != "id" && k != "name" && k != "tag" && k != "layer" && k != "active" && k != "transform" &&
         k != "components" && k != "children" && k != "comment")
-      Error(At(scope, fullId()) + "unknown key " + Quote(k) +
+      Error(At(scope, fullId()) + "unknown key " + Strings::Quoted(k) +
             " (keys: id, name, tag, layer, active, transform, components, children, prefab)");
   }
   int index = static_cast<int>(plans.size());
@@ -961,7 +961,7 @@ void PreparedScene::Impl::ApplyOverrides(const json& ov, int root, const std::st
       target = cur;
     }
     if (target < 0) {
-      Error(at + "no object " + Quote(key) + " in prefab " + Quote(prefabPath));
+      Error(at + "no object " + Strings::Quoted(key) + " in prefab " + Strings::Quoted(prefabPath));
       continue;
     }
     const json& o = it.value();
@@ -974,7 +974,7 @@ void PreparedScene::Impl::ApplyOverrides(const json& ov, int root, const std::st
     for (auto k = o.begin(); k != o.end(); ++k)
       if (k.key() != "name" && k.key() != "tag" && k.key() != "layer" && k.key() != "active" &&
           k.key() != "transform" && k.key() != "components" && k.key() != "comment")
-        Error(At(placing, id) + "override: unknown key " + Quote(k.key()) +
+        Error(At(placing, id) + "override: unknown key " + Strings::Quoted(k.key()) +
               " (keys: name, tag, layer, active, transform, components)");
     ApplyCommon(o, tp, placing, id);
     auto comps = o.find("components");
@@ -985,7 +985,7 @@ void PreparedScene::Impl::ApplyOverrides(const json& ov, int root, const std::st
     }
     for (auto c = comps->begin(); c != comps->end(); ++c) {
       const std::string typeName(c.key());
-      std::string cat = At(placing, id) + "override of component " + Quote(typeName) + ": ";
+      std::string cat = At(placing, id) + "override of component " + Strings::Quoted(typeName) + ": ";
       CompPlan* cp = nullptr;
       for (auto& x : tp.comps)
         if (x.type->name == typeName) {
@@ -1008,7 +1008,7 @@ void PreparedScene::Impl::ApplyOverrides(const json& ov, int root, const std::st
           if (k->is_object()) cp->sources.push_back({&k.value(), &placing});
           else Error(cat + "\"fields\" must be an object");
         } else if (k.key() != "comment") {
-          Error(cat + "unknown key " + Quote(k.key()) + " (keys: enabled, fields)");
+          Error(cat + "unknown key " + Strings::Quoted(k.key()) + " (keys: enabled, fields)");
         }
       }
     }
@@ -1052,7 +1052,7 @@ void PreparedScene::Impl::StepValidate() {
     for (const CompPlan& cp : p.comps) {
       Component* probe = Probe(cp.type);
       if (!probe) {
-        Error(At(*p.scope, p.id) + "component " + Quote(cp.type->name) + ": cannot be added");
+        Error(At(*p.scope, p.id) + "component " + Strings::Quoted(cp.type->name) + ": cannot be added");
         continue;
       }
       if (cp.sources.empty()) continue;
@@ -1167,7 +1167,7 @@ LoadResult PreparedScene::Build(Scene* scene) {
       std::vector<std::string> errs;
       SceneSubsystem* ss = SceneManager::Subsystem();
       GameObject* t = ss ? ss->LoadTemplate(path, &errs) : nullptr;
-      if (!t) im.Error(im.main.file + ": missing prefab " + Quote(path));
+      if (!t) im.Error(im.main.file + ": missing prefab " + Strings::Quoted(path));
       templates[path] = t;
     }
     std::vector<GameObject*> built(im.plans.size(), nullptr);
@@ -1191,7 +1191,7 @@ LoadResult PreparedScene::Build(Scene* scene) {
         for (const CompPlan& cp : p.comps) {
           Component* c = cp.type->add(go);
           if (!c) {
-            im.Error(im.At(*p.scope, p.id) + "component " + Quote(cp.type->name) + ": cannot be added");
+            im.Error(im.At(*p.scope, p.id) + "component " + Strings::Quoted(cp.type->name) + ": cannot be added");
             break;
           }
           if (!cp.enabled) c->SetEnabled(false);
