@@ -1,6 +1,7 @@
 #include "app/scene_loader.h"
 
 #include "app/scene_events.h"
+#include "app/keys.h"
 #include "app/scene_id.h"
 #include "app/scene_transition.h"
 #include "platform/core/registration.h"
@@ -28,7 +29,7 @@ void SceneLoader::ActivateOnline() { qm::Prefs::SetString(_currentSceneKey, Scen
 void SceneLoader::ActivateNightTraffic() { qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::Night)); }
 
 void SceneLoader::ActivateLevel(int levelNumber) {
-  qm::Prefs::SetInt("LevelID", levelNumber - 1);
+  Keys::Set(Keys::kLevelId, levelNumber - 1);
   qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::Levels));
 }
 
