@@ -67,7 +67,11 @@ const std::string& ContentRoot();
 // One loader per asset type; `kind` names the type in error messages ("material").
 void RegisterLoader(std::type_index type, std::string kind, Loader loader);
 bool HasLoader(std::type_index type);
-// Loads (or returns the cached) asset; null with `error` set when it cannot be loaded.
+// Content-relative, no "..", no empty segment, no backslash, not absolute: the only paths an
+// asset may be loaded by (scene data, material and controller files name only content).
+bool IsContentPath(std::string_view path);
+// Loads (or returns the cached) asset; null with `error` set when it cannot be loaded or the
+// path is not a content path.
 std::shared_ptr<void> Load(std::type_index type, const std::string& path, std::string& error);
 // Forgets the cache (tests; a new World keeps it).
 void ClearCache();

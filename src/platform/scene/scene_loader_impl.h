@@ -109,6 +109,8 @@ struct PreparedScene::Impl {
   std::deque<sl::Scope> scopes;
   std::map<std::string, std::unique_ptr<sl::Doc>> prefabDocs;  // by content path (with .sl::json)
   std::vector<std::string> prefabStack;                   // placements being expanded
+  int nesting = 0;               // ExpandObject calls under way (see SceneLoader::kMaxNesting)
+  bool expansionStopped = false;  // a limit was hit: the rest of the file is not expanded
   std::vector<sl::ObjPlan> plans;
   std::unordered_map<std::string, int> ids;                  // full id (and root aliases)
   std::map<std::string, std::unique_ptr<PreparedScene>> templateRefs;  // {"asset": prefab} refs
