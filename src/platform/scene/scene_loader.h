@@ -33,7 +33,8 @@
 //
 // VALUE, by the field's C++ type
 //   bool                 true / false
-//   int, enum            an integer (an enum takes its underlying int)
+//   int, enum            an integer (an enum takes its underlying int); an enum declared with
+//                        QM_ENUM_NAMES also takes its value's name: "MiddleCenter"
 //   float                any number
 //   std::string          "text"
 //   Vector2/3/4          [x, y], [x, y, z], [x, y, z, w]

@@ -100,7 +100,9 @@ class FieldList final : public FieldVisitor {
 
 struct PreparedScene::Impl {
   SceneLoader::Kind kind = SceneLoader::Kind::Scene;
-  int stage = 0;  // 0 read, 1 parse, 2 validate, 3 finished
+  enum class Stage : int { Read = 0, Parse = 1, Validate = 2, Finished = 3 };
+  Stage stage = Stage::Read;
+  bool finished() const { return stage == Stage::Finished; }
   std::string path;  // file system path of the main file (empty for text)
   sl::Doc main;
   std::string name;

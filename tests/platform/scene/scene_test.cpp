@@ -37,6 +37,7 @@ struct Spring {
 };
 
 enum class Mode : int { Off = 0, Slow = 1, Fast = 2 };
+QM_ENUM_NAMES(Mode, Mode::Off, Mode::Slow, Mode::Fast)
 
 std::vector<std::string>& Journal() {
   static std::vector<std::string> j;
@@ -267,6 +268,16 @@ TEST_F(SceneTest, EveryFieldKindIsRead) {
   EXPECT_NEAR((k2->q * Vector3::forward()).x, 1.0f, 1e-5f);
   EXPECT_EQ(k2->c, (Color{0.5f, 0.25f, 1.0f, 1.0f}));
   EXPECT_EQ(k2->i, 0) << "fields not given keep their defaults";
+}
+
+TEST_F(SceneTest, EnumsReadByValueNameAsWellAsByNumber) {
+  for (const auto& [text, want] : {std::pair{R"("Slow")", Mode::Slow}, std::pair{"2", Mode::Fast}, std::pair{R"("Off")", Mode::Off}}) {
+    SCOPED_TRACE(text);
+    LoadResult r = LoadText(std::string(R"({"scene": "S", "objects": [ { "id": "k", "components": [ { "type": "Kinds", "fields": { "mode": )") +
+                            text + " } } ] } ]}");
+    ASSERT_TRUE(r) << r.ErrorText();
+    EXPECT_EQ(r.roots.at(0)->GetComponent<Kinds>()->mode, want);
+  }
 }
 
 TEST_F(SceneTest, TextEscapesUnicodeAndNumberFormsReadAlike) {
@@ -665,6 +676,8 @@ TEST_F(SceneTest, EachKindOfBadInputIsRefusedWithFileObjectAndField) {
       {"objects nested too deep", "", deep, {scene, "nest deeper than 128 levels"}},
       {"prefabs placing too many objects", "", R"([ { "id": "bomb", "prefab": "Prefabs/Bomb0" } ])",
        {scene, "more than 200000 objects"}},
+      {"unknown enum value name", "", R"([ { "id": "a", "components": [ { "type": "Kinds", "fields": { "mode": "Medium" } } ] } ])",
+       {scene, "object 'a'", "field 'mode'", "unknown value 'Medium' (values: Off, Slow, Fast)"}},
       {"missing scene name", R"({"objects": []})", "", {scene, "missing scene name"}},
       {"JSON syntax error", "{\n  \"scene\": \"Bad\",\n  \"objects\": [ { \"id\": \"a\", } ]\n}", "",
        {scene, "line 3, column", "JSON syntax error"}},
