@@ -418,10 +418,9 @@ def demo_scene(name, night):
         {"id": "traffic", "name": "TrafficSystem", "components": [{"type": "TrafficSystem", "fields": {
             "player": ref("player"), "maxVehiclesWithPlayer": 40, "around": 260,
             "IaCars": [asset(TRAFFIC + "/" + c[0]) for c in CARS]}}]},
-        # The player: a traffic car that drives itself, always a physics car.
+        # The player: a traffic car tagged 'Player' drives itself and stays a physics car.
         {"id": "player", "prefab": TRAFFIC + "/SedanBlue", "name": "Player", "tag": "Player",
-         "transform": {"position": [x0 + LANE_OFFSET, 0.05, x0 + PITCH / 2 - 10]},
-         "overrides": {"car": {"components": {"TrafficCar": {"fields": {"alwaysPhysics": True}}}}}},
+         "transform": {"position": [x0 + LANE_OFFSET, 0.05, x0 + PITCH / 2 - 10]}},
     ]
     write("scenes/%s.json" % name, {"scene": name, "objects": objects})
 
