@@ -42,6 +42,7 @@ class SceneTransition final : public qm::Behaviour {
   void OnAnimationOver();
 
   void Start() override;
+  void OnDestroy() override;
 
   // The transition every switch goes through (null before any has started).
   static SceneTransition* instance() { return _instance.get(); }
@@ -56,6 +57,7 @@ class SceneTransition final : public qm::Behaviour {
   }
 
  private:
+  void OnHubAllowSceneActivation();
   static inline qm::Ref<SceneTransition> _instance;
   static inline bool _playOpeningOnStart = false;
   static inline qm::Ref<Ads::AdInitializator> _adInitializator;
