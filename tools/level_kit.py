@@ -624,8 +624,8 @@ def city():
                                       comp("SmoothFollow", _distance=7, _height=3, _offset=[0, 1, 0])],
             pos=[0, 3, -47], tag="MainCamera", comment="Chase camera behind the car."),
         obj("topCamera", "Top Camera", [comp("Camera", fieldOfView=55, farClipPlane=800),
-                                        comp("SmoothFollow2", distance=4, height=14, damping=3)],
-            pos=[0, 14, -44], comment="High camera for parking (CAM cycles)."),
+                                        comp("SmoothFollow2", distance=7, height=20, damping=3)],
+            pos=[0, 20, -47], comment="High camera for parking (CAM cycles)."),
         controller(),
         obj("flip", "CarFlip", [comp("CarFlip", _flipMagnitude=0.5)]),
     ] + game_canvas()}
