@@ -34,16 +34,21 @@ CONTENT = os.path.join(ROOT, "content")
 # The level kit (owned by the level rules): prefab paths and the ids inside them that levels
 # override. One place, so a renamed kit piece is one edit here.
 KIT = {
-    "referee": "Prefabs/Level/LevelManager",
+    "referee": "Prefabs/Level/Referee",
     "bay": "Prefabs/Level/ParkingBay",
     "cone": "Prefabs/Level/Cone",
     "barrier": "Prefabs/Level/Barrier",
     "wall": "Prefabs/Level/Wall",
     "kerb": "Prefabs/Level/Kerb",
     "parked_car": "Prefabs/Level/ParkedCar",
-    "bench": "Prefabs/Level/Bench",
-    "planter": "Prefabs/Level/Planter",
+    "bin": "Prefabs/Level/Bin",
+    "box": "Prefabs/Level/Box",
+    "pond": "Prefabs/Level/DeathZone",
+    "arrow": "Prefabs/Level/GroundArrow",
 }
+# Levels below give every piece's yaw with its long side along the piece's own z; these kit
+# pieces are long along their x, so they turn by this much more.
+KIT_YAW = {"barrier": 90.0, "wall": 90.0, "kerb": 90.0}
 
 # Plots of the area: ten level plots in two rows either side of the boulevard (z = 0, which
 # leaves the area at x = +-150 towards the city).
@@ -179,7 +184,7 @@ def line_of(kind, a, b, spacing, yaw=None):
 def level1():
     # Straight in: the bay ahead, cones showing the way.
     props = line_of("cone", (-3.2, -14), (-3.2, 2), 4) + line_of("cone", (3.2, -14), (3.2, 2), 4)
-    props += [("barrier", 0, 13.5, 90), ("planter", -7, 10, 0), ("planter", 7, 10, 0)]
+    props += [("barrier", 0, 13.5, 90), ("bin", -7, 10, 0), ("box", 7, 10, 0)]
     return dict(title="Straight in", start=(0, -20, 0), bay=(0, 8, 0), countdown=None,
                 route=[seg([(0, -20), (0, 8)], speed=4)],
                 props=props, arrows=[(0, -13, 0), (0, -6, 0), (0, 0, 0)])
@@ -188,7 +193,7 @@ def level1():
 def level2():
     # Reverse in: the bay is behind the car.
     props = line_of("cone", (-3.2, -2), (-3.2, 12), 3.5) + line_of("cone", (3.2, -2), (3.2, 12), 3.5)
-    props += [("wall", 0, -14.5, 90), ("bench", -7, -11, 90), ("bench", 7, -11, -90)]
+    props += [("wall", 0, -14.5, 90), ("bin", -7, -11, 0), ("box", 7, -11, 0), ("pond", -16, 2, 0)]
     return dict(title="Reverse in", start=(0, 12, 0), bay=(0, -8, 0), countdown=None,
                 route=[seg([(0, 12), (0, -8)], reverse=True, speed=2.2)],
                 props=props, arrows=[(0, 6, 180), (0, 0, 180)])
@@ -217,7 +222,7 @@ def level4():
     end = rev[-1]
     props = [("parked_car", 4.6, 8.5, 0), ("parked_car", 4.6, -13.5, 0), ("parked_car", 4.6, 16, 0)]
     props += line_of("kerb", (7.2, -22), (7.2, 22), 4, 0)
-    props += [("bench", 9.2, -4, -90), ("planter", 9.2, 2, 0), ("planter", 9.2, -10, 0)]
+    props += [("bin", 9.2, -4, 0), ("box", 9.2, 2, 0), ("bin", 9.2, -10, 0)]
     return dict(title="Parallel parking", start=(0, -20, 0), bay=(r(end[0]), r(end[1]), 0), countdown=None,
                 route=[seg(fwd, speed=3.5), seg(rev, reverse=True, speed=1.6)],
                 props=props, arrows=[(0, -12, 0), (0, -2, 0)])
@@ -248,7 +253,7 @@ def level5():
             props += line_of("barrier", a, b, 2.2)[:-1]
         props.append(("barrier", o[-1][0], o[-1][1], 0))
     props += [("wall", 2.5, 25.5, 90)]
-    return dict(title="Narrow lane", start=(0, -22, 0), bay=(2.5, 20, 0), countdown=(1, 30),
+    return dict(title="Narrow lane", start=(0, -22, 0), bay=(2.5, 20, 0), countdown=(0, 50),
                 route=[seg(centre[:-1] + [(2.5, 20)], speed=2.5)],
                 props=props, arrows=[(0, -18, 0), (2.5, 12, 0)])
 
@@ -260,7 +265,7 @@ def level6():
     pts += a + [(14, 16)]
     props = line_of("cone", (-22, -22), (-22, 14), 4) + line_of("cone", (-14, -18), (-14, 2), 4)
     props += [("parked_car", 14, 19.6, 90), ("parked_car", 14, 12.4, 90), ("barrier", 19.5, 16, 0)]
-    return dict(title="Against the clock", start=(-18, -22, 0), bay=(14, 16, 90), countdown=(0, 50),
+    return dict(title="Against the clock", start=(-18, -22, 0), bay=(14, 16, 90), countdown=(0, 30),
                 route=[seg(pts, speed=5.5)],
                 props=props, arrows=[(-18, -14, 0), (-18, -4, 0), (-4, 16, 90)])
 
@@ -285,7 +290,7 @@ def level7():
         poly.append((10 + side, 24))
         for p, q in zip(poly, poly[1:]):
             props += line_of("barrier", p, q, 2.2)[:-1]
-    return dict(title="S-bend", start=(-10, -22, 0), bay=(10, 20, 0), countdown=(1, 30),
+    return dict(title="S-bend", start=(-10, -22, 0), bay=(10, 20, 0), countdown=(0, 50),
                 route=[seg(pts, speed=3.2)],
                 props=props, arrows=[(-10, -16, 0), (10, 14, 0)])
 
@@ -296,7 +301,7 @@ def level8():
     a, y = arc((-6, -12), 0, 8, 51.3)
     b, y = arc(a[-1], y, 8, -51.3)
     pts += a + b + [(0, 12.6)]
-    props = [("planter", -4, 6.5, 0), ("planter", 4, 6.5, 0), ("cone", -2.6, 4, 0), ("cone", 2.6, 4, 0)]
+    props = [("bin", -4.5, 6.5, 0), ("box", 4.5, 6.5, 0), ("cone", -2.6, 4, 0), ("cone", 2.6, 4, 0), ("pond", 14, -8, 0)]
     return dict(title="Garage entry", start=(-6, -22, 0), bay=(0, 12.6, 0), countdown=None,
                 route=[seg(pts, speed=3.0)],
                 props=props, arrows=[(-6, -17, 0), (0, 2, 0)], garage=(0, 8.5))
@@ -307,7 +312,7 @@ def level9():
     pts = [(0, -22), (0, 11)]
     a, y = arc((0, 11), 0, 7, 90)
     pts += a + [(11, 18)]
-    return dict(title="Up the ramp", start=(0, -22, 0), bay=(11, 18, 90), countdown=(1, 15),
+    return dict(title="Up the ramp", start=(0, -22, 0), bay=(11, 18, 90), countdown=(0, 45),
                 route=[seg(pts, speed=3.0)],
                 props=[("cone", -3, -10, 0), ("cone", 3, -10, 0)],
                 arrows=[(0, -16, 0), (0, -9, 0)], ramp=dict(z0=-6, z1=6, top=1.2, deck=(-4.5, 16, 6, 24.5)))
@@ -321,10 +326,16 @@ def level10():
     props = [("parked_car", 1.0, 12.6, 0), ("parked_car", 7.0, 12.6, 0), ("parked_car", -5.0, 12.6, 0),
              ("parked_car", 13.0, 12.6, 180), ("wall", 4, 17.5, 90), ("wall", 0, 17.5, 90), ("wall", 8, 17.5, 90)]
     props += line_of("cone", (-18, -5), (16, -5), 4, 0)
-    return dict(title="The tight bay", start=(-18, 0, 90), bay=(4, 12.6, 180), countdown=(1, 30),
+    return dict(title="The tight bay", start=(-18, 0, 90), bay=(4, 12.6, 180), countdown=(0, 50),
                 route=[seg(fwd, speed=3.5), seg(rev, reverse=True, speed=1.6)],
                 props=props, arrows=[(-10, 0, 90), (-2, 0, 90)])
 
+
+HINTS = ["Follow the arrows and park in the bay", "The bay is behind you: reverse into it",
+         "Turn right into the free bay", "Pass the gap, then reverse into it along the kerb",
+         "Keep to the middle of the narrow lane", "Beat the clock: park before the time runs out",
+         "Steer through the S-bend", "Drive into the garage", "Up the ramp and park on the deck",
+         "Back into the tight bay between the cars"]
 
 LEVELS = [level1, level2, level3, level4, level5, level6, level7, level8, level9, level10]
 
@@ -372,12 +383,6 @@ def prop(name, root):
 
 
 def write_props():
-    # Ground arrow: a painted chevron with a shaft, pointing along +z, flat on the ground.
-    prop("GroundArrow", obj("arrow", "GroundArrow", pos=(0, 0.012, 0), comment="Painted on the ground; points along +z.", children=[
-        obj("shaft", "Shaft", pos=(0, 0, -0.7), components=box_mesh((0.35, 0.01, 1.6), "ArrowPaint", collider=False)),
-        obj("headL", "HeadL", pos=(-0.33, 0, 0.3), rot=(0, 45, 0), components=box_mesh((0.35, 0.01, 1.25), "ArrowPaint", collider=False)),
-        obj("headR", "HeadR", pos=(0.33, 0, 0.3), rot=(0, -45, 0), components=box_mesh((0.35, 0.01, 1.25), "ArrowPaint", collider=False)),
-    ]))
     # Street lamp: pole and a glowing head (no light source: the sun lights the area).
     prop("LampPost", obj("lamp", "LampPost", children=[
         obj("pole", "Pole", pos=(0, 2.5, 0), components=[
@@ -488,7 +493,7 @@ def write_area():
 # Level prefabs.
 
 def kit_piece(oid, kind, x, z, yaw, y=0.0):
-    return place(oid, KIT[kind], pos=(x, y, z), yaw=yaw)
+    return place(oid, KIT[kind], pos=(x, y, z), yaw=(yaw + KIT_YAW.get(kind, 0.0)) % 360)
 
 
 def ramp_objects(ramp):
@@ -535,6 +540,7 @@ def garage_objects(door_z):
 
 def write_level(index, spec, plot):
     n = index + 1
+    spec.setdefault("hint", HINTS[index])
     sx, sz, syaw = spec["start"]
     bay = spec["bay"]
     by = spec.get("bay_y", spec.get("ramp", {}).get("top", 0.0) if "ramp" in spec else 0.0)
@@ -544,17 +550,27 @@ def write_level(index, spec, plot):
                         components=[{"type": "AutopilotRoute", "fields": {"segments": [
                             {"reverse": s["reverse"], "points": s["points"], "speed": s["speed"]}
                             for s in spec["route"]]}}]))
-    referee = {}
-    if spec["countdown"]:
-        m, s = spec["countdown"]
-        referee = {"referee": {"components": {"ParkingManager": {"fields": {"timeLimit": True, "minutes": m, "seconds": s}}}}}
-    children.append(place("referee", KIT["referee"], name="LevelManager", overrides=referee or None))
-    children.append(kit_piece("bay", "bay", bay[0], bay[1], bay[2], y=by))
+    m, sec = spec["countdown"] or (0, 0)
+    children.append(place("referee", KIT["referee"], overrides={
+        "referee": {"components": {"ParkingManager": {"fields": {
+            "ParkRenderer": {"ref": "bay/marking"}, "timeLimit": spec["countdown"] is not None,
+            "minutes": m, "seconds": sec}}}},
+        "levelTitle": {"components": {"Text": {"fields": {"text": "LEVEL %d" % n}}}},
+        "levelHint": {"components": {"Text": {"fields": {"text": spec["hint"]}}}}}))
+    # The bay's lines open towards where the car comes from. Backing in, the car's nose stays
+    # at the open end, so the bay turns round and its end volumes swap roles.
+    backing = spec["route"][-1]["reverse"]
+    if backing:
+        children.append(place("bay", KIT["bay"], pos=(bay[0], by, bay[1]), yaw=(bay[2] + 180) % 360, overrides={
+            "front": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 1}}}},
+            "back": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 0}}}}}))
+    else:
+        children.append(kit_piece("bay", "bay", bay[0], bay[1], bay[2], y=by))
     for k, p in enumerate(spec["props"]):
         kind, x, z, yaw = p[:4]
         children.append(kit_piece("%s%d" % (kind, k), kind, x, z, yaw))
     for k, (x, z, yaw) in enumerate(spec["arrows"]):
-        children.append(place("arrow%d" % k, "Prefabs/Levels/Props/GroundArrow", pos=(x, 0, z), yaw=yaw))
+        children.append(kit_piece("arrow%d" % k, "arrow", x, z, yaw))
     if "ramp" in spec:
         children += ramp_objects(spec["ramp"])
     if "garage" in spec:
@@ -576,8 +592,8 @@ def write_career():
 
 # Footprints (half width along local x, half length along local z) of the kit pieces, for the
 # clearance check below; the largest car template is about 2.0 m by 5.3 m.
-FOOTPRINT = {"cone": (0.25, 0.25), "barrier": (0.25, 1.1), "wall": (0.2, 2.0), "kerb": (0.2, 2.0),
-             "parked_car": (0.95, 2.3), "bench": (0.8, 0.3), "planter": (0.6, 0.6)}
+FOOTPRINT = {"cone": (0.21, 0.21), "barrier": (0.3, 1.0), "wall": (0.15, 2.0), "kerb": (0.15, 1.0),
+             "parked_car": (0.9, 2.1), "bin": (0.3, 0.3), "box": (0.35, 0.35), "pond": (5.0, 5.0)}
 CAR_HALF = (1.0, 2.65)
 
 
