@@ -425,7 +425,7 @@ def ground_quad(oid, name, cx, cz, w, d, y, material, collider):
         comps.append({"type": "MeshCollider", "fields": {
             "vertices": [vec(-hw, 0, -hd), vec(-hw, 0, hd), vec(hw, 0, hd), vec(hw, 0, -hd)],
             "triangles": [0, 1, 2, 0, 2, 3]}})
-    comps += [{"type": "MeshFilter", "fields": {"primitive": "plane", "shape": {"size": vec(w, 0, d), "segments": max(1, int(max(w, d) / 10))}}},
+    comps += [{"type": "MeshFilter", "fields": {"primitive": "plane", "shape": {"size": vec(w, 0, d), "segments": max(1, int(max(w, d) / 20))}}},
               {"type": "MeshRenderer", "fields": {"materials": [mat(material)]}}]
     return obj(oid, name, pos=(cx, y, cz), components=comps)
 
@@ -433,14 +433,17 @@ def ground_quad(oid, name, cx, cz, w, d, y, material, collider):
 def write_area():
     """The parking area: one ground, the boulevard, ten plots with kerbs and lamps, buildings
     round the edge. The boulevard (z in [-7, 7]) leaves the area at x = +-150 to the city."""
-    children = [ground_quad("ground", "Ground", 0, 0, 2 * AREA, 2 * AREA, 0, "Asphalt", True)]
-    children.append(ground_quad("boulevard", "Boulevard", 0, 0, 2 * AREA, 14, 0.004, "PlotAsphalt", False))
+    # The ground in strips that do not overlap (one layer of ground to draw everywhere):
+    # verges, pavements, the two rows of plots and the boulevard between them.
+    strips = [("verge0", -AREA, -71, "Grass"), ("pavement0", -71, -66, "Pavement"), ("lotSouth", -66, -7, "Asphalt"),
+              ("boulevard", -7, 7, "PlotAsphalt"), ("lotNorth", 7, 66, "Asphalt"), ("pavement1", 66, 71, "Pavement"),
+              ("verge1", 71, AREA, "Grass")]
+    children = [ground_quad(sid, "Ground", 0, (z0 + z1) / 2, 2 * AREA, z1 - z0, 0, m, True) for sid, z0, z1, m in strips]
     for i in range(-14, 15):
         children.append(obj("dash%d" % (i + 14), "CentreLine", pos=(i * 10, 0.009, 0),
                             components=box_mesh((4, 0.01, 0.15), "Line", collider=False)))
     kerbs, lamps = [], []
     for n, (px, pz) in enumerate(PLOTS):
-        children.append(ground_quad("plot%d" % n, "Plot%d" % (n + 1), px, pz, PLOT_W, PLOT_D, 0.005, "PlotAsphalt", False))
         # Painted edge of the plot.
         for side, (lx, lz, sx, sz) in enumerate([(0, -PLOT_D / 2, PLOT_W, 0.15), (0, PLOT_D / 2, PLOT_W, 0.15),
                                                  (-PLOT_W / 2, 0, 0.15, PLOT_D), (PLOT_W / 2, 0, 0.15, PLOT_D)]):
@@ -460,9 +463,8 @@ def write_area():
             kerbs.append(obj("kerb%d_%d" % (i + 15, 0 if zs < 0 else 1), "Kerb", pos=(x, 0.075, zs),
                              components=box_mesh((10, 0.15, 0.3), "Kerb")))
     children += kerbs + lamps
-    # Pavement and trees between the plots and the buildings.
+    # Trees on the pavements between the plots and the buildings.
     for zs in (-68.5, 68.5):
-        children.append(ground_quad("pavement%d" % (0 if zs < 0 else 1), "Pavement", 0, zs, 2 * AREA - 20, 5, 0.006, "Pavement", False))
         for i in range(-12, 13):
             children.append(place("tree%d_%d" % (i + 12, 0 if zs < 0 else 1), "Prefabs/Levels/Props/Tree", pos=(i * 11, 0, zs)))
     # Buildings round the edge; none on the boulevard.
