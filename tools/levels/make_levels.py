@@ -182,12 +182,13 @@ def line_of(kind, a, b, spacing, yaw=None):
 
 
 def level1():
-    # Straight in: the bay ahead, cones showing the way.
-    props = line_of("cone", (-3.2, -14), (-3.2, 2), 4) + line_of("cone", (3.2, -14), (3.2, 2), 4)
-    props += [("barrier", 0, 13.5, 90), ("bin", -7, 10, 0), ("box", 7, 10, 0)]
-    return dict(title="Straight in", start=(0, -20, 0), bay=(0, 8, 0), countdown=None,
-                route=[seg([(0, -20), (0, 8)], speed=4)],
-                props=props, arrows=[(0, -13, 0), (0, -6, 0), (0, 0, 0)])
+    # Straight in: the bay ahead, cones showing the way, a wall behind the start.
+    props = line_of("cone", (-3.2, -16), (-3.2, 4), 4) + line_of("cone", (3.2, -16), (3.2, 4), 4)
+    props += [("wall", 0, 16.5, 90, 2.5), ("wall", 0, -31, 90, 2.0), ("bin", -7, 10, 0), ("box", 7, 10, 0),
+              ("bin", 7.5, -8, 0), ("pond", -16, 0, 0)]
+    return dict(title="Straight in", start=(0, -22, 0), bay=(0, 12, 0), countdown=None,
+                route=[seg([(0, -22), (0, 12)], speed=4)],
+                props=props, arrows=[(0, -14, 0), (0, -6, 0), (0, 2, 0)])
 
 
 def level2():
@@ -494,8 +495,12 @@ def write_area():
 # ---------------------------------------------------------------------------------------------
 # Level prefabs.
 
-def kit_piece(oid, kind, x, z, yaw, y=0.0):
-    return place(oid, KIT[kind], pos=(x, y, z), yaw=(yaw + KIT_YAW.get(kind, 0.0)) % 360)
+def kit_piece(oid, kind, x, z, yaw, y=0.0, length=None):
+    """A kit piece; `length` scales a wall along its long side."""
+    o = place(oid, KIT[kind], pos=(x, y, z), yaw=(yaw + KIT_YAW.get(kind, 0.0)) % 360)
+    if length:
+        o["transform"]["scale"] = vec(length, 1, 1)
+    return o
 
 
 def ramp_objects(ramp):
@@ -570,7 +575,7 @@ def write_level(index, spec, plot):
         children.append(kit_piece("bay", "bay", bay[0], bay[1], bay[2], y=by))
     for k, p in enumerate(spec["props"]):
         kind, x, z, yaw = p[:4]
-        children.append(kit_piece("%s%d" % (kind, k), kind, x, z, yaw))
+        children.append(kit_piece("%s%d" % (kind, k), kind, x, z, yaw, length=p[4] if len(p) > 4 else None))
     for k, (x, z, yaw) in enumerate(spec["arrows"]):
         children.append(kit_piece("arrow%d" % k, "arrow", x, z, yaw))
     if "ramp" in spec:
@@ -622,7 +627,11 @@ def gap(p, q):
 
 def check(index, spec):
     """The smallest gap between the largest car, swept along the route, and the level's pieces."""
-    pieces = [corners(x, z, yaw, *FOOTPRINT[kind]) for kind, x, z, yaw in (p[:4] for p in spec["props"])]
+    pieces = []
+    for p in spec["props"]:
+        kind, x, z, yaw = p[:4]
+        hw, hl = FOOTPRINT[kind]
+        pieces.append(corners(x, z, yaw, hw, hl * (p[4] if len(p) > 4 else 1)))
     worst = (1e9, None)
     for si, sg in enumerate(spec["route"]):
         pts = [(p[0], p[2]) for p in sg["points"]]
