@@ -69,6 +69,7 @@ bool Application::SetUpAds(std::string& error) {
 }
 
 bool Application::SetUpScript(int& exitCode) {
+  if (options_.demo && options_.script.empty()) options_.script = Assets::ContentRoot() + "/scripts/demo.script";
   if (options_.script.empty()) return true;
   std::ifstream in(options_.script);
   if (!in) {
@@ -140,6 +141,13 @@ int Application::Run() {
   }
   world_->AddSubsystem(std::make_unique<SceneSubsystem>());
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // last: flushes what the frame wrote
+  if (options_.autopilot) {
+    std::string error = "this build has no autopilot";
+    if (!scriptHooks_.autopilot || !scriptHooks_.autopilot(true, error)) {
+      std::fprintf(stderr, "quillmoor-parking: --autopilot: %s\n", error.c_str());
+      return 2;
+    }
+  }
 
   if (!StartScene()) return 1;
 

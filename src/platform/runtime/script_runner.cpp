@@ -21,6 +21,7 @@ constexpr Shape kCommands[] = {
     {"wait", 1, 1},          {"click", 1, 1},         {"key", 2, 2},        {"axis", 2, 2},
     {"wait-scene", 1, 2},    {"wait-active", 1, 2},   {"screenshot", 1, 1}, {"expect-store", 2, 2},
     {"expect-active", 1, 1}, {"expect-interactable", 2, 2}, {"ads", 1, 1}, {"quit", 0, 0},
+    {"autopilot", 1, 1},     {"set-store", 3, 3},
 };
 
 bool Seconds(const std::string& text, double& out) {
@@ -207,6 +208,29 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     if (arg(1) != "close" && arg(1) != "complete") return Fail(c, "expected close or complete, found '" + arg(1) + "'"), true;
     if (!hooks_.ads) return missing("ad network"), true;
     if (!hooks_.ads(arg(1), error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "autopilot") {
+    if (arg(1) != "on" && arg(1) != "off") return Fail(c, "expected on or off, found '" + arg(1) + "'"), true;
+    if (!hooks_.autopilot) return missing("autopilot"), true;
+    if (!hooks_.autopilot(arg(1) == "on", error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "set-store") {
+    const std::string& type = arg(2);
+    if (type == "string") {
+      Prefs::SetString(arg(1), arg(3));
+    } else if (type == "int") {
+      int v = 0;
+      if (!Strings::ParseInt(arg(3), v)) return Fail(c, "expected an int, found '" + arg(3) + "'"), true;
+      Prefs::SetInt(arg(1), v);
+    } else if (type == "float") {
+      float v = 0;
+      if (!Strings::ParseFloat(arg(3), v)) return Fail(c, "expected a float, found '" + arg(3) + "'"), true;
+      Prefs::SetFloat(arg(1), v);
+    } else {
+      return Fail(c, "expected int, float or string, found '" + type + "'"), true;
+    }
     return true;
   }
   if (cmd == "quit") {

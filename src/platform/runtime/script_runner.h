@@ -17,6 +17,8 @@
 //   expect-active NAME         an active object NAME exists
 //   expect-interactable NAME true|false
 //   ads close|complete         ends the advert on screen early / to its end
+//   autopilot on|off           the game's built-in driver takes over the car / hands it back
+//   set-store KEY int|float|string VALUE   writes a stored value (as the save editor does)
 //   quit                       ends the run (exit code 0 unless something failed)
 // A failed expectation, an unknown command or name, or a timeout prints
 // "script FILE:LINE: <command>: expected ..., found ..." and ends the run with exit code 1.
@@ -41,6 +43,8 @@ struct ScriptHooks {
   std::function<bool(const std::string& action, std::string& error)> ads;
   // Whether the named object's control takes input; nullopt with `error` when it has none.
   std::function<std::optional<bool>(const std::string& name, std::string& error)> interactable;
+  // The game's driver on or off (also --autopilot at start-up); the game registers it.
+  std::function<bool(bool on, std::string& error)> autopilot;
 };
 
 struct ScriptCommand {
