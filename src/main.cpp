@@ -18,6 +18,7 @@
 #include "platform/runtime/sdl_events.h"
 #include "platform/store/store.h"
 #include "platform/store/store_command.h"
+#include "platform/system/system.h"
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
 
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
     }));
     w.AddSubsystem(std::move(render));
     w.AddSubsystem(std::make_unique<qm::AudioSubsystem>(qm::CreateDeviceAudioBackend()));
+    // A desktop session opens links in the desktop's own opener; headless runs only log them.
+    qm::System::InstallUrlOpener(std::make_unique<qm::DesktopUrlOpener>());
     return true;
   });
 
@@ -149,5 +152,7 @@ int main(int argc, char** argv) {
     return true;
   };
 
-  return app.Run();
+  const int code = app.Run();
+  qm::System::InstallUrlOpener(nullptr);  // reaps the openers it started
+  return code;
 }
