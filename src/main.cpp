@@ -19,6 +19,7 @@
 #include "platform/store/store.h"
 #include "platform/store/store_command.h"
 #include "platform/system/system.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
 
@@ -145,6 +146,13 @@ int main(int argc, char** argv) {
     auto* s = go->GetComponent<qm::Selectable>();
     if (!s) return err = "'" + name + "' has no control", std::nullopt;
     return s->IsInteractable();
+  };
+  hooks.text = [](const std::string& name, std::string& err) -> std::optional<std::string> {
+    qm::GameObject* go = qm::GameObject::Find(name);
+    if (!go) return err = "no active object named '" + name + "'", std::nullopt;
+    auto* t = go->GetComponent<qm::Text>();
+    if (!t) return err = "'" + name + "' has no label", std::nullopt;
+    return t->text;
   };
   hooks.screenshot = [](const std::string& file, std::string& err) {
     auto* render = qm::World::Current().GetSubsystem<qm::RenderSubsystem>();

@@ -154,6 +154,7 @@ class LockedCarOffer final : public qm::Behaviour {
  public:
   void Refresh();
   void Awake() override;
+  void Start() override { Refresh(); }  // the car shown before this listened
   void OnDestroy() override;
 
   template <class V>
