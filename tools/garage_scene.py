@@ -40,9 +40,9 @@ CAR_TARGET = (0.0, 0.75, 0.0)
 DRIVER_SPOT = (2.55, 0.2, -0.35)
 VIEWPOINTS = {
     #            yaw    pitch  radius  look at
-    "Launch":    (62.0, 32.0, 11.0, CAR_TARGET),
+    "Launch":    (-35.0, 30.0, 11.0, CAR_TARGET),
     "Start":     (18.0, 13.0, 6.2, CAR_TARGET),
-    "Orbit":     (-58.0, 22.0, 6.0, CAR_TARGET),
+    "Orbit":     (78.0, 16.0, 6.4, CAR_TARGET),
     "Character": (-4.0, 6.0, 3.6, (DRIVER_SPOT[0], 1.05, DRIVER_SPOT[2])),
     "Finish":    (30.0, 6.0, 4.6, CAR_TARGET),
 }
@@ -430,7 +430,7 @@ def character_window():
     return window("characterWindow", "CharacterWindow", (420, 300), "DRIVER", content,
                   [call("menuEvents", "MenuUIEvents", "SendCancelCanvasSelectionButtonClicked"),
                    call("viewFront", "CameraSwitcher", "SwitchTo")],
-                  extra=[comp("CanvasSelection")], backdrop=False, pos=(-370, -120))
+                  extra=[comp("CanvasSelection")], backdrop=False, pos=(-400, 110))
 
 
 def daily_window():
@@ -560,7 +560,7 @@ def default_driver():
         mesh("cap", "cylinder", {"radius": 0.17, "height": 0.08}, suit, (0, 1.78, 0), name="Cap"),
     ]
     write("Prefabs/Menu/DefaultDriver.json",
-          {"prefab": "DefaultDriver", "objects": [obj("driver", [], kids, name="DRIVER",
+          {"prefab": "DefaultDriver", "objects": [obj("driver", [], kids, name="ROOKIE",
                                                      comment="Stand-in driver until the driver figures land in Prefabs/Drivers.")]})
 
 
