@@ -262,6 +262,8 @@ void CharacterSelection::ShowCharacter(int index) {
     if (qm::Text* t = _nameText.get()) {
       std::string name = g->name();
       if (const auto clone = name.find("(Clone)"); clone != std::string::npos) name.erase(clone);
+      for (char& ch : name)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
       t->text = name;
     }
   }
