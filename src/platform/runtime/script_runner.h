@@ -15,6 +15,9 @@
 //                              next command runs in the next frame
 //   expect-store KEY VALUE     the stored value's text equals VALUE ("-": the key is absent)
 //   expect-active NAME         an active object NAME exists
+//   expect-inactive NAME       no active object NAME exists
+//   expect-text NAME TEXT...   the label on the active object NAME reads TEXT (the words after
+//                              NAME joined by single spaces)
 //   expect-interactable NAME true|false
 //   ads close|complete         ends the advert on screen early / to its end
 //   autopilot on|off           the game's built-in driver takes over the car / hands it back
@@ -45,6 +48,8 @@ struct ScriptHooks {
   std::function<std::optional<bool>(const std::string& name, std::string& error)> interactable;
   // The game's driver on or off (also --autopilot at start-up); the game registers it.
   std::function<bool(bool on, std::string& error)> autopilot;
+  // The text of the named object's label; nullopt with `error` when it has none.
+  std::function<std::optional<std::string>(const std::string& name, std::string& error)> text;
 };
 
 struct ScriptCommand {
