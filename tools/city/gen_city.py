@@ -24,6 +24,7 @@ import json
 import math
 import os
 import random
+import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CITY = os.path.join(ROOT, "content", "Prefabs", "City")
@@ -36,6 +37,8 @@ KERB_H = 0.15     # sidewalk height
 LAMP_STEP = 60.0  # street light spacing along a street
 
 rng = random.Random(20261230)
+CAST = "--no-shadows" not in sys.argv
+LANES = "--no-lanes" not in sys.argv  # lane graph of the traffic (needs its component built)
 
 # ---------------------------------------------------------------------------------------------
 # Materials
@@ -124,7 +127,7 @@ def r(v):
 
 def box_obj(ids, name, center, size, mat, collider=False, yaw=0.0, renderer=True, extra=None):
     comps = [{"type": "MeshFilter", "fields": {"primitive": "box"}},
-             {"type": "MeshRenderer", "fields": {"materials": [mref(mat)]}}]
+             {"type": "MeshRenderer", "fields": {"materials": [mref(mat)], "castShadows": CAST}}]
     if not renderer:
         comps[1]["enabled"] = False
     if collider:
@@ -369,6 +372,8 @@ class Street:
 
 
 def lane_container(ids, name, pts, oneway=False):
+    if not LANES:
+        return empty(ids, name)
     children = [{"id": ids("p"), "transform": {"position": [r(p[0]), 0, r(p[1])]}} for p in pts]
     fields = {}
     if oneway:
@@ -792,7 +797,8 @@ def write_modes(blocks, borders, highway, buildings):
                          "components": [generator_component(blocks, borders, highway, buildings,
                                                             _generateOnAwake=True, _startSize=4,
                                                             _startWithExit=True)]})
-        children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0))
+        children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
+                              comps=[{"type": "CitySpawnPoint"}]))
         root = empty(ids, mode + "Group", CITY_OFFSET, children=children)
         root["id"] = "group"
         root["comment"] = ("City mode group: a size-4 city generated when the group wakes, %s." %

@@ -1,0 +1,20 @@
+#include "city/city_spawn.h"
+
+#include "platform/core/gameobject.h"
+#include "platform/core/log.h"
+#include "platform/core/registration.h"
+
+namespace Gridwell {
+
+void CitySpawnPoint::Awake() {
+  qm::GameObject* spawn = qm::GameObject::Find(_spawnName);
+  if (!spawn) {
+    qm::Log::Warning("CitySpawnPoint on '" + name() + "': no object '" + _spawnName + "' to move");
+    return;
+  }
+  spawn->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
+}
+
+QM_REGISTER_COMPONENT(CitySpawnPoint);
+
+}  // namespace Gridwell
