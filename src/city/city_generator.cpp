@@ -1,5 +1,7 @@
 #include "city/city_generator.h"
 
+#include "city/day_night.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -108,6 +110,7 @@ void CityGenerator::Awake() {
 
 void CityGenerator::ApplyDayNight() {
   // The day/night look re-applies its materials to what was just built.
+  if (DayNight* look = qm::World::Current().FindObjectOfType<DayNight>()) look->ChangeMaterial();
 }
 
 // ---- Road pass ----------------------------------------------------------------------------

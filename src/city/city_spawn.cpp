@@ -1,5 +1,7 @@
 #include "city/city_spawn.h"
 
+#include "city/day_night.h"
+
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -15,6 +17,13 @@ void CitySpawnPoint::Awake() {
   spawn->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
 }
 
+void DayNightSunLink::Awake() {
+  DayNight* look = GetComponent<DayNight>();
+  if (!look || look->directionalLight) return;
+  if (qm::GameObject* sun = qm::GameObject::Find(_sunName)) look->directionalLight = sun;
+}
+
 QM_REGISTER_COMPONENT(CitySpawnPoint);
+QM_REGISTER_COMPONENT(DayNightSunLink);
 
 }  // namespace Gridwell

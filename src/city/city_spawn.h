@@ -24,4 +24,20 @@ class CitySpawnPoint final : public qm::Behaviour {
   }
 };
 
+// Gives the DayNight on the same object the scene's sun (found by name when its field is empty)
+// before that DayNight wakes: list this component first on the object.
+class DayNightSunLink final : public qm::Behaviour {
+  QM_COMPONENT(DayNightSunLink)
+
+ public:
+  std::string _sunName = "Sun";
+
+  void Awake() override;
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("_sunName", _sunName);
+  }
+};
+
 }  // namespace Gridwell

@@ -1,9 +1,11 @@
 #include "city/run_time_sample.h"
 
 #include "city/city_generator.h"
+#include "city/traffic_system.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
+#include "platform/core/world.h"
 
 namespace Gridwell {
 
@@ -21,7 +23,13 @@ void RunTimeSample::GenerateBuildings() {
 }
 
 void RunTimeSample::AddTrafficSystem() {
-  qm::Log::Error("Traffic System prefab not found in Hierarchy");
+  TrafficSystem* traffic = qm::World::Current().FindObjectOfType<TrafficSystem>();
+  if (!traffic) {
+    qm::Log::Error("Traffic System prefab not found in Hierarchy");
+    return;
+  }
+  traffic->LoadCars(rightHand_ ? 0 : 1);  // 0 right-hand, 1 left-hand traffic
+  qm::Log::Warning("Move the camera to the streets so that vehicles are generated around it");
 }
 
 QM_REGISTER_COMPONENT(RunTimeSample);

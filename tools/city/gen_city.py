@@ -35,9 +35,13 @@ ROAD_W = 12.0     # street width
 WALK = 4.0        # sidewalk width
 KERB_H = 0.15     # sidewalk height
 LAMP_STEP = 60.0  # street light spacing along a street
+LANE_OFFSET = 3.0  # lane centre from the street's centre line
+JUNCTION_BOX = 8.0  # lanes start this far from a junction centre
+POST = "Prefabs/Traffic/TrafficLightPost"  # traffic-light post with its stop volumes
 
 rng = random.Random(20261230)
 CAST = "--no-shadows" not in sys.argv
+ONLINE_LABEL = "--no-online-label" not in sys.argv  # needs the menu's OnlineRandomizer
 LANES = "--no-lanes" not in sys.argv  # lane graph of the traffic (needs its component built)
 
 # ---------------------------------------------------------------------------------------------
@@ -125,9 +129,15 @@ def r(v):
     return round(v, 3)
 
 
+# Only the volumes that make a shadow worth its cost cast one (building bodies, tree crowns);
+# flat and small things never do.
+CASTERS = {"Body", "Top", "Crown", "Pole"}
+
+
 def box_obj(ids, name, center, size, mat, collider=False, yaw=0.0, renderer=True, extra=None):
     comps = [{"type": "MeshFilter", "fields": {"primitive": "box"}},
-             {"type": "MeshRenderer", "fields": {"materials": [mref(mat)], "castShadows": CAST}}]
+             {"type": "MeshRenderer", "fields": {"materials": [mref(mat)],
+                                                 "castShadows": CAST and name in CASTERS}}]
     if not renderer:
         comps[1]["enabled"] = False
     if collider:
@@ -199,14 +209,16 @@ class Building:
         write(path, name, root)
 
 
-def facade_building(w, h, d, facade, floor_h=3.3, shop=True, roof="Roof", awning=None, setback=None, band=1.5):
-    """A body with window bands wrapping every floor, a ground-floor shop front and a roof."""
+def facade_building(w, h, d, facade, floor_h=3.3, shop=True, roof="Roof", awning=None, setback=None, band=1.5,
+                    sides="front"):
+    """A body with a window band on every floor of its street faces ("front": the +z face;
+    "corner": +z and +x; "all": around), a ground-floor shop front and a roof."""
     b = Building(w, h, d)
     body_h = h if setback is None else h - setback[1]
     b.box("Body", -w / 2, w / 2, 0, body_h, -d, 0, facade)
     first = 4.2 if shop else 1.0
     if shop:
-        b.box("ShopFront", -w / 2 + 0.6, w / 2 - 0.6, 0.4, 3.4, -d + 0.6, 0.12, "ShopDay")
+        b.box("ShopFront", -w / 2 + 0.6, w / 2 - 0.6, 0.4, 3.4, -0.6, 0.12, "ShopDay")
         if awning:
             b.box("Awning", -w / 2 + 0.8, w / 2 - 0.8, 3.4, 3.7, 0, 1.6, awning)
     y = first
@@ -215,8 +227,13 @@ def facade_building(w, h, d, facade, floor_h=3.3, shop=True, roof="Roof", awning
     step = floor_h if floors <= 10 else floor_h * 2
     y = first + 0.8
     while y + band < body_h - 1.0:
-        b.box("Windows", -w / 2 - 0.08, w / 2 + 0.08, y, y + band * (step / floor_h if step > floor_h else 1), -d - 0.08, 0.08,
-              "WindowDay")
+        y1 = y + band * (step / floor_h if step > floor_h else 1)
+        if sides == "all":
+            b.box("Windows", -w / 2 - 0.08, w / 2 + 0.08, y, y1, -d - 0.08, 0.08, "WindowDay")
+        else:
+            b.box("Windows", -w / 2 + 0.4, w / 2 - 0.4, y, y1, -0.4, 0.08, "WindowDay")
+            if sides == "corner":
+                b.box("Windows", w / 2 - 0.4, w / 2 + 0.08, y, y1, -d + 0.4, -0.4, "WindowDay")
         y += step
     b.box("Roof", -w / 2 - 0.2, w / 2 + 0.2, body_h, body_h + 0.6, -d - 0.2, 0.2, roof)
     if setback is not None:
@@ -262,9 +279,11 @@ def write_buildings():
         emit("BCS", i, facade_building(w, h, d, pick_facade(i + 1, True)))
     # Corners: some fill the 36 x 36 corner alone (stretched), smaller ones get lines beside.
     for i, (w, h, d) in enumerate([(32, 16, 32), (20, 12, 20), (30, 20, 30), (24, 14, 26)]):
-        emit("EB", i, facade_building(w, h, d, pick_facade(i + 3), awning=awnings[i % 3]), corner=(i % 2 == 0))
+        emit("EB", i, facade_building(w, h, d, pick_facade(i + 3), awning=awnings[i % 3], sides="corner"),
+             corner=(i % 2 == 0))
     for i, (w, h, d) in enumerate([(34, 70, 34), (30, 52, 30), (26, 44, 28)]):
-        emit("EC", i, facade_building(w, h, d, pick_facade(i, True), setback=(4, 14) if i != 1 else None),
+        emit("EC", i, facade_building(w, h, d, pick_facade(i, True), setback=(4, 14) if i != 1 else None,
+                                      sides="corner"),
              corner=(i != 2))
     # Whole block lots (72 x 72, centred): a courtyard block and towers on a podium.
     for i in range(3):
@@ -272,7 +291,7 @@ def write_buildings():
         f = pick_facade(i + 1)
         hgt = [16, 22, 12][i]
         for (x0, x1, z0, z1) in [(-36, 36, 20, 36), (-36, 36, -36, -20), (-36, -20, -20, 20), (20, 36, -20, 20)]:
-            sub = facade_building(x1 - x0, hgt, z1 - z0, f, awning=awnings[i])
+            sub = facade_building(x1 - x0, hgt, z1 - z0, f, awning=awnings[i], sides="all")
             for pname, c, s, mat in sub.parts:
                 b.parts.append((pname, (c[0] + (x0 + x1) / 2, c[1], c[2] + z1), s, mat))
         b.box("Courtyard", -20, 20, 0, 0.2, -20, 20, "Grass")
@@ -283,14 +302,14 @@ def write_buildings():
         b = Building(150, 1.0, 110)
         f = pick_facade(i + 2)
         if i == 0:
-            parts = facade_building(150, 14, 80, f, awning="AwningBlue").parts
+            parts = facade_building(150, 14, 80, f, awning="AwningBlue", sides="all").parts
             for pname, c, s, mat in parts:
                 b.parts.append((pname, (c[0], c[1], c[2] + 55), s, mat))
             b.box("Parking", -75, 75, 0, 0.25, -55, -25, "Asphalt")
         else:
             for k, (x, z, w, h, d) in enumerate([(-45, 50, 50, 30 + 10 * i, 40), (30, 50, 60, 18, 30),
                                                   (-40, -5, 40, 24, 40), (35, -10, 50, 40 + 6 * i, 36)]):
-                sub = facade_building(w, h, d, pick_facade(i + k), awning=awnings[k % 3])
+                sub = facade_building(w, h, d, pick_facade(i + k), awning=awnings[k % 3], sides="all")
                 for pname, c, s, mat in sub.parts:
                     b.parts.append((pname, (c[0] + x, c[1], c[2] + z), s, mat))
             b.box("Lawn", -75, 75, 0, 0.2, -55, 55, "Grass")
@@ -375,7 +394,7 @@ def lane_container(ids, name, pts, oneway=False):
     if not LANES:
         return empty(ids, name)
     children = [{"id": ids("p"), "transform": {"position": [r(p[0]), 0, r(p[1])]}} for p in pts]
-    fields = {}
+    fields = {"laneOffset": LANE_OFFSET}
     if oneway:
         fields["oneway"] = True
     return {"id": ids("w"), "name": name, "components": [{"type": "GridwellWaypointsContainer", "fields": fields}],
@@ -411,16 +430,17 @@ class BlockBuilder:
     def build(self, kinds, downtown_cell=None):
         ids = self.ids
         W, D = self.W, self.D
-        # Asphalt under everything; the cells are raised sidewalks on top.
-        self.objects.append(box_obj(ids, "Asphalt", (0, -0.05, 0), (W, 0.1, D), "Asphalt"))
+        # Asphalt strips along the streets only (the cells are sidewalks on the ground), so
+        # nothing is drawn twice but the crossings.
+        for x in self.xs:
+            self.objects.append(box_obj(ids, "Asphalt", (x, -0.05, 0), (ROAD_W, 0.1, D), "Asphalt"))
+        for z in self.zs:
+            self.objects.append(box_obj(ids, "Asphalt", (0, -0.049, z), (W, 0.1, ROAD_W), "Asphalt"))
         for (i, j, x0, x1, z0, z1) in self.cells():
             kind = kinds(i, j)
             cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
             self.objects.append(box_obj(ids, "Sidewalk", (cx, KERB_H / 2, cz), (x1 - x0, KERB_H, z1 - z0), "Sidewalk",
                                         collider=True))
-            # A lighter rim just below the sidewalk's top, showing on its sides.
-            self.objects.append(box_obj(ids, "Kerb", (cx, (KERB_H - 0.02) / 2, cz),
-                                        (x1 - x0 + 0.3, KERB_H - 0.02, z1 - z0 + 0.3), "Kerb"))
             X0, X1, Z0, Z1 = x0 + WALK, x1 - WALK, z0 + WALK, z1 - WALK
             self.add_lots(kind, X0, X1, Z0, Z1)
             if (i, j) == downtown_cell:
@@ -479,17 +499,40 @@ class BlockBuilder:
         for x in xs:
             for j in range(len(zs) - 1):
                 a, b = zs[j] + half, zs[j + 1] - half
-                lanes.append(lane_container(ids, "Lanes", segment_points((x, a), (x, b))))
+                lanes.append(lane_container(ids, "Lanes", segment_points((x, zs[j] + JUNCTION_BOX),
+                                                                         (x, zs[j + 1] - JUNCTION_BOX))))
                 marks.append(box_obj(ids, "CentreLine", (x, 0.02, (a + b) / 2), (0.25, 0.02, b - a - 2), "LineYellow"))
                 marks += self.stop_marks(x, a, b, along_z=True)
         for z in zs:
             for i in range(len(xs) - 1):
                 a, b = xs[i] + half, xs[i + 1] - half
-                lanes.append(lane_container(ids, "Lanes", segment_points((a, z), (b, z))))
+                lanes.append(lane_container(ids, "Lanes", segment_points((xs[i] + JUNCTION_BOX, z),
+                                                                         (xs[i + 1] - JUNCTION_BOX, z))))
                 marks.append(box_obj(ids, "CentreLine", ((a + b) / 2, 0.02, z), (b - a - 2, 0.02, 0.25), "LineYellow"))
                 marks += self.stop_marks(z, a, b, along_z=False)
         self.objects.append(empty(ids, "Roads", children=lanes))
+        self.objects.append(empty(ids, "TrafficLights", children=self.junction_lights()))
         self.objects.append(empty(ids, "Markings", children=marks))
+
+    def junction_lights(self):
+        """Signals at every four-way crossing inside the block (the perimeter has none)."""
+        out = []
+        for x in self.xs[1:-1]:
+            for z in self.zs[1:-1]:
+                ids = self.ids
+                posts = {}
+                # Each post stands on the kerb right of the traffic arriving on its arm.
+                for arm, (px, pz, yaw) in {"N": (-7.5, 8.5, 0), "E": (8.5, 7.5, 90), "S": (7.5, -8.5, 180),
+                                           "W": (-8.5, -7.5, 270)}.items():
+                    pid = ids("post")
+                    posts[arm] = pid
+                    out.append({"id": pid, "name": "TrafficLight" + arm, "prefab": POST,
+                                "transform": {"position": [r(x + px), KERB_H, r(z + pz)], "rotation": [0, yaw, 0]}})
+                out.append({"id": ids("junction"), "name": "Junction",
+                            "transform": {"position": [r(x), 0, r(z)]},
+                            "components": [{"type": "TrafficLights2", "fields": {
+                                "trafficLight_" + a: {"ref": posts[a]} for a in "NESW"}}]})
+        return out
 
     def stop_marks(self, c, a, b, along_z):
         """Stop lines before both ends of a street, for either driving side."""
@@ -779,24 +822,84 @@ def write_connector(ids):
 
 
 def ground(ids):
+    """One flat collider under everything; the grass is drawn only outside the city's outline
+    (the streets and sidewalks cover the inside), so no pixel of the town is drawn twice."""
     half = 3000.0
-    return {"id": ids("ground"), "name": "CityGround", "transform": {"position": [0, -0.06, -500]},
+    cz = -500.0
+    x0, x1, z0, z1 = OUTLINES["large"]
+    x0, x1, z0, z1 = x0 - 3, x1 + 3, z0 - 3, z1 + 3
+    lo, hi, left, right = cz - half, cz + half, -half, half
+
+    def grass(xa, xb, za, zb):
+        return {"id": ids("grass"), "name": "Grass",
+                "transform": {"position": [r((xa + xb) / 2), -0.06, r((za + zb) / 2)]},
+                "components": [
+                    {"type": "MeshFilter", "fields": {"primitive": "plane", "shape": {"size": [r(xb - xa), 1, r(zb - za)]}}},
+                    {"type": "MeshRenderer", "fields": {"materials": [mref("Grass")], "castShadows": False}}]}
+    return {"id": ids("ground"), "name": "CityGround",
             "components": [
-                {"type": "MeshFilter", "fields": {"primitive": "plane", "shape": {"size": [2 * half, 1, 2 * half]}}},
-                {"type": "MeshRenderer", "fields": {"materials": [mref("Grass")], "castShadows": False}},
                 {"type": "MeshCollider", "fields": {
-                    "vertices": [[-half, 0, -half], [-half, 0, half], [half, 0, half], [half, 0, -half]],
-                    "triangles": [0, 1, 2, 0, 2, 3]}}]}
+                    "vertices": [[left, -0.06, lo], [left, -0.06, hi], [right, -0.06, hi], [right, -0.06, lo]],
+                    "triangles": [0, 1, 2, 0, 2, 3]}}],
+            "children": [grass(left, right, lo, z0), grass(left, right, z1, hi),
+                         grass(left, x0, z0, z1), grass(x1, right, z0, z1)]}
+
+
+TRAFFIC_CARS = ["SedanRed", "SedanBlue", "CompactGreen", "CompactWhite", "TaxiYellow", "VanGrey"]
+
+
+def day_night(ids, night):
+    return {"id": ids("look"), "name": "DayNight", "components": [
+        {"type": "DayNightSunLink"},
+        {"type": "DayNight", "fields": {
+            "materialDay": [mref(d) for d, _ in DAY_NIGHT_PAIRS],
+            "materialNight": [mref(n) for _, n in DAY_NIGHT_PAIRS],
+            "skyboxDay": mref("SkyDay"), "skyboxNight": mref("SkyNight"),
+            "setNightOnEnable": night, "ambientNight": [0.10, 0.11, 0.16, 1]}}]}
+
+
+def traffic(ids, cars):
+    return {"id": ids("traffic"), "name": "TrafficSystem", "components": [
+        {"type": "TrafficSystem", "fields": {
+            "IaCars": [{"asset": "Prefabs/Traffic/" + c} for c in TRAFFIC_CARS],
+            "maxVehiclesWithPlayer": cars, "around": 240}}]}
+
+
+def online_label(ids):
+    """The simulated count of players online, top left (the player-count range is scene data)."""
+    text_id = ids("onlineText")
+    return {"id": ids("onlineCanvas"), "name": "OnlineCanvas",
+            "components": [{"type": "Canvas", "fields": {"scaleMode": 1, "referenceResolution": [1280, 720],
+                                                          "matchWidthOrHeight": 0.5}},
+                           {"type": "RectTransform"}],
+            "children": [{"id": ids("onlinePanel"), "name": "OnlinePanel",
+                          "components": [
+                              {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1],
+                                                                   "anchoredPosition": [190, -60],
+                                                                   "sizeDelta": [340, 64]}},
+                              {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1,
+                                                           "color": [0.10, 0.45, 0.25, 0.85]}},
+                              {"type": "OnlineRandomizer", "fields": {
+                                  "_minimumOnline": 1200, "_maximumOnline": 4800,
+                                  "_onlineTemplate": "ONLINE: {0} players", "_onlineText": {"ref": text_id}}}],
+                          "children": [{"id": text_id, "name": "OnlinePlayers", "components": [
+                              {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                                   "sizeDelta": [0, 0]}},
+                              {"type": "Text", "fields": {"text": "ONLINE", "fontSize": 30, "alignment": 4,
+                                                          "color": [1, 1, 1, 1], "raycastTarget": False}}]}]}]}
 
 
 def write_modes(blocks, borders, highway, buildings):
     for mode, night in (("FreeDrive", False), ("Night", True), ("Online", False)):
         ids = Ids()
-        children = [ground(ids), write_connector(ids)]
+        children = [ground(ids), write_connector(ids), day_night(ids, night)]
         children.append({"id": "generator", "name": "CityGenerator",
                          "components": [generator_component(blocks, borders, highway, buildings,
                                                             _generateOnAwake=True, _startSize=4,
                                                             _startWithExit=True)]})
+        children.append(traffic(ids, 18 if night else 24))
+        if mode == "Online" and ONLINE_LABEL:
+            children.append(online_label(ids))
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
                               comps=[{"type": "CitySpawnPoint"}]))
         root = empty(ids, mode + "Group", CITY_OFFSET, children=children)
