@@ -220,12 +220,13 @@ def counted(id, name, size, visuals, pos_y):
 
 
 def cone():
-    return prefab("Cone", obj("cone", "Cone", [comp("BoxCollider", size=[0.42, 0.72, 0.42], center=[0, 0.36, 0]),
+    return prefab("Cone", obj("cone", "Cone", [comp("Rigidbody", mass=4, drag=0.5, angularDrag=0.5),
+                                             comp("BoxCollider", size=[0.42, 0.72, 0.42], center=[0, 0.36, 0]),
                                              comp("CollisionItem")], [
         box_visual("base", [0.46, 0.04, 0.46], "ConeOrange", pos=[0, 0.02, 0], name="Base"),
         obj("body", "Body", mesh("cone", "ConeOrange", radius=0.2, height=0.68, segments=16), pos=[0, 0.38, 0]),
         obj("stripe", "Stripe", mesh("cylinder", "ConeWhite", radius=0.135, height=0.08, segments=16), pos=[0, 0.45, 0]),
-    ], comment="Traffic cone: a counted obstacle."))
+    ], comment="Traffic cone: a counted obstacle, light enough to be knocked over."))
 
 
 def barrier():
@@ -342,10 +343,12 @@ def finish_panel():
 
 
 def stat_box(id, name, caption, value_id, value_name, value, x):
-    return panel(id, [0.5, 1], [x, -250], [250, 150], [0.25, 0.28, 0.36, 1], name=name, children=[
-        label(id + "Caption", caption, 26, anchor=(0.5, 1), pos=(0, -30), box=(240, 36), color=(0.8, 0.85, 0.9, 1),
-              name=name + "Caption"),
-        label(value_id, value, 48, anchor=(0.5, 0), pos=(0, 45), box=(240, 60), name=value_name)])
+    # The outer image is the statistic's frame (painted red when it lost the level).
+    return panel(id, [0.5, 1], [x, -250], [260, 160], [0.45, 0.48, 0.56, 1], name=name, children=[
+        panel(id + "Inner", [0.5, 0.5], [0, 0], [244, 144], [0.22, 0.24, 0.31, 1], name=name + "Inner", children=[
+            label(id + "Caption", caption, 26, anchor=(0.5, 1), pos=(0, -28), box=(240, 36), color=(0.8, 0.85, 0.9, 1),
+                  name=name + "Caption"),
+            label(value_id, value, 48, anchor=(0.5, 0), pos=(0, 42), box=(240, 60), name=value_name)])])
 
 
 def failed_panel():
@@ -397,7 +400,7 @@ def referee():
         failed_panel(),
     ]
     hud = obj("hud", "LevelHud", [comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
-                                       sortingOrder=5), comp("RectTransform")], hud_kids)
+                                       sortingOrder=10), comp("RectTransform")], hud_kids)
     return prefab("Referee", obj("referee", "Referee", [
         comp("ParkingManager", FinishMenu=ref("finishPanel"), TimerCountMen=ref("parkedPanel"),
              FailedMenu=ref("failedPanel"), CountDownText=ref("parkedCount"), CollistionCountText=ref("touchCount"),
@@ -454,6 +457,7 @@ def sample_level():
         place("carLeft", L + "ParkedCar", pos=[-3.3, 0, 12]),
         place("carRight", L + "ParkedCar", pos=[3.3, 0, 12], overrides={"car": {"transform": {"rotation": [0, 180, 0]}}}),
         place("wallHead", L + "Wall", pos=[0, 0, 16.5], scale=[2.5, 1, 1]),
+        place("wallBack", L + "Wall", pos=[0, 0, -31], scale=[2, 1, 1]),
         place("arrow1", L + "GroundArrow", pos=[0, 0, -14]),
         place("arrow2", L + "GroundArrow", pos=[0, 0, -6]),
         place("arrow3", L + "GroundArrow", pos=[0, 0, 2]),
@@ -581,13 +585,17 @@ def game_canvas():
     speed = panel("speedPanel", [0.5, 0], [0, 55], [190, 70], [0.12, 0.14, 0.19, 0.8], name="SpeedDisplay",
                   extra=[comp("SpeedStats", _speedTemplate="{0} mph", _speedText=ref("speedText"))],
                   children=[label("speedText", "0 mph", 36, box=(190, 70), name="SpeedText")])
-    return obj("canvas", "GameCanvas", [
-        comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=10),
+    # Buttons under the level's HUD (its result panels cover them), pop-ups over everything.
+    return [obj("canvas", "GameCanvas", [
+        comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=4),
         comp("RectTransform")], [
         pause,
         small("camButton", "CameraButton", "CAM", -180, [call("controller", "CameraManager", "NextCam")]),
         small("flipButton", "FlipButton", "FLIP", -290, [call("flip", "CarFlip", "Flip")], font=26),
-        speed, leave, ad_break])
+        speed]),
+        obj("popups", "PopUpCanvas", [
+            comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=30),
+            comp("RectTransform")], [leave, ad_break])]
 
 
 def city():
@@ -620,8 +628,7 @@ def city():
             pos=[0, 14, -44], comment="High camera for parking (CAM cycles)."),
         controller(),
         obj("flip", "CarFlip", [comp("CarFlip", _flipMagnitude=0.5)]),
-        game_canvas(),
-    ]}
+    ] + game_canvas()}
 
 
 def main():

@@ -26,6 +26,7 @@ constexpr const char* kManagerTag = "Manager";
 constexpr const char* kPlayerTag = "Player";
 constexpr const char* kTrailerTag = "Trailer";
 constexpr const char* kControllerName = "Controller";
+constexpr const char* kBayMarkingName = "BayMarking";
 
 // A time part as two digits at least: "0" before values below 10.
 std::string Padded(const std::string& text, float value) { return value < 10 ? "0" + text : text; }
@@ -81,8 +82,18 @@ bool IsPlayerCollider(const qm::Collider* c) {
 
 int ParkingManager::Level() { return Keys::Get(Keys::kLevelId); }
 
+// The bay marking of the referee's level: an object named "BayMarking" under the nearest
+// ancestor that has one.
+static qm::MeshRenderer* FindBayMarking(const qm::Component* from) {
+  for (const qm::Transform* t = from->transform(); t; t = t->parent())
+    for (auto* r : t->gameObject()->GetComponentsInChildren<qm::MeshRenderer>())
+      if (r->gameObject()->name() == kBayMarkingName) return r;
+  return nullptr;
+}
+
 void ParkingManager::Start() {
   if (!Controller) Controller = qm::GameObject::Find(kControllerName);
+  if (!ParkRenderer) ParkRenderer = FindBayMarking(this);
   SetActive(TimeDownMenu.get(), timeLimit);
   endTime = qm::Time::time();
   if (CountDownText) CountDownText->text = "0";

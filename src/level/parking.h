@@ -45,7 +45,9 @@ class ParkingManager final : public qm::Behaviour {
   qm::Ref<qm::Text> CountDownText;
   qm::Ref<qm::Text> CollistionCountText;  // collision count display, rewritten on every hit
   int CollisionCount = 0;                 // counted hits in this attempt
-  qm::Ref<qm::MeshRenderer> ParkRenderer; // the bay marking: green while parked, else white
+  // The bay marking: green while parked, else white. Empty: the object named "BayMarking" in
+  // the referee's level, found at start.
+  qm::Ref<qm::MeshRenderer> ParkRenderer;
   qm::Ref<qm::GameObject> Helper;         // help overlay toggled by Success::ActiveHelper
   qm::Ref<qm::AudioSource> AlarmSound;    // played on every counted hit
   qm::Ref<qm::GameObject> star1, star2, star3;  // result displays for 1, 2, 3 stars

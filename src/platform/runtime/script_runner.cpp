@@ -21,6 +21,7 @@ constexpr Shape kCommands[] = {
     {"wait", 1, 1},          {"click", 1, 1},         {"key", 2, 2},        {"axis", 2, 2},
     {"wait-scene", 1, 2},    {"wait-active", 1, 2},   {"screenshot", 1, 1}, {"expect-store", 2, 2},
     {"expect-active", 1, 1}, {"expect-interactable", 2, 2}, {"ads", 1, 1}, {"quit", 0, 0},
+    {"expect-inactive", 1, 1}, {"expect-text", 2, 64},
 };
 
 bool Seconds(const std::string& text, double& out) {
@@ -193,6 +194,19 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
   }
   if (cmd == "expect-active") {
     if (!GameObject::Find(arg(1))) Fail(c, "expected an active object '" + arg(1) + "', found none");
+    return true;
+  }
+  if (cmd == "expect-inactive") {
+    if (GameObject::Find(arg(1))) Fail(c, "expected no active object '" + arg(1) + "', found one");
+    return true;
+  }
+  if (cmd == "expect-text") {
+    if (!hooks_.text) return missing("interface"), true;
+    std::string want;
+    for (std::size_t i = 2; i < c.words.size(); ++i) want += (i > 2 ? " " : "") + c.words[i];
+    std::optional<std::string> have = hooks_.text(arg(1), error);
+    if (!have) Fail(c, error);
+    else if (*have != want) Fail(c, "expected '" + want + "', found '" + *have + "'");
     return true;
   }
   if (cmd == "expect-interactable") {

@@ -15,6 +15,9 @@
 //                              next command runs in the next frame
 //   expect-store KEY VALUE     the stored value's text equals VALUE ("-": the key is absent)
 //   expect-active NAME         an active object NAME exists
+//   expect-inactive NAME       no active object NAME exists
+//   expect-text NAME TEXT...   the label on the active object NAME reads TEXT (the words after
+//                              NAME joined by single spaces)
 //   expect-interactable NAME true|false
 //   ads close|complete         ends the advert on screen early / to its end
 //   quit                       ends the run (exit code 0 unless something failed)
@@ -41,6 +44,8 @@ struct ScriptHooks {
   std::function<bool(const std::string& action, std::string& error)> ads;
   // Whether the named object's control takes input; nullopt with `error` when it has none.
   std::function<std::optional<bool>(const std::string& name, std::string& error)> interactable;
+  // The text of the named object's label; nullopt with `error` when it has none.
+  std::function<std::optional<std::string>(const std::string& name, std::string& error)> text;
 };
 
 struct ScriptCommand {

@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "test_folder.h"
 
 namespace {
 
@@ -31,12 +34,12 @@ class HeadlessRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(QM_GAME_BINARY)) GTEST_SKIP() << "game binary not built";
-    dir = std::filesystem::temp_directory_path() /
-          ("qm-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
+    // A data folder of its own: the same case may run at once in another build folder.
+    folder = std::make_unique<qm::test::OwnFolder>("qm-run");
+    dir = folder->path() / "data";
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string DataDir() const { return "--data-dir " + dir.string(); }
+  std::string DataDir() const { return "--data-dir '" + dir.string() + "'"; }
+  std::unique_ptr<qm::test::OwnFolder> folder;
   std::filesystem::path dir;
 };
 
