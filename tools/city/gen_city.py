@@ -91,9 +91,9 @@ MATERIALS = {
     "Metal": color_mat((0.30, 0.31, 0.33), 0.5),
     # Day/night pairs (the night look swaps each Day material for its Night twin).
     "WindowDay": color_mat((0.22, 0.32, 0.42), 0.85),
-    "WindowNight": color_mat((0.10, 0.10, 0.12), 0.3, emission=(1.0, 0.80, 0.45), intensity=0.9),
+    "WindowNight": color_mat((0.10, 0.10, 0.12), 0.3, emission=(0.95, 0.72, 0.38), intensity=0.7),
     "ShopDay": color_mat((0.15, 0.20, 0.24), 0.9),
-    "ShopNight": color_mat((0.10, 0.10, 0.10), 0.3, emission=(1.0, 0.90, 0.70), intensity=1.2),
+    "ShopNight": color_mat((0.10, 0.10, 0.10), 0.3, emission=(0.85, 0.62, 0.36), intensity=0.8),
     "LampHeadDay": color_mat((0.80, 0.80, 0.76), 0.3),
     "LampHeadNight": color_mat((0.9, 0.9, 0.8), 0.3, emission=(1.0, 0.85, 0.55), intensity=2.0),
     # Street-light glow ("_LightV", drawn at night only): additive.
@@ -898,10 +898,11 @@ def write_modes(blocks, borders, highway, buildings):
                                                             _generateOnAwake=True, _startSize=4,
                                                             _startWithExit=True)]})
         children.append(traffic(ids, 18 if night else 24))
+        children.append({"id": ids("detail"), "name": "CityDetail", "components": [{"type": "CityDetail"}]})
         if mode == "Online" and ONLINE_LABEL:
             children.append(online_label(ids))
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
-                              comps=[{"type": "CitySpawnPoint"}]))
+                              comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}}]))
         root = empty(ids, mode + "Group", CITY_OFFSET, children=children)
         root["id"] = "group"
         root["comment"] = ("City mode group: a size-4 city generated when the group wakes, %s." %
