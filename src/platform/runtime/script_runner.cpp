@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/text.h"
+#include "platform/runtime/message_text.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
 
@@ -36,7 +37,9 @@ std::optional<std::string> StoredText(const std::string& key) {
 }  // namespace
 
 bool ParseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error) {
-  std::istringstream in(source);
+  // A byte-order mark some editors put at the start of a UTF-8 file is not part of the script.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  std::istringstream in(source.compare(0, kBom.size(), kBom) == 0 ? source.substr(kBom.size()) : source);
   std::string line;
   int number = 0;
   out.clear();
@@ -55,12 +58,12 @@ bool ParseScript(const std::string& source, std::vector<ScriptCommand>& out, std
     for (const Shape& s : kCommands)
       if (c.words[0] == s.name) shape = &s;
     if (!shape) {
-      error = "line " + std::to_string(number) + ": unknown command '" + c.words[0] + "'";
+      error = "line " + std::to_string(number) + ": unknown command " + QuotedText(c.words[0]);
       return false;
     }
     std::size_t args = c.words.size() - 1;
     if (args < shape->minArgs || args > shape->maxArgs) {
-      error = "line " + std::to_string(number) + ": '" + c.words[0] + "' takes " +
+      error = "line " + std::to_string(number) + ": " + QuotedText(c.words[0]) + " takes " +
               (shape->minArgs == shape->maxArgs ? std::to_string(shape->minArgs)
                                                 : std::to_string(shape->minArgs) + " or " + std::to_string(shape->maxArgs)) +
               " argument(s), found " + std::to_string(args);
@@ -76,10 +79,19 @@ ScriptRunner::ScriptRunner(std::string fileName, std::vector<ScriptCommand> comm
     : file_(std::move(fileName)), commands_(std::move(commands)), hooks_(hooks), onEnd_(std::move(onEnd)) {}
 
 void ScriptRunner::Fail(const ScriptCommand& c, const std::string& message) {
-  failure_ = "script " + file_ + ":" + std::to_string(c.line) + ": " + c.text + ": " + message;
+  failure_ = "script " + MessageText(file_, 200) + ":" + std::to_string(c.line) + ": " + MessageText(c.text) + ": " + MessageText(message, 300);
   std::fprintf(stderr, "%s\n", failure_.c_str());
   Log::Error(failure_);
   Finish(1);
+}
+
+void ScriptRunner::EndedEarly(const std::string& why) {
+  if (finished_) return;
+  if (next_ < commands_.size()) {
+    Fail(commands_[next_], "not reached: " + why);
+  } else {
+    Finish(0);
+  }
 }
 
 void ScriptRunner::Finish(int code) {

@@ -19,7 +19,10 @@
 //   ads close|complete         ends the advert on screen early / to its end
 //   quit                       ends the run (exit code 0 unless something failed)
 // A failed expectation, an unknown command or name, or a timeout prints
-// "script FILE:LINE: <command>: expected ..., found ..." and ends the run with exit code 1.
+// "script FILE:LINE: <command>: expected ..., found ..." and ends the run with exit code 1; so
+// does a run that ends (--seconds) before the script did: "...: not reached: ...". Script text
+// in messages is cut to 80 bytes, with control bytes and broken UTF-8 escaped as \xNN; a UTF-8
+// byte-order mark at the start of the file is skipped.
 // Commands run at the start of a frame (BeginFrame), as many as do not wait.
 
 #include <functional>
@@ -62,6 +65,9 @@ class ScriptRunner final : public Subsystem {
   void BeginFrame() override;
 
   bool finished() const { return finished_; }
+  // The run is ending before the script did: fails on the command it had not got past, naming
+  // it and `why` (a script already at its end finishes normally).
+  void EndedEarly(const std::string& why);
   int exitCode() const { return exitCode_; }
   // The failure message (empty when none).
   const std::string& failure() const { return failure_; }
