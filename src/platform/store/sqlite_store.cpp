@@ -372,8 +372,8 @@ bool SqliteStore::Flush() {
     // Nothing of this flush is kept on disk; the writes stay pending for the next one.
     if (!sqlite3_get_autocommit(d.db)) d.Run(d.rollback.stmt, nullptr);
     if (!d.failing) {
-      Log::Error("store: progress cannot be saved to '" + d.file + "': " + error +
-                 "; will retry at the next flush");
+      Log::Error("store: could not save to '" + d.file + "': " + error +
+                 "; progress cannot be saved until this works; will retry at the next flush");
       d.failing = true;
     }
     return false;

@@ -37,6 +37,27 @@ std::string StoreValueText(const StoreValue& value) {
   return {};
 }
 
+bool ParseStoreValue(StoreType type, const std::string& text, StoreValue& out) {
+  switch (type) {
+    case StoreType::Int: {
+      int v = 0;
+      if (!Strings::ParseInt(text, v)) return false;
+      out.emplace<0>(v);
+      return true;
+    }
+    case StoreType::Float: {
+      float v = 0;
+      if (!Strings::ParseFloat(text, v)) return false;
+      out.emplace<1>(v);
+      return true;
+    }
+    case StoreType::String:
+      out.emplace<2>(text);
+      return true;
+  }
+  return false;
+}
+
 namespace {
 // Floats compare by bits so that -0 replaces 0 and a NaN set over a NaN is no change.
 bool SameValue(const StoreValue& a, const StoreValue& b) {

@@ -35,6 +35,10 @@ std::string_view StoreTypeName(StoreType type);
 bool ParseStoreType(std::string_view text, StoreType& out);
 // Ints in decimal, floats as the shortest round-trip text, strings verbatim.
 std::string StoreValueText(const StoreValue& value);
+// The save editor's reading of a value typed by hand: an int or float must be one plain number
+// that fits 32 bits (1e3, 0.5, nan and inf are floats); a string is taken verbatim. False (out
+// untouched) otherwise.
+bool ParseStoreValue(StoreType type, const std::string& text, StoreValue& out);
 
 struct StoreEntry {
   std::string key;

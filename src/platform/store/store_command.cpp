@@ -51,27 +51,6 @@ int Usage(std::ostream& err, const std::string& message) {
   return kStoreCmdUsage;
 }
 
-bool ParseValue(StoreType type, const std::string& text, StoreValue& out) {
-  switch (type) {
-    case StoreType::Int: {
-      int v = 0;
-      if (!Strings::ParseInt(text, v)) return false;
-      out.emplace<0>(v);
-      return true;
-    }
-    case StoreType::Float: {
-      float v = 0;
-      if (!Strings::ParseFloat(text, v)) return false;
-      out.emplace<1>(v);
-      return true;
-    }
-    case StoreType::String:
-      out.emplace<2>(text);
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int RunStoreCommand(const std::vector<std::string>& args, const std::string& dataDir,
@@ -95,7 +74,7 @@ int RunStoreCommand(const std::vector<std::string>& args, const std::string& dat
     if (!ParseStoreType(args[2], type)) {
       return Usage(err, "unknown type '" + args[2] + "' (int, float or string)");
     }
-    if (!ParseValue(type, args[3], value)) {
+    if (!ParseStoreValue(type, args[3], value)) {
       return Usage(err, "'" + args[3] + "' is not a valid " + std::string(StoreTypeName(type)));
     }
   } else {
@@ -115,7 +94,16 @@ int RunStoreCommand(const std::vector<std::string>& args, const std::string& dat
       return kStoreCmdInUse;
     }
   }
-  // A read of a folder with nothing saved yet sees an empty store, and creates nothing.
+  // A read of a folder with nothing saved yet sees an empty store, and creates nothing; a path
+  // that cannot be a folder (a file on the way) is an error.
+  if (!writes && !fs::is_directory(dataDir, ec)) {
+    fs::path p = fs::absolute(dataDir, ec);
+    while (!p.empty() && !fs::exists(fs::symlink_status(p, ec)) && p != p.parent_path()) p = p.parent_path();
+    if (!fs::is_directory(p, ec)) {
+      err << "store: cannot use the store in '" << dataDir << "': '" << p.string() << "' is not a folder\n";
+      return kStoreCmdStoreError;
+    }
+  }
   SqliteStore::OpenResult r;
   if (writes || fs::exists(fs::symlink_status(file, ec))) {
     if (writes) fs::create_directories(dataDir, ec);
