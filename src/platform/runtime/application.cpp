@@ -1,5 +1,6 @@
 #include "platform/runtime/application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -47,6 +48,46 @@ class GoodCopySubsystem final : public Subsystem {
 
  private:
   std::string scene_;
+};
+
+// The --stats-every line: how long the frames of the last period took on the wall clock and
+// how much memory the process holds, for soak runs that look for growth.
+class StatsSubsystem final : public Subsystem {
+ public:
+  explicit StatsSubsystem(double every) : every_(every) {}
+  // A frame is the wall time from one frame's end to the next: every subsystem's work included.
+  void EndFrame() override {
+    const auto now = std::chrono::steady_clock::now();
+    const bool first = lastEnd_ == std::chrono::steady_clock::time_point{};
+    const double ms = first ? 0.0 : std::chrono::duration<double, std::milli>(now - lastEnd_).count();
+    lastEnd_ = now;
+    if (first) return;
+    sumMs_ += ms;
+    maxMs_ = std::max(maxMs_, ms);
+    ++frames_;
+    if (Time::realtimeAsDouble() + 1e-9 < next_) return;
+    next_ += every_;
+    char line[200];
+    std::snprintf(line, sizeof line, "stats: t=%.0f s frames=%ld frame_ms_mean=%.3f frame_ms_max=%.3f rss_kb=%ld",
+                  Time::realtimeAsDouble(), frames_, frames_ ? sumMs_ / static_cast<double>(frames_) : 0.0, maxMs_,
+                  ResidentKb());
+    Log::Info(line);
+    sumMs_ = maxMs_ = 0;
+    frames_ = 0;
+  }
+
+ private:
+  static long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+  }
+  double every_;
+  double next_ = every_;
+  std::chrono::steady_clock::time_point lastEnd_{};
+  double sumMs_ = 0, maxMs_ = 0;
+  long frames_ = 0;
 };
 
 Application::~Application() {
@@ -199,6 +240,7 @@ int Application::Run() {
   world_->AddSubsystem(std::make_unique<SceneSubsystem>());
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // flushes what the frame wrote
   world_->AddSubsystem(std::make_unique<GoodCopySubsystem>());    // after the flush
+  if (options_.statsEvery > 0) world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery));
 
   if (!StartScene()) return 1;
 

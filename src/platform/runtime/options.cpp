@@ -27,6 +27,8 @@ const char* UsageText() {
          "  --at S                game time of the screenshot (default 0)\n"
          "  --ads KEY=VALUE,...   simulated ad network settings\n"
          "  --log-level LEVEL     info, warning, error or off\n"
+         "  --stats-every S       an info line every S seconds of the run's clock: frames, wall\n"
+         "                        time per frame (mean, max) and resident memory (soak tests)\n"
          "  --help                this text\n";
 }
 
@@ -102,6 +104,10 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
     } else if (a == "--at") {
       if (!value(v)) return false;
       if (!NonNegative(v, o.screenshotAt)) return error = "--at: '" + std::string(v) + "' is not a number of seconds >= 0", false;
+    } else if (a == "--stats-every") {
+      if (!value(v)) return false;
+      if (!NonNegative(v, o.statsEvery) || o.statsEvery < 0.1)
+        return error = "--stats-every: " + QuotedText(v) + " is not a number of seconds >= 0.1", false;
     } else if (a == "--ads") {
       if (!value(v)) return false;
       o.ads = v;

@@ -27,6 +27,7 @@ struct RunOptions {
   std::string screenshot;
   double screenshotAt = 0;
   std::string ads;
+  double statsEvery = 0;   // > 0: a "stats:" info line every this many seconds of the run's clock
   bool help = false;
   // `quillmoor-parking store ...`: the save editor.
   std::vector<std::string> storeCommand;

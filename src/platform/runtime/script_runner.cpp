@@ -20,7 +20,7 @@ struct Shape {
 };
 constexpr Shape kCommands[] = {
     {"wait", 1, 1},          {"click", 1, 1},         {"key", 2, 2},        {"axis", 2, 2},
-    {"wait-scene", 1, 2},    {"wait-active", 1, 2},   {"screenshot", 1, 1}, {"expect-store", 2, 2},
+    {"wait-scene", 1, 2},    {"wait-active", 1, 2},   {"screenshot", 1, 1}, {"expect-store", 2, 2}, {"store-set", 3, 3},
     {"expect-active", 1, 1}, {"expect-interactable", 2, 2}, {"ads", 1, 1}, {"quit", 0, 0},
 };
 
@@ -200,6 +200,19 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
       Fail(c, "expected '" + arg(2) + "', found the key absent");
     } else if (*have != arg(2)) {
       Fail(c, "expected '" + arg(2) + "', found '" + *have + "'");
+    }
+    return true;
+  }
+  if (cmd == "store-set") {
+    StoreType type;
+    StoreValue value;
+    if (!ParseStoreType(arg(2), type)) return Fail(c, "expected int, float or string, found '" + arg(2) + "'"), true;
+    if (!ParseStoreValue(type, arg(3), value))
+      return Fail(c, "expected a " + std::string(StoreTypeName(type)) + ", found '" + arg(3) + "'"), true;
+    switch (type) {
+      case StoreType::Int: Prefs::SetInt(arg(1), std::get<int>(value)); break;
+      case StoreType::Float: Prefs::SetFloat(arg(1), std::get<float>(value)); break;
+      case StoreType::String: Prefs::SetString(arg(1), std::get<std::string>(value)); break;
     }
     return true;
   }

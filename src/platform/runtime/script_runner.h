@@ -14,6 +14,8 @@
 //   screenshot FILE            a PNG of this frame (windowed runs; headless: a warning); the
 //                              next command runs in the next frame
 //   expect-store KEY VALUE     the stored value's text equals VALUE ("-": the key is absent)
+//   store-set KEY TYPE VALUE   writes the store as the save editor would (TYPE int, float or
+//                              string); commands of one frame are flushed together
 //   expect-active NAME         an active object NAME exists
 //   expect-interactable NAME true|false
 //   ads close|complete         ends the advert on screen early / to its end
