@@ -55,6 +55,7 @@ class GoodCopySubsystem final : public Subsystem {
 class StatsSubsystem final : public Subsystem {
  public:
   explicit StatsSubsystem(double every) : every_(every) {}
+  static constexpr double kSlowFrameMs = 250;  // frames this long are named one by one
   // A frame is the wall time from one frame's end to the next: every subsystem's work included.
   void EndFrame() override {
     const auto now = std::chrono::steady_clock::now();
@@ -62,6 +63,12 @@ class StatsSubsystem final : public Subsystem {
     const double ms = first ? 0.0 : std::chrono::duration<double, std::milli>(now - lastEnd_).count();
     lastEnd_ = now;
     if (first) return;
+    if (ms > kSlowFrameMs) {
+      char slow[120];
+      std::snprintf(slow, sizeof slow, "stats: slow frame of %.1f ms at t=%.2f s in '%s'", ms, Time::realtimeAsDouble(),
+                    SceneManager::GetActiveScene().name.c_str());
+      Log::Info(slow);
+    }
     sumMs_ += ms;
     maxMs_ = std::max(maxMs_, ms);
     ++frames_;

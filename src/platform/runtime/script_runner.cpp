@@ -208,7 +208,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     StoreValue value;
     if (!ParseStoreType(arg(2), type)) return Fail(c, "expected int, float or string, found '" + arg(2) + "'"), true;
     if (!ParseStoreValue(type, arg(3), value))
-      return Fail(c, "expected a " + std::string(StoreTypeName(type)) + ", found '" + arg(3) + "'"), true;
+      return Fail(c, "'" + arg(3) + "' is not a valid " + std::string(StoreTypeName(type))), true;
     switch (type) {
       case StoreType::Int: Prefs::SetInt(arg(1), std::get<int>(value)); break;
       case StoreType::Float: Prefs::SetFloat(arg(1), std::get<float>(value)); break;

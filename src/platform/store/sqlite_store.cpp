@@ -1,6 +1,8 @@
 #include "platform/store/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -405,6 +407,10 @@ bool SqliteStore::KeepGoodCopy() {
   rc = sqlite3_open_v2(fresh.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::string why;
   if (rc == SQLITE_OK) {
+    // The copy is a fresh file renamed into place only when whole, so it needs no journal and
+    // no syncs of its own; one fsync below makes it durable before the rename (each sync can
+    // stall the frame on a busy disk).
+    sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* b = sqlite3_backup_init(target, "main", d.db, "main");
     if (b) {
       rc = sqlite3_backup_step(b, -1);
@@ -417,6 +423,11 @@ bool SqliteStore::KeepGoodCopy() {
     why = target ? sqlite3_errmsg(target) : "out of memory";
   }
   sqlite3_close_v2(target);
+  if (why.empty()) {
+    const int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) why = "cannot sync the copy";
+    if (fd >= 0) ::close(fd);
+  }
   if (!why.empty()) {
     fs::remove(fresh, ec);
     return warn(why);
