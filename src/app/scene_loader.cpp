@@ -18,7 +18,7 @@ void SceneLoader::LoadCity() { SceneTransition::SwitchScene(SceneId::City); }
 
 void SceneLoader::LoadGarage() {
   SceneTransition::SwitchScene(SceneId::Garage);
-  qm::Prefs::SetInt(_launchCountKey, qm::Prefs::GetInt(_launchCountKey, 0) + 1);
+  qm::Prefs::SetInt(_launchCountKey, qm::Prefs::GetInt(_launchCountKey, Keys::kIsFirstLaunch.defaultValue) + 1);
 }
 
 qm::Routine SceneLoader::LoadGarageAfterTime(int time) {
@@ -54,7 +54,7 @@ void SceneLoader::FirstOnlineLoad() {
 
 void SceneLoader::Start() {
   _started = true;
-  _firstOnlineDone = qm::Prefs::GetInt(kFirstOnlineKey, 0) != 0;
+  _firstOnlineDone = Keys::Get(Keys::kFirstOnline) != 0;
   SceneEvents::OnLoadGarage.Add(this, &SceneLoader::LoadGarage);
   SceneEvents::OnActivateLevels.Add(this, &SceneLoader::ActivateLevel);
 }
@@ -62,7 +62,7 @@ void SceneLoader::Start() {
 void SceneLoader::OnDestroy() {
   // A loader that never started has not read "FirstOnline"; writing its false would forget
   // a switch that already happened.
-  if (_started) qm::Prefs::SetInt(kFirstOnlineKey, _firstOnlineDone ? 1 : 0);
+  if (_started) Keys::Set(Keys::kFirstOnline, _firstOnlineDone ? 1 : 0);
   SceneEvents::OnLoadGarage.Remove(this, &SceneLoader::LoadGarage);
   SceneEvents::OnActivateLevels.Remove(this, &SceneLoader::ActivateLevel);
 }

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "ads/ad_initializator.h"
+#include "app/launch.h"
 #include "app/scene_loader.h"
 #include "app/scene_transition.h"
 #include "game_world.h"
 #include "platform/anim/animator.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/graphic.h"
 
@@ -238,6 +240,46 @@ TEST_F(SceneFlowTest, WhenEveryShowFailsTheSwitchesStillGoThroughAndTheBannerCom
   Run(0.5);
   EXPECT_TRUE(net->Banner().visible) << "back in the menu, the banner is back";
   EXPECT_FALSE(world.applicationPaused());
+}
+
+// The launch scene with its own loading screen taken out, so only what the test adds switches.
+class LaunchWithoutItsInitializer : public SceneFlowTest {
+ protected:
+  void SetUp() override {
+    Start("fill=0");
+    StartScene("Launch");
+    Frame();
+    auto* init = qm::FindObjectOfType<Scenes::GameInitializer>();
+    ASSERT_NE(init, nullptr);
+    qm::Destroy(init);  // its routines (the bar, the switch) end with it
+    Frame();
+  }
+};
+
+TEST_F(LaunchWithoutItsInitializer, MainSceneLoaderSwitchesToTheMenuTwoSecondsAfterItStarts) {
+  qm::PreparedScene extra = qm::SceneLoader::BeginText(R"({"scene": "Extra", "objects": [
+      {"id": "loader", "components": [{"type": "SceneLoader"}]},
+      {"id": "main", "components": [{"type": "MainSceneLoader", "fields": {"_loader": {"ref": "loader"}}}]}]})",
+                                                       "extra.json");
+  while (!extra.finished()) extra.Step();
+  ASSERT_TRUE(extra.ok()) << extra.errors().front();
+  ASSERT_TRUE(extra.Build(world.activeScene()).ok);
+  const double placedAt = qm::Time::timeAsDouble();
+  ASSERT_TRUE(RunUntil([&] { return PendingLoad() != nullptr; }, 4.0));
+  // Started in the first frame after it was placed; the wait ends in the frame reaching 2 s.
+  EXPECT_NEAR(qm::Time::timeAsDouble() - placedAt, 2.0 + kFrame, 1e-9);
+  EXPECT_TRUE(RunUntilScene("Garage", 3.0));
+}
+
+TEST_F(LaunchWithoutItsInitializer, TheEndOfTheClosingClipReleasesTheHeldSceneWithNoAdvertsOnTheTransition) {
+  // Without an ad scheduler nothing but the transition's own animation end can release it.
+  qm::GameObject* transition = qm::GameObject::Find("SceneTransition");
+  ASSERT_NE(transition, nullptr);
+  qm::Destroy(transition->GetComponent<Ads::AdInitializator>());
+  Frame();
+  Scenes::SceneTransition::SwitchScene(Scenes::SceneId::Garage);
+  ASSERT_NE(PendingLoad(), nullptr);
+  EXPECT_TRUE(RunUntilScene("Garage", 3.0)) << "the held scene was never released";
 }
 
 }  // namespace

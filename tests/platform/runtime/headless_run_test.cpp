@@ -11,7 +11,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "test_folder.h"
 
 namespace {
 
@@ -36,28 +39,25 @@ class HeadlessRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(QM_GAME_BINARY)) GTEST_SKIP() << "game binary not built";
-    dir = std::filesystem::temp_directory_path() /
-          ("qm-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-           std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
+    // A data folder of its own: the same case may run at once in another build folder.
+    folder = std::make_unique<qm::test::OwnFolder>("qm-run");
+    dir = folder->path() / "data";
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string DataDir() const { return "--data-dir " + dir.string(); }
+  std::string DataDir() const { return "--data-dir '" + dir.string() + "'"; }
   // A file of the test's own, written with `bytes`.
   std::string Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / name).string();
+    const std::string path = (folder->path() / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
   // A copy of the shipped content whose scene `scene` holds `bytes`.
   std::string ContentWith(const std::string& scene, const std::string& bytes) const {
-    const std::filesystem::path content = dir / "content";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path content = folder->path() / ("content-" + scene);
     std::filesystem::copy(QM_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
     std::ofstream(content / "scenes" / (scene + ".json"), std::ios::binary) << bytes;
     return content.string();
   }
+  std::unique_ptr<qm::test::OwnFolder> folder;
   std::filesystem::path dir;
 };
 
