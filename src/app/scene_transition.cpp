@@ -1,7 +1,7 @@
 #include "app/scene_transition.h"
 
 #include "ads/ad_initializator.h"
-#include "ads/scene_activation.h"
+#include "app/scene_events.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -10,8 +10,6 @@
 namespace Quillmoor::Scenes {
 
 QM_REGISTER_COMPONENT(SceneTransition);
-
-void AllowHeldSceneActivation() { SceneTransition::AllowSceneActivation(); }
 
 void SceneTransition::SwitchScene(SceneId scene) {
   SceneTransition* t = _instance.get();
@@ -54,6 +52,8 @@ void SceneTransition::OnAnimationOver() {
 
 void SceneTransition::Start() {
   _instance = this;
+  // The ads code lets a held scene through by the hub (it knows nothing of the transition).
+  SceneEvents::OnAllowSceneActivation.Add(this, &SceneTransition::OnHubAllowSceneActivation);
   _adInitializator = GetComponent<Ads::AdInitializator>();
   _animator = GetComponent<qm::Animator>();
   if (_playOpeningOnStart) {
@@ -77,6 +77,12 @@ void SceneTransition::Refused() {
                  qm::SceneManager::GetActiveScene().name + "'");
   if (qm::Animator* a = _animator.get()) a->SetTrigger(kOpeningTrigger);
 }
+
+void SceneTransition::OnDestroy() {
+  SceneEvents::OnAllowSceneActivation.Remove(this, &SceneTransition::OnHubAllowSceneActivation);
+}
+
+void SceneTransition::OnHubAllowSceneActivation() { AllowSceneActivation(); }
 
 void SceneTransition::ResetStatics() {
   _instance = nullptr;

@@ -44,6 +44,7 @@ class SceneTransition final : public qm::Behaviour {
   void Start() override;
   // Watches for a switch the engine refused (a broken or missing scene file).
   void Update() override;
+  void OnDestroy() override;
 
   // The transition every switch goes through (null before any has started).
   static SceneTransition* instance() { return _instance.get(); }
@@ -58,6 +59,7 @@ class SceneTransition final : public qm::Behaviour {
   }
 
  private:
+  void OnHubAllowSceneActivation();
   static inline qm::Ref<SceneTransition> _instance;
   static inline bool _playOpeningOnStart = false;
   static inline qm::Ref<Ads::AdInitializator> _adInitializator;
