@@ -27,6 +27,7 @@ void SceneTransition::SwitchScene(SceneId scene) {
   auto op = qm::SceneManager::LoadSceneAsync(SceneIdName(scene));
   if (op) op->allowSceneActivation = false;
   t->_loadingSceneOperation = std::move(op);
+  t->_closingOver = false;
 }
 
 void SceneTransition::SwitchSceneQuickly(SceneId scene) { qm::SceneManager::LoadScene(SceneIdName(scene)); }
@@ -39,6 +40,11 @@ void SceneTransition::AllowSceneActivation() {
 }
 
 void SceneTransition::OnAnimationOver() {
+  _closingOver = true;
+  if (_loadingSceneOperation && _loadingSceneOperation->failed()) {
+    Refused();  // no advert for a switch that does not happen
+    return;
+  }
   _playOpeningOnStart = true;
   if (Ads::AdInitializator* ads = _adInitializator.get()) ads->TryShowInterstitial(nullptr);
   AllowSceneActivation();
@@ -54,6 +60,22 @@ void SceneTransition::Start() {
     if (qm::Animator* a = _animator.get()) a->SetTrigger(kOpeningTrigger);
     _playOpeningOnStart = false;
   }
+}
+
+void SceneTransition::Update() {
+  // Without a closing animation nothing calls OnAnimationOver: handle the refusal at once.
+  if (_loadingSceneOperation && _loadingSceneOperation->failed() && (_closingOver || !_animator)) Refused();
+}
+
+void SceneTransition::Refused() {
+  const std::shared_ptr<qm::AsyncOperation> op = std::move(_loadingSceneOperation);
+  _loadingSceneOperation.reset();
+  _closingOver = false;
+  _playOpeningOnStart = false;
+  const std::string why = op->errors().empty() ? std::string("the scene could not be loaded") : op->errors().front();
+  qm::Log::Error("switch to scene '" + op->sceneName() + "' refused: " + why + "; staying in '" +
+                 qm::SceneManager::GetActiveScene().name + "'");
+  if (qm::Animator* a = _animator.get()) a->SetTrigger(kOpeningTrigger);
 }
 
 void SceneTransition::OnDestroy() {

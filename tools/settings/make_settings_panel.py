@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Writes the graphics and sound settings panel prefab.
+
+    python3 tools/settings/make_settings_panel.py      (from the repository root)
+
+Output: content/Prefabs/Menu/SettingsPanel.json. The panel is its own canvas layer above the
+menu, inactive until a button shows it (GameObject.SetActive(true) on its root); its
+"CloseButton" hides it again. The Settings component on the root wires the six switches and
+four drop-down lists; a scene that places the panel also needs a SettingsLoader.
+"""
+
+import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+OUT = os.path.join(ROOT, "content", "Prefabs", "Menu", "SettingsPanel.json")
+
+SWITCHES = [  # id, label, Settings field, handler
+    ("ambientToggle", "Ambient sound", "AmbientSound", "Set_AmbientSound"),
+    ("shaftToggle", "Sun shafts", "Shaft", "Set_Shaft"),
+    ("gradingToggle", "Colour grading", "colorGrading", "Set_colorGrading"),
+    ("bloomToggle", "Bloom", "bloom", "Set_bloom"),
+    ("fpsToggle", "Show frame rate", "ShowFPS", "Set_ShowFPS"),
+    ("vsyncToggle", "Vertical sync", "vSync", "Set_vSync"),
+]
+RESOLUTIONS = [(1280, 720), (1600, 900), (1920, 1080)]
+DROPS = [  # id, label, Settings field, handler, options
+    ("qualityDrop", "Quality", "qualityDrop", "SetQualityLevel",
+     ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"]),
+    ("resolutionDrop", "Resolution", "resolutionDrop", "SetResolution", ["%d x %d" % r for r in RESOLUTIONS]),
+    ("aaDrop", "Anti-aliasing", "antiAliasing", "SetAntiAliasing", ["Off", "2x", "4x", "8x"]),
+    ("textureDrop", "Texture size", "textureSampler", "SetTextureSampler", ["Full", "Half", "Quarter", "Eighth"]),
+]
+WHITE = [1, 1, 1, 1]
+
+
+def rect(pos, size, anchor=(0.5, 0.5)):
+    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
+                                                "anchoredPosition": list(pos), "sizeDelta": list(size)}}
+
+
+def fill():
+    return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
+
+
+def text(value, size, align=3, color=WHITE):
+    return {"type": "Text", "fields": {"text": value, "fontSize": size, "alignment": align, "color": color,
+                                       "raycastTarget": False}}
+
+
+def label(pid, value, pos, size=(260, 40), font=24):
+    return {"id": pid, "name": pid[0].upper() + pid[1:], "components": [rect(pos, size), text(value, font)]}
+
+
+def main():
+    rows = []
+    for i, (pid, caption, _, handler) in enumerate(SWITCHES):
+        y = 150 - i * 62
+        rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
+            rect((-200, y), (300, 44)),
+            {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1, "color": [1, 1, 1, 0.06]}},
+            {"type": "Toggle", "fields": {"isOn": False, "onValueChanged": [
+                {"target": "panel", "component": "Settings", "method": handler, "args": []}]}}],
+            "children": [{"id": pid + "Label", "name": "Label", "components": [
+                rect((28, 0), (244, 44)), text(caption, 24)]}]})
+    for i, (pid, caption, _, handler, options) in enumerate(DROPS):
+        y = 150 - i * 92
+        rows.append(label(pid + "Label", caption, (190, y + 30), (260, 30), 20))
+        rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
+            rect((190, y - 8), (260, 44)),
+            {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1,
+                                         "color": [0.92, 0.93, 0.95, 1]}},
+            {"type": "Dropdown", "fields": {"options": options, "captionText": {"ref": pid + "Caption"},
+                                            "onValueChanged": [{"target": "panel", "component": "Settings",
+                                                                "method": handler, "args": []}]}}],
+            "children": [{"id": pid + "Caption", "name": "Caption", "components": [
+                fill(), text(options[0], 22, align=4, color=[0.1, 0.1, 0.12, 1])]}]})
+    close = {"id": "close", "name": "CloseButton", "components": [
+        rect((-40, -40), (56, 56), anchor=(1, 1)),
+        {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1, "color": [0.75, 0.22, 0.2, 1]}},
+        {"type": "Button", "fields": {"targetGraphic": {"ref": "close"}, "onClick": [
+            {"target": "panel", "component": "GameObject", "method": "SetActive", "args": [False]}]}}],
+        "children": [{"id": "closeLabel", "name": "Label", "components": [fill(), text("X", 30, align=4)]}]}
+    window = {"id": "window", "name": "Window", "components": [
+        rect((0, 0), (820, 520)),
+        {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1,
+                                     "color": [0.12, 0.14, 0.19, 0.96]}}],
+        "children": [label("title", "Settings", (0, 218), (400, 50), 34)] + rows + [close]}
+    window["children"][0]["components"][1]["fields"]["alignment"] = 4
+    fields = {f: {"ref": pid} for pid, _, f, _ in SWITCHES}
+    fields.update({f: {"ref": pid} for pid, _, f, _, _ in DROPS})
+    fields["resolutionListWidth"] = [w for w, _ in RESOLUTIONS]
+    fields["resolutionListHeight"] = [h for _, h in RESOLUTIONS]
+    panel = {"id": "panel", "name": "SettingsPanel", "active": False,
+             "comment": "Shown by the menu's settings button; CloseButton hides it.",
+             "components": [
+                 {"type": "Canvas", "fields": {"sortingOrder": 50, "overrideSorting": True, "scaleMode": 1,
+                                               "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}},
+                 fill(),
+                 {"type": "Image", "fields": {"color": [0, 0, 0, 0.55]}},
+                 {"type": "Settings", "fields": fields}],
+             "children": [window]}
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    with open(OUT, "w", encoding="utf-8") as f:
+        f.write('{\n "prefab": "SettingsPanel",\n "objects": [\n')
+        f.write(dump(panel, 2))
+        f.write("\n ]\n}\n")
+
+
+def dump(o, indent):
+    """One line per object head and per component; children nested below."""
+    pad = " " * indent
+    head = {k: v for k, v in o.items() if k not in ("components", "children")}
+    s = pad + json.dumps(head)[:-1]
+    if "components" in o:
+        s += ',\n' + pad + ' "components": [\n' + ",\n".join(pad + "  " + json.dumps(c) for c in o["components"]) + "]"
+    if "children" in o:
+        s += ',\n' + pad + ' "children": [\n' + ",\n".join(dump(c, indent + 2) for c in o["children"]) + "]"
+    return s + "}"
+
+
+if __name__ == "__main__":
+    main()
