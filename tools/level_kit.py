@@ -378,9 +378,10 @@ def failed_panel():
 def referee():
     TL = [0, 1]
     hud_kids = [
-        label("levelTitle", "LEVEL", 34, anchor=(0.5, 1), pos=(0, -40), box=(500, 50), name="LevelTitle"),
-        label("levelHint", "Park in the green-lit bay", 24, anchor=(0.5, 1), pos=(0, -80), box=(600, 36),
-              color=(0.9, 0.92, 0.95, 1), name="LevelHint"),
+        panel("titlePanel", [0.5, 1], [-20, -62], [520, 100], [0.12, 0.14, 0.19, 0.75], name="TitlePanel", children=[
+            label("levelTitle", "LEVEL", 34, anchor=(0.5, 1), pos=(0, -30), box=(500, 50), name="LevelTitle"),
+            label("levelHint", "Park in the bay", 24, anchor=(0.5, 0), pos=(0, 24), box=(510, 36),
+                  color=(0.9, 0.92, 0.95, 1), name="LevelHint")]),
         panel("timePanel", TL, [140, -60], [230, 84], [0.12, 0.14, 0.19, 0.82], name="TimeDownMenu", children=[
             label("timeCaption", "TIME", 20, anchor=(0.5, 1), pos=(0, -16), box=(220, 26), color=(0.75, 0.8, 0.88, 1),
                   name="TimeCaption"),
@@ -624,8 +625,14 @@ def city():
             comment="Where the car starts outside the career (a career level moves it to the level's start)."),
         obj("spawner", "CarSpawner", [comp("InstantiateCar", spawnTransform=ref("spawn"))],
             comment="Before the cameras: the car exists when they start."),
+        obj("settings", "SettingsLoader", [
+            comp("AudioSource", clip=asset("generated/ambient"), loop=True, playOnAwake=False, volume=0.5),
+            comp("SettingsLoader", AmbiantSound=ref("settings", "AudioSource"))],
+            comment="Applies the stored graphics and sound settings (effects on the main camera)."),
         obj("camera", "Main Camera", [comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
-                                      comp("SmoothFollow", _distance=7, _height=3, _offset=[0, 1, 0])],
+                                      comp("SmoothFollow", _distance=7, _height=3, _offset=[0, 1, 0]),
+                                      dict(comp("Bloom", intensity=0.9, threshold=0.7), enabled=False),
+                                      dict(comp("SunShafts"), enabled=False), dict(comp("ColorGrading"), enabled=False)],
             pos=[0, 3, -47], tag="MainCamera", comment="Chase camera behind the car."),
         obj("topCamera", "Top Camera", [comp("Camera", fieldOfView=55, farClipPlane=800),
                                         comp("SmoothFollow2", distance=7, height=20, damping=3)],
