@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/scene_events.h"
+#include "menu/menu_ui_events.h"
 #include "app/scene_transition.h"
 #include "ads/ads_events.h"
 #include "platform/ads/ad_network_subsystem.h"
@@ -28,6 +29,8 @@ void ResetStatics() {
   Game::GameUIEvents::Reset();
   Game::GameplayEvents::Reset();
   Ads::AdsEvents::Reset();
+  Menu::MenuUIEvents::Reset();
+  PurchaseEvents::Reset();
   qm::Input::Reset();
 }
 }  // namespace

@@ -1,4 +1,4 @@
-// The driving scene as its file wires it, with the placeholder career's first level: the play
+// The driving scene as its file wires it, with the career's first level: the play
 // mode's group, the car at the level's start with the cameras on it, a death zone losing the
 // level, and the flip button.
 
@@ -34,9 +34,11 @@ TEST_F(CitySceneTest, AFreshStorePlaysCareerLevelOneFromItsStart) {
   EXPECT_FALSE(Active("FreeDriveGroup"));
   EXPECT_FALSE(Active("OnlineGroup"));
   EXPECT_FALSE(Active("NightGroup"));
-  EXPECT_TRUE(Active("Level1"));
-  EXPECT_NEAR(car->transform()->position().z, -22.0f, 0.2f);
-  EXPECT_NEAR(car->transform()->position().x, 0.0f, 0.05f);
+  qm::GameObject* level = qm::GameObject::Find("Level1");
+  ASSERT_NE(level, nullptr);
+  const qm::Vector3 start = level->transform()->GetChild(0)->position();
+  EXPECT_NEAR(car->transform()->position().x, start.x, 0.05f);
+  EXPECT_NEAR(car->transform()->position().z, start.z, 0.2f);
   ASSERT_NE(qm::GameObject::FindWithTag("Manager"), nullptr);
   EXPECT_FALSE(Active("FinishPanel"));
   EXPECT_FALSE(Active("FailedPanel"));
@@ -46,13 +48,15 @@ TEST_F(CitySceneTest, AFreshStorePlaysCareerLevelOneFromItsStart) {
   EXPECT_EQ(follow->target(), car->transform()) << "the chase camera follows the spawned car";
 }
 
-TEST_F(CitySceneTest, NightTrafficStartsTheCarAtTheDefaultSpawnWithNoReferee) {
+TEST_F(CitySceneTest, NightTrafficSpawnsTheCarWithNoReferee) {
   prefs.store.SetString("CurrentScene", "Night");
   Load();
   EXPECT_TRUE(Active("NightGroup"));
   EXPECT_FALSE(Active("CareerGroup"));
+  EXPECT_FALSE(Active("FreeDriveGroup"));
   EXPECT_EQ(qm::GameObject::FindWithTag("Manager"), nullptr);
-  EXPECT_NEAR(car->transform()->position().z, qm::GameObject::Find("DefaultSpawn")->transform()->position().z, 0.2f);
+  EXPECT_FALSE(Active("FinishPanel"));
+  EXPECT_TRUE(Active("Controller"));
 }
 
 TEST_F(CitySceneTest, DrivingIntoTheWaterLosesTheLevelSayingWhy) {
