@@ -7,8 +7,8 @@ Output (committed): content/Prefabs/Level/*.json, content/Prefabs/Level/Material
 kit's sounds content/Prefabs/Level/Sounds/*.wav
 (the kit: parking bay, obstacles, parked car, decorations, death zone, ground arrow, the
 level referee with its HUD and result panels), content/scenes/City.json, and the placeholder
-mode groups content/Prefabs/Modes/{FreeDrive,Career,Online,Night}.json unless they exist
-already (their owners replace them; pass --modes to rewrite them).
+mode groups content/Prefabs/Modes/{FreeDrive,Career,Online,Night}.json only where they are
+missing: their owners' generators write them (the career: tools/levels/make_levels.py).
 
 Sizes are metres; the bay's front is +z (the car parks nose first, driving towards +z).
 The interface is laid out for a 1280 x 720 reference screen.
@@ -18,7 +18,6 @@ import math
 import os
 import random
 import struct
-import sys
 import wave
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -517,8 +516,9 @@ def ground(id, name, size, material, comment):
 
 
 def sample_level():
-    """A first level that teaches the kit: drive straight up the coned lane, park between two
-    parked cars. The start marker comes first (LevelsSetup reads child 0)."""
+    """A first level that teaches the kit (the placeholder career's only level): drive straight
+    up the coned lane, park between two parked cars. The start marker comes first (LevelsSetup
+    reads child 0)."""
     L = KIT + "/"
     kids = [
         obj("start", "Start", pos=[0, 0.05, -22], comment="The car starts here, facing +z."),
@@ -564,7 +564,7 @@ def placeholder_group(name, material, comment):
         comment=comment))
 
 
-def modes(force):
+def modes():
     groups = {
         "FreeDrive": placeholder_group("FreeDriveGroup", "Grass", "Placeholder for free driving (city-gen)."),
         "Career": career_group(),
@@ -573,7 +573,7 @@ def modes(force):
     }
     for name, data in groups.items():
         rel = "Prefabs/Modes/%s.json" % name
-        if force or not os.path.exists(os.path.join(ROOT, "content", rel)):
+        if not os.path.exists(os.path.join(ROOT, "content", rel)):
             write(rel, data)
 
 
@@ -716,7 +716,7 @@ def city():
 
 def main():
     kit()
-    modes("--modes" in sys.argv)
+    modes()
     write("scenes/City.json", city())
 
 
