@@ -224,6 +224,10 @@ void ParkingManager::ScoreWin() {
     Keys::Add(Keys::kLevelXp, score);
     if (bestTime) bestTime->text = ReadBestTime();
     if (currentTime) currentTime->text = ReadCurrentTIme();
+    // Without a countdown there is no time to show: the rows would only read a meaningless
+    // default. (The best time is still stored, as for any win.)
+    for (qm::Text* row : {bestTime.get(), currentTime.get()})
+      if (row) row->gameObject()->SetActive(timeLimit);
     FreezeCar();
   }
   Keys::Add(Keys::kTotalPassed);

@@ -150,6 +150,13 @@ TEST_F(ParkingTest, TheBestTimeIsReplacedOnlyByMoreTimeLeft) {
     EXPECT_EQ(pm->bestTime->text, c.best);
   }
   EXPECT_EQ(pm->currentTime->text, "CurrentTime : 01:50");
+  EXPECT_FALSE(pm->currentTime->gameObject()->activeSelf()) << "no countdown: no time rows on the panel";
+  Restart();
+  pm->timeLimit = true;
+  pm->minutes = 2;
+  ParkAndScore();
+  EXPECT_TRUE(pm->bestTime->gameObject()->activeSelf());
+  EXPECT_TRUE(pm->currentTime->gameObject()->activeSelf());
 }
 
 TEST_F(ParkingTest, ACountdownFromOneMinuteLosesAtZeroOnceAndShowsZero) {
