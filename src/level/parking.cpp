@@ -222,6 +222,9 @@ void ParkingManager::ScoreWin() {
       qm::Prefs::SetFloat(Keys::Seconds(level), seconds);
     }
     Keys::Add(Keys::kLevelXp, score);
+    if (FinishScoreText)
+      FinishScoreText->text = qm::Strings::FromInt(CollisionCount) + (CollisionCount == 1 ? " touch" : " touches") +
+                              "   +" + qm::Strings::FromInt(score) + (score == 1 ? " coin" : " coins");
     if (bestTime) bestTime->text = ReadBestTime();
     if (currentTime) currentTime->text = ReadCurrentTIme();
     // Without a countdown there is no time to show: the rows would only read a meaningless

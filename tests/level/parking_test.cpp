@@ -100,6 +100,9 @@ TEST_F(ParkingTest, StarsCoinsAndSoundFollowTheCollisionCount) {
       EXPECT_EQ(qm::GameObject::Find(s) != nullptr, c.starDisplay && std::string(s) == c.starDisplay) << s;
     ASSERT_TRUE(pm->As);
     EXPECT_EQ(pm->As->clip.path, c.clip);
+    if (c.collisions == 1) {
+      EXPECT_EQ(pm->FinishScoreText->text, "1 touch   +2 coins");
+    }
   }
 }
 
