@@ -8,6 +8,7 @@
 #include "game_world.h"
 #include "level/parking.h"
 #include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
 
 namespace Quillmoor::Testing {
@@ -73,6 +74,22 @@ TEST_F(CitySceneTest, DrivingIntoTheWaterLosesTheLevelSayingWhy) {
   EXPECT_EQ(qm::GameObject::Find("FailedTouches")->GetComponent<qm::Text>()->text, "0");
   Run(1.0);
   EXPECT_EQ(prefs.store.GetInt("TotalFailed"), 1);
+}
+
+TEST_F(CitySceneTest, ACarStandingInTheBayMeetsAllSixVolumesAndWins) {
+  Load();
+  qm::GameObject* marking = qm::GameObject::Find("BayMarking");
+  ASSERT_NE(marking, nullptr);
+  qm::Transform* bay = marking->transform()->parent();
+  auto* body = car->GetComponent<qm::Rigidbody>();
+  body->SetVelocity({});
+  car->transform()->SetPositionAndRotation(bay->position() + qm::Vector3{0, 0.05f, 0}, bay->rotation());
+  ASSERT_TRUE(RunUntil([] { return Active("FinishPanel"); }, 2.0)) << "parked in the middle of the bay";
+  auto* pm = qm::FindObjectOfType<ParkingManager>();
+  ASSERT_NE(pm, nullptr);
+  EXPECT_TRUE(pm->t0 && pm->t1 && pm->t2 && pm->t3 && pm->tFront && pm->tBack);
+  EXPECT_EQ(marking->GetComponent<qm::MeshRenderer>()->material()->color(), qm::Color(0, 1, 0, 1));
+  EXPECT_EQ(prefs.store.GetInt("Star0"), 3);
 }
 
 TEST_F(CitySceneTest, TheFlipButtonRightsACarOnItsRoof) {
