@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -25,8 +26,8 @@ class RewardCountdown final : public qm::Behaviour {
   QM_COMPONENT(RewardCountdown)
 
  public:
-  static constexpr const char* kLastSavedCountdownKey = "LastSavedCountdown";
-  static constexpr const char* kLastSavedTimeKey = "LastSavedTime";
+  static constexpr std::string_view kLastSavedCountdownKey = Keys::kLastSavedCountdown;
+  static constexpr std::string_view kLastSavedTimeKey = Keys::kLastSavedTime;
 
   template <class V>
   void Reflect(V& v) {

@@ -47,7 +47,9 @@ inline constexpr IntKey kLevelId{"LevelID", 0};              // 0-based career l
 inline constexpr IntKey kIsFirstLaunch{"IsFirstLaunch", 0};  // returns to the menu, counted
 inline constexpr IntKey kFirstOnline{"FirstOnline", 0};      // 1: one-time online switch done
 inline constexpr IntKey kLevelsInProgress{"LevelsInProgress", 1};  // 1-based level in progress
-inline constexpr IntKey kLevelNum{"LevelNum", 0};            // highest unlocked level number
+// Highest unlocked level number, 1-based: level 1 is open from the start, so an absent key
+// reads 1 (with 0 the first win could never raise it, nor "PassedLevels").
+inline constexpr IntKey kLevelNum{"LevelNum", 1};
 inline constexpr IntKey kPassedLevels{"PassedLevels", 0};    // levels passed the first time
 inline constexpr IntKey kTotalPassed{"TotalPassed", 0};      // every win counted
 inline constexpr IntKey kTotalFailed{"TotalFailed", 0};      // level losses

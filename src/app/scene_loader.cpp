@@ -4,7 +4,9 @@
 #include "app/keys.h"
 #include "app/scene_id.h"
 #include "app/scene_transition.h"
+#include "platform/core/log.h"
 #include "platform/core/registration.h"
+#include "platform/runtime/application.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
 
@@ -16,12 +18,23 @@ void SceneLoader::LoadCity() { SceneTransition::SwitchScene(SceneId::City); }
 
 void SceneLoader::LoadGarage() {
   SceneTransition::SwitchScene(SceneId::Garage);
-  qm::Prefs::SetInt(_launchCountKey, qm::Prefs::GetInt(_launchCountKey, 0) + 1);
+  qm::Prefs::SetInt(_launchCountKey, qm::Prefs::GetInt(_launchCountKey, Keys::kIsFirstLaunch.defaultValue) + 1);
 }
 
 qm::Routine SceneLoader::LoadGarageAfterTime(int time) {
   co_await qm::Wait::Seconds(static_cast<float>(time));
   SceneTransition::SwitchScene(SceneId::Garage);
+  // The launch scene has nowhere else to go: a menu that cannot be loaded ends the run with
+  // its error instead of leaving the loading screen up for good.
+  SceneTransition* t = SceneTransition::instance();
+  std::shared_ptr<qm::AsyncOperation> op = t ? t->loadingSceneOperation() : nullptr;
+  while (op && !op->isDone()) co_await qm::Wait::NextFrame();
+  if (!op || op->failed()) {
+    std::string why = !op ? "no scene transition to switch with"
+                          : op->errors().empty() ? "the scene could not be loaded" : op->errors().front();
+    qm::Application::EndRun(1, std::string("cannot start: the menu scene '") + SceneIdName(SceneId::Garage) +
+                                   "' could not be loaded: " + why);
+  }
 }
 
 void SceneLoader::ActivateTraffic() { qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::City)); }
@@ -41,7 +54,7 @@ void SceneLoader::FirstOnlineLoad() {
 
 void SceneLoader::Start() {
   _started = true;
-  _firstOnlineDone = qm::Prefs::GetInt(kFirstOnlineKey, 0) != 0;
+  _firstOnlineDone = Keys::Get(Keys::kFirstOnline) != 0;
   SceneEvents::OnLoadGarage.Add(this, &SceneLoader::LoadGarage);
   SceneEvents::OnActivateLevels.Add(this, &SceneLoader::ActivateLevel);
 }
@@ -49,7 +62,7 @@ void SceneLoader::Start() {
 void SceneLoader::OnDestroy() {
   // A loader that never started has not read "FirstOnline"; writing its false would forget
   // a switch that already happened.
-  if (_started) qm::Prefs::SetInt(kFirstOnlineKey, _firstOnlineDone ? 1 : 0);
+  if (_started) Keys::Set(Keys::kFirstOnline, _firstOnlineDone ? 1 : 0);
   SceneEvents::OnLoadGarage.Remove(this, &SceneLoader::LoadGarage);
   SceneEvents::OnActivateLevels.Remove(this, &SceneLoader::ActivateLevel);
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/keys.h"
 #include "platform/core/world.h"
 
 namespace Quillmoor::Scenes {
@@ -11,7 +12,7 @@ class SceneLoader final : public qm::Behaviour {
   QM_COMPONENT(SceneLoader)
 
  public:
-  static constexpr const char* kFirstOnlineKey = "FirstOnline";
+  static constexpr std::string_view kFirstOnlineKey = Keys::kFirstOnline.text;
 
   void LoadCity();
   // Switches to the menu and counts the return under "IsFirstLaunch".
@@ -46,8 +47,8 @@ class SceneLoader final : public qm::Behaviour {
   bool firstOnlineDone() const { return _firstOnlineDone; }
 
  private:
-  std::string _currentSceneKey = "CurrentScene";
-  std::string _launchCountKey = "IsFirstLaunch";
+  std::string _currentSceneKey{Keys::kCurrentScene.text};
+  std::string _launchCountKey{Keys::kIsFirstLaunch.text};
   bool _firstOnlineDone = false;
   bool _started = false;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/routine.h"
@@ -19,7 +20,7 @@
 
 namespace Quillmoor {
 
-inline constexpr const char* kControlTypeKey = "ControlType";
+inline constexpr std::string_view kControlTypeKey = Keys::kControlType.text;
 
 class InputSystem : public qm::Behaviour {
   QM_COMPONENT(InputSystem)
@@ -101,7 +102,7 @@ class CustomInputSystem final : public InputSystem {
   enum class CustomControlType : int { MobileSteer = 0, MobileArrows = 1, Keyboard = 3 };
 
   CustomControlType _controllType = CustomControlType::MobileSteer;
-  std::string _controlTypeKey = kControlTypeKey;
+  std::string _controlTypeKey{kControlTypeKey};
 
   void Awake() override;
 

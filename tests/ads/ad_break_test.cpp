@@ -88,5 +88,16 @@ TEST_F(AdBreakTest, ACycleOfNoLengthIsRefusedInsteadOfLoopingForever) {
   EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "_secondsInterval is 0"));
 }
 
+TEST_F(AdBreakTest, TheFirstDelayRunsOnRealTimeWhileTheGameIsPaused) {
+  AdBreak* b = Place(1, 0, 3);
+  qm::Time::SetTimeScale(0.0f);
+  Frame();  // starts at 0.25 s; the first cycle begins at 3.25 s, its attempt is due at 4.25 s
+  Run(3.75);
+  EXPECT_EQ(b->attempts(), 0);
+  Run(0.5);
+  EXPECT_EQ(b->attempts(), 1) << "the delay and the cycle count real seconds";
+  qm::Time::SetTimeScale(1.0f);
+}
+
 }  // namespace
 }  // namespace Quillmoor::Ads::Testing

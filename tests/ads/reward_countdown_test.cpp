@@ -170,5 +170,16 @@ TEST(LocalTimeText, WritesAndReadsTheUnambiguousForm) {
   EXPECT_EQ(untouched, 7);
 }
 
+TEST_F(RewardCountdownTest, TicksOnRealTimeWhileTheGameIsPaused) {
+  qm::Time::SetTimeScale(0.0f);
+  RewardCountdown* rc = Open(0, 0, 3);
+  EXPECT_EQ(label->text, "00:00:02");
+  Pass(1);
+  EXPECT_EQ(label->text, "00:00:01");
+  Pass(2);
+  EXPECT_TRUE(rc->IsRewardReady());
+  qm::Time::SetTimeScale(1.0f);
+}
+
 }  // namespace
 }  // namespace Quillmoor::Ads::Testing

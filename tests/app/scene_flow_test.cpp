@@ -7,10 +7,12 @@
 #include <string>
 
 #include "ads/ad_initializator.h"
+#include "app/launch.h"
 #include "app/scene_loader.h"
 #include "app/scene_transition.h"
 #include "game_world.h"
 #include "platform/anim/animator.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/graphic.h"
 
@@ -33,6 +35,12 @@ class SceneFlowTest : public GameWorldTest {
   static std::shared_ptr<qm::AsyncOperation> PendingLoad() {
     SceneTransition* t = SceneTransition::instance();
     return t ? t->loadingSceneOperation() : nullptr;
+  }
+  // From the garage to free driving the way the player goes: Play, then the free-drive mode.
+  bool DriveFromGarage() {
+    if (!Click("PlayButton")) return false;
+    Frame();
+    return Click("FreeDriveButton");
   }
   // Leaves the driving scene the way the player does: pause, then the leave pop-up's button.
   void LeaveCity() {
@@ -134,7 +142,7 @@ TEST_F(SceneFlowTest, AllowSceneActivationWithNoPendingLoadDoesNothing) {
   EXPECT_EQ(SceneName(), "Garage");
 
   // Nothing was let through in advance: the next switch is held until its closing clip ends.
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(DriveFromGarage());
   ASSERT_NE(PendingLoad(), nullptr);
   EXPECT_FALSE(PendingLoad()->allowSceneActivation);
   Run(0.5);
@@ -149,11 +157,11 @@ TEST_F(SceneFlowTest, ASecondSwitchAskedForDuringASwitchDoesNotStrandTheFirst) {
   Start("fill=0");
   StartScene("Garage");
   Run(1.0);
-  // Two fingers on the button in one frame: the closing fade does not cover it yet.
-  ASSERT_TRUE(Click("PlayButton"));
+  // Two fingers on the mode button in one frame: the closing fade does not cover it yet.
+  ASSERT_TRUE(DriveFromGarage());
   const std::shared_ptr<qm::AsyncOperation> first = PendingLoad();
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(Click("FreeDriveButton"));
   EXPECT_EQ(PendingLoad(), first) << "the switch under way goes on";
   // A request through the hub while the fade runs.
   Frame();
@@ -170,7 +178,7 @@ TEST_F(SceneFlowTest, OnlyReturnsThroughLoadGarageCountUnderIsFirstLaunch) {
   StartScene("Launch");
   ASSERT_TRUE(RunUntilScene("Garage", 4.0));
   Run(1.0);
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(DriveFromGarage());
   ASSERT_TRUE(RunUntilScene("City", 1.0));
   EXPECT_FALSE(prefs.store.HasKey("IsFirstLaunch"));
   Run(1.0);
@@ -181,7 +189,7 @@ TEST_F(SceneFlowTest, OnlyReturnsThroughLoadGarageCountUnderIsFirstLaunch) {
 
   // The timed return of the launch path does not count, from any scene.
   Run(1.0);
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(DriveFromGarage());
   ASSERT_TRUE(RunUntilScene("City", 1.0));
   qm::GameObject* host = qm::GameObject::Find("SceneLoader");
   auto* loader = host->GetComponent<Scenes::SceneLoader>();
@@ -194,7 +202,7 @@ TEST_F(SceneFlowTest, AnInterstitialShownAtTheEndOfTheClosingHoldsTheSceneUntilI
   Start("fill=1,latency=0.1,length=5");
   StartScene("Garage");
   Run(6.0);
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(DriveFromGarage());
   Run(1.0);
   EXPECT_EQ(net->Overlay().fullScreen.kind, qm::AdKind::Interstitial);
   EXPECT_TRUE(world.applicationPaused());
@@ -224,7 +232,7 @@ TEST_F(SceneFlowTest, WhenEveryShowFailsTheSwitchesStillGoThroughAndTheBannerCom
 
   log.Clear();
   Run(6.0);
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(DriveFromGarage());
   ASSERT_TRUE(RunUntilScene("City", 1.0)) << "a failed show does not hold the switch";
   EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "Interstitial is failed to show"));
   Run(0.5);
@@ -238,6 +246,46 @@ TEST_F(SceneFlowTest, WhenEveryShowFailsTheSwitchesStillGoThroughAndTheBannerCom
   Run(0.5);
   EXPECT_TRUE(net->Banner().visible) << "back in the menu, the banner is back";
   EXPECT_FALSE(world.applicationPaused());
+}
+
+// The launch scene with its own loading screen taken out, so only what the test adds switches.
+class LaunchWithoutItsInitializer : public SceneFlowTest {
+ protected:
+  void SetUp() override {
+    Start("fill=0");
+    StartScene("Launch");
+    Frame();
+    auto* init = qm::FindObjectOfType<Scenes::GameInitializer>();
+    ASSERT_NE(init, nullptr);
+    qm::Destroy(init);  // its routines (the bar, the switch) end with it
+    Frame();
+  }
+};
+
+TEST_F(LaunchWithoutItsInitializer, MainSceneLoaderSwitchesToTheMenuTwoSecondsAfterItStarts) {
+  qm::PreparedScene extra = qm::SceneLoader::BeginText(R"({"scene": "Extra", "objects": [
+      {"id": "loader", "components": [{"type": "SceneLoader"}]},
+      {"id": "main", "components": [{"type": "MainSceneLoader", "fields": {"_loader": {"ref": "loader"}}}]}]})",
+                                                       "extra.json");
+  while (!extra.finished()) extra.Step();
+  ASSERT_TRUE(extra.ok()) << extra.errors().front();
+  ASSERT_TRUE(extra.Build(world.activeScene()).ok);
+  const double placedAt = qm::Time::timeAsDouble();
+  ASSERT_TRUE(RunUntil([&] { return PendingLoad() != nullptr; }, 4.0));
+  // Started in the first frame after it was placed; the wait ends in the frame reaching 2 s.
+  EXPECT_NEAR(qm::Time::timeAsDouble() - placedAt, 2.0 + kFrame, 1e-9);
+  EXPECT_TRUE(RunUntilScene("Garage", 3.0));
+}
+
+TEST_F(LaunchWithoutItsInitializer, TheEndOfTheClosingClipReleasesTheHeldSceneWithNoAdvertsOnTheTransition) {
+  // Without an ad scheduler nothing but the transition's own animation end can release it.
+  qm::GameObject* transition = qm::GameObject::Find("SceneTransition");
+  ASSERT_NE(transition, nullptr);
+  qm::Destroy(transition->GetComponent<Ads::AdInitializator>());
+  Frame();
+  Scenes::SceneTransition::SwitchScene(Scenes::SceneId::Garage);
+  ASSERT_NE(PendingLoad(), nullptr);
+  EXPECT_TRUE(RunUntilScene("Garage", 3.0)) << "the held scene was never released";
 }
 
 }  // namespace

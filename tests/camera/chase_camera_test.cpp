@@ -138,5 +138,17 @@ TEST_F(FollowCamera2, SettlesAtTheCarsLocalPointBehindOrInFront) {
   }
 }
 
+TEST_F(ChaseCamera, ClimbsTowardsARaisedCarAtTheHeightDampingRateNotAtOnce) {
+  Build();
+  Frames(1);
+  ASSERT_NEAR(camTransform()->position().y, 5.0f, 1e-3f);
+  car->transform()->SetPosition({0, 4, 0});  // the car is lifted 4 m at once
+  Frames(1);
+  // One frame of 0.02 s at 2/s closes 4 % of the 4 m gap.
+  EXPECT_NEAR(camTransform()->position().y, 5.0f + 4.0f * 0.04f, 1e-3f);
+  Frames(400);
+  EXPECT_NEAR(camTransform()->position().y, 9.0f, 1e-2f);
+}
+
 }  // namespace
 }  // namespace Quillmoor::testing

@@ -162,6 +162,50 @@ struct LostCollision {
   Collision collision;
 };
 
+// Poses and shape keys, shared by the building, the sync and the contacts.
+inline Transform* BodyTransform(const BodyRec& b) { return b.rb->transform(); }
+
+inline btTransform ObjectPose(const BodyRec& b) {
+  return b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
+}
+
+inline btTransform TransformPose(const Transform* t) { return MakeTransform(t->position(), t->rotation()); }
+
+
+inline ShapeKey KeyOf(const Collider* c) {
+  ShapeKey k;
+  k.v[0] = c->center.x;
+  k.v[1] = c->center.y;
+  k.v[2] = c->center.z;
+  k.v[7] = c->isTrigger ? 1.0f : 0.0f;
+  if (auto* b = dynamic_cast<const BoxCollider*>(c)) {
+    k.kind = 1;
+    k.v[3] = b->size.x;
+    k.v[4] = b->size.y;
+    k.v[5] = b->size.z;
+  } else if (auto* s = dynamic_cast<const SphereCollider*>(c)) {
+    k.kind = 2;
+    k.v[3] = s->radius;
+  } else if (auto* cc = dynamic_cast<const CharacterController*>(c)) {
+    k.kind = 5;
+    k.v[3] = cc->radius;
+    k.v[4] = cc->height;
+  } else if (auto* cp = dynamic_cast<const CapsuleCollider*>(c)) {
+    k.kind = 3;
+    k.v[3] = cp->radius;
+    k.v[4] = cp->height;
+    k.v[5] = static_cast<float>(cp->direction);
+  } else if (auto* m = dynamic_cast<const MeshCollider*>(c)) {
+    k.kind = 4;
+    k.v[3] = static_cast<float>(m->vertices.size());
+    k.v[4] = static_cast<float>(m->triangles.size());
+  }
+  return k;
+}
+
+inline bool IsMesh(const Collider* c) { return dynamic_cast<const MeshCollider*>(c) != nullptr; }
+inline bool IsCharacter(const Collider* c) { return dynamic_cast<const CharacterController*>(c) != nullptr; }
+
 }  // namespace physics_detail
 
 struct PhysicsSubsystem::Impl {

@@ -1,6 +1,5 @@
 #include "platform/render/texture.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -10,53 +9,19 @@
 namespace qm {
 namespace {
 std::atomic<std::uint64_t> g_nextTextureId{1};
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
 }  // namespace
 
 Texture::Texture() : id_(g_nextTextureId++) {}
 
-Texture::Texture(int width, int height, Color fill) : id_(g_nextTextureId++) {
-  width_ = std::max(0, width);
-  height_ = std::max(0, height);
-  pixels_.resize(static_cast<std::size_t>(width_) * height_ * 4);
-  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-    pixels_[i] = ToByte(fill.r);
-    pixels_[i + 1] = ToByte(fill.g);
-    pixels_[i + 2] = ToByte(fill.b);
-    pixels_[i + 3] = ToByte(fill.a);
-  }
-}
-
-Color Texture::GetPixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
-  const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
-}
-
-void Texture::SetPixel(int x, int y, Color c) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-  p[0] = ToByte(c.r);
-  p[1] = ToByte(c.g);
-  p[2] = ToByte(c.b);
-  p[3] = ToByte(c.a);
-}
+Texture::Texture(int width, int height, Color fill) : bitmap_(width, height, fill), id_(g_nextTextureId++) {}
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string& error) {
-  int w = 0, h = 0, channels = 0;
-  // Files store the top row first; our rows run bottom to top.
-  stbi_set_flip_vertically_on_load(1);
-  unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
-  if (!data) {
-    const char* why = stbi_failure_reason();
-    error = "texture '" + file + "': " + (why ? why : "cannot be read");
+  auto t = std::make_shared<Texture>();
+  std::string why;
+  if (!Bitmap::Load(file, t->bitmap_, why)) {
+    error = "texture '" + file + "': " + (why.empty() ? "cannot be read" : why);
     return nullptr;
   }
-  auto t = std::make_shared<Texture>();
-  t->width_ = w;
-  t->height_ = h;
-  t->pixels_.assign(data, data + static_cast<std::size_t>(w) * h * 4);
-  stbi_image_free(data);
   t->name = file;
   return t;
 }

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/enum_names.h"
 #include "platform/core/math.h"
+#include "platform/render/bitmap.h"
 
 namespace qm {
 
 enum class FilterMode : int { Point = 0, Bilinear = 1, Trilinear = 2 };
+QM_ENUM_NAMES(FilterMode, FilterMode::Point, FilterMode::Bilinear, FilterMode::Trilinear)
 enum class WrapMode : int { Repeat = 0, Clamp = 1 };
+QM_ENUM_NAMES(WrapMode, WrapMode::Repeat, WrapMode::Clamp)
 
 class Texture {
  public:
@@ -23,13 +27,14 @@ class Texture {
   FilterMode filterMode = FilterMode::Trilinear;
   WrapMode wrapMode = WrapMode::Repeat;
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int width() const { return bitmap_.width(); }
+  int height() const { return bitmap_.height(); }
   // 4 bytes a pixel, rows bottom to top.
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-  Color GetPixel(int x, int y) const;
+  const std::vector<std::uint8_t>& pixels() const { return bitmap_.pixels(); }
+  const Bitmap& bitmap() const { return bitmap_; }
+  Color GetPixel(int x, int y) const { return bitmap_.GetPixel(x, y); }
   // Out-of-range coordinates are ignored.
-  void SetPixel(int x, int y, Color c);
+  void SetPixel(int x, int y, Color c) { bitmap_.SetPixel(x, y, c); }
   // Marks the pixels changed so the renderer uploads them again.
   void Apply() { ++version_; }
 
@@ -45,8 +50,7 @@ class Texture {
   static std::shared_ptr<Texture> White();
 
  private:
-  int width_ = 0, height_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  Bitmap bitmap_;
   std::uint64_t id_;
   std::uint32_t version_ = 1;
 };

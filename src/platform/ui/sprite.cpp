@@ -1,6 +1,5 @@
 #include "platform/ui/sprite.h"
 
-#include <stb_image.h>
 
 #include <atomic>
 #include <cmath>
@@ -14,7 +13,6 @@ namespace qm {
 namespace {
 std::atomic<std::uint64_t> g_nextSpriteId{1};
 
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
 
 // Shapes are predicates on the square [-1, 1]², +y up; coverage is sampled 4 × 4 per pixel
 // so the edges are smooth at any tint.
@@ -119,30 +117,7 @@ struct LoaderRegistrar {
 }  // namespace
 
 Sprite::Sprite(int width, int height, Color fill)
-    : width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height), id_(g_nextSpriteId++) {
-  pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
-  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-    pixels_[i] = ToByte(fill.r);
-    pixels_[i + 1] = ToByte(fill.g);
-    pixels_[i + 2] = ToByte(fill.b);
-    pixels_[i + 3] = ToByte(fill.a);
-  }
-}
-
-Color Sprite::GetPixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
-  return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f, pixels_[i + 3] / 255.0f};
-}
-
-void Sprite::SetPixel(int x, int y, Color c) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
-  pixels_[i] = ToByte(c.r);
-  pixels_[i + 1] = ToByte(c.g);
-  pixels_[i + 2] = ToByte(c.b);
-  pixels_[i + 3] = ToByte(c.a);
-}
+    : bitmap_(width < 1 ? 1 : width, height < 1 ? 1 : height, fill), id_(g_nextSpriteId++) {}
 
 const std::vector<std::string>& Sprite::GeneratedNames() {
   static const std::vector<std::string> names{"roundedPanel", "star",       "lock",          "arrowLeft", "arrowRight",
@@ -178,21 +153,15 @@ std::shared_ptr<Sprite> Sprite::Generate(std::string_view name, int size) {
 }
 
 std::shared_ptr<Sprite> Sprite::LoadFile(const std::string& file, std::string& error) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-  if (!data) {
-    const char* why = stbi_failure_reason();
-    error = "cannot read image " + file + (why ? std::string(": ") + why : std::string());
+  Bitmap img;
+  std::string why;
+  if (!Bitmap::Load(file, img, why)) {
+    error = "cannot read image " + file + (why.empty() ? std::string() : ": " + why);
     return nullptr;
   }
-  auto s = std::make_shared<Sprite>(w, h);
+  auto s = std::make_shared<Sprite>(1, 1);
   s->name = file;
-  // stb gives rows top to bottom; ours run bottom to top.
-  const std::size_t row = static_cast<std::size_t>(w) * 4;
-  for (int y = 0; y < h; ++y)
-    std::copy(data + static_cast<std::size_t>(h - 1 - y) * row, data + static_cast<std::size_t>(h - y) * row,
-              s->pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
-  stbi_image_free(data);
+  s->bitmap_ = std::move(img);
   s->Apply();
   return s;
 }

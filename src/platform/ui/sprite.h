@@ -1,5 +1,6 @@
 #pragma once
-// Sprites: RGBA8 images the interface draws, tinted by the widget's colour.
+// Sprites: RGBA8 images the interface draws (held as a Bitmap, like textures), tinted by the
+// widget's colour.
 //
 // Loaded as assets by path "sprites/<name>": a PNG at content/sprites/<name>.png when there is
 // one, else the built-in generated sprite of that name. Built-in shapes are white on clear so a
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/render/bitmap.h"
 
 namespace qm {
 
@@ -25,13 +27,14 @@ class Sprite {
   // sliced image is stretched.
   Vector4 border;
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int width() const { return bitmap_.width(); }
+  int height() const { return bitmap_.height(); }
   // 4 bytes a pixel, rows bottom to top (row 0 is the bottom of the image).
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-  Color GetPixel(int x, int y) const;
+  const std::vector<std::uint8_t>& pixels() const { return bitmap_.pixels(); }
+  const Bitmap& bitmap() const { return bitmap_; }
+  Color GetPixel(int x, int y) const { return bitmap_.GetPixel(x, y); }
   // Out-of-range coordinates are ignored. Call Apply() after a batch of changes.
-  void SetPixel(int x, int y, Color c);
+  void SetPixel(int x, int y, Color c) { bitmap_.SetPixel(x, y, c); }
   void Apply() { ++version_; }
 
   // Unique for the process; the drawing backend keys its textures on it.
@@ -45,8 +48,7 @@ class Sprite {
   static std::shared_ptr<Sprite> LoadFile(const std::string& file, std::string& error);
 
  private:
-  int width_, height_;
-  std::vector<std::uint8_t> pixels_;
+  Bitmap bitmap_;
   std::uint64_t id_;
   std::uint32_t version_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/ads/ad_settings.h"
 
+#include "test_folder.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -92,13 +94,11 @@ TEST(AdSettings, ShippedConfigHoldsAValidKeyAndAllUnits) {
 class AdSettingsFile : public ::testing::Test {
  protected:
   std::string Write(const std::string& text) {
-    // One file per test and process: ctest runs the cases of this binary side by side.
-    std::string path = ::testing::TempDir() + "ads_settings_" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                       std::to_string(::getpid()) + ".json";
+    std::string path = (folder.path() / "ads_settings.json").string();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     return path;
   }
+  qm::test::OwnFolder folder{"qm-ads-settings"};
 };
 
 TEST_F(AdSettingsFile, ReadsEveryKeyAndKeepsAbsentOnes) {
@@ -175,7 +175,7 @@ TEST_F(AdSettingsFile, RefusesBadFilesWithOneLineNamingTheFile) {
 TEST_F(AdSettingsFile, MissingFileIsRefused) {
   AdSettings s;
   std::string error;
-  EXPECT_FALSE(LoadAdSettingsFile(::testing::TempDir() + "no_such_ads.json", s, error));
+  EXPECT_FALSE(LoadAdSettingsFile((folder.path() / "no_such_ads.json").string(), s, error));
   EXPECT_NE(error.find("no_such_ads.json: cannot open"), std::string::npos) << error;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/core/registration.h"
+#include "test_folder.h"
 
 namespace qm::test {
 
@@ -34,15 +35,14 @@ Asset<AnimatorController> Controller(const std::string& json,
                                      const std::vector<std::pair<std::string, std::string>>& clips) {
   // Clips go through the asset cache under their keys, as a file path would.
   Assets::ClearCache();
-  const auto dir = std::filesystem::temp_directory_path() / ("qm_anim_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test::OwnFolder folder("qm-anim");
+  const auto& dir = folder.path();
   for (const auto& [key, text] : clips) std::ofstream(dir / (key + ".clip.json")) << text;
   std::string oldRoot = Assets::ContentRoot();
   Assets::SetContentRoot(dir.string());
   std::string error;
   auto c = AnimatorController::Parse(json, "test.controller.json", error);
   Assets::SetContentRoot(oldRoot);
-  std::filesystem::remove_all(dir);
   EXPECT_TRUE(c) << error;
   return Asset<AnimatorController>(c, "test");
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "anim_fixture.h"
+#include "test_folder.h"
 
 namespace qm::test {
 namespace {
@@ -120,16 +121,16 @@ TEST(AnimatorController, ParseErrorsNameTheFileAndTheEntry) {
 class AnimFiles : public ::testing::Test {
  protected:
   AnimFiles() {
-    dir_ = std::filesystem::temp_directory_path() / ("qm_anim_files_" + std::to_string(::getpid()));
+    dir_ = folder_.path();
     std::filesystem::create_directories(dir_ / "anim");
     oldRoot_ = Assets::ContentRoot();
     Assets::SetContentRoot(dir_.string());
   }
   ~AnimFiles() override {
     Assets::SetContentRoot(oldRoot_);
-    std::filesystem::remove_all(dir_);
   }
   void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+  test::OwnFolder folder_{"qm-anim-files"};
   std::filesystem::path dir_;
   std::string oldRoot_;
 };

@@ -13,6 +13,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/reflect.h"
+#include "test_folder.h"
 
 namespace qm {
 namespace {
@@ -180,7 +181,7 @@ class ClipAssets : public ::testing::Test {
  protected:
   ClipAssets() {
     saved_ = Assets::ContentRoot();
-    dir_ = std::filesystem::path(::testing::TempDir()) / "qm_audio_assets";
+    dir_ = folder_.path();
     std::filesystem::create_directories(dir_ / "audio");
     Bytes wav = Build({.rate = 100, .samples = Pcm16({0, 1000, 2000, 3000})});
     std::ofstream(dir_ / "audio" / "beep.wav", std::ios::binary)
@@ -193,6 +194,7 @@ class ClipAssets : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   std::string saved_;
+  test::OwnFolder folder_{"qm-audio-assets"};
   std::filesystem::path dir_;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/render/settings.h"
 #include "platform/render/window.h"
 #include "alloc_counter.h"
+#include "test_folder.h"
 
 namespace qm {
 namespace {
@@ -86,11 +87,10 @@ class GLScene : public ::testing::Test {
   std::string Shot(const char* name) {
     const char* env = std::getenv("QM_RENDER_SHOT");
     if (env && *env && std::string(name) == "scene") return env;
-    // Per process: ctest runs this binary under xvfb-run and alone at the same time.
-    return (std::filesystem::temp_directory_path() /
-            (std::string("qm_render_") + name + "_" + std::to_string(::getpid()) + ".png"))
-        .string();
+    // A folder of the case's own: ctest runs this binary under xvfb-run and alone at once.
+    return (shots.path() / (std::string(name) + ".png")).string();
   }
+  test::OwnFolder shots{"qm-render-gl"};
 
   std::unique_ptr<Window> window;
   World world;

@@ -11,6 +11,7 @@
 #include "platform/core/world.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
+#include "test_folder.h"
 
 namespace qm {
 namespace {
@@ -122,20 +123,19 @@ class MaterialFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     previousRoot = Assets::ContentRoot();
-    // One folder per test and process: ctest runs the cases of this binary side by side.
-    root = std::filesystem::temp_directory_path() /
-           ("qm_render_materials_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "_" + std::to_string(::getpid()));
+    folder = std::make_unique<test::OwnFolder>("qm-render-materials");
+    root = folder->path();
     std::filesystem::create_directories(root / "materials");
     std::filesystem::create_directories(root / "textures");
     Assets::SetContentRoot(root.string());
   }
   void TearDown() override {
     Assets::SetContentRoot(previousRoot);
-    std::filesystem::remove_all(root);
+    folder.reset();
   }
   void Write(const std::string& name, const std::string& text) { std::ofstream(root / "materials" / (name + ".json")) << text; }
 
+  std::unique_ptr<test::OwnFolder> folder;
   std::filesystem::path root;
   std::string previousRoot;
 };
@@ -184,6 +184,13 @@ TEST_F(MaterialFiles, BrokenFilesAreRefusedWithFileAndKey) {
       {"notexture", "{\"shader\": \"standard\", \"textures\": {\"_MainTex\": \"textures/none\"}}", "textures._MainTex"},
       {"typo", "{\"shader\": \"standard\", \"colours\": {}}", "colours: unknown key"},
       {"queue", "{\"shader\": \"standard\", \"renderQueue\": 2.5}", "renderQueue"},
+      // Numbers beyond any type, beyond a float, beyond an int: this file is named, not its user.
+      {"hugefloat", "{\"shader\": \"standard\", \"floats\": {\"_Glossiness\": 1e400}}", "not valid JSON"},
+      {"floatrange", "{\"shader\": \"standard\", \"floats\": {\"_Glossiness\": 1e39}}", "floats._Glossiness"},
+      {"colorrange", "{\"shader\": \"standard\", \"colors\": {\"_Color\": [1, 1, -1e39]}}", "colors._Color"},
+      {"hugequeue", "{\"shader\": \"standard\", \"renderQueue\": 99999999999}", "renderQueue"},
+      {"outside", "{\"shader\": \"standard\", \"textures\": {\"_MainTex\": \"../textures/stripes\"}}",
+       "not a path inside the content folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

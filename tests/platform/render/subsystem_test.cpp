@@ -14,6 +14,7 @@
 #include "platform/render/render_subsystem.h"
 #include "platform/render/renderer.h"
 #include "platform/render/settings.h"
+#include "test_folder.h"
 
 namespace qm {
 namespace {
@@ -89,8 +90,8 @@ TEST_F(NullRenderer, KeepsStateAndDrawsNothing) {
 }
 
 TEST_F(NullRenderer, ScreenshotIsRefusedAndNoFileAppears) {
-  auto file = std::filesystem::temp_directory_path() / "qm_null_renderer_shot.png";
-  std::filesystem::remove(file);
+  const test::OwnFolder folder("qm-null-renderer");
+  auto file = folder / "shot.png";
   LogCapture log;
   EXPECT_FALSE(render->RequestScreenshot(file.string()));
   world.Step(0.02);

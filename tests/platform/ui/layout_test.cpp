@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "platform/render/texture.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/sprite.h"
+#include "test_folder.h"
 #include "ui_fixture.h"
 
 namespace qm::test {
@@ -258,8 +260,8 @@ constexpr unsigned char kPng[] = {
     0x09, 0xf7, 0xf9, 0xab, 0xb6, 0x0d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 TEST(Sprites, APngInTheContentFolderWinsAndReadsBottomRowFirst) {
-  const std::string root = ::testing::TempDir() + "ui_sprites_content";
-  ::mkdir(root.c_str(), 0755);
+  const test::OwnFolder folder("qm-ui-sprites");
+  const std::string root = folder.str();
   ::mkdir((root + "/sprites").c_str(), 0755);
   {
     std::FILE* f = std::fopen((root + "/sprites/star.png").c_str(), "wb");
@@ -267,9 +269,14 @@ TEST(Sprites, APngInTheContentFolderWinsAndReadsBottomRowFirst) {
     std::fwrite(kPng, 1, sizeof kPng, f);
     std::fclose(f);
   }
+  // A texture read from the same file first must not change how the sprite reads it.
+  std::string error;
+  auto tex = Texture::LoadFile(root + "/sprites/star.png", error);
+  ASSERT_TRUE(tex) << error;
+  EXPECT_EQ(tex->GetPixel(0, 0), Color(0, 0, 1, 1));
+  EXPECT_EQ(tex->GetPixel(0, 1), Color(1, 0, 0, 1));
   const std::string previousRoot = Assets::ContentRoot();
   Assets::SetContentRoot(root);
-  std::string error;
   Asset<Sprite> s = Assets::Load<Sprite>("sprites/star", &error);
   Assets::SetContentRoot(previousRoot);
   ASSERT_TRUE(s) << error;

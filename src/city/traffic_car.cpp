@@ -1,0 +1,446 @@
+#include "city/traffic_car.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "city/traffic_lights.h"
+#include "city/traffic_system.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/random.h"
+#include "platform/core/registration.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace Gridwell {
+
+using qm::Mathf::Clamp;
+using qm::Quaternion;
+using qm::Vector3;
+
+namespace {
+Vector3 Flat(Vector3 v) { return Vector3{v.x, 0.0f, v.z}; }
+Vector3 FlatDir(Vector3 v) { return Flat(v).normalized(); }
+std::uint32_t g_nextCarId = 1;
+
+// Road users are this far apart side to side, centre to centre, before they count as in the
+// way: two half widths and a little air.
+constexpr float kLaneClearance = 2.0f;
+constexpr float kOtherHalfLength = 2.2f;  // a car's origin to its bumper, roughly
+constexpr float kLookRange = 45.0f;       // m of path checked for road users and stops
+constexpr float kWheelbase = 2.5f;
+constexpr float kStopMargin = 1.5f;       // m left between the bumper and a stop volume
+}  // namespace
+
+// ---- Path ------------------------------------------------------------------------------------
+void TrafficCar::AppendPoint(Vector3 p, float vmax) {
+  if (path_.empty()) {
+    path_.push_back({p, 0.0f, vmax});
+    return;
+  }
+  const float d = Vector3::Distance(path_.back().p, p);
+  if (d < 0.05f) {
+    path_.back().vmax = std::min(path_.back().vmax, vmax);
+    return;
+  }
+  path_.push_back({p, path_.back().s + d, vmax});
+}
+
+void TrafficCar::EnterLane(LaneRef lane, int fromNode) {
+  lane_ = lane;
+  laneNode_ = fromNode;
+  sideAtual = lane.side;
+  atualWayScript = lane.way;
+  atualWay = lane.way->transform();
+  currentNode = fromNode + 1;
+  // The lane's node `fromNode` is the last path point: its stop volumes follow from there.
+  const float base = path_.back().s - lane.way->NodeDistance(lane.side, fromNode);
+  for (const LaneStop& st : lane.way->Stops(lane.side)) {
+    const float s = base + st.along;
+    if (s < s_ + halfLength - 0.5f) continue;  // behind the front bumper already
+    PathStop ps;
+    ps.s = s;
+    ps.volume = st.volume;
+    if (qm::GameObject* vol = st.volume.get())
+      if (qm::Transform* parent = vol->transform()->parent()) {
+        // The post is the volume's parent (or above it).
+        ps.light = parent->gameObject()->GetComponentInParent<TrafficLight>();
+      }
+    stops_.push_back(ps);
+  }
+}
+
+void TrafficCar::InitPath() {
+  path_.clear();
+  stops_.clear();
+  cursor_ = 1;
+  s_ = 0;
+  deadEnd_ = false;
+  const Vector3 pos = transform()->position();
+  GridwellWaypointsContainer* way = atualWayScript.get();
+  AppendPoint(pos, cruiseSpeed);
+  if (!way || way->count() < 2) {
+    // No lane: a short straight path ahead, so the car stands still without steering about.
+    AppendPoint(pos + FlatDir(transform()->forward()) * 2.0f, 0.0f);
+    deadEnd_ = true;
+    return;
+  }
+  const int side = sideAtual & 1;
+  const int node = std::clamp(currentNode, 1, way->count() - 1);
+  // Stops of this lane are measured from node - 1, which lies behind the car.
+  path_.back().p = pos;
+  const float alongPos = way->NodeDistance(side, node) - Vector3::Distance(pos, way->Node(side, node));
+  lane_ = {way, side};
+  laneNode_ = node - 1;
+  sideAtual = side;
+  atualWay = way->transform();
+  const float base = -alongPos;
+  for (const LaneStop& st : way->Stops(side)) {
+    const float s = base + st.along;
+    if (s < halfLength - 0.5f) continue;
+    PathStop ps;
+    ps.s = s;
+    ps.volume = st.volume;
+    if (qm::GameObject* vol = st.volume.get())
+      if (qm::Transform* parent = vol->transform()->parent())
+        ps.light = parent->gameObject()->GetComponentInParent<TrafficLight>();
+    stops_.push_back(ps);
+  }
+  ExtendPath(60.0f);
+}
+
+void TrafficCar::ExtendPath(float untilS) {
+  for (int guard = 0; guard < 64 && !deadEnd_ && path_.back().s < untilS; ++guard) {
+    GridwellWaypointsContainer* way = lane_.way;
+    // Lanes are never destroyed while cars use them, but a rebuilt city could do so.
+    if (!way || !atualWayScript.get()) {
+      deadEnd_ = true;
+      break;
+    }
+    const int n = way->count();
+    if (laneNode_ < n - 1) {
+      ++laneNode_;
+      AppendPoint(way->Node(lane_.side, laneNode_), cruiseSpeed);
+      currentNode = laneNode_;
+      continue;
+    }
+    // The end of the lane: pick a way on.
+    const auto& next = way->Next(lane_.side);
+    LaneRef to;
+    if (!next.empty()) to = next[static_cast<std::size_t>(qm::Random::Range(0, static_cast<int>(next.size())))];
+    else if (way->SideUsed(1 - lane_.side)) to = {way, 1 - lane_.side};  // a dead end: turn back
+    else {
+      deadEnd_ = true;
+      break;
+    }
+    const Vector3 a = path_.back().p;
+    const Vector3 ad = FlatDir(way->NodeDirection(lane_.side, n - 2));
+    const Vector3 b = to.way->Node(to.side, 0);
+    const Vector3 bd = FlatDir(to.way->NodeDirection(to.side, 0));
+    const float d = Vector3::Distance(a, b);
+    if (d > 0.5f) {
+      // A cubic curve leaving along the lane and arriving along the way out; handles of about
+      // 0.4 of the chord make a near-circular quarter turn.
+      const float turn = Vector3::Angle(ad, bd);
+      // A turn back at a dead end swings wide and slow.
+      const bool back = turn > 150.0f;
+      const float h = back ? std::max(9.0f, 2.0f * d) : d * (turn > 30.0f ? 0.4f : 0.33f);
+      const Vector3 c1 = a + ad * h, c2 = b - bd * h;
+      const float v = back ? 3.0f : (turn > 30.0f ? turnSpeed : cruiseSpeed);
+      const int samples = std::clamp(static_cast<int>(d / 2.5f), 3, 12);
+      for (int i = 1; i <= samples; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(samples), u = 1.0f - t;
+        AppendPoint(a * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + b * (t * t * t), v);
+      }
+    } else {
+      AppendPoint(b, cruiseSpeed);
+    }
+    EnterLane(to, 0);
+  }
+}
+
+void TrafficCar::TrimPath() {
+  if (cursor_ > 12) {
+    const std::size_t drop = cursor_ - 2;
+    path_.erase(path_.begin(), path_.begin() + static_cast<std::ptrdiff_t>(drop));
+    cursor_ -= drop;
+  }
+  stops_.erase(std::remove_if(stops_.begin(), stops_.end(), [&](const PathStop& st) { return st.s < s_ - 15.0f; }),
+               stops_.end());
+}
+
+void TrafficCar::Advance(Vector3 pos) {
+  while (cursor_ < path_.size()) {
+    const PathPoint& a = path_[cursor_ - 1];
+    const PathPoint& b = path_[cursor_];
+    const Vector3 seg = Flat(b.p - a.p);
+    const float len2 = std::max(seg.sqrMagnitude(), 1e-6f);
+    const float t = Vector3::Dot(Flat(pos - a.p), seg) / len2;
+    if (t > 1.0f && cursor_ + 1 < path_.size()) {
+      ++cursor_;
+      continue;
+    }
+    s_ = a.s + Clamp(t, 0.0f, 1.0f) * (b.s - a.s);
+    return;
+  }
+}
+
+Vector3 TrafficCar::PointAt(float s) const {
+  if (path_.size() < 2) return path_.empty() ? transform()->position() : path_.back().p;
+  std::size_t i = std::max<std::size_t>(cursor_, 1);
+  while (i > 1 && path_[i - 1].s > s) --i;
+  while (i + 1 < path_.size() && path_[i].s < s) ++i;
+  const PathPoint& a = path_[i - 1];
+  const PathPoint& b = path_[i];
+  const float len = std::max(b.s - a.s, 1e-4f);
+  return Vector3::LerpUnclamped(a.p, b.p, (s - a.s) / len);
+}
+
+float TrafficCar::AlongPath(Vector3 p, float lateral, float range) const {
+  float best = lateral * lateral, along = -1.0f;
+  const Vector3 fp = Flat(p);
+  for (std::size_t i = std::max<std::size_t>(cursor_, 1); i < path_.size(); ++i) {
+    const PathPoint& a = path_[i - 1];
+    if (a.s > s_ + range) break;
+    const PathPoint& b = path_[i];
+    const Vector3 seg = Flat(b.p - a.p);
+    const float len2 = std::max(seg.sqrMagnitude(), 1e-6f);
+    const float t = Clamp(Vector3::Dot(fp - Flat(a.p), seg) / len2, 0.0f, 1.0f);
+    const float d2 = (fp - (Flat(a.p) + seg * t)).sqrMagnitude();
+    if (d2 < best) {
+      best = d2;
+      along = a.s + t * (b.s - a.s) - s_;
+    }
+  }
+  return along > 0.0f ? along : -1.0f;
+}
+
+// ---- Driving rules ---------------------------------------------------------------------------
+float TrafficCar::PlanSpeed() {
+  float target = deadEnd_ && path_.back().s - s_ < 8.0f ? 0.0f : cruiseSpeed;
+  hold_ = 0;
+  heldBy_ = nullptr;
+  // Speed limits of the path ahead (junction turns, the end of a dead end), reached braking
+  // comfortably.
+  for (std::size_t i = cursor_; i < path_.size(); ++i) {
+    const float d = path_[i].s - s_;
+    if (d > 60.0f) break;
+    const float allowed = std::sqrt(path_[i].vmax * path_[i].vmax + 2.0f * comfortDecel * std::max(0.0f, d - 2.0f));
+    target = std::min(target, allowed);
+  }
+  if (deadEnd_) {
+    const float d = path_.back().s - s_ - halfLength - 1.0f;
+    target = std::min(target, d <= 0.0f ? 0.0f : std::sqrt(2.0f * comfortDecel * d));
+  }
+  const float v = std::max(0.0f, speed_);
+  const float front = s_ + halfLength;
+  // Stop volumes of lights that are not green.
+  for (PathStop& st : stops_) {
+    if (st.s < front - 0.5f) continue;  // the front is in or past it: it was entered on green
+    qm::GameObject* vol = st.volume.get();
+    if (!vol || !vol->activeSelf()) {
+      st.committed = false;
+      continue;
+    }
+    if (st.committed) continue;
+    const float d = st.s - front - kStopMargin;
+    const TrafficLight* light = st.light.get();
+    const bool yellow = light && light->status() == "2";
+    // Too close to stop when it turned yellow: go on (it is still yellow, never red, when the
+    // car gets there at this speed).
+    if (yellow && v > 2.0f && (d <= 0.0f || v * v / (2.0f * d) > maxDecel)) {
+      st.committed = true;
+      ranYellow_ = true;
+      continue;
+    }
+    const float allowed = d <= 0.0f ? 0.0f : std::sqrt(2.0f * comfortDecel * d);
+    if (allowed < target) {
+      target = allowed;
+      hold_ = 1;
+    }
+    break;  // the first red stop ahead decides
+  }
+  // Road users in the way.
+  if (TrafficSystem* ts = tSystem.get()) {
+    const Vector3 pos = position();
+    ts->Near(pos, kLookRange, near_);
+    for (const TrafficAgent* a : near_) {
+      if (a->car == this) continue;
+      const float along = AlongPath(a->position, kLaneClearance, kLookRange);
+      if (along < 0.0f) continue;
+      const Vector3 tangent = FlatDir(PointAt(s_ + along + 1.0f) - PointAt(s_ + along - 1.0f));
+      const float dot = Vector3::Dot(a->forward, tangent);
+      // Crossing paths with each in the other's way: the older car goes first.
+      if (dot < 0.5f && a->car && a->car->id() > id_ && a->car->AlongPath(pos, kLaneClearance, kLookRange) >= 0.0f)
+        continue;
+      const float gap = along - halfLength - kOtherHalfLength;
+      const float vOther = dot > 0.0f ? std::max(0.0f, a->speed * dot) : 0.0f;
+      const float room = gap - minGap;
+      const float allowed = room <= 0.0f ? 0.0f : std::sqrt(vOther * vOther + 2.0f * comfortDecel * room);
+      if (allowed < target) {
+        target = allowed;
+        hold_ = 2;
+        heldBy_ = a->car;
+      }
+    }
+  }
+  return target;
+}
+
+void TrafficCar::DrivePhysics(float target) {
+  if (!controller_ || !body_) return;
+  const qm::Transform* t = transform();
+  const Vector3 fwd = FlatDir(t->forward());
+  const float v = Vector3::Dot(body_->velocity(), fwd);
+  speed_ = v;
+  const float look = Clamp(4.0f + 0.5f * std::fabs(v), 5.0f, 12.0f);
+  const Vector3 local = t->InverseTransformPoint(PointAt(s_ + look));
+  const float d2 = std::max(local.x * local.x + local.z * local.z, 1.0f);
+  const float steerDeg = std::atan(2.0f * kWheelbase * local.x / d2) * qm::Mathf::Rad2Deg;
+  const float steer = Clamp(steerDeg / std::max(1.0f, controller_->maxSteer), -1.0f, 1.0f);
+  float throttle = 0.0f;
+  bool hand = false;
+  const float err = target - v;
+  if (target < 0.5f && v < 1.0f) hand = true;  // hold still (negative throttle would reverse)
+  else if (err > 0.0f) throttle = Clamp(err * 0.6f + 0.1f, 0.0f, 1.0f);
+  else if (err < -0.4f) throttle = Clamp(err * 0.4f, -1.0f, -0.1f);
+  controller_->Move(throttle, steer, hand);
+}
+
+void TrafficCar::DriveCheap(float target, float dt) {
+  speed_ = std::max(0.0f, speed_ + Clamp(target - speed_, -maxDecel * dt, accel * dt));
+  s_ += speed_ * dt;
+  while (cursor_ + 1 < path_.size() && path_[cursor_].s < s_) ++cursor_;
+  const float back = std::max(path_.front().s, s_ - 1.5f);
+  const Vector3 pos = PointAt(s_);
+  Vector3 dir = PointAt(s_ + 1.5f) - PointAt(back);
+  if (dir.sqrMagnitude() < 1e-4f) dir = transform()->forward();
+  const Quaternion rot = Quaternion::LookRotation(dir.normalized());
+  // The body is kinematic: it goes where it is told in the next step (and shows there now).
+  transform()->SetPositionAndRotation(pos, rot);
+  if (body_) {
+    body_->MovePosition(pos);
+    body_->MoveRotation(rot);
+  }
+}
+
+// ---- The model switch ------------------------------------------------------------------------
+void TrafficCar::SetPhysics(bool on) {
+  if (on == physics_) return;
+  physics_ = on;
+  if (body_) {
+    if (on) {
+      body_->SetKinematic(false);
+      body_->SetVelocity(FlatDir(transform()->forward()) * speed_);
+    } else {
+      speed_ = std::max(0.0f, Vector3::Dot(body_->velocity(), FlatDir(transform()->forward())));
+      body_->SetKinematic(true);
+    }
+  }
+  for (qm::WheelCollider* w : wheels_) w->SetEnabled(on);
+  if (controller_) controller_->SetEnabled(on);
+}
+
+void TrafficCar::UpdateModel() {
+  const qm::Transform* p = player.get();
+  if (alwaysPhysics || !p || !body_) {
+    SetPhysics(true);
+    return;
+  }
+  const float d2 = (position() - p->position()).sqrMagnitude();
+  if (physics_ && d2 > cheapRadius * cheapRadius) SetPhysics(false);
+  else if (!physics_ && d2 < physicsRadius * physicsRadius) SetPhysics(true);
+}
+
+// A car placed by hand (not by the traffic system) starts on the nearest lane that runs its way.
+void TrafficCar::SnapToNearestLane() {
+  const Vector3 pos = transform()->position();
+  const Vector3 fwd = forwardFlat();
+  float best = 15.0f * 15.0f;
+  for (GridwellWaypointsContainer* way : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>()) {
+    for (int side = 0; side < 2; ++side) {
+      if (!way->SideUsed(side)) continue;
+      for (int i = 1; i < way->count(); ++i) {
+        const Vector3 a = way->Node(side, i - 1), b = way->Node(side, i);
+        const Vector3 seg = Flat(b - a);
+        if (Vector3::Dot(seg.normalized(), fwd) < 0.7f) continue;
+        const float t = Clamp(Vector3::Dot(Flat(pos - a), seg) / std::max(seg.sqrMagnitude(), 1e-6f), 0.0f, 1.0f);
+        const float d2 = (Flat(pos) - Flat(a + (b - a) * t)).sqrMagnitude();
+        if (d2 < best) {
+          best = d2;
+          atualWayScript = way;
+          sideAtual = side;
+          currentNode = i;
+        }
+      }
+    }
+  }
+}
+
+// ---- Lifecycle -------------------------------------------------------------------------------
+void TrafficCar::Start() {
+  id_ = g_nextCarId++;
+  controller_ = GetComponent<Quillmoor::VehicleController2017>();
+  body_ = GetComponent<qm::Rigidbody>();
+  wheels_ = GetComponentsInChildren<qm::WheelCollider>(true);
+  if (!tSystem) tSystem = qm::World::Current().FindObjectOfType<TrafficSystem>();
+  TrafficSystem* ts = tSystem.get();
+  if (ts) {
+    ts->Register(this);
+    if (!player) player = ts->player;
+  }
+  SetNightLamps(ts && ts->IsNight());
+  // The self-driving player (a traffic car tagged "Player") stays a physics car.
+  if (gameObject()->CompareTag("Player")) alwaysPhysics = true;
+  if (!atualWayScript) SnapToNearestLane();
+  InitPath();
+  ready_ = true;
+  UpdateModel();
+}
+
+void TrafficCar::Update() {
+  if (!ready_ || path_.size() < 2) return;
+  const float dt = qm::Time::deltaTime();
+  if (dt <= 0.0f) return;
+  UpdateModel();
+  if (physics_) Advance(position());
+  ExtendPath(s_ + 70.0f);
+  TrimPath();
+  targetSpeed_ = PlanSpeed();
+  if (physics_) DrivePhysics(targetSpeed_);
+  else DriveCheap(targetSpeed_, dt);
+}
+
+void TrafficCar::OnDisable() {
+  if (controller_ && physics_) controller_->Move(0.0f, 0.0f, true);
+}
+
+void TrafficCar::OnDestroy() {
+  if (TrafficSystem* ts = tSystem.get()) ts->Unregister(this);
+}
+
+void TrafficCar::ActivateSelfDestructWhenAwayFromThePlayer() {
+  InvokeRepeating(
+      "SelfDestruct",
+      [this] {
+        const qm::Transform* p = player.get();
+        if (p && (position() - p->position()).sqrMagnitude() > distanceToSelfDestroy * distanceToSelfDestroy)
+          qm::Destroy(gameObject());
+      },
+      1.0f, 1.0f);
+}
+
+Vector3 TrafficCar::position() const { return transform()->position(); }
+Vector3 TrafficCar::forwardFlat() const { return FlatDir(transform()->forward()); }
+
+void TrafficCar::SetNightLamps(bool on) {
+  for (qm::MeshRenderer* r : GetComponentsInChildren<qm::MeshRenderer>(true))
+    if (r->gameObject()->name() == "_LightV") r->SetEnabled(on);
+}
+
+QM_REGISTER_COMPONENT(TrafficCar);
+
+}  // namespace Gridwell

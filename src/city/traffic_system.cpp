@@ -1,0 +1,338 @@
+#include "city/traffic_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "city/day_night.h"
+#include "city/traffic_car.h"
+#include "city/traffic_lights.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/registration.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+
+namespace Gridwell {
+
+using qm::GameObject;
+using qm::Vector3;
+
+namespace {
+constexpr float kCell = 32.0f;  // m, neighbour grid
+
+std::int64_t CellKey(int cx, int cz) {
+  return (static_cast<std::int64_t>(cx) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(cz));
+}
+int CellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
+
+std::vector<GameObject*> ObjectsNamed(std::string_view name, bool includeInactive) {
+  std::vector<GameObject*> out;
+  for (GameObject* go : qm::World::Current().AllObjects())
+    if (go->name() == name && (includeInactive || go->activeInHierarchy())) out.push_back(go);
+  return out;
+}
+
+std::vector<GridwellWaypointsContainer*> LiveContainers() {
+  std::vector<GridwellWaypointsContainer*> out;
+  for (GridwellWaypointsContainer* c : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>())
+    if (c->transform()->childCount() > 0) out.push_back(c);
+  return out;
+}
+
+// Where segment a-b first enters the box (0..1 along it), or a negative value when it misses.
+// Points are in the box's own frame, the box centred at the origin with half sizes h.
+float SegmentEntersBox(Vector3 a, Vector3 b, Vector3 h) {
+  float t0 = 0.0f, t1 = 1.0f;
+  const Vector3 d = b - a;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-6f) {
+      if (a[i] < -h[i] || a[i] > h[i]) return -1.0f;
+      continue;
+    }
+    float ta = (-h[i] - a[i]) / d[i], tb = (h[i] - a[i]) / d[i];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return -1.0f;
+  }
+  return t0;
+}
+}  // namespace
+
+void TrafficSystem::Start() {
+  if (GameObject* anchor = GameObject::Find("DTPosition")) _spawnAnchor = anchor->transform();
+  FindPlayer();
+  LoadCars(trafficLightHand);
+}
+
+void TrafficSystem::OnDestroy() {
+  cars_.clear();
+  agents_.clear();
+  cells_.clear();
+}
+
+void TrafficSystem::FindPlayer() {
+  if (player) return;
+  if (GameObject* p = GameObject::FindWithTag("Player")) player = p->transform();
+}
+
+GameObject* TrafficSystem::CarContainer(bool create) {
+  GameObject* c = GameObject::Find("CarContainer");
+  if (!c && create) c = GameObject::Create("CarContainer");
+  return c;
+}
+
+void TrafficSystem::LoadCars(int hand) {
+  if (maxVehiclesWithPlayer == 0) {
+    qm::Log::Error("You need to set the maximum number of vehicles in the Traffic System");
+    return;
+  }
+  for (GridwellWaypointsContainer* c : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>())
+    if (c->transform()->childCount() == 0) qm::Destroy(c->gameObject());
+  UpdateAllWayPoints();
+  if (!player)
+    qm::Log::Warning(
+        "You have not set the player in the Traffic System on Inspector. This drastically decreases performance in "
+        "big cities");
+  if (GameObject* c = CarContainer(false)) nVehicles = c->transform()->childCount();
+  else {
+    CarContainer(true);
+    nVehicles = 0;
+  }
+  trafficLightHand = hand;
+  DeffineDirection(hand);
+  _spawnPoints.clear();
+  for (GridwellWaypointsContainer* way : LiveContainers()) {
+    if (way->bloked || way->count() < 2) continue;
+    for (int side = 0; side < 2; ++side) {
+      if (way->oneway && !way->doubleLine && side != (hand != 0 ? 0 : 1)) continue;
+      for (int i = 1; i < way->count(); ++i) {
+        const float len = Vector3::Distance(way->Node(side, i - 1), way->Node(side, i));
+        if (len <= kMinSpawnSegment) continue;
+        WpDataSpawn s;
+        s.locateZ = len * 0.5f;
+        s.position = way->AvanceNode(side, i - 1, s.locateZ);
+        s.rotation = way->NodeRotation(side, i - 1);
+        s.side = side;
+        s.node = i - 1;
+        s.wayScript = way;
+        _spawnPoints.push_back(s);
+      }
+    }
+  }
+  // Placing cars is a game-time activity here; the spawn pass runs now and every 5 s, and
+  // waits for a player while none is found.
+  StopRoutine("LoadCars2");
+  LoadCars2();
+  InvokeRepeating("LoadCars2", [this] { LoadCars2(); }, kSpawnInterval, kSpawnInterval);
+}
+
+bool TrafficSystem::PlayerCanSee(Vector3 p, Vector3 q) {
+  qm::RaycastHit hit;
+  if (!qm::Physics::Linecast(p + Vector3{0, 4, 0}, q + Vector3{0, 4, 0}, hit)) return true;
+  return !qm::Physics::Linecast(p + Vector3{0, 1, 0}, q + Vector3{0, 1, 0}, hit);
+}
+
+void TrafficSystem::LoadCars2() {
+  FindPlayer();
+  qm::Transform* p = player.get();
+  if (!p && !_generating) return;
+  GameObject* container = CarContainer(false);
+  nVehicles = container ? container->transform()->childCount() : 0;
+  if (_generating && nVehicles >= 1) {
+    _generating = false;
+    return;
+  }
+  if (p && nVehicles >= maxVehiclesWithPlayer) return;
+  if (!container) container = CarContainer(true);
+  const int r = qm::Random::Range(1, 20);
+  const int n = static_cast<int>(_spawnPoints.size());
+  const Vector3 pp = p ? p->position() : Vector3{};
+  for (int k = 0; k < n; ++k) {
+    const WpDataSpawn& s = _spawnPoints[static_cast<std::size_t>(r < 10 ? n - 1 - k : k)];
+    if (p && nVehicles >= maxVehiclesWithPlayer) break;
+    GridwellWaypointsContainer* way = s.wayScript.get();
+    if (!way) continue;
+    if (p) {
+      const float d = Vector3::Distance(s.position, pp);
+      if (d > around) continue;
+      if (!_generating && (d < kMinSpawnDistance || PlayerCanSee(pp, s.position))) continue;
+    }
+    qm::RaycastHit hit;
+    if (qm::Physics::Linecast(way->Node(s.side, s.node + 1) + Vector3{0, 1, 0}, way->Node(s.side, s.node) + Vector3{0, 1, 0},
+                              hit))
+      continue;  // the segment is occupied
+    if (IaCars.empty()) return;
+    const int pick = std::clamp(qm::Random::Range(0, static_cast<int>(IaCars.size())), 0, static_cast<int>(IaCars.size()) - 1);
+    const TrafficCar* prefab = IaCars[static_cast<std::size_t>(pick)].get();
+    if (!prefab) continue;
+    TrafficCar* car = qm::Instantiate(prefab, s.position + Vector3{0, 0.1f, 0}, s.rotation, container->transform());
+    if (!car) continue;
+    // The lane of the spawn point (a one-way double-line road keeps the lane it was placed in:
+    // its two lanes run the same way).
+    car->sideAtual = s.side;
+    car->atualWay = way->transform();
+    car->atualWayScript = way;
+    car->currentNode = s.node + 1;
+    if (p) {
+      car->distanceToSelfDestroy = around;
+      car->player = player;
+      car->tSystem = this;
+      car->ActivateSelfDestructWhenAwayFromThePlayer();
+    }
+    ++nVehicles;
+    if (placements_.size() < 1000) placements_.push_back({s.position, pp, car});
+  }
+  if (container->transform()->childCount() > 0 || nVehicles > 0) _generating = false;
+  else if (qm::World::Current().FindObjectOfType<GridwellWaypointsContainer>() == nullptr)
+    qm::Log::Warning("Need to generate the city again to use the updated traffic system");
+}
+
+void TrafficSystem::DeffineDirection(int hand) {
+  trafficLightHand = hand;
+  if (!ObjectsNamed("Traffic-Light-T", true).empty()) {
+    qm::Log::Error("It is not compatible with the previous traffic system.\nTo use the new system you need to generate the city again");
+  } else {
+    for (TFShiftHand2* sel : qm::World::Current().FindObjectsOfType<TFShiftHand2>(true)) sel->RightHand(hand);
+    for (GridwellWaypointsContainer* c : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>(true))
+      c->InvertNodesDirection(hand);
+    for (GameObject* g : ObjectsNamed("Road-Mark", true))
+      if (qm::Transform* m = g->transform()->Find("RoadMark")) m->gameObject()->SetActive(hand == 0);
+    for (GameObject* g : ObjectsNamed("Road-Mark-Rev", true))
+      if (qm::Transform* m = g->transform()->Find("RoadMarkRev")) m->gameObject()->SetActive(hand != 0);
+  }
+  UpdateAllWayPoints();
+}
+
+void TrafficSystem::UpdateAllWayPoints() {
+  const std::vector<GridwellWaypointsContainer*> ways = LiveContainers();
+  for (GridwellWaypointsContainer* c : ways) {
+    c->ResetWay();
+    c->GetWaypoints();
+  }
+  GetWpData();
+  for (GridwellWaypointsContainer* c : ways)
+    if (c->transform()->childCount() >= 2) c->wpData = &_laneTable;
+  for (GridwellWaypointsContainer* c : ways)
+    if (c->transform()->childCount() >= 2) c->NextWaysCloseOnly();
+  for (GridwellWaypointsContainer* c : ways)
+    if (c->transform()->childCount() >= 2) c->NextWays();
+  AssignStops();
+}
+
+void TrafficSystem::GetWpData() {
+  _laneTable.Clear();
+  for (GridwellWaypointsContainer* c : LiveContainers()) {
+    for (int side = 0; side < 2; ++side) {
+      const bool active = c->count() >= 2 && (side == 1 || !(c->oneway && !c->doubleLine));
+      _laneTable.tsActive.push_back(active);
+      _laneTable.tf01.push_back(active ? c->Node(side, 0) : Vector3{});
+      _laneTable.tsParent.push_back(active ? qm::Ref<GridwellWaypointsContainer>(c) : qm::Ref<GridwellWaypointsContainer>());
+      _laneTable.tsOneway.push_back(active && c->oneway);
+      _laneTable.tsOnewayDoubleLine.push_back(active && c->oneway && c->doubleLine);
+      _laneTable.tsSide.push_back(side);
+    }
+  }
+}
+
+// Which stop volumes each lane passes through: every active post's StopCollider box against
+// every lane segment, measured once when the lanes are (re)built.
+void TrafficSystem::AssignStops() {
+  struct Box {
+    qm::Transform* t;
+    Vector3 centre, half, worldCentre;
+    float reach;
+    GameObject* volume;
+  };
+  std::vector<Box> boxes;
+  for (TrafficLight* light : qm::World::Current().FindObjectsOfType<TrafficLight>()) {
+    GameObject* vol = light->StopCollider.get();
+    qm::BoxCollider* box = vol ? vol->GetComponent<qm::BoxCollider>() : nullptr;
+    if (!box) continue;
+    const Vector3 s = vol->transform()->lossyScale();
+    const Vector3 half = box->size * 0.5f;
+    const Vector3 worldHalf{std::fabs(half.x * s.x), std::fabs(half.y * s.y), std::fabs(half.z * s.z)};
+    boxes.push_back({vol->transform(), box->center, half, vol->transform()->TransformPoint(box->center),
+                     worldHalf.magnitude(), vol});
+  }
+  for (GridwellWaypointsContainer* way : LiveContainers()) {
+    for (int side = 0; side < 2; ++side) {
+      if (!way->SideUsed(side)) continue;
+      std::vector<LaneStop> stops;
+      for (const Box& b : boxes) {
+        for (int i = 1; i < way->count(); ++i) {
+          const Vector3 a = way->Node(side, i - 1), c = way->Node(side, i);
+          const float len = Vector3::Distance(a, c);
+          // Cheap rejection: the segment cannot reach the box.
+          if (Vector3::Distance(b.worldCentre, (a + c) * 0.5f) > b.reach + len * 0.5f) continue;
+          const float t = SegmentEntersBox(b.t->InverseTransformPoint(a) - b.centre, b.t->InverseTransformPoint(c) - b.centre, b.half);
+          if (t < 0.0f) continue;
+          stops.push_back({way->NodeDistance(side, i - 1) + t * len, b.volume});
+          break;
+        }
+      }
+      std::sort(stops.begin(), stops.end(), [](const LaneStop& x, const LaneStop& y) { return x.along < y.along; });
+      way->SetStops(side, std::move(stops));
+    }
+  }
+}
+
+// ---- Live traffic ----------------------------------------------------------------------------
+void TrafficSystem::Register(TrafficCar* car) {
+  if (std::find(cars_.begin(), cars_.end(), car) == cars_.end()) cars_.push_back(car);
+  agentsFrame_ = ~0ull;
+}
+
+void TrafficSystem::Unregister(TrafficCar* car) {
+  cars_.erase(std::remove(cars_.begin(), cars_.end(), car), cars_.end());
+  agentsFrame_ = ~0ull;
+}
+
+void TrafficSystem::RebuildAgents() {
+  agents_.clear();
+  for (TrafficCar* c : cars_) {
+    if (!c->gameObject()->activeInHierarchy()) continue;
+    agents_.push_back({c->position(), c->forwardFlat(), c->speed(), c});
+  }
+  if (qm::Transform* p = player.get()) {
+    Vector3 fwd = p->forward();
+    fwd = Vector3{fwd.x, 0.0f, fwd.z}.normalized();
+    float speed = 0.0f;
+    if (qm::Rigidbody* rb = p->gameObject()->GetComponent<qm::Rigidbody>()) speed = Vector3::Dot(rb->velocity(), fwd);
+    // A player that is itself a traffic car (a self-driving test player) is in the list already.
+    if (!p->gameObject()->GetComponent<TrafficCar>()) agents_.push_back({p->position(), fwd, speed, nullptr});
+  }
+  cells_.clear();
+  for (std::size_t i = 0; i < agents_.size(); ++i)
+    cells_.push_back({CellKey(CellOf(agents_[i].position.x), CellOf(agents_[i].position.z)), static_cast<int>(i)});
+  std::sort(cells_.begin(), cells_.end());
+  agentsFrame_ = qm::Time::frameCount();
+}
+
+void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent*>& out) {
+  if (agentsFrame_ != qm::Time::frameCount()) RebuildAgents();
+  out.clear();
+  const float r2 = radius * radius;
+  for (int cx = CellOf(p.x - radius); cx <= CellOf(p.x + radius); ++cx) {
+    for (int cz = CellOf(p.z - radius); cz <= CellOf(p.z + radius); ++cz) {
+      const std::int64_t key = CellKey(cx, cz);
+      auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<std::int64_t, int>{key, -1});
+      for (; it != cells_.end() && it->first == key; ++it) {
+        const TrafficAgent& a = agents_[static_cast<std::size_t>(it->second)];
+        if ((a.position - p).sqrMagnitude() <= r2) out.push_back(&a);
+      }
+    }
+  }
+}
+
+bool TrafficSystem::IsNight() const {
+  const DayNight* dn = qm::World::Current().FindObjectOfType<DayNight>();
+  return dn && dn->isNight;
+}
+
+QM_REGISTER_COMPONENT(TrafficSystem);
+
+}  // namespace Gridwell

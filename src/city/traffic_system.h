@@ -1,0 +1,123 @@
+#pragma once
+// The traffic system: fills the city's lanes with traffic cars around the player. It derives
+// spawn points from the lane graph once, then every 5 seconds places cars at spawn points
+// within `around` of the player but at least 80 m away and out of the player's sight, up to the
+// car budget; cars far from the player remove themselves. It also applies the driving side to
+// the road markings, the traffic lights and the lanes, and keeps the per-frame table of where
+// every traffic car is, which the cars use to keep their distance.
+
+#include <cstdint>
+#include <vector>
+
+#include "city/waypoints_container.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace Gridwell {
+
+class TrafficCar;
+class DayNight;
+
+// One spawn point: the middle of a lane segment longer than 20 m.
+struct WpDataSpawn {
+  qm::Vector3 position;
+  qm::Quaternion rotation;
+  float locateZ = 0;  // metres along the lane from `node`
+  int side = 0;
+  int node = 0;       // the lane point the segment starts at
+  qm::Ref<GridwellWaypointsContainer> wayScript;
+};
+
+// What a car needs to know about another road user near it.
+struct TrafficAgent {
+  qm::Vector3 position;
+  qm::Vector3 forward;  // unit, flat
+  float speed = 0;      // m/s along forward
+  TrafficCar* car = nullptr;  // null for the player
+};
+
+class TrafficSystem final : public qm::Behaviour {
+  QM_COMPONENT(TrafficSystem)
+
+ public:
+  // The player's car. When empty at start, the object tagged "Player" is used (also looked up
+  // again before each spawn pass while none is found, since the car may be created later).
+  qm::Ref<qm::Transform> player;
+  int trafficLightHand = 0;  // 0 right-hand, 1 left-hand, 2 left-hand Japanese
+  std::vector<qm::Ref<TrafficCar>> IaCars;  // templates
+  int nVehicles = 0;
+  int maxVehiclesWithPlayer = 60;
+  float around = 250;  // spawn radius and the cars' self-destruct distance, m
+  bool _generating = false;
+
+  static constexpr float kMinSpawnDistance = 80.0f;
+  static constexpr float kMinSpawnSegment = 20.0f;
+  static constexpr float kSpawnInterval = 5.0f;
+
+  void Start() override;
+  void OnDestroy() override;
+
+  void LoadCars(int hand);
+  void LoadCars2();
+  void DeffineDirection(int hand);
+  void UpdateAllWayPoints();
+  void GetWpData();
+
+  const std::vector<WpDataSpawn>& spawnPoints() const { return _spawnPoints; }
+  const WpData& laneTable() const { return _laneTable; }
+  qm::Transform* spawnAnchor() const { return _spawnAnchor.get(); }
+  // Whether the player at p would see a car placed at q (two sight lines, 4 m and 1 m up).
+  static bool PlayerCanSee(qm::Vector3 p, qm::Vector3 q);
+
+  // Where each car of the last spawn passes was placed, and where the player was then (read and
+  // cleared by whoever checks the placements).
+  struct Placement {
+    qm::Vector3 car, player;
+    TrafficCar* instance;
+  };
+  std::vector<Placement>& placements() { return placements_; }
+
+  // ---- Live traffic (used by the cars) ----
+  void Register(TrafficCar* car);
+  void Unregister(TrafficCar* car);
+  const std::vector<TrafficCar*>& cars() const { return cars_; }
+  // Road users within `radius` of `p` (this frame's positions, the player included).
+  void Near(qm::Vector3 p, float radius, std::vector<const TrafficAgent*>& out);
+  // Whether the scene is at night (street and car lamps lit), from its DayNight.
+  bool IsNight() const;
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("player", player);
+    v.Field("trafficLightHand", trafficLightHand);
+    v.Field("IaCars", IaCars);
+    v.Field("nVehicles", nVehicles);
+    v.Field("maxVehiclesWithPlayer", maxVehiclesWithPlayer);
+    v.Field("around", around);
+    v.Field("_generating", _generating);
+    v.Method("LoadCars", &TrafficSystem::LoadCars);
+    v.Method("LoadCars2", &TrafficSystem::LoadCars2);
+    v.Method("DeffineDirection", &TrafficSystem::DeffineDirection);
+    v.Method("UpdateAllWayPoints", &TrafficSystem::UpdateAllWayPoints);
+  }
+
+ private:
+  qm::GameObject* CarContainer(bool create);
+  void FindPlayer();
+  void AssignStops();
+  void RebuildAgents();
+
+  WpData _laneTable;
+  std::vector<WpDataSpawn> _spawnPoints;
+  qm::Ref<qm::Transform> _spawnAnchor;
+
+  std::vector<Placement> placements_;
+  std::vector<TrafficCar*> cars_;
+  std::vector<TrafficAgent> agents_;
+  // Agents sorted by grid cell, for the neighbour lookups.
+  std::vector<std::pair<std::int64_t, int>> cells_;
+  std::uint64_t agentsFrame_ = ~0ull;
+};
+
+}  // namespace Gridwell

@@ -1,0 +1,103 @@
+#include "level/level_setup.h"
+
+#include <string>
+
+#include "app/scene_id.h"
+#include "level/hazards.h"
+#include "platform/core/log.h"
+#include "platform/core/registration.h"
+#include "platform/scene/resources.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace Quillmoor::Game {
+
+QM_REGISTER_COMPONENT(ModeSetter);
+QM_REGISTER_COMPONENT(LevelsSetup);
+QM_REGISTER_COMPONENT(InstantiateCar);
+
+// ---- ModeSetter ------------------------------------------------------------------------------
+
+void ModeSetter::Awake() {
+  // Filled in SceneId order, so a group's position is its mode's value.
+  _modeGroups = {&_freemodeAssets, &_levelsAssets, &_onlineAssets, &_nightAssets};
+  ApplyMode();
+}
+
+void ModeSetter::ApplyMode() {
+  if (_modeGroups.empty()) _modeGroups = {&_freemodeAssets, &_levelsAssets, &_onlineAssets, &_nightAssets};
+  const std::string stored = qm::Prefs::GetString(_currentSceneKey, _defaultMode);
+  const auto parsed = Scenes::ParseSceneId(stored);
+  const int mode = parsed ? static_cast<int>(*parsed) : static_cast<int>(Scenes::SceneId::City);
+  std::size_t chosen = 0;
+  for (std::size_t p = 0; p < _modeGroups.size(); ++p) {
+    if (static_cast<int>(p) == mode)
+      chosen = p;
+    else
+      DeactivateGroup(*_modeGroups[p]);
+  }
+  ActivateGroup(*_modeGroups[chosen]);
+}
+
+void ModeSetter::ActivateGroup(const std::vector<qm::Ref<qm::GameObject>>& group) {
+  for (const auto& go : group)
+    if (go) go->SetActive(true);
+}
+
+void ModeSetter::DeactivateGroup(const std::vector<qm::Ref<qm::GameObject>>& group) {
+  for (const auto& go : group)
+    if (go) go->SetActive(false);
+}
+
+// ---- LevelsSetup -----------------------------------------------------------------------------
+
+void LevelsSetup::Awake() {
+  if (!_instantiateCarScript) _instantiateCarScript = qm::FindObjectOfType<InstantiateCar>(true);
+  ActivateCurrentLevel();
+}
+
+int LevelsSetup::GetLevelIndex() { return Keys::Get(Keys::kLevelId); }
+
+void LevelsSetup::ActivateCurrentLevel() {
+  qm::Transform* own = transform();
+  for (int i = 0; i < own->childCount(); ++i) {
+    // An index outside the career (past the last level, or negative) is reset for good.
+    const int stored = GetLevelIndex();
+    if (stored > _maxLevels - 1 || stored < 0) Keys::Set(Keys::kLevelId, 0);
+    if (i != GetLevelIndex() || i >= _maxLevels) continue;
+    qm::Transform* level = own->GetChild(i);
+    level->gameObject()->SetActive(true);
+    if (level->childCount() == 0) {
+      qm::Log::Warning("LevelsSetup: level '" + level->gameObject()->name() + "' has no start marker");
+      continue;
+    }
+    if (InstantiateCar* spawner = _instantiateCarScript.get())
+      spawner->spawnTransform = level->GetChild(0);
+    else
+      qm::Log::Warning("LevelsSetup: no InstantiateCar in the scene to start the car at the level");
+  }
+}
+
+// ---- InstantiateCar --------------------------------------------------------------------------
+
+void InstantiateCar::Start() {
+  std::vector<qm::GameObject*> cars;
+  for (qm::GameObject* t : qm::Resources::LoadAll(_carFolderPath))
+    if (t && t->GetComponent<VehicleController2017>()) cars.push_back(t);
+  if (cars.empty()) {
+    qm::Log::Error("InstantiateCar: no car templates in '" + _carFolderPath + "'");
+    return;
+  }
+  int index = Keys::Has(Keys::kCarIndex.text) ? Keys::Get(Keys::kCarIndex) : 0;
+  if (index < 0 || index >= static_cast<int>(cars.size())) {
+    qm::Log::Warning("InstantiateCar: stored CarIndex " + std::to_string(index) + " is outside the " +
+                     std::to_string(cars.size()) + " car templates; spawning car 0");
+    index = 0;
+  }
+  const qm::Transform* at = spawnTransform ? spawnTransform.get() : transform();
+  qm::GameObject* car = qm::Instantiate(cars[static_cast<std::size_t>(index)], at->position(), at->rotation());
+  // Every spawned car reports death zones, whether or not its template carries the reporter.
+  if (car && !car->GetComponent<DeathZoneCollision>()) car->AddComponent<DeathZoneCollision>();
+  _spawned = car;
+}
+
+}  // namespace Quillmoor::Game

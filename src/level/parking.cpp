@@ -1,0 +1,350 @@
+#include "level/parking.h"
+
+#include <cmath>
+
+#include "app/keys.h"
+#include "platform/core/log.h"
+#include "platform/core/registration.h"
+#include "platform/core/text.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene_manager.h"
+#include "vehicle/vehicle_controller.h"
+
+QM_REGISTER_COMPONENT(ParkingManager);
+QM_REGISTER_COMPONENT(ParkingTrigger);
+QM_REGISTER_COMPONENT(TriggerFrontBack);
+QM_REGISTER_COMPONENT(TimeDown);
+QM_REGISTER_COMPONENT(Success);
+
+namespace {
+
+namespace Keys = Quillmoor::Keys;
+using Quillmoor::Game::FailedLevelStatsPopUp;
+using Quillmoor::Game::LevelLoss;
+
+constexpr const char* kManagerTag = "Manager";
+constexpr const char* kPlayerTag = "Player";
+constexpr const char* kTrailerTag = "Trailer";
+constexpr const char* kControllerName = "Controller";
+constexpr const char* kBayMarkingName = "BayMarking";
+
+// A time part as two digits at least: "0" before values below 10.
+std::string Padded(const std::string& text, float value) { return value < 10 ? "0" + text : text; }
+std::string WholeSeconds(float s) { return qm::Strings::FromInt(static_cast<long long>(std::floor(s))); }
+
+// The shared countdown step of ParkingManager::TimeDown and the TimeDown component; `padded`
+// chooses the referee's "01:05" over the stand-alone display's "1:5". True once at zero.
+bool CountDown(float& minutes, float& seconds, qm::Text* text, bool padded) {
+  if (seconds > 0) {
+    seconds -= qm::Time::deltaTime();
+    if (text) {
+      const std::string m = qm::Strings::FromFloat(minutes);
+      const std::string s = WholeSeconds(seconds);
+      text->text = padded ? Padded(m, minutes) + ":" + Padded(s, seconds) : m + ":" + s;
+    }
+  } else {
+    seconds = 59;  // the minute rolls over to 59, not 60
+    if (minutes >= 1) {
+      minutes -= 1;
+    } else {
+      seconds = 0;
+      minutes = 0;
+      if (text) text->text = "0:00";
+    }
+  }
+  return minutes <= 0 && seconds <= 0;
+}
+
+void SetActive(qm::GameObject* go, bool active) {
+  if (go) go->SetActive(active);
+}
+
+}  // namespace
+
+// ---- lookups -----------------------------------------------------------------------------------
+
+ParkingManager* FindLevelManager(const qm::Component* from) {
+  for (const qm::Transform* t = from ? from->transform() : nullptr; t; t = t->parent())
+    if (auto* pm = t->gameObject()->GetComponentInChildren<ParkingManager>()) return pm;
+  if (qm::GameObject* go = qm::GameObject::FindWithTag(kManagerTag)) return go->GetComponent<ParkingManager>();
+  return nullptr;
+}
+
+bool IsPlayerCollider(const qm::Collider* c) {
+  if (!c) return false;
+  auto tagged = [](const qm::GameObject* go) { return go && (go->CompareTag(kPlayerTag) || go->CompareTag(kTrailerTag)); };
+  if (tagged(c->gameObject())) return true;
+  const qm::Rigidbody* rb = c->attachedRigidbody();
+  return rb && tagged(rb->gameObject());
+}
+
+// ---- ParkingManager ----------------------------------------------------------------------------
+
+int ParkingManager::Level() { return Keys::Get(Keys::kLevelId); }
+
+// The bay marking of the referee's level: an object named "BayMarking" under the nearest
+// ancestor that has one.
+static qm::MeshRenderer* FindBayMarking(const qm::Component* from) {
+  for (const qm::Transform* t = from->transform(); t; t = t->parent())
+    for (auto* r : t->gameObject()->GetComponentsInChildren<qm::MeshRenderer>())
+      if (r->gameObject()->name() == kBayMarkingName) return r;
+  return nullptr;
+}
+
+void ParkingManager::Start() {
+  if (!Controller) Controller = qm::GameObject::Find(kControllerName);
+  if (!ParkRenderer) ParkRenderer = FindBayMarking(this);
+  SetActive(TimeDownMenu.get(), timeLimit);
+  endTime = qm::Time::time();
+  if (CountDownText) CountDownText->text = "0";
+  qm::AudioSource* source = gameObject()->AddComponent<qm::AudioSource>();
+  source->spatialBlend = 0;
+  source->playOnAwake = false;
+  source->loop = false;
+  As = source;
+  StartRoutine("Start", StartBody());
+}
+
+qm::Routine ParkingManager::StartBody() { co_await qm::Wait::Seconds(0.03f); }
+
+void ParkingManager::Tint(qm::Color c) {
+  // Only on a change: every write bumps the material and the renderer's caches.
+  if (tinted_ && tint_ == c) return;
+  if (qm::MeshRenderer* r = ParkRenderer.get())
+    if (qm::Material* m = r->material()) m->SetColorMain(c);
+  tinted_ = true;
+  tint_ = c;
+}
+
+void ParkingManager::Update() {
+  if (FinisheD) return;
+  if (t0 && t1 && t2 && t3 && tFront && tBack) {
+    StartRoutine("CheckTimeToFinisheD", CheckTimeToFinisheD());
+    isFinish = true;
+    Tint({0, 1, 0, 1});
+    if (canLoadinnn) {
+      SetActive(TimerCountMen.get(), true);
+      if (CountDownText) CountDownText->gameObject()->SetActive(true);
+    }
+    if (CountDownText) {
+      const float left = std::max(0.0f, endTime - qm::Time::time());
+      CountDownText->text = qm::Strings::FromInt(static_cast<long long>(left));
+    }
+  } else {
+    isFinish = false;
+    SetActive(TimerCountMen.get(), false);
+    endTime = qm::Time::time();
+    if (CountDownText) CountDownText->text = "0";
+    Tint({1, 1, 1, 1});
+  }
+  if (timeLimit) TimeDown();
+}
+
+void ParkingManager::TimeDown() {
+  if (CountDown(minutes, seconds, _text.get(), true)) TimeFailed();
+}
+
+void ParkingManager::TimeFailed() {
+  Fail(LevelLoss::Time);
+}
+
+void ParkingManager::FreezeCar() {
+  if (qm::GameObject* car = qm::GameObject::FindWithTag(kPlayerTag))
+    if (auto* rb = car->GetComponent<qm::Rigidbody>()) rb->SetKinematic(true);
+}
+
+void ParkingManager::Fail(LevelLoss reason) {
+  if (over()) return;  // an attempt ends once: one loss, never after a win
+  lost_ = true;
+  if (reason != LevelLoss::Touches && As && clipLost) {
+    As->clip = clipLost;
+    As->Play();
+  }
+  if (qm::GameObject* failed = FailedMenu.get()) {
+    if (auto* stats = failed->GetComponentInChildren<FailedLevelStatsPopUp>(true)) stats->Prepare(reason, CollisionCount);
+    failed->SetActive(true);
+  }
+  Keys::Add(Keys::kTotalFailed);
+  SetActive(TimerCountMen.get(), false);
+  if (CountDownText) CountDownText->gameObject()->SetActive(false);
+  SetActive(Controller.get(), false);
+  FreezeCar();
+  if (reason == LevelLoss::Touches) {
+    // Gone: the level can neither be won nor fail by time afterwards.
+    qm::Destroy(this);
+  } else {
+    SetEnabled(false);
+    if (reason == LevelLoss::Time && _text) _text->text = "00:00";
+  }
+}
+
+std::string ParkingManager::ReadBestTime() const {
+  const int level = Level();
+  const float m = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
+  const float s = std::floor(qm::Prefs::GetFloat(Keys::Seconds(level), 0.0f));
+  return "Best Time : " + Padded(qm::Strings::FromFloat(m), m) + ":" + Padded(WholeSeconds(s), s);
+}
+
+std::string ParkingManager::ReadCurrentTIme() const {
+  const float s = std::floor(seconds);
+  return "CurrentTime : " + Padded(qm::Strings::FromFloat(minutes), minutes) + ":" + Padded(WholeSeconds(s), s);
+}
+
+qm::Routine ParkingManager::CheckTimeToFinisheD() {
+  co_await qm::Wait::Seconds(0);
+  // The car left the bay, another check scored already, or the attempt was lost meanwhile.
+  if (!isFinish || Score || lost_) co_return;
+  ScoreWin();
+}
+
+void ParkingManager::ScoreWin() {
+  FinisheD = true;
+  Score = true;
+  const int level = Level();
+  qm::Prefs::SetInt(Keys::Completed(level), 1);
+  if (CollisionCount <= 3) {
+    const int scores[] = {CollisionScore0, CollisionScore1, CollisionScore2, CollisionScore3};
+    const int score = scores[CollisionCount];
+    qm::GameObject* stars[] = {star3.get(), star2.get(), star1.get(), nullptr};
+    Keys::Add(Keys::kCoins, score);
+    SetActive(stars[CollisionCount], true);
+    if (CollisionCount < 3) qm::Prefs::SetInt(Keys::Star(level), 3 - CollisionCount);
+    if (As) {
+      As->clip = CollisionCount < 3 ? clipSucces : clipLost;
+      if (As->clip) As->Play();
+    }
+    // The stored best time is replaced only by a larger remaining time.
+    const float ms = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
+    const float ss = qm::Prefs::GetFloat(Keys::Seconds(level), 0.0f);
+    if (ms == minutes && ss != seconds && ss < seconds) qm::Prefs::SetFloat(Keys::Seconds(level), seconds);
+    if (ms < minutes) {
+      qm::Prefs::SetFloat(Keys::Minutes(level), minutes);
+      qm::Prefs::SetFloat(Keys::Seconds(level), seconds);
+    }
+    Keys::Add(Keys::kLevelXp, score);
+    if (bestTime) bestTime->text = ReadBestTime();
+    if (currentTime) currentTime->text = ReadCurrentTIme();
+    FreezeCar();
+  }
+  Keys::Add(Keys::kTotalPassed);
+  if (level + 1 == Keys::Get(Keys::kLevelNum)) {
+    Keys::Add(Keys::kLevelNum);
+    Keys::Add(Keys::kPassedLevels);
+  }
+  SetActive(FinishMenu.get(), true);
+  SetActive(TimerCountMen.get(), false);
+  if (CountDownText) CountDownText->gameObject()->SetActive(false);
+  SetActive(Controller.get(), false);
+}
+
+// ---- ParkingTrigger ----------------------------------------------------------------------------
+
+void ParkingTrigger::Start() {
+  if (!tManager) tManager = FindLevelManager(this);
+}
+
+void ParkingTrigger::SetFlag(bool value) {
+  ParkingManager* pm = tManager.get();
+  if (!pm) return;
+  switch (tNum) {
+    case 1: pm->t0 = value; break;
+    case 2: pm->t1 = value; break;
+    case 3: pm->t2 = value; break;
+    case 4: pm->t3 = value; break;
+    default: break;  // not a corner: never counts
+  }
+}
+
+void ParkingTrigger::OnTriggerStay(qm::Collider* other) {
+  if (IsPlayerCollider(other)) SetFlag(true);
+}
+
+void ParkingTrigger::OnTriggerExit(qm::Collider* other) {
+  if (IsPlayerCollider(other)) SetFlag(false);
+}
+
+// ---- TriggerFrontBack --------------------------------------------------------------------------
+
+void TriggerFrontBack::Start() {
+  if (!manager) manager = FindLevelManager(this);
+}
+
+bool TriggerFrontBack::Matches(const qm::Collider* other) const {
+  if (!other) return false;
+  return other->CompareTag(triggerType == TriggerType::Back ? "Back" : "Front");
+}
+
+void TriggerFrontBack::SetFlag(bool value) {
+  ParkingManager* pm = manager.get();
+  if (!pm) return;
+  (triggerType == TriggerType::Back ? pm->tBack : pm->tFront) = value;
+}
+
+void TriggerFrontBack::OnTriggerEnter(qm::Collider* other) {
+  if (Matches(other)) SetFlag(true);
+}
+
+void TriggerFrontBack::OnTriggerExit(qm::Collider* other) {
+  if (Matches(other)) SetFlag(false);
+}
+
+// ---- TimeDown ----------------------------------------------------------------------------------
+
+void TimeDown::Update() {
+  if (!CountDown(minutes, seconds, _text.get(), false)) return;
+  if (auto* pm = GetComponent<ParkingManager>()) pm->TimeFailed();  // fails once: see Fail
+}
+
+// ---- Success -----------------------------------------------------------------------------------
+
+void Success::Start() { StartRoutine("FindManager", FindManager()); }
+
+qm::Routine Success::FindManager() {
+  co_await qm::Wait::EndOfFrame();
+  if (qm::GameObject* go = qm::GameObject::FindWithTag(kManagerTag)) manager = go->GetComponent<ParkingManager>();
+}
+
+void Success::ShowLoading() {
+  if (LoadingTXT) LoadingTXT->text = "Loading...";
+}
+
+void Success::Continue() {
+  ShowLoading();
+  Keys::Add(Keys::kLevelId);
+  qm::SceneManager::LoadScene(qm::SceneManager::GetActiveScene().name);
+}
+
+void Success::Retry() {
+  ShowLoading();
+  qm::SceneManager::LoadScene(qm::SceneManager::GetActiveScene().name);
+}
+
+void Success::Exit() {
+  ShowLoading();
+  qm::SceneManager::LoadScene(garageName);
+}
+
+void Success::ActiveHelper() {
+  ParkingManager* pm = manager.get();
+  if (!pm) pm = FindLevelManager(this);
+  if (pm && pm->Helper) pm->Helper->SetActive(!pm->Helper->activeSelf());
+}
+
+// ---- Finish ------------------------------------------------------------------------------------
+
+namespace Quillmoor::Game {
+
+QM_REGISTER_COMPONENT(Finish);
+
+void Finish::OnTriggerEnter(qm::Collider* other) {
+  if (!other) return;
+  // The car's colliders sit on children of the object that carries the controller.
+  auto* car = other->gameObject()->GetComponent<VehicleController2017>();
+  if (!car)
+    if (qm::Rigidbody* rb = other->attachedRigidbody()) car = rb->GetComponent<VehicleController2017>();
+  if (!car) return;
+  if (_finishWindow) _finishWindow->SetActive(true);
+  car->enginePower = 0;
+}
+
+}  // namespace Quillmoor::Game

@@ -1,0 +1,226 @@
+// Internal to the OpenGL backend: the backend class and the helpers its parts share. The
+// backend is split by job: gl_backend.cpp (life cycle, frame start, read-back), gl_programs.cpp
+// (shader programs), gl_targets.cpp (render targets and the post effects), gl_shadows.cpp (sun,
+// lamps and the shadow map) and gl_drawing.cpp (meshes, textures, materials and draws).
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/core/gameobject.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/render/camera.h"
+#include "platform/render/effects.h"
+#include "platform/render/gl_objects.h"
+#include "platform/render/gl_shaders.h"
+#include "platform/render/render_subsystem.h"
+#include "platform/render/renderer.h"
+#include "platform/render/settings.h"
+#include "platform/render/window.h"
+
+namespace qm::glb {
+
+constexpr int kMaxLamps = 8;
+constexpr int kShadowSize = 2048;
+
+// ---- Matrices (column-major, m[col][row], as OpenGL reads them) ------------------------------
+Matrix4x4 Perspective(float fovYDeg, float aspect, float n, float f);
+Matrix4x4 Ortho(float halfW, float halfH, float n, float f);
+// The engine's left-handed view (looking along +z) into OpenGL's right-handed eye space
+// (looking along -z): the one place the z flip happens.
+Matrix4x4 GlView(Vector3 eye, Quaternion rot);
+// Compiles and links one program; 0 and a message naming it on failure.
+GLuint Link(const char* vs, const char* fs, const char* name, std::string& error);
+
+inline void SetMat4(GLint loc, const Matrix4x4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, &m.m[0][0]); }
+inline void SetVec3(GLint loc, Vector3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+inline void SetColor3(GLint loc, Color c, float s = 1.0f) { glUniform3f(loc, c.r * s, c.g * s, c.b * s); }
+
+struct FogUniforms {
+  GLint color = -1, params = -1;
+  void Find(GLuint p) {
+    color = glGetUniformLocation(p, "uFogColor");
+    params = glGetUniformLocation(p, "uFogParams");
+  }
+  void Set() const {
+    const Color c = RenderSettings::fogColor;
+    glUniform4f(color, c.r, c.g, c.b, 1.0f);
+    float mode = RenderSettings::fog ? static_cast<float>(static_cast<int>(RenderSettings::fogMode)) : 0.0f;
+    glUniform4f(params, mode, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
+                RenderSettings::fogEndDistance);
+  }
+};
+
+struct DynVertex {
+  float x, y, z, u, v, r, g, b, a;
+};
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  std::uint32_t version = 0;
+  std::uint64_t lastUsed = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> subs;  // first index, index count
+};
+struct GpuTexture {
+  GlTexture tex;
+  std::uint32_t version = 0;
+  std::uint64_t lastUsed = 0;
+  int levels = 1;
+};
+
+class GLBackend final : public RenderBackend {
+ public:
+  GLBackend(Window* window, int width, int height) : window_(window), offW_(width), offH_(height) {}
+  ~GLBackend() override;
+  bool Init(std::string& error);
+  bool InitPrograms(std::string& error);  // gl_programs.cpp
+  bool InitTargets(std::string& error);   // gl_targets.cpp: the shadow map and the off-screen frame
+
+  const char* name() const override { return "opengl"; }
+  bool drawsPixels() const override { return true; }
+  void BeginFrame() override;
+  void DrawCamera(const Camera& camera, const DrawList& list, RenderStats& stats) override;
+  void EndScene(RenderStats& stats) override;
+  bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
+  void Swap() override {
+    if (window_) window_->Swap();
+  }
+  void Finish() override { glFinish(); }
+
+ private:
+  struct Sun {
+    const Light* light = nullptr;
+    Vector3 towards{0, 1, 0};  // unit, from the ground towards the sun
+    Color color = Color::black();
+  };
+  Sun FindSun() const;
+  void PickLamps(Vector3 camPos);
+  void EnsureTargets(int w, int h, int samples);
+  void DestroyTargets();
+  const GpuMesh& MeshFor(const Mesh& m);
+  GLuint TextureFor(const Texture* t);
+  void SetMaterial(const Material& m);
+  // Fits the sun's shadow box to the camera and keeps the casters that reach into it.
+  bool PlanShadows(const DrawList& list, const Sun& sun, const Camera& cam);
+  void ShadowPass(RenderStats& stats);
+  static constexpr int kInstanceFloats = 12;  // the three rows of the affine pose
+  void DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun& sun);
+  // True when the shadow map already holds what PlanShadows chose; otherwise remembers the
+  // new choice for the pass about to draw it.
+  bool ShadowMapHolds();
+  void FillInstances(const DrawList& list, bool withCasters);
+  // Without base instances the pointers are moved to the first instance for every draw.
+  void BindInstances(const GpuMesh& g, std::size_t firstInstance);
+  void DrawInstanced(std::uint32_t firstIndex, std::uint32_t indexCount, std::size_t firstInstance,
+                     std::size_t instances);
+  void DrawItems(const std::vector<DrawItem>& items, std::size_t firstInstance, bool blended, RenderStats& stats);
+  void DrawDynamic(const Camera& cam, const Matrix4x4& viewProj, RenderStats& stats);
+  void FlushDynamic(GLuint texture, bool additive, RenderStats& stats);
+  void CollectGarbage();
+
+  Window* window_;
+  int offW_, offH_;
+  int width_ = 0, height_ = 0;  // the frame being composed
+
+  struct {
+    GLuint id = 0;
+    GLint viewProj, shadowMat, uvst, mode, color, emission, gloss, tex, camPos, ambient, sunDir,
+        sunColor, shadowOn, shadowMap, shadowTexel, lightCount, lightPos, lightColor, lightDir;
+    FogUniforms fog;
+  } mesh_;
+  struct {
+    GLuint id = 0;
+    GLint viewProj;
+  } shadow_;
+  struct {
+    GLuint id = 0;
+    GLint viewProj, tex, camPos, additive;
+    FogUniforms fog;
+  } dyn_;
+  struct {
+    GLuint id = 0;
+    GLint invViewProj, camPos, top, horizon, ground, sunDir, sunColor, sunSize;
+    FogUniforms fog;
+  } sky_;
+  struct {
+    GLuint id = 0;
+    GLint tex, threshold;
+  } bright_;
+  struct {
+    GLuint id = 0;
+    GLint tex, step;
+  } blur_;
+  struct {
+    GLuint id = 0;
+    GLint tex, sunUV;
+  } shafts_;
+  struct Composite {
+    GLuint id = 0;
+    GLint bloomIntensity, shaftColor, exposure, contrast, saturation, tint;
+  };
+  // Variants by effect mask: 1 bloom, 2 sun shafts, 4 colour grading; built on first use.
+  Composite comp_[8];
+  const Composite* CompositeFor(int mask);
+
+  // Targets: the scene (maybe multisampled), its resolved copy, the effect buffers, the sun's
+  // shadow map and, off-screen, the final frame.
+  GlFramebuffer sceneFbo_;
+  GlRenderbuffer sceneColor_, sceneDepth_;
+  GlFramebuffer resolveFbo_;
+  GlTexture resolveTex_;
+  GlFramebuffer brightFbo_;
+  GlTexture brightTex_;
+  GlFramebuffer blurFbo_[2];
+  GlTexture blurTex_[2];
+  GlFramebuffer shaftsFbo_;
+  GlTexture shaftsTex_;
+  int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
+  GlFramebuffer shadowFbo_;
+  GlTexture shadowTex_;
+  GlFramebuffer finalFbo_;
+  GlTexture finalTex_;
+  GLuint emptyVao_ = 0;
+  GLuint dynVao_ = 0, dynVbo_ = 0;
+  // Per-instance poses of the current camera: casters (only when the shadow map is redrawn),
+  // then opaque, then blended items.
+  GLuint instVbo_ = 0;
+  std::size_t instCapacity_ = 0;  // floats
+  bool baseInstance_ = false;     // GL 4.2 or ARB_base_instance: draws choose their instances
+  std::vector<float> inst_;
+  std::size_t dynCapacity_ = 0;
+  std::vector<DynVertex> dynVerts_;
+  std::shared_ptr<Texture> glowTexture_;
+
+  std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+  std::unordered_map<std::uint64_t, GpuTexture> textures_;
+  std::uint64_t frame_ = 0;
+  int appliedVsync_ = -1;
+  int appliedTexLimit_ = 0;
+
+  // Per frame.
+  bool drewCamera_ = false;
+  Handle effectCamera_;
+  Sun frameSun_;
+  bool shadowValid_ = false;
+  Matrix4x4 shadowMat_, shadowViewProj_;
+  std::vector<DrawItem> casters_;  // of the current camera, inside the sun's shadow box
+  std::size_t casterInstances_ = 0;  // leading casters in the instance buffer (0: map reused)
+  // What the shadow map was drawn from (see ShadowMapHolds).
+  std::vector<std::uint32_t> shadowKey_, shadowKeyNext_;
+  bool shadowMapDrawn_ = false;
+  int lampCount_ = 0;
+  float lampPos_[kMaxLamps * 4], lampColor_[kMaxLamps * 4], lampDir_[kMaxLamps * 4];
+  const Material* boundMaterial_ = nullptr;
+  GLuint boundVao_ = 0;
+  bool currentReceive_ = true;
+};
+
+}  // namespace qm::glb

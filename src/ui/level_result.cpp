@@ -1,0 +1,64 @@
+#include "ui/level_result.h"
+
+#include <cmath>
+
+#include "app/keys.h"
+#include "platform/core/log.h"
+#include "platform/core/registration.h"
+#include "platform/core/text.h"
+
+namespace Quillmoor::Game {
+
+QM_REGISTER_COMPONENT(FailedLevelStatsPopUp);
+QM_REGISTER_COMPONENT(FinishedLevelStatsPopUp);
+QM_REGISTER_COMPONENT(LevelStatusPopUp);
+QM_REGISTER_COMPONENT(NextLevelButton);
+
+void FailedLevelStatsPopUp::Prepare(LevelLoss reason, int touches) {
+  _reason = static_cast<int>(reason);
+  if (qm::Text* t = _touchText.get()) t->text = qm::Strings::FromInt(touches);
+  if (qm::Text* r = _reasonText.get()) {
+    r->text = reason == LevelLoss::Time ? _timeReason : reason == LevelLoss::Touches ? _touchReason : _deathZoneReason;
+  }
+}
+
+void FailedLevelStatsPopUp::Start() {
+  const std::string shown = _touchText ? _touchText->text : std::string();
+  if (!qm::Strings::ParseInt(shown, _touches)) {
+    qm::Log::Warning("FailedLevelStatsPopUp: touch label " + qm::Strings::Quoted(shown) + " is not a whole number; reading 0");
+    _touches = 0;
+  }
+  // Which statistic lost the level: the referee says; a panel shown without it goes by the
+  // count. (The referee's word matters: a countdown can run out after three touches.)
+  LevelLoss reason = _touches < MaxTouches ? LevelLoss::Time : LevelLoss::Touches;
+  if (_reason >= 0) reason = static_cast<LevelLoss>(_reason);
+  ShowTimeStats(reason);
+  ShowTouchStats(reason);
+}
+
+void FailedLevelStatsPopUp::ShowTimeStats(LevelLoss reason) {
+  // A death zone loses on neither statistic: the time shows the best result, nothing red.
+  if (reason == LevelLoss::Time) {
+    for (const auto& t : _timeRelatedText)
+      if (t) t->color = kFailColour;
+    if (_timeFrame) _timeFrame->color = kFailColour;
+    if (_timeText) _timeText->text = "00:00";
+    return;
+  }
+  const int level = Keys::Get(Keys::kLevelId);
+  const float m = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
+  const float s = qm::Prefs::GetFloat(Keys::Seconds(Keys::Get(Keys::kLevelId)), 0.0f);
+  if (_timeText)
+    _timeText->text = qm::Strings::FromFloat(m) + ":" + qm::Strings::FromInt(static_cast<long long>(std::floor(s)));
+}
+
+void FailedLevelStatsPopUp::ShowTouchStats(LevelLoss reason) {
+  if (reason != LevelLoss::Touches) return;
+  for (const auto& t : _touchRelatedText)
+    if (t) t->color = kFailColour;
+  if (_touchFrame) _touchFrame->color = kFailColour;
+}
+
+void NextLevelButton::IncreaseLevelIndex() { Keys::Set(Keys::kLevelId, Keys::Get(Keys::kLevelId) + 1); }
+
+}  // namespace Quillmoor::Game

@@ -1,0 +1,92 @@
+#pragma once
+// The game's own pieces of the level result panels: the failed-level statistics (which paints
+// the statistic that lost the level red), two marker components, and the next-level button.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "platform/ui/graphic.h"
+
+namespace Quillmoor::Game {
+
+// Why a level attempt was lost.
+enum class LevelLoss : int { Time = 0, Touches = 1, DeathZone = 2 };
+
+class FailedLevelStatsPopUp final : public qm::Behaviour {
+  QM_COMPONENT(FailedLevelStatsPopUp)
+
+ public:
+  static constexpr int MaxTouches = 3;  // the touch count at which a level is lost
+  static constexpr qm::Color kFailColour{1, 0, 0, 1};
+
+  // Called by the referee just before it shows the panel: writes the attempt's collision
+  // count into the touch label (which the panel reads when it starts) and why it was lost.
+  void Prepare(LevelLoss reason, int touches);
+
+  void Start() override;
+  int touches() const { return _touches; }
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("_timeText", _timeText);
+    v.Field("_timeRelatedText", _timeRelatedText);
+    v.Field("_timeFrame", _timeFrame);
+    v.Field("_touchText", _touchText);
+    v.Field("_touchRelatedText", _touchRelatedText);
+    v.Field("_touchFrame", _touchFrame);
+    v.Field("_reasonText", _reasonText);
+    v.Field("_timeReason", _timeReason);
+    v.Field("_touchReason", _touchReason);
+    v.Field("_deathZoneReason", _deathZoneReason);
+  }
+
+  qm::Ref<qm::Text> _timeText;                     // time statistic
+  std::vector<qm::Ref<qm::Text>> _timeRelatedText; // its captions
+  qm::Ref<qm::Image> _timeFrame;
+  qm::Ref<qm::Text> _touchText;                    // must hold a decimal integer at start
+  std::vector<qm::Ref<qm::Text>> _touchRelatedText;
+  qm::Ref<qm::Image> _touchFrame;
+  // The headline saying why the level was lost (optional), with its text per reason.
+  qm::Ref<qm::Text> _reasonText;
+  std::string _timeReason = "TIME IS UP";
+  std::string _touchReason = "TOO MANY TOUCHES";
+  std::string _deathZoneReason = "YOU LEFT THE ROAD";
+
+ private:
+  void ShowTimeStats(LevelLoss reason);
+  void ShowTouchStats(LevelLoss reason);
+  int _touches = 0;
+  int _reason = -1;  // a LevelLoss once the referee prepared the panel
+};
+
+class FinishedLevelStatsPopUp final : public qm::Behaviour {
+  QM_COMPONENT(FinishedLevelStatsPopUp)
+
+ public:
+  template <class V>
+  void Reflect(V&) {}
+};
+
+class LevelStatusPopUp final : public qm::Behaviour {
+  QM_COMPONENT(LevelStatusPopUp)
+
+ public:
+  template <class V>
+  void Reflect(V&) {}
+};
+
+class NextLevelButton final : public qm::Behaviour {
+  QM_COMPONENT(NextLevelButton)
+
+ public:
+  // "LevelID" + 1 (ahead of the scene reload that plays the next level).
+  void IncreaseLevelIndex();
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Method("IncreaseLevelIndex", &NextLevelButton::IncreaseLevelIndex);
+  }
+};
+
+}  // namespace Quillmoor::Game

@@ -1,0 +1,645 @@
+#!/usr/bin/env python3
+"""Writes the career level kit and the driving scene.
+
+    python3 tools/level_kit.py            (from the repository root)
+
+Output (committed): content/Prefabs/Level/*.json and content/Prefabs/Level/Materials/*.json
+(the kit: parking bay, obstacles, parked car, decorations, death zone, ground arrow, the
+level referee with its HUD and result panels), content/scenes/City.json, and the placeholder
+mode groups content/Prefabs/Modes/{FreeDrive,Career,Online,Night}.json unless they exist
+already (their owners replace them; pass --modes to rewrite them).
+
+Sizes are metres; the bay's front is +z (the car parks nose first, driving towards +z).
+The interface is laid out for a 1280 x 720 reference screen.
+"""
+import json
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+KIT = "Prefabs/Level"
+MAT = KIT + "/Materials/"
+
+
+# ---- writing ---------------------------------------------------------------------------------
+
+def dump(value, indent=0):
+    """JSON with one object per line where it reads well: small dicts and lists stay inline."""
+    flat = json.dumps(value)
+    if len(flat) + indent <= 110 or not isinstance(value, (dict, list)):
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, dict):
+        items = [pad + json.dumps(k) + ": " + dump(v, indent + 2) for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + dump(v, indent + 2) for v in value]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+
+
+def write(rel, data):
+    path = os.path.join(ROOT, "content", rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(dump(data) + "\n")
+
+
+def prefab(name, root):
+    return {"prefab": name, "objects": [root]}
+
+
+# ---- objects ---------------------------------------------------------------------------------
+
+def obj(id, name=None, comps=None, children=None, pos=None, rot=None, scale=None, tag=None, active=None, comment=None):
+    o = {"id": id}
+    if name and name != id:
+        o["name"] = name
+    if tag:
+        o["tag"] = tag
+    if active is not None:
+        o["active"] = active
+    t = {}
+    if pos is not None:
+        t["position"] = pos
+    if rot is not None:
+        t["rotation"] = rot
+    if scale is not None:
+        t["scale"] = scale
+    if t:
+        o["transform"] = t
+    if comment:
+        o["comment"] = comment
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def place(id, prefab_path, pos=None, rot=None, scale=None, name=None, active=None, overrides=None):
+    o = {"id": id, "prefab": prefab_path}
+    if name:
+        o["name"] = name
+    if active is not None:
+        o["active"] = active
+    t = {}
+    if pos is not None:
+        t["position"] = pos
+    if rot is not None:
+        t["rotation"] = rot
+    if scale is not None:
+        t["scale"] = scale
+    if t:
+        o["transform"] = t
+    if overrides:
+        o["overrides"] = overrides
+    return o
+
+
+def comp(type_, **fields):
+    # A field called "type" (Light, Image) is passed as type=...; the component's own type comes first.
+    c = {"type": type_}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def ref(id, component=None):
+    r = {"ref": id}
+    if component:
+        r["component"] = component
+    return r
+
+
+def asset(path):
+    return {"asset": path}
+
+
+def call(target, component, method, *args):
+    return {"target": target, "component": component, "method": method, "args": list(args)}
+
+
+def mesh(primitive, material, **shape):
+    return [comp("MeshFilter", primitive=primitive, shape=shape),
+            comp("MeshRenderer", materials=[asset(MAT + material)])]
+
+
+def box_visual(id, size, material, pos=None, rot=None, name=None):
+    return obj(id, name, mesh("box", material, size=size), pos=pos, rot=rot)
+
+
+# ---- interface helpers -----------------------------------------------------------------------
+
+def rect(anchor, pos, size, pivot=None):
+    f = {"anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos, "sizeDelta": size}
+    if pivot:
+        f["pivot"] = pivot
+    return comp("RectTransform", **f)
+
+
+FILL = comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])
+
+
+def label(id, text, size, anchor=(0.5, 0.5), pos=(0, 0), box=(400, 60), color=(1, 1, 1, 1), name=None, align=4,
+          active=None):
+    return obj(id, name, [rect(list(anchor), list(pos), list(box)),
+                          comp("Text", text=text, fontSize=size, alignment=align, color=list(color),
+                               raycastTarget=False)], active=active)
+
+
+def panel(id, anchor, pos, size, color, name=None, children=None, extra=None, active=None, sprite="roundedPanel"):
+    comps = [rect(anchor, pos, size), comp("Image", sprite=asset("sprites/" + sprite), type=1, color=color)]
+    return obj(id, name, comps + (extra or []), children, active=active)
+
+
+def button(id, name, text, anchor, pos, size, color, on_click, font=32, extended=True):
+    kind = "ExtendedButton" if extended else "Button"
+    fields = {"targetGraphic": ref(id), "onClick": on_click}
+    if extended:
+        fields["DisableOnClick"] = True
+    return obj(id, name, [rect(anchor, pos, size),
+                          comp("Image", sprite=asset("sprites/roundedPanel"), type=1, color=color),
+                          comp(kind, **fields)],
+               [label(id + "Label", text, font, box=(size[0], size[1]), name=name.replace("Button", "Label"))])
+
+
+# ---- materials -------------------------------------------------------------------------------
+
+MATERIALS = {
+    "Asphalt": {"shader": "standard", "colors": {"_Color": [0.30, 0.31, 0.33, 1]}, "floats": {"_Glossiness": 0.1}},
+    "BayFloor": {"shader": "unlit", "colors": {"_Color": [1, 1, 1, 1]}},
+    "BayLine": {"shader": "unlit", "colors": {"_Color": [0.98, 0.82, 0.15, 1]}},
+    "RoadLine": {"shader": "unlit", "colors": {"_Color": [0.92, 0.92, 0.92, 1]}},
+    "Arrow": {"shader": "unlit", "colors": {"_Color": [0.98, 0.98, 0.98, 1]}},
+    "ConeOrange": {"shader": "standard", "colors": {"_Color": [1.0, 0.42, 0.05, 1]}, "floats": {"_Glossiness": 0.4}},
+    "ConeWhite": {"shader": "standard", "colors": {"_Color": [0.95, 0.95, 0.95, 1]}},
+    "BarrierRed": {"shader": "standard", "colors": {"_Color": [0.85, 0.12, 0.10, 1]}},
+    "BarrierWhite": {"shader": "standard", "colors": {"_Color": [0.95, 0.95, 0.95, 1]}},
+    "Concrete": {"shader": "standard", "colors": {"_Color": [0.66, 0.65, 0.62, 1]}},
+    "Kerb": {"shader": "standard", "colors": {"_Color": [0.80, 0.80, 0.78, 1]}},
+    "ParkedPaint": {"shader": "standard", "colors": {"_Color": [0.20, 0.38, 0.70, 1]}, "floats": {"_Glossiness": 0.6}},
+    "ParkedGlass": {"shader": "standard", "colors": {"_Color": [0.10, 0.13, 0.18, 1]}, "floats": {"_Glossiness": 0.9}},
+    "Tyre": {"shader": "standard", "colors": {"_Color": [0.06, 0.06, 0.06, 1]}},
+    "AlarmLamp": {"shader": "glow", "colors": {"_Color": [1.0, 0.55, 0.1, 1]}, "floats": {"_Intensity": 1.5}},
+    "BinGreen": {"shader": "standard", "colors": {"_Color": [0.15, 0.45, 0.22, 1]}},
+    "Cardboard": {"shader": "standard", "colors": {"_Color": [0.70, 0.52, 0.32, 1]}},
+    "Water": {"shader": "standard", "colors": {"_Color": [0.10, 0.35, 0.60, 1]}, "floats": {"_Glossiness": 0.95}},
+    "Grass": {"shader": "standard", "colors": {"_Color": [0.30, 0.50, 0.22, 1]}},
+    "Sparks": {"shader": "glow", "colors": {"_Color": [1.0, 0.8, 0.3, 1]}, "floats": {"_Intensity": 1}},
+}
+
+
+# ---- the kit ---------------------------------------------------------------------------------
+
+def parking_bay():
+    # Inside the yellow lines: 2.8 m wide, 5.6 m deep, open at the back (-z). The corner volumes
+    # sit inside the footprint of any of the game's cars when it stands in the middle, so a car
+    # touches all four only while it is roughly centred; the end volumes take the car's "Front"
+    # and "Back" colliders, wherever a car of 3.7 to 5 m puts them.
+    corners = [(1, -0.35, 1.2), (2, 0.35, 1.2), (3, -0.35, -1.2), (4, 0.35, -1.2)]
+    kids = [
+        obj("marking", "BayMarking", mesh("box", "BayFloor", size=[2.7, 0.01, 5.5]), pos=[0, 0.006, 0],
+            comment="The referee's ParkRenderer: white, green while the car is parked."),
+        box_visual("lineL", [0.15, 0.012, 5.8], "BayLine", pos=[-1.475, 0.007, 0.075], name="LineLeft"),
+        box_visual("lineR", [0.15, 0.012, 5.8], "BayLine", pos=[1.475, 0.007, 0.075], name="LineRight"),
+        box_visual("lineHead", [3.1, 0.012, 0.15], "BayLine", pos=[0, 0.007, 2.9], name="LineHead"),
+    ]
+    for n, x, z in corners:
+        kids.append(obj("corner%d" % n, "Corner%d" % n, [
+            comp("BoxCollider", isTrigger=True, size=[0.5, 1.4, 0.8]),
+            comp("ParkingTrigger", tNum=n)], pos=[x, 0.7, z]))
+    kids.append(obj("front", "FrontVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
+                                            comp("TriggerFrontBack", triggerType=0)], pos=[0, 0.7, 2.1]))
+    kids.append(obj("back", "BackVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
+                                          comp("TriggerFrontBack", triggerType=1)], pos=[0, 0.7, -2.1]))
+    return prefab("ParkingBay", obj("bay", "ParkingBay", children=kids,
+                                    comment="Parking bay, front towards +z. Place it where the car must park."))
+
+
+def counted(id, name, size, visuals, pos_y):
+    return obj(id, name, [comp("BoxCollider", size=size, center=[0, pos_y, 0]), comp("CollisionItem")], visuals)
+
+
+def cone():
+    return prefab("Cone", obj("cone", "Cone", [comp("Rigidbody", mass=4, drag=0.5, angularDrag=0.5),
+                                             comp("BoxCollider", size=[0.42, 0.72, 0.42], center=[0, 0.36, 0]),
+                                             comp("CollisionItem")], [
+        box_visual("base", [0.46, 0.04, 0.46], "ConeOrange", pos=[0, 0.02, 0], name="Base"),
+        obj("body", "Body", mesh("cone", "ConeOrange", radius=0.2, height=0.68, segments=16), pos=[0, 0.38, 0]),
+        obj("stripe", "Stripe", mesh("cylinder", "ConeWhite", radius=0.135, height=0.08, segments=16), pos=[0, 0.45, 0]),
+    ], comment="Traffic cone: a counted obstacle, light enough to be knocked over."))
+
+
+def barrier():
+    kids = [box_visual("rail", [2.0, 0.3, 0.12], "BarrierWhite", pos=[0, 0.8, 0], name="Rail")]
+    for i, x in enumerate([-0.75, -0.25, 0.25, 0.75]):
+        kids.append(box_visual("band%d" % i, [0.22, 0.31, 0.13], "BarrierRed", pos=[x, 0.8, 0], name="Band"))
+    for i, x in enumerate([-0.9, 0.9]):
+        kids.append(box_visual("leg%d" % i, [0.1, 0.8, 0.1], "BarrierWhite", pos=[x, 0.4, 0], name="Leg"))
+        kids.append(box_visual("foot%d" % i, [0.14, 0.06, 0.6], "BarrierRed", pos=[x, 0.03, 0], name="Foot"))
+    return prefab("Barrier", obj("barrier", "Barrier", [comp("BoxCollider", size=[2.0, 0.95, 0.6], center=[0, 0.475, 0]),
+                                                       comp("CollisionItem")], kids,
+                                 comment="Red and white barrier, 2 m long: a counted obstacle."))
+
+
+def wall():
+    return prefab("Wall", obj("wall", "Wall", [comp("BoxCollider", size=[4, 1.2, 0.3], center=[0, 0.6, 0]),
+                                             comp("CollisionItem")],
+                              [box_visual("block", [4, 1.2, 0.3], "Concrete", pos=[0, 0.6, 0], name="Block")],
+                              comment="Concrete wall 4 m long, 1.2 m high: a counted obstacle. Scale x to lengthen."))
+
+
+def kerb():
+    return prefab("Kerb", obj("kerb", "Kerb", [comp("BoxCollider", size=[2, 0.3, 0.3], center=[0, 0.15, 0]),
+                                             comp("CollisionItem")],
+                              [box_visual("stone", [2, 0.3, 0.3], "Kerb", pos=[0, 0.15, 0], name="Stone")],
+                              comment="Kerb stone 2 m long: high enough that the body touches it. A counted obstacle."))
+
+
+def parked_car():
+    lamps = []
+    for i, (x, z) in enumerate([(-0.75, 2.08), (0.75, 2.08), (-0.75, -2.08), (0.75, -2.08)]):
+        lamps.append(obj("lamp%d" % i, "AlarmLamp", [comp("Light", type=2, color=[1, 0.55, 0.1], intensity=2.5, range=6),
+                                                     *mesh("sphere", "AlarmLamp", radius=0.09, segments=10)],
+                         pos=[x, 0.72, z]))
+    for c in lamps:  # the lamps start dark; the alarm toggles them
+        c["components"][0]["enabled"] = False
+    wheels = []
+    for i, (x, z) in enumerate([(-0.86, 1.35), (0.86, 1.35), (-0.86, -1.35), (0.86, -1.35)]):
+        wheels.append(obj("wheel%d" % i, "Wheel", mesh("cylinder", "Tyre", radius=0.34, height=0.24, segments=18),
+                          pos=[x, 0.34, z], rot=[0, 0, 90]))
+    kids = [
+        obj("shell", "Shell", mesh("roundedBox", "ParkedPaint", size=[1.76, 0.7, 4.2], corner=0.14), pos=[0, 0.62, 0]),
+        obj("cabin", "Cabin", mesh("roundedBox", "ParkedGlass", size=[1.56, 0.55, 2.2], corner=0.12), pos=[0, 1.22, -0.2]),
+    ] + wheels + lamps
+    return prefab("ParkedCar", obj("car", "ParkedCar", [
+        comp("BoxCollider", size=[1.8, 1.5, 4.2], center=[0, 0.75, 0]),
+        comp("AudioSource", clip=asset("generated/alarm"), loop=True, playOnAwake=False, spatialBlend=1, maxDistance=60),
+        comp("CollisionItemCar", AlarmLights=[ref("lamp%d" % i) for i in range(4)], AlarmDelay=0.5)], kids,
+        comment="A parked car: a counted obstacle whose alarm lamps flash and siren sounds when hit."))
+
+
+def decorative(name, size, material, mass, comment):
+    return prefab(name, obj("prop", name, [
+        comp("Rigidbody", mass=mass, drag=0.2, angularDrag=0.3),
+        comp("BoxCollider", size=size, center=[0, size[1] / 2, 0]),
+        comp("AudioSource", playOnAwake=False, spatialBlend=1, maxDistance=40),
+        comp("ParticleSystem", burstCount=16, startSpeed=3, startLifetime=0.5, startSize=0.06, gravityModifier=0.5,
+             spreadAngle=80, material=asset(MAT + "Sparks")),
+        comp("CollidableObject", _sounds=[asset("generated/crash"), asset("generated/crash")])],
+        [box_visual("shape", size, material, pos=[0, size[1] / 2, 0], name="Shape")], comment=comment))
+
+
+def death_zone():
+    return prefab("DeathZone", obj("zone", "DeathZone", [comp("BoxCollider", isTrigger=True, size=[10, 2, 10],
+                                                           center=[0, 1, 0])],
+                                   [box_visual("surface", [10, 0.02, 10], "Water", pos=[0, 0.01, 0], name="Water")],
+                                   tag="DeathZone",
+                                   comment="Water (or a drop): driving into it loses the level. Scale x and z to fit."))
+
+
+def ground_arrow():
+    return prefab("GroundArrow", obj("arrow", "GroundArrow", children=[
+        box_visual("shaft", [0.45, 0.01, 1.8], "Arrow", pos=[0, 0.006, -0.5], name="Shaft"),
+        obj("headRoot", "Head", pos=[0, 0.006, 0.4], scale=[1, 0.01, 1], children=[
+            obj("head", "HeadShape", mesh("cone", "Arrow", radius=0.7, height=1.0, segments=3), rot=[90, 0, 0],
+                pos=[0, 0, 0.2])]),
+    ], comment="An arrow painted on the ground, pointing along +z: shows the way to the bay."))
+
+
+# ---- the referee -----------------------------------------------------------------------------
+
+def stars_row(id, name, gold, active=False):
+    kids = []
+    for i in range(3):
+        kids.append(obj("%s%d" % (id, i), "Star", [rect([0.5, 0.5], [(i - 1) * 110, 0], [96, 96]),
+                                                   comp("Image", sprite=asset("sprites/star"),
+                                                        color=[1, 0.8, 0.15, 1] if i < gold else [0.35, 0.37, 0.42, 1],
+                                                        raycastTarget=False)]))
+    return obj(id, name, [rect([0.5, 1], [0, -150], [340, 100])], kids, active=active)
+
+
+def finish_panel():
+    C = [0.5, 0]
+    kids = [
+        label("finishTitle", "PARKED!", 56, anchor=(0.5, 1), pos=(0, -60), box=(600, 70), color=(0.55, 1, 0.55, 1),
+              name="FinishTitle"),
+        stars_row("starsNone", "StarsNone", 0, active=True),
+        stars_row("stars1", "Stars1", 1), stars_row("stars2", "Stars2", 2), stars_row("stars3", "Stars3", 3),
+        label("best", "Best Time : 00:00", 30, anchor=(0.5, 1), pos=(0, -240), box=(600, 44), name="BestTime"),
+        label("current", "CurrentTime : 00:00", 30, anchor=(0.5, 1), pos=(0, -285), box=(600, 44), name="CurrentTime"),
+        label("finishLoading", "", 26, anchor=(0.5, 0), pos=(0, 140), box=(400, 36), color=(0.8, 0.85, 0.9, 1),
+              name="LoadingText"),
+        button("finishExit", "ExitButton", "MENU", C, [-200, 70], [170, 80], [0.45, 0.47, 0.55, 1],
+               [call("finishPanel", "Success", "Exit")]),
+        button("finishRetry", "RetryButton", "RETRY", C, [0, 70], [170, 80], [0.85, 0.55, 0.15, 1],
+               [call("finishPanel", "Success", "Retry")]),
+        button("finishNext", "ContinueButton", "NEXT", C, [200, 70], [170, 80], [0.2, 0.65, 0.35, 1],
+               [call("finishPanel", "Success", "Continue")]),
+    ]
+    inner = panel("finishBox", [0.5, 0.5], [0, 0], [680, 500], [0.17, 0.2, 0.27, 0.97], name="FinishBox", children=kids)
+    return obj("finishPanel", "FinishPanel", [FILL, comp("Image", color=[0, 0, 0, 0.5]),
+                                              comp("FinishedLevelStatsPopUp"),
+                                              comp("Success", LoadingTXT=ref("finishLoading"))], [inner], active=False)
+
+
+def stat_box(id, name, caption, value_id, value_name, value, x):
+    # The outer image is the statistic's frame (painted red when it lost the level).
+    return panel(id, [0.5, 1], [x, -250], [260, 160], [0.45, 0.48, 0.56, 1], name=name, children=[
+        panel(id + "Inner", [0.5, 0.5], [0, 0], [244, 144], [0.22, 0.24, 0.31, 1], name=name + "Inner", children=[
+            label(id + "Caption", caption, 26, anchor=(0.5, 1), pos=(0, -28), box=(240, 36), color=(0.8, 0.85, 0.9, 1),
+                  name=name + "Caption"),
+            label(value_id, value, 48, anchor=(0.5, 0), pos=(0, 42), box=(240, 60), name=value_name)])])
+
+
+def failed_panel():
+    C = [0.5, 0]
+    kids = [
+        label("failedTitle", "LEVEL FAILED", 52, anchor=(0.5, 1), pos=(0, -60), box=(600, 66), color=(1, 0.45, 0.4, 1),
+              name="FailedTitle"),
+        label("failedReason", "", 32, anchor=(0.5, 1), pos=(0, -125), box=(600, 44), name="FailedReason"),
+        stat_box("timeStat", "TimeStat", "TIME", "failedTime", "FailedTime", "00:00", -140),
+        stat_box("touchStat", "TouchStat", "TOUCHES", "failedTouches", "FailedTouches", "0", 140),
+        label("failedLoading", "", 26, anchor=(0.5, 0), pos=(0, 140), box=(400, 36), color=(0.8, 0.85, 0.9, 1),
+              name="LoadingText"),
+        button("failedExit", "ExitButton", "MENU", C, [-110, 70], [190, 80], [0.45, 0.47, 0.55, 1],
+               [call("failedPanel", "Success", "Exit")]),
+        button("failedRetry", "RetryButton", "RETRY", C, [110, 70], [190, 80], [0.85, 0.55, 0.15, 1],
+               [call("failedPanel", "Success", "Retry")]),
+    ]
+    inner = panel("failedBox", [0.5, 0.5], [0, 0], [680, 500], [0.2, 0.16, 0.18, 0.97], name="FailedBox", children=kids)
+    return obj("failedPanel", "FailedPanel", [
+        FILL, comp("Image", color=[0, 0, 0, 0.5]), comp("LevelStatusPopUp"),
+        comp("FailedLevelStatsPopUp", _timeText=ref("failedTime"), _timeRelatedText=[ref("timeStatCaption")],
+             _timeFrame=ref("timeStat"), _touchText=ref("failedTouches"), _touchRelatedText=[ref("touchStatCaption")],
+             _touchFrame=ref("touchStat"), _reasonText=ref("failedReason")),
+        comp("Success", LoadingTXT=ref("failedLoading"))], [inner], active=False)
+
+
+def referee():
+    TL = [0, 1]
+    hud_kids = [
+        label("levelTitle", "LEVEL", 34, anchor=(0.5, 1), pos=(0, -40), box=(500, 50), name="LevelTitle"),
+        label("levelHint", "Park in the green-lit bay", 24, anchor=(0.5, 1), pos=(0, -80), box=(600, 36),
+              color=(0.9, 0.92, 0.95, 1), name="LevelHint"),
+        panel("timePanel", TL, [140, -60], [230, 84], [0.12, 0.14, 0.19, 0.82], name="TimeDownMenu", children=[
+            label("timeCaption", "TIME", 20, anchor=(0.5, 1), pos=(0, -16), box=(220, 26), color=(0.75, 0.8, 0.88, 1),
+                  name="TimeCaption"),
+            label("timeText", "01:00", 40, anchor=(0.5, 0), pos=(0, 26), box=(220, 48), name="TimeText")]),
+        panel("touchPanel", TL, [140, -155], [230, 84], [0.12, 0.14, 0.19, 0.82], name="TouchPanel", children=[
+            label("touchCaption", "TOUCHES (4 LOSE)", 20, anchor=(0.5, 1), pos=(0, -16), box=(220, 26),
+                  color=(0.75, 0.8, 0.88, 1), name="TouchCaption"),
+            label("touchCount", "0", 40, anchor=(0.5, 0), pos=(0, 26), box=(220, 48), name="CollisionCount")]),
+        panel("parkedPanel", [0.5, 0.5], [0, 140], [300, 90], [0.1, 0.45, 0.2, 0.85], name="ParkedMenu", active=False,
+              children=[label("parkedLabel", "PARKED", 40, box=(280, 60), name="ParkedLabel"),
+                        label("parkedCount", "0", 24, anchor=(1, 0.5), pos=(-20, 0), box=(40, 40), name="ParkedCount",
+                              color=(1, 1, 1, 0))]),
+        button("helpButton", "HelpButton", "?", TL, [70, -250], [80, 80], [0.12, 0.14, 0.19, 0.82],
+               [call("finishPanel", "Success", "ActiveHelper")], font=40, extended=False),
+        panel("helper", [0.5, 0.5], [0, 0], [620, 220], [0.1, 0.12, 0.16, 0.92], name="Helper", active=False,
+              extra=[comp("Button", targetGraphic=ref("helper"), onClick=[call("finishPanel", "Success", "ActiveHelper")])],
+              children=[label("helperText", "Drive into the bay nose first.\nAll four corners and both ends must be "
+                                            "inside.\nEach touch costs a star; the fourth loses.\n(Tap to close.)", 26,
+                              box=(580, 200), name="HelperText")]),
+        finish_panel(),
+        failed_panel(),
+    ]
+    hud = obj("hud", "LevelHud", [comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
+                                       sortingOrder=10), comp("RectTransform")], hud_kids)
+    return prefab("Referee", obj("referee", "Referee", [
+        comp("ParkingManager", FinishMenu=ref("finishPanel"), TimerCountMen=ref("parkedPanel"),
+             FailedMenu=ref("failedPanel"), CountDownText=ref("parkedCount"), CollistionCountText=ref("touchCount"),
+             Helper=ref("helper"), AlarmSound=ref("referee", "AudioSource"), star1=ref("stars1"), star2=ref("stars2"),
+             star3=ref("stars3"), clipSucces=asset("generated/win"), clipLost=asset("generated/lose"),
+             timeLimit=True, TimeDownMenu=ref("timePanel"), bestTime=ref("best"), currentTime=ref("current"),
+             _text=ref("timeText"), seconds=0, minutes=1),
+        comp("AudioSource", clip=asset("generated/alarm"), playOnAwake=False, spatialBlend=0, volume=0.8),
+        comp("DeathZoneFailure")], [hud], tag="Manager",
+        comment="The level's referee with its HUD and result panels. A level overrides the time (timeLimit, "
+                "minutes, seconds), ParkRenderer (its bay's marking), the title and the hint."))
+
+
+def kit():
+    for name, m in MATERIALS.items():
+        write(MAT + name + ".json", m)
+    write(KIT + "/ParkingBay.json", parking_bay())
+    write(KIT + "/Cone.json", cone())
+    write(KIT + "/Barrier.json", barrier())
+    write(KIT + "/Wall.json", wall())
+    write(KIT + "/Kerb.json", kerb())
+    write(KIT + "/ParkedCar.json", parked_car())
+    write(KIT + "/Bin.json", decorative("Bin", [0.6, 1.0, 0.6], "BinGreen", 25,
+                                        "Wheelie bin: knocked about, sparks and a bang, no penalty."))
+    write(KIT + "/Box.json", decorative("Box", [0.7, 0.5, 0.7], "Cardboard", 8,
+                                        "Cardboard box: knocked about, sparks and a bang, no penalty."))
+    write(KIT + "/DeathZone.json", death_zone())
+    write(KIT + "/GroundArrow.json", ground_arrow())
+    write(KIT + "/Referee.json", referee())
+
+
+# ---- placeholder mode groups and the sample level ----------------------------------------------
+
+def ground(id, name, size, material, comment):
+    h = size / 2.0
+    return obj(id, name, [
+        comp("MeshCollider", vertices=[[-h, 0, -h], [-h, 0, h], [h, 0, h], [h, 0, -h]], triangles=[0, 1, 2, 0, 2, 3]),
+        comp("MeshFilter", primitive="plane", shape={"size": [size, 0, size], "segments": int(size / 10)}),
+        comp("MeshRenderer", materials=[asset(MAT + material)])], comment=comment)
+
+
+def sample_level():
+    """A first level that teaches the kit: drive straight up the coned lane, park between two
+    parked cars. The start marker comes first (LevelsSetup reads child 0)."""
+    L = KIT + "/"
+    kids = [
+        obj("start", "Start", pos=[0, 0.05, -22], comment="The car starts here, facing +z."),
+        place("referee", L + "Referee", overrides={
+            "referee": {"components": {"ParkingManager": {"fields": {
+                "ParkRenderer": ref("bay/marking"), "minutes": 1, "seconds": 0, "timeLimit": True}}}},
+            "levelTitle": {"components": {"Text": {"fields": {"text": "LEVEL 1"}}}},
+            "levelHint": {"components": {"Text": {"fields": {"text": "Follow the arrows and park in the bay"}}}}}),
+        place("bay", L + "ParkingBay", pos=[0, 0, 12]),
+        place("carLeft", L + "ParkedCar", pos=[-3.3, 0, 12]),
+        place("carRight", L + "ParkedCar", pos=[3.3, 0, 12], overrides={"car": {"transform": {"rotation": [0, 180, 0]}}}),
+        place("wallHead", L + "Wall", pos=[0, 0, 16.5], scale=[2.5, 1, 1]),
+        place("wallBack", L + "Wall", pos=[0, 0, -31], scale=[2, 1, 1]),
+        place("arrow1", L + "GroundArrow", pos=[0, 0, -14]),
+        place("arrow2", L + "GroundArrow", pos=[0, 0, -6]),
+        place("arrow3", L + "GroundArrow", pos=[0, 0, 2]),
+        place("bin1", L + "Bin", pos=[6.5, 0, -8]),
+        place("box1", L + "Box", pos=[-6.5, 0, -4]),
+        place("pond", L + "DeathZone", pos=[-16, 0, 0]),
+    ]
+    for i, z in enumerate(range(-16, 6, 4)):
+        kids.append(place("coneL%d" % i, L + "Cone", pos=[-2.6, 0, z]))
+        kids.append(place("coneR%d" % i, L + "Cone", pos=[2.6, 0, z]))
+    kids.append(place("barrierL", L + "Barrier", pos=[-6.5, 0, 12], rot=[0, 90, 0]))
+    kids.append(place("barrierR", L + "Barrier", pos=[6.5, 0, 12], rot=[0, 90, 0]))
+    kids.append(place("kerb1", L + "Kerb", pos=[-5, 0, -18], rot=[0, 90, 0]))
+    return obj("level1", "Level1", children=kids, active=False)
+
+
+def career_group():
+    return prefab("CareerGroup", obj("career", "CareerGroup", children=[
+        ground("lot", "ParkingLot", 300, "Asphalt", "The career's parking area, x and z in [-150, 150]."),
+        obj("levels", "Levels", [comp("LevelsSetup", _maxLevels=10)], [sample_level()],
+            comment="Child i is career level i; each level's first child is its start."),
+    ], comment="Placeholder: the career-content generator replaces this file with the ten levels."))
+
+
+def placeholder_group(name, material, comment):
+    return prefab(name, obj("group", name, children=[
+        ground("ground", "Ground", 600, material, "Flat ground until the city lands.")], comment=comment))
+
+
+def modes(force):
+    groups = {
+        "FreeDrive": placeholder_group("FreeDriveGroup", "Grass", "Placeholder for free driving (city-gen)."),
+        "Career": career_group(),
+        "Online": placeholder_group("OnlineGroup", "Grass", "Placeholder for the online mode (city-gen)."),
+        "Night": placeholder_group("NightGroup", "Grass", "Placeholder for night traffic (city-gen)."),
+    }
+    for name, data in groups.items():
+        rel = "Prefabs/Modes/%s.json" % name
+        if force or not os.path.exists(os.path.join(ROOT, "content", rel)):
+            write(rel, data)
+
+
+# ---- the driving scene ------------------------------------------------------------------------
+
+def pointer(down, up):
+    return comp("EventTrigger", triggers=[{"eventID": 2, "callback": down}, {"eventID": 3, "callback": up}])
+
+
+def touch_call(method, *args):
+    return [call("controller", "ControlLayout", "UseTouch"), call("controller", "InputSystem", method, *args)]
+
+
+def controller():
+    """The driving input and the on-screen controls: hidden as a whole when a level ends."""
+    BL, BR = [0, 0], [1, 0]
+    img = lambda sprite, color, **kw: comp("Image", sprite=asset("sprites/" + sprite), color=color, **kw)
+    release_steer = [call("controller", "InputSystem", "SteerRelease")]
+    release_pedal = [call("controller", "InputSystem", "ThrottleRelease")]
+    arrows = obj("arrows", "ArrowKeys", children=[
+        obj("left", "LeftArrow", [rect(BL, [110, 120], [150, 150]), img("arrowLeft", [1, 1, 1, 0.85]),
+                                  pointer(touch_call("Steer", False), release_steer)]),
+        obj("right", "RightArrow", [rect(BL, [290, 120], [150, 150]), img("arrowRight", [1, 1, 1, 0.85]),
+                                    pointer(touch_call("Steer", True), release_steer)])],
+        comment="Shown by the InputSystem when ControlType is 1.")
+    wheel = obj("wheel", "SteeringWheelControl", [
+        rect(BL, [200, 190], [300, 300]), img("steeringWheel", [1, 1, 1, 0.85]),
+        comp("EventTrigger", triggers=[{"eventID": 2, "callback": [call("controller", "ControlLayout", "UseTouch")]}]),
+        comp("SteeringWheel", UI_Element=ref("wheel"), inputSystem=ref("controller", "InputSystem"))],
+        comment="Shown for ControlType 0; drag it round to steer.")
+    touch = obj("touch", "TouchControls", children=[
+        obj("gas", "GasPedal", [rect(BR, [-110, 150], [130, 230]), img("pedalGas", [0.75, 0.95, 0.75, 0.9]),
+                                pointer(touch_call("ThrottleForward"), release_pedal)]),
+        obj("brake", "BrakePedal", [rect(BR, [-270, 130], [140, 190]), img("pedalBrake", [0.95, 0.75, 0.75, 0.9]),
+                                    pointer(touch_call("ThrottleBackwards"), release_pedal)]),
+        obj("handBrake", "HandBrakeButton", [
+            rect(BR, [-190, 345], [120, 120]), img("roundedPanel", [0.8, 0.3, 0.25, 0.85], type=1),
+            pointer(touch_call("Brake", True), [call("controller", "InputSystem", "Brake", False)])],
+            [label("handBrakeLabel", "(P)", 40, box=(120, 120), name="HandBrakeLabel")])],
+        comment="Pedals and hand brake: hidden for the keyboard layout.")
+    return obj("controller", "Controller", [
+        comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=1),
+        comp("RectTransform"),
+        comp("ControlLayout", _input=ref("controller", "InputSystem"), _steeringWheel=ref("wheel"),
+             _touchControls=ref("touch"), _keyboardTakesOver=True),
+        comp("InputSystem", controllType=0, arrowKeys=ref("arrows")),
+        comp("CameraManager", camerasName=["Main Camera", "Top Camera"], CameraID=0)],
+        [arrows, wheel, touch],
+        comment="Driving input of the stored ControlType (the settings choose it) and its on-screen controls.")
+
+
+def game_canvas():
+    TR = [1, 1]
+    dark = [0.15, 0.17, 0.22, 0.85]
+    small = lambda id, name, text, x, on_click, font=28: obj(id, name, [
+        rect(TR, [x, -70], [96, 96]), comp("Image", sprite=asset("sprites/roundedPanel"), type=1, color=dark),
+        comp("Button", targetGraphic=ref(id), onClick=on_click)],
+        [label(id + "Label", text, font, box=(96, 96), name=name.replace("Button", "Label"))])
+    pause = obj("pause", "PauseButton", [
+        rect(TR, [-70, -70], [96, 96]), comp("Image", sprite=asset("sprites/roundedPanel"), type=1, color=dark),
+        comp("PauseButton"), comp("Button", targetGraphic=ref("pause"), onClick=[call("pause", "PauseButton", "ShowPopUp")])],
+        [label("pauseLabel", "II", 44, box=(96, 96), name="PauseLabel")])
+    leave_yes = obj("leaveYes", "LeaveConfirmButton", [
+        rect([0.5, 0], [-130, 80], [220, 80]),
+        comp("Image", sprite=asset("sprites/roundedPanel"), type=1, color=[0.8, 0.3, 0.25, 1]),
+        comp("ExtendedButton", DisableOnClick=True, targetGraphic=ref("leaveYes"),
+             onClick=[call("loader", "SceneLoader", "LoadGarage")])],
+        [label("leaveYesLabel", "MENU", 32, box=(220, 80), name="LeaveConfirmLabel")])
+    leave_no = obj("leaveNo", "LeaveCancelButton", [
+        rect([0.5, 0], [130, 80], [220, 80]),
+        comp("Image", sprite=asset("sprites/roundedPanel"), type=1, color=[0.2, 0.6, 0.35, 1]),
+        comp("LeaveCancelButton"),
+        comp("Button", targetGraphic=ref("leaveNo"), onClick=[call("leaveNo", "LeaveCancelButton", "HidePopUp")])],
+        [label("leaveNoLabel", "DRIVE", 32, box=(220, 80), name="LeaveCancelLabel")])
+    leave = obj("leave", "LeaveLevelPopup", [FILL, comp("Image", color=[0, 0, 0, 0.55]), comp("LeaveLevelPopup")], [
+        panel("leavePanel", [0.5, 0.5], [0, 0], [560, 320], [0.2, 0.23, 0.3, 1], name="LeavePanel", children=[
+            label("leaveTitle", "Leave the level?", 36, anchor=(0.5, 1), pos=(0, -70), box=(560, 60), name="LeaveTitle"),
+            leave_yes, leave_no])])
+    ad_break = obj("adBreak", "AdBreakPopUp", [
+        rect([0.5, 0.5], [0, 0], [260, 260]),
+        comp("AdBreakPopUp", _countdown=ref("adBreakCount"), _circle=ref("adBreakRing"))], [
+        obj("adBreakRing", "AdBreakRing", [FILL, comp("Image", sprite=asset("sprites/circle"), type=3, fillMethod=4,
+                                                      color=[0.96, 0.76, 0.22, 1])]),
+        obj("adBreakCount", "AdBreakCountdown", [FILL, comp("Text", text="3", fontSize=96, alignment=4,
+                                                            color=[1, 1, 1, 1])])])
+    speed = panel("speedPanel", [0.5, 0], [0, 55], [190, 70], [0.12, 0.14, 0.19, 0.8], name="SpeedDisplay",
+                  extra=[comp("SpeedStats", _speedTemplate="{0} mph", _speedText=ref("speedText"))],
+                  children=[label("speedText", "0 mph", 36, box=(190, 70), name="SpeedText")])
+    # Buttons under the level's HUD (its result panels cover them), pop-ups over everything.
+    return [obj("canvas", "GameCanvas", [
+        comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=4),
+        comp("RectTransform")], [
+        pause,
+        small("camButton", "CameraButton", "CAM", -180, [call("controller", "CameraManager", "NextCam")]),
+        small("flipButton", "FlipButton", "FLIP", -290, [call("flip", "CarFlip", "Flip")], font=26),
+        speed]),
+        obj("popups", "PopUpCanvas", [
+            comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=30),
+            comp("RectTransform")], [leave, ad_break])]
+
+
+def city():
+    M = "Prefabs/Modes/"
+    return {"scene": "City", "objects": [
+        place("transition", "Prefabs/UI/SceneTransition",
+              overrides={"transition": {"components": {"AdInitializator": {"fields": {"_showBanner": False}}}}}),
+        obj("loader", "SceneLoader", [comp("SceneLoader")],
+            comment="Written by tools/level_kit.py; edit the tool, not this file."),
+        obj("hub", "GameUIEvents", [comp("GameUIEvents")]),
+        obj("gameplay", "GameplayEvents", [comp("GameplayEvents")]),
+        obj("sun", "Sun", [comp("Light", type=1, intensity=1.0, color=[1, 0.97, 0.9], shadows=2)], rot=[50, -30, 0]),
+        obj("modeSetter", "ModeSetter", [comp("ModeSetter", _freemodeAssets=[ref("freeDrive")],
+                                              _levelsAssets=[ref("careerGroup")], _onlineAssets=[ref("online")],
+                                              _nightAssets=[ref("night")])],
+            comment="Switches on the group of the stored play mode (CurrentScene)."),
+        place("freeDrive", M + "FreeDrive", name="FreeDriveGroup"),
+        place("careerGroup", M + "Career", name="CareerGroup"),
+        place("online", M + "Online", name="OnlineGroup"),
+        place("night", M + "Night", name="NightGroup"),
+        obj("spawn", "DefaultSpawn", pos=[0, 0.05, -40],
+            comment="Where the car starts outside the career (a career level moves it to the level's start)."),
+        obj("spawner", "CarSpawner", [comp("InstantiateCar", spawnTransform=ref("spawn"))],
+            comment="Before the cameras: the car exists when they start."),
+        obj("camera", "Main Camera", [comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
+                                      comp("SmoothFollow", _distance=7, _height=3, _offset=[0, 1, 0])],
+            pos=[0, 3, -47], tag="MainCamera", comment="Chase camera behind the car."),
+        obj("topCamera", "Top Camera", [comp("Camera", fieldOfView=55, farClipPlane=800),
+                                        comp("SmoothFollow2", distance=7, height=20, damping=3)],
+            pos=[0, 20, -47], comment="High camera for parking (CAM cycles)."),
+        controller(),
+        obj("flip", "CarFlip", [comp("CarFlip", _flipMagnitude=0.5)]),
+    ] + game_canvas()}
+
+
+def main():
+    kit()
+    modes("--modes" in sys.argv)
+    write("scenes/City.json", city())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,430 @@
+#!/usr/bin/env python3
+"""Writes the traffic content: traffic car prefabs, the traffic-light post, their materials,
+two example road pieces (a straight and a four-way junction with lanes, stop volumes and light
+posts) and the traffic demo scenes (a grid of those pieces by day and at night).
+
+    python3 tools/traffic_content.py          # from the repository root
+
+Output (all generated; edit the parameters below, not the files):
+    content/Prefabs/Traffic/*.json            traffic cars, TrafficWheel, TrafficLightPost
+    content/Prefabs/Traffic/Materials/*.json
+    content/Prefabs/Traffic/Examples/*.json   RoadStraight, RoadJunction4, StreetLamp
+    content/scenes/TrafficDemo.json, TrafficDemoNight.json
+"""
+
+import json
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+TRAFFIC = "Prefabs/Traffic"
+MAT = TRAFFIC + "/Materials"
+
+# ---- Road geometry (metres) -------------------------------------------------------------------
+LANE_OFFSET = 1.75       # lane centre from the road centre line
+ROAD_HALF = 4.0          # asphalt half width
+WALK = 3.0               # sidewalk width
+STRAIGHT_LEN = 60.0      # a straight piece, along z
+JUNCTION = 40.0          # a junction piece is JUNCTION x JUNCTION
+JUNCTION_BOX = 8.0       # arms start this far from the junction centre
+GRID = 4                 # demo grid: GRID x GRID junctions
+PITCH = JUNCTION + STRAIGHT_LEN
+
+
+def write(rel, doc):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def asset(p):
+    return {"asset": p}
+
+
+def ref(i, component=None):
+    r = {"ref": i}
+    if component:
+        r["component"] = component
+    return r
+
+
+def material(name, shader, color, **extra):
+    doc = {"shader": shader, "colors": {"_Color": color}}
+    floats = extra.pop("floats", None)
+    if floats:
+        doc["floats"] = floats
+    emission = extra.pop("emission", None)
+    if emission:
+        doc["colors"]["_EmissionColor"] = emission
+    if extra.get("queue"):
+        doc["renderQueue"] = extra["queue"]
+    write(MAT + "/" + name + ".json", doc)
+    return asset(MAT + "/" + name)
+
+
+def box_mesh(size, mat, primitive="box", **shape):
+    s = {"size": size}
+    s.update(shape)
+    return [{"type": "MeshFilter", "fields": {"primitive": primitive, "shape": s}},
+            {"type": "MeshRenderer", "fields": {"materials": [mat]}}]
+
+
+def shape_mesh(primitive, shape, mat, enabled=True, shadows=True):
+    r = {"type": "MeshRenderer", "fields": {"materials": [mat]}}
+    if not shadows:
+        r["fields"]["castShadows"] = False
+    if not enabled:
+        r["enabled"] = False
+    return [{"type": "MeshFilter", "fields": {"primitive": primitive, "shape": shape}}, r]
+
+
+def quad_collider(x0, z0, x1, z1, y=0.0):
+    return {"type": "MeshCollider", "fields": {
+        "vertices": [[x0, y, z0], [x0, y, z1], [x1, y, z1], [x1, y, z0]],
+        "triangles": [0, 1, 2, 0, 2, 3]}}
+
+
+# ---- Materials ---------------------------------------------------------------------------------
+M = {}
+M["asphalt"] = material("Asphalt", "standard", [0.2, 0.2, 0.22, 1], floats={"_Glossiness": 0.1})
+M["line"] = material("RoadLine", "standard", [0.92, 0.92, 0.85, 1], floats={"_Glossiness": 0.1})
+M["walk"] = material("Sidewalk", "standard", [0.62, 0.6, 0.57, 1], floats={"_Glossiness": 0.05})
+M["grass"] = material("Ground", "standard", [0.32, 0.42, 0.26, 1], floats={"_Glossiness": 0.0})
+M["post"] = material("Post", "standard", [0.18, 0.19, 0.2, 1], floats={"_Glossiness": 0.3})
+M["lensOff"] = material("LensOff", "standard", [0.06, 0.06, 0.06, 1], floats={"_Glossiness": 0.8})
+M["red"] = material("LampRed", "glow", [1, 0.08, 0.05, 1], floats={"_Intensity": 2.2})
+M["yellow"] = material("LampYellow", "glow", [1, 0.7, 0.05, 1], floats={"_Intensity": 2.2})
+M["green"] = material("LampGreen", "glow", [0.1, 1, 0.35, 1], floats={"_Intensity": 2.2})
+M["walkLamp"] = material("LampPedestrians", "glow", [0.9, 0.95, 1, 1], floats={"_Intensity": 1.6})
+M["head"] = material("HeadLamp", "glow", [1, 0.97, 0.85, 1], floats={"_Intensity": 1.2})
+M["tail"] = material("TailLamp", "glow", [0.9, 0.05, 0.03, 1], floats={"_Intensity": 0.8})
+M["beam"] = material("HeadBeam", "glow", [1, 0.95, 0.75, 1], floats={"_Intensity": 0.18}, queue=3000)
+M["streetGlow"] = material("StreetLampGlow", "glow", [1, 0.85, 0.55, 1], floats={"_Intensity": 1.8})
+M["pool"] = material("StreetLampPool", "glow", [1, 0.8, 0.5, 1], floats={"_Intensity": 0.22}, queue=3000)
+M["building"] = material("Building", "standard", [0.55, 0.53, 0.5, 1], floats={"_Glossiness": 0.1})
+M["buildingNight"] = material("BuildingNight", "standard", [0.3, 0.3, 0.33, 1], floats={"_Glossiness": 0.1},
+                              emission=[0.16, 0.13, 0.07, 1])
+M["skyDay"] = asset(MAT + "/SkyDay")
+write(MAT + "/SkyDay.json", {"shader": "sky", "colors": {"_SkyColor": [0.32, 0.55, 0.9, 1],
+                                                        "_HorizonColor": [0.8, 0.86, 0.93, 1],
+                                                        "_GroundColor": [0.35, 0.35, 0.33, 1]},
+                             "floats": {"_SunSize": 0.04}})
+M["skyNight"] = asset(MAT + "/SkyNight")
+write(MAT + "/SkyNight.json", {"shader": "sky", "colors": {"_SkyColor": [0.01, 0.015, 0.05, 1],
+                                                          "_HorizonColor": [0.06, 0.07, 0.13, 1],
+                                                          "_GroundColor": [0.02, 0.02, 0.03, 1]},
+                               "floats": {"_SunSize": 0.0}})
+GLASS = asset("Prefabs/Cars/Materials/Glass")
+TYRE = asset("Prefabs/Cars/Materials/Tyre")
+HUB = asset("Prefabs/Cars/Materials/Hub")
+
+# ---- Traffic wheel (model only; the physics wheel is a WheelCollider on the car) ---------------
+write(TRAFFIC + "/TrafficWheel.json", {"prefab": "TrafficWheel", "objects": [{
+    "id": "wheel", "name": "Wheel",
+    "children": [
+        {"id": "tyre", "name": "Tyre", "transform": {"rotation": [0, 0, 90]},
+         "components": shape_mesh("cylinder", {"radius": 0.3, "height": 0.2, "segments": 16}, TYRE)},
+        {"id": "hub", "name": "Hub", "transform": {"position": [0.101, 0, 0], "rotation": [0, 0, 90]},
+         "components": shape_mesh("cylinder", {"radius": 0.17, "height": 0.02, "segments": 12}, HUB, shadows=False)},
+    ]}]})
+
+# ---- Traffic cars ------------------------------------------------------------------------------
+# name, paint colour, shell size (w, h, l), shell centre y, cabin size, cabin z, roof sign, cruise
+CARS = [
+    ("SedanRed", [0.72, 0.08, 0.07, 1], [1.72, 0.62, 4.3], 0.56, [1.52, 0.5, 2.2], -0.15, False, 11.5),
+    ("SedanBlue", [0.1, 0.22, 0.6, 1], [1.72, 0.62, 4.3], 0.56, [1.52, 0.5, 2.2], -0.15, False, 11.0),
+    ("CompactGreen", [0.2, 0.5, 0.25, 1], [1.64, 0.64, 3.7], 0.55, [1.44, 0.5, 1.9], -0.25, False, 10.5),
+    ("CompactWhite", [0.88, 0.88, 0.86, 1], [1.64, 0.64, 3.7], 0.55, [1.44, 0.5, 1.9], -0.25, False, 11.0),
+    ("TaxiYellow", [0.95, 0.75, 0.08, 1], [1.72, 0.62, 4.3], 0.56, [1.52, 0.5, 2.2], -0.15, True, 12.0),
+    ("VanGrey", [0.45, 0.47, 0.5, 1], [1.8, 1.25, 4.4], 0.9, [1.7, 0.35, 1.0], 1.35, False, 10.0),
+]
+
+
+def traffic_car(name, paint_color, shell, shell_y, cabin, cabin_z, sign, cruise):
+    paint = material("Paint" + name, "standard", paint_color, floats={"_Glossiness": 0.6})
+    half_len = shell[2] / 2
+    wx, wz = 0.78, min(1.35, half_len - 0.8)
+    cabin_y = shell_y + shell[1] / 2 + cabin[1] / 2 - 0.02
+    if name.startswith("Van"):
+        cabin_y = shell_y + 0.15  # the van's windscreen band sits on the front of the box
+    wheel_colliders, wheel_models = [], []
+    for tag, x, z in (("FL", -wx, wz), ("FR", wx, wz), ("RL", -wx, -wz), ("RR", wx, -wz)):
+        wheel_colliders.append({
+            "id": "wc" + tag, "name": "Collider" + tag, "transform": {"position": [x, 0.4, z]},
+            "components": [{"type": "WheelCollider", "fields": {
+                "radius": 0.3, "mass": 15, "suspensionDistance": 0.2,
+                "suspensionSpring": {"spring": 32000, "damper": 3200, "targetPosition": 0.5},
+                "forwardFriction": {"extremumSlip": 0.2, "extremumValue": 1.0, "asymptoteSlip": 0.6,
+                                    "asymptoteValue": 0.8, "stiffness": 1.0},
+                "sidewaysFriction": {"extremumSlip": 0.2, "extremumValue": 1.0, "asymptoteSlip": 0.5,
+                                     "asymptoteValue": 0.75, "stiffness": 1.0}}}]})
+        model = {"id": "model" + tag, "prefab": TRAFFIC + "/TrafficWheel", "name": "Wheel" + tag,
+                 "transform": {"position": [x, 0.3, z]}}
+        if x < 0:  # hub on the outside
+            model["overrides"] = {"hub": {"transform": {"position": [-0.101, 0, 0]}}}
+        wheel_models.append(model)
+    lamps = []
+    front, back = half_len + 0.01, -half_len - 0.01
+    lamp_y = shell_y + 0.1
+    for side, x in (("L", -0.6), ("R", 0.6)):
+        lamps.append({"id": "head" + side, "name": "HeadLamp" + side, "transform": {"position": [x, lamp_y, front]},
+                      "components": box_mesh([0.34, 0.14, 0.04], M["head"])})
+        lamps.append({"id": "tail" + side, "name": "TailLamp" + side, "transform": {"position": [x, lamp_y, back]},
+                      "components": box_mesh([0.3, 0.12, 0.04], M["tail"])})
+        # Night beam: a long faint cone ahead of the lamp, shown at night only.
+        lamps.append({"id": "beam" + side, "name": "_LightV",
+                      "transform": {"position": [x * 0.8, 0.45, front + 4.5], "rotation": [-88, 0, 0]},
+                      "components": shape_mesh("cone", {"radius": 1.3, "height": 9.0, "segments": 12}, M["beam"],
+                                               enabled=False, shadows=False)})
+    body_children = [
+        {"id": "shell", "name": "Shell", "transform": {"position": [0, shell_y, 0]},
+         "components": box_mesh(shell, paint, "roundedBox", corner=0.12)},
+        {"id": "cabin", "name": "Cabin", "transform": {"position": [0, cabin_y, cabin_z]},
+         "components": [{"type": "BoxCollider", "fields": {"size": cabin}}] + box_mesh(cabin, GLASS, "roundedBox", corner=0.1)},
+    ]
+    if sign:
+        body_children.append({"id": "sign", "name": "TaxiSign",
+                              "transform": {"position": [0, cabin_y + cabin[1] / 2 + 0.1, cabin_z]},
+                              "components": box_mesh([0.5, 0.18, 0.22], M["head"])})
+    root = {
+        "id": "car", "name": name, "tag": "TrafficCar",
+        "comment": "Traffic car: a physics car near the player, kinematic along its lane far away. "
+                   "Origin on the ground between the axles.",
+        "components": [
+            {"type": "Rigidbody", "fields": {"mass": 1100, "drag": 0.1, "angularDrag": 0.05}},
+            {"type": "VehicleController2017", "fields": {
+                "canControll": True,
+                "Wheel_Colliders": [ref("wcFL"), ref("wcFR"), ref("wcRL"), ref("wcRR")],
+                "Wheel_Transforms": [ref("modelFL"), ref("modelFR"), ref("modelRL"), ref("modelRR")],
+                "enginePower": 1000, "brakePower": 1100,
+                "gearsPower": [0.55, 0.45, 0.37, 0.31, 0.27, 0.24],
+                "COM": [0, 0.4, 0.05], "maxSteer": 40, "maxSpeed": 74, "numberOfGears": 6,
+                "nextGearSpeed": 180, "GearShiftDelay": 0.3}},
+            {"type": "TrafficCar", "fields": {"cruiseSpeed": cruise, "halfLength": round(half_len, 3),
+                                             "halfWidth": round(shell[0] / 2, 3)}},
+        ],
+        "children": [
+            {"id": "body", "name": "Body",
+             "components": [{"type": "BoxCollider", "fields": {"center": [0, shell_y, 0], "size": shell}}],
+             "children": body_children},
+            {"id": "wheels", "name": "Wheels", "children": wheel_models},
+            {"id": "wheelColliders", "name": "WheelColliders", "children": wheel_colliders},
+            {"id": "lamps", "name": "Lamps", "children": lamps},
+        ]}
+    write(TRAFFIC + "/" + name + ".json", {"prefab": name, "objects": [root]})
+
+
+for car in CARS:
+    traffic_car(*car)
+
+# ---- Traffic-light post ------------------------------------------------------------------------
+# Local frame: the post faces +z (towards the cars it holds back), standing on the kerb to the
+# right of their lane; that lane's centre is 3.25 m to the post's +x, and its stop volume lies
+# across it just in front of the post.
+POST_TO_LANE = (ROAD_HALF + 1.0) - LANE_OFFSET
+
+
+def lamp(i, name, y, mat):
+    return [
+        {"id": i + "Off", "name": name + "Lens", "transform": {"position": [0, y, 0.19]},
+         "components": shape_mesh("sphere", {"radius": 0.13, "segments": 12}, M["lensOff"], shadows=False)},
+        {"id": i, "name": name, "active": False, "transform": {"position": [0, y, 0.2]},
+         "components": shape_mesh("sphere", {"radius": 0.145, "segments": 12}, mat, shadows=False)},
+    ]
+
+
+head_y = 3.4
+post_children = [
+    {"id": "pole", "name": "Pole", "transform": {"position": [0, 1.6, 0]},
+     "components": shape_mesh("cylinder", {"radius": 0.08, "height": 3.2, "segments": 10}, M["post"])},
+    {"id": "head", "name": "Head", "transform": {"position": [0, head_y, 0]},
+     "components": box_mesh([0.42, 1.15, 0.34], M["post"])},
+]
+post_children += lamp("red", "Red", head_y + 0.36, M["red"])
+post_children += lamp("yellow", "Yellow", head_y, M["yellow"])
+post_children += lamp("green", "Green", head_y - 0.36, M["green"])
+post_children += [
+    {"id": "walkBox", "name": "PedestrianBox", "transform": {"position": [0.14, 2.2, 0]},
+     "components": box_mesh([0.2, 0.3, 0.3], M["post"])},
+    {"id": "walk", "name": "Pedestrians", "active": False, "transform": {"position": [0.25, 2.2, 0]},
+     "components": box_mesh([0.02, 0.22, 0.22], M["walkLamp"])},
+    {"id": "stop", "name": "StopCollider", "transform": {"position": [POST_TO_LANE, 1.0, 1.0]},
+     "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [3.4, 2.0, 3.0]}}]},
+    {"id": "stopWalk", "name": "StopPedestrianCollider", "transform": {"position": [POST_TO_LANE, 1.0, -2.5]},
+     "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2 * ROAD_HALF, 2.0, 2.0]}}]},
+]
+write(TRAFFIC + "/TrafficLightPost.json", {"prefab": "TrafficLightPost", "objects": [{
+    "id": "post", "name": "TrafficLightPost",
+    "comment": "Faces the cars it holds back; StopCollider lies across their lane in front of the post.",
+    "components": [{"type": "TrafficLight", "fields": {
+        "Green": ref("green"), "Yellow": ref("yellow"), "Red": ref("red"), "Pedestrians": ref("walk"),
+        "StopCollider": ref("stop"), "StopPedestrianCollider": ref("stopWalk")}}],
+    "children": post_children}]})
+
+# ---- Street lamp (its glow named "_LightV" shows at night) -------------------------------------
+write(TRAFFIC + "/Examples/StreetLamp.json", {"prefab": "StreetLamp", "objects": [{
+    "id": "lamp", "name": "StreetLamp",
+    "children": [
+        {"id": "pole", "name": "Pole", "transform": {"position": [0, 3.0, 0]},
+         "components": shape_mesh("cylinder", {"radius": 0.09, "height": 6.0, "segments": 8}, M["post"])},
+        {"id": "arm", "name": "Arm", "transform": {"position": [0.7, 6.0, 0]},
+         "components": box_mesh([1.6, 0.12, 0.25], M["post"])},
+        {"id": "glow", "name": "_LightV", "transform": {"position": [1.35, 5.85, 0]},
+         "components": shape_mesh("sphere", {"radius": 0.28, "segments": 12}, M["streetGlow"], enabled=False,
+                                  shadows=False)},
+        {"id": "pool", "name": "_LightV", "transform": {"position": [1.8, 0.03, 0]},
+         "components": shape_mesh("plane", {"size": [9, 1, 9], "segments": 1}, M["pool"], enabled=False,
+                                  shadows=False)},
+    ]}]})
+
+
+# ---- Example road pieces -----------------------------------------------------------------------
+def lanes(i, name, points, **fields):
+    comp = {"type": "GridwellWaypointsContainer"}
+    if fields:
+        comp["fields"] = fields
+    return {"id": i, "name": name, "components": [comp],
+            "children": [{"id": "%s_%d" % (i, k), "name": "P%d" % k, "transform": {"position": p}}
+                         for k, p in enumerate(points)]}
+
+
+def road_strip(i, length, along_z=True):
+    """Asphalt, centre dashes and two sidewalks of a straight strip centred on the origin."""
+    w = 2 * ROAD_HALF
+    size = [w, 0.02, length] if along_z else [length, 0.02, w]
+    objs = [{"id": i + "Asphalt", "name": "Asphalt", "transform": {"position": [0, -0.01, 0]},
+             "components": box_mesh(size, M["asphalt"])}]
+    dashes = int(length // 6)
+    for k in range(dashes):
+        c = -length / 2 + 3 + k * 6
+        pos = [0, 0.002, c] if along_z else [c, 0.002, 0]
+        objs.append({"id": "%sDash%d" % (i, k), "name": "Dash", "transform": {"position": pos},
+                     "components": box_mesh([0.15, 0.004, 2.5] if along_z else [2.5, 0.004, 0.15], M["line"])})
+    for s in (-1, 1):
+        off = s * (ROAD_HALF + WALK / 2)
+        pos = [off, 0.075, 0] if along_z else [0, 0.075, off]
+        objs.append({"id": "%sWalk%d" % (i, s + 1), "name": "Sidewalk", "transform": {"position": pos},
+                     "components": box_mesh([WALK, 0.15, length] if along_z else [length, 0.15, WALK], M["walk"])})
+    return objs
+
+
+half = STRAIGHT_LEN / 2
+straight = {
+    "id": "piece", "name": "RoadStraight",
+    "comment": "60 m straight along z with one lane each way (lane points every 30 m).",
+    "components": [quad_collider(-ROAD_HALF - WALK, -half, ROAD_HALF + WALK, half)],
+    "children": road_strip("s", STRAIGHT_LEN) + [
+        lanes("lanes", "Lanes", [[0, 0, -half], [0, 0, 0], [0, 0, half]]),
+        {"id": "lamp0", "prefab": TRAFFIC + "/Examples/StreetLamp",
+         "transform": {"position": [ROAD_HALF + 0.5, 0, 0], "rotation": [0, 180, 0]}},
+    ]}
+write(TRAFFIC + "/Examples/RoadStraight.json", {"prefab": "RoadStraight", "objects": [straight]})
+
+J = JUNCTION / 2
+arms = []
+posts = []
+# (arm id, outward direction yaw, controller field)
+for arm, yaw, field in (("N", 0, "trafficLight_N"), ("E", 90, "trafficLight_E"),
+                        ("S", 180, "trafficLight_S"), ("W", 270, "trafficLight_W")):
+    import math
+    a = math.radians(yaw)
+    ox, oz = math.sin(a), math.cos(a)
+
+    def at(d, lat=0.0):
+        # d along the arm's outward direction, lat to its right
+        rx, rz = oz, -ox
+        return [round(ox * d + rx * lat, 4), 0, round(oz * d + rz * lat, 4)]
+
+    arms.append(lanes("arm" + arm, "Lanes" + arm, [at(JUNCTION_BOX), at(J)]))
+    post_pos = at(JUNCTION_BOX + 1.0, -(ROAD_HALF + 1.0))
+    posts.append((field, {"id": "post" + arm, "prefab": TRAFFIC + "/TrafficLightPost", "name": "TrafficLight" + arm,
+                          "transform": {"position": post_pos, "rotation": [0, yaw, 0]}}))
+
+# Asphalt over the whole cross (no centre dashes in a junction), sidewalks on the four corners.
+junction_children = [
+    {"id": "nsAsphalt", "name": "Asphalt", "transform": {"position": [0, -0.01, 0]},
+     "components": box_mesh([2 * ROAD_HALF, 0.02, JUNCTION], M["asphalt"])},
+    {"id": "ewAsphalt", "name": "Asphalt", "transform": {"position": [0, -0.009, 0]},
+     "components": box_mesh([JUNCTION, 0.02, 2 * ROAD_HALF], M["asphalt"])},
+]
+for cx in (-1, 1):
+    for cz in (-1, 1):
+        c = (ROAD_HALF + J) / 2
+        junction_children.append({"id": "corner%d%d" % (cx + 1, cz + 1), "name": "Sidewalk",
+                                  "transform": {"position": [cx * c, 0.075, cz * c]},
+                                  "components": box_mesh([J - ROAD_HALF, 0.15, J - ROAD_HALF], M["walk"])})
+junction_children += arms + [p for _, p in posts]
+junction_children.append({"id": "lampNE", "prefab": TRAFFIC + "/Examples/StreetLamp",
+                          "transform": {"position": [ROAD_HALF + 1.5, 0, ROAD_HALF + 1.5], "rotation": [0, 225, 0]}})
+junction_children.append({"id": "lampSW", "prefab": TRAFFIC + "/Examples/StreetLamp",
+                          "transform": {"position": [-ROAD_HALF - 1.5, 0, -ROAD_HALF - 1.5], "rotation": [0, 45, 0]}})
+junction = {
+    "id": "piece", "name": "RoadJunction4",
+    "comment": "Four-way junction, 40 x 40: one lane container per arm (junction box edge to piece edge), "
+               "a post per arm whose StopCollider lies across the arriving lane, and the controller.",
+    "components": [quad_collider(-J, -J, J, J),
+                   {"type": "TrafficLights2", "fields": {f: ref(p["id"]) for f, p in posts}}],
+    "children": junction_children}
+write(TRAFFIC + "/Examples/RoadJunction4.json", {"prefab": "RoadJunction4", "objects": [junction]})
+
+
+# ---- Demo scenes: a GRID x GRID grid of junctions joined by straights, with buildings ----------
+def demo_scene(name, night):
+    rnd = random.Random(7)
+    city = []
+    span = (GRID - 1) * PITCH
+    x0 = -span / 2
+    for i in range(GRID):
+        for j in range(GRID):
+            x, z = x0 + i * PITCH, x0 + j * PITCH
+            city.append({"id": "j%d%d" % (i, j), "prefab": TRAFFIC + "/Examples/RoadJunction4",
+                         "transform": {"position": [x, 0, z]}})
+            if j < GRID - 1:
+                city.append({"id": "sz%d%d" % (i, j), "prefab": TRAFFIC + "/Examples/RoadStraight",
+                             "transform": {"position": [x, 0, z + PITCH / 2]}})
+            if i < GRID - 1:
+                city.append({"id": "sx%d%d" % (i, j), "prefab": TRAFFIC + "/Examples/RoadStraight",
+                             "transform": {"position": [x + PITCH / 2, 0, z], "rotation": [0, 90, 0]}})
+    # Buildings fill the blocks between the streets (they also hide the cars being placed).
+    block = PITCH - 2 * (ROAD_HALF + WALK) - 4
+    for i in range(-1, GRID):
+        for j in range(-1, GRID):
+            cx, cz = x0 + (i + 0.5) * PITCH, x0 + (j + 0.5) * PITCH
+            for k, (dx, dz) in enumerate(((-1, -1), (-1, 1), (1, -1), (1, 1))):
+                h = rnd.choice([8, 12, 16, 22, 30])
+                s = block / 2 - 2
+                city.append({"id": "b%d%d%d" % (i + 1, j + 1, k), "name": "Building",
+                             "transform": {"position": [cx + dx * (s / 2 + 1), h / 2, cz + dz * (s / 2 + 1)]},
+                             "components": [{"type": "BoxCollider", "fields": {"size": [s, h, s]}}] +
+                             box_mesh([s, h, s], M["building"])})
+    ground = span + 2 * PITCH
+    objects = [
+        {"id": "sun", "name": "Sun", "transform": {"rotation": [50, -30, 0]},
+         "components": [{"type": "Light", "fields": {"type": 1, "intensity": 1.0, "color": [1, 0.96, 0.9],
+                                                     "shadows": 2}}]},
+        {"id": "camera", "name": "JunctionCamera", "tag": "MainCamera",
+         "transform": {"position": [x0 + PITCH + 26, 16, x0 + PITCH - 26], "rotation": [28, -45, 0]},
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 55, "farClipPlane": 800}}]},
+        {"id": "ground", "name": "Ground", "transform": {"position": [0, -0.05, 0]},
+         "components": [quad_collider(-ground / 2, -ground / 2, ground / 2, ground / 2)] +
+         box_mesh([ground, 0.02, ground], M["grass"])},
+        {"id": "cityMaker", "name": "City-Maker", "children": city},
+        {"id": "dayNight", "name": "DayNight", "components": [{"type": "DayNight", "fields": {
+            "materialDay": [M["building"]], "materialNight": [M["buildingNight"]],
+            "skyboxDay": M["skyDay"], "skyboxNight": M["skyNight"],
+            "directionalLight": ref("sun"), "setNightOnEnable": night}}]},
+        {"id": "monitor", "name": "TrafficMonitor", "components": [{"type": "TrafficMonitor"}]},
+        {"id": "traffic", "name": "TrafficSystem", "components": [{"type": "TrafficSystem", "fields": {
+            "player": ref("player"), "maxVehiclesWithPlayer": 40, "around": 260,
+            "IaCars": [asset(TRAFFIC + "/" + c[0]) for c in CARS]}}]},
+        # The player: a traffic car tagged 'Player' drives itself and stays a physics car.
+        {"id": "player", "prefab": TRAFFIC + "/SedanBlue", "name": "Player", "tag": "Player",
+         "transform": {"position": [x0 + LANE_OFFSET, 0.05, x0 + PITCH / 2 - 10]}},
+    ]
+    write("scenes/%s.json" % name, {"scene": name, "objects": objects})
+
+
+demo_scene("TrafficDemo", False)
+demo_scene("TrafficDemoNight", True)
