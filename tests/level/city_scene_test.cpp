@@ -35,8 +35,10 @@ TEST_F(CitySceneTest, AFreshStorePlaysCareerLevelOneFromItsStart) {
   EXPECT_FALSE(Active("OnlineGroup"));
   EXPECT_FALSE(Active("NightGroup"));
   EXPECT_TRUE(Active("Level1"));
-  EXPECT_NEAR(car->transform()->position().z, -22.0f, 0.2f);
-  EXPECT_NEAR(car->transform()->position().x, 0.0f, 0.05f);
+  // The car stands at level one's start marker (the level's first child).
+  const qm::Transform* start = qm::GameObject::Find("Level1")->transform()->GetChild(0);
+  EXPECT_NEAR(car->transform()->position().z, start->position().z, 0.2f);
+  EXPECT_NEAR(car->transform()->position().x, start->position().x, 0.05f);
   ASSERT_NE(qm::GameObject::FindWithTag("Manager"), nullptr);
   EXPECT_FALSE(Active("FinishPanel"));
   EXPECT_FALSE(Active("FailedPanel"));
