@@ -469,7 +469,7 @@ def purchase_dialog():
 
 
 def purchase_message():
-    return panel("purchaseMessage", rt((0.5, 1), pos=(0, -130), size=(620, 70)), [0.55, 0.12, 0.12, 0.96],
+    return panel("purchaseMessage", rt((0.5, 1), pos=(0, -175), size=(620, 70)), [0.55, 0.12, 0.12, 0.96],
                  [label("purchaseMessageText", "", 26, name="PurchaseMessageText")], name="PurchaseMessage",
                  raycast=False)
 
