@@ -100,9 +100,9 @@ M["green"] = material("LampGreen", "glow", [0.1, 1, 0.35, 1], floats={"_Intensit
 M["walkLamp"] = material("LampPedestrians", "glow", [0.9, 0.95, 1, 1], floats={"_Intensity": 1.6})
 M["head"] = material("HeadLamp", "glow", [1, 0.97, 0.85, 1], floats={"_Intensity": 1.2})
 M["tail"] = material("TailLamp", "glow", [0.9, 0.05, 0.03, 1], floats={"_Intensity": 0.8})
-M["beam"] = material("HeadBeam", "glow", [1, 0.95, 0.75, 1], floats={"_Intensity": 0.18}, queue=3000)
+M["beam"] = material("HeadBeam", "glow", [1, 0.95, 0.75, 1], floats={"_Intensity": 0.07}, queue=3000)
 M["streetGlow"] = material("StreetLampGlow", "glow", [1, 0.85, 0.55, 1], floats={"_Intensity": 1.8})
-M["pool"] = material("StreetLampPool", "glow", [1, 0.8, 0.5, 1], floats={"_Intensity": 0.22}, queue=3000)
+M["pool"] = material("StreetLampPool", "glow", [1, 0.8, 0.5, 1], floats={"_Intensity": 0.35}, queue=3000)
 M["building"] = material("Building", "standard", [0.55, 0.53, 0.5, 1], floats={"_Glossiness": 0.1})
 M["buildingNight"] = material("BuildingNight", "standard", [0.3, 0.3, 0.33, 1], floats={"_Glossiness": 0.1},
                               emission=[0.16, 0.13, 0.07, 1])
@@ -173,11 +173,11 @@ def traffic_car(name, paint_color, shell, shell_y, cabin, cabin_z, sign, cruise)
                       "components": box_mesh([0.34, 0.14, 0.04], M["head"])})
         lamps.append({"id": "tail" + side, "name": "TailLamp" + side, "transform": {"position": [x, lamp_y, back]},
                       "components": box_mesh([0.3, 0.12, 0.04], M["tail"])})
-        # Night beam: a long faint cone ahead of the lamp, shown at night only.
-        lamps.append({"id": "beam" + side, "name": "_LightV",
-                      "transform": {"position": [x * 0.8, 0.45, front + 4.5], "rotation": [-88, 0, 0]},
-                      "components": shape_mesh("cone", {"radius": 1.3, "height": 9.0, "segments": 12}, M["beam"],
-                                               enabled=False, shadows=False)})
+    # Night beam: one long faint cone ahead of the lamps, shown at night only.
+    lamps.append({"id": "beam", "name": "_LightV",
+                  "transform": {"position": [0, 0.4, front + 5.0], "rotation": [-88, 0, 0]},
+                  "components": shape_mesh("cone", {"radius": 1.7, "height": 10.0, "segments": 14}, M["beam"],
+                                           enabled=False, shadows=False)})
     body_children = [
         {"id": "shell", "name": "Shell", "transform": {"position": [0, shell_y, 0]},
          "components": box_mesh(shell, paint, "roundedBox", corner=0.12)},
@@ -406,7 +406,7 @@ def edge_piece(i, j, grid):
     return "RoadJunction4", 0
 
 
-def demo_scene(name, night, grid=GRID, budget=40):
+def demo_scene(name, night, grid=GRID, budget=40, monitor=True):
     GRID = grid
     rnd = random.Random(7)
     city = []
@@ -442,7 +442,7 @@ def demo_scene(name, night, grid=GRID, budget=40):
          "components": [{"type": "Light", "fields": {"type": 1, "intensity": 1.0, "color": [1, 0.96, 0.9],
                                                      "shadows": 2}}]},
         {"id": "camera", "name": "JunctionCamera", "tag": "MainCamera",
-         "transform": {"position": [x0 + PITCH + 26, 16, x0 + PITCH - 26], "rotation": [28, -45, 0]},
+         "transform": {"position": [x0 + PITCH + 15, 6.5, x0 + PITCH - 15], "rotation": [15, -45, 0]},
          "components": [{"type": "Camera", "fields": {"fieldOfView": 55, "farClipPlane": 800}}]},
         {"id": "ground", "name": "Ground", "transform": {"position": [0, -0.05, 0]},
          "components": [quad_collider(-ground / 2, -ground / 2, ground / 2, ground / 2)] +
@@ -452,7 +452,6 @@ def demo_scene(name, night, grid=GRID, budget=40):
             "materialDay": [M["building"]], "materialNight": [M["buildingNight"]],
             "skyboxDay": M["skyDay"], "skyboxNight": M["skyNight"],
             "directionalLight": ref("sun"), "setNightOnEnable": night}}]},
-        {"id": "monitor", "name": "TrafficMonitor", "components": [{"type": "TrafficMonitor"}]},
         {"id": "traffic", "name": "TrafficSystem", "components": [{"type": "TrafficSystem", "fields": {
             "player": ref("player"), "maxVehiclesWithPlayer": budget, "around": 260,
             "IaCars": [asset(TRAFFIC + "/" + c[0]) for c in CARS]}}]},
@@ -460,10 +459,12 @@ def demo_scene(name, night, grid=GRID, budget=40):
         {"id": "player", "prefab": TRAFFIC + "/SedanBlue", "name": "Player", "tag": "Player",
          "transform": {"position": [x0 + LANE_OFFSET, 0.05, x0 + PITCH / 2 - 10]}},
     ]
+    if monitor:
+        objects.append({"id": "monitor", "name": "TrafficMonitor", "components": [{"type": "TrafficMonitor"}]})
     write("scenes/%s.json" % name, {"scene": name, "objects": objects})
 
 
 demo_scene("TrafficDemo", False)
 demo_scene("TrafficDemoNight", True)
 # The benchmark city: 10 x 10 junctions, room for 500 cars.
-demo_scene("TrafficBench", False, grid=10, budget=500)
+demo_scene("TrafficBench", False, grid=10, budget=500, monitor=False)

@@ -271,6 +271,7 @@ float TrafficCar::PlanSpeed() {
   }
   hold_ = 0;
   heldBy_ = nullptr;
+  limitS_ = 1e30f;
   // Speed limits of the path ahead (junction turns, the end of a dead end), reached braking
   // comfortably.
   for (std::size_t i = cursor_; i < path_.size(); ++i) {
@@ -294,7 +295,8 @@ float TrafficCar::PlanSpeed() {
       continue;
     }
     if (st.committed) continue;
-    const float d = st.s - front - kStopMargin;
+    // What the car covers before its next look (a long frame) counts as already driven.
+    const float d = st.s - front - kStopMargin - v * qm::Time::deltaTime();
     const TrafficLight* light = st.light.get();
     const bool yellow = light && light->status() == "2";
     // Too close to stop when it turned yellow: go on (it is still yellow, never red, when the
@@ -309,6 +311,7 @@ float TrafficCar::PlanSpeed() {
       target = allowed;
       hold_ = 1;
     }
+    limitS_ = std::min(limitS_, st.s - 0.3f);
     break;  // the first red stop ahead decides
   }
   // The next junction crossing: reserve it when it is time to decide (just beyond braking
@@ -332,6 +335,7 @@ float TrafficCar::PlanSpeed() {
       c.entered = true;
     } else {
       const float allowed = entry <= 1.0f ? 0.0f : std::sqrt(2.0f * comfortDecel * (entry - 1.0f));
+      limitS_ = std::min(limitS_, c.s0 - 0.5f);
       if (allowed < target) {
         target = allowed;
         hold_ = 3;
@@ -355,6 +359,7 @@ float TrafficCar::PlanSpeed() {
       if (dot < 0.5f && a->car && a->car->id() > id_ && a->car->AlongPath(pos, kLaneClearance, kLookRange) >= 0.0f)
         continue;
       const float gap = along - halfLength - kOtherHalfLength;
+      limitS_ = std::min(limitS_, s_ + halfLength + std::max(0.0f, gap - 0.5f));
       const float vOther = dot > 0.0f ? std::max(0.0f, a->speed * dot) : 0.0f;
       const float room = gap - minGap;
       const float allowed = room <= 0.0f ? 0.0f : std::sqrt(vOther * vOther + 2.0f * comfortDecel * room);
@@ -390,6 +395,9 @@ void TrafficCar::DrivePhysics(float target) {
 
 void TrafficCar::DriveCheap(float target, float dt) {
   speed_ = std::max(0.0f, speed_ + Clamp(target - speed_, -maxDecel * dt, accel * dt));
+  // However long the frame, the front never runs into a red stop volume or the car ahead.
+  const float room = std::max(0.0f, limitS_ - (s_ + halfLength));
+  if (speed_ * dt > room) speed_ = room / dt;
   s_ += speed_ * dt;
   while (cursor_ + 1 < path_.size() && path_[cursor_].s < s_) ++cursor_;
   const float back = std::max(path_.front().s, s_ - 1.5f);

@@ -179,6 +179,7 @@ class TrafficCar final : public qm::Behaviour {
   bool ready_ = false;
   float speed_ = 0;
   float targetSpeed_ = 0;
+  float limitS_ = 1e30f;  // the front bumper may not pass this point of the path this frame
   int hold_ = 0;
   qm::Ref<TrafficCar> heldBy_;
   // A car of a ring of waiting cars that this one drives past for a moment (see PlanSpeed).

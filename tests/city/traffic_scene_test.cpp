@@ -39,5 +39,16 @@ TEST_F(TrafficScene, ThreeMinutesOfFreeDrivingKeepEveryRule) {
   EXPECT_GT(r.meanSpeed, 2.5);  // lights hold each axis about 36 s of every 58
 }
 
+TEST_F(TrafficScene, AtNightTrafficCarsDriveWithTheirLampsLit) {
+  ASSERT_TRUE(LoadScene("scenes/TrafficDemoNight.json"));
+  Run(12);
+  auto* ts = world.FindObjectOfType<TrafficSystem>();
+  ASSERT_NE(ts, nullptr);
+  ASSERT_GT(ts->cars().size(), 10u);
+  for (TrafficCar* car : ts->cars())
+    for (qm::MeshRenderer* r : car->GetComponentsInChildren<qm::MeshRenderer>(true))
+      if (r->gameObject()->name() == "_LightV") EXPECT_TRUE(r->enabled()) << "car " << car->id();
+}
+
 }  // namespace
 }  // namespace Gridwell::Testing
