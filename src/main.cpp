@@ -22,6 +22,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
+#include "level/autopilot.h"
 
 namespace {
 
@@ -157,6 +158,12 @@ int main(int argc, char** argv) {
   hooks.screenshot = [](const std::string& file, std::string& err) {
     auto* render = qm::World::Current().GetSubsystem<qm::RenderSubsystem>();
     if (!render || !render->RequestScreenshot(file)) return err = "this run draws nothing", false;
+    return true;
+  };
+
+  // The game's driver (the runtime only knows there is a switch).
+  hooks.autopilot = [](bool on, std::string&) {
+    Quillmoor::Game::Autopilot::SetEnabled(on);
     return true;
   };
 

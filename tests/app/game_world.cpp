@@ -17,6 +17,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store_subsystem.h"
 #include "platform/ui/ui_subsystem.h"
+#include "level/hazards.h"
 #include "ui/game_ui.h"
 
 namespace Quillmoor::Testing {
@@ -26,6 +27,7 @@ void ResetStatics() {
   SceneEvents::Reset();
   Scenes::SceneTransition::ResetStatics();
   Game::GameUIEvents::Reset();
+  Game::GameplayEvents::Reset();
   Ads::AdsEvents::Reset();
   Menu::MenuUIEvents::Reset();
   PurchaseEvents::Reset();
