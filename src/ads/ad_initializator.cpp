@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ads/scene_activation.h"
+#include "app/scene_events.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -70,7 +70,7 @@ bool AdInitializator::TryShowInterstitial(std::function<void()> callback) {
     return true;
   }
   if (callback) callback();
-  Scenes::AllowHeldSceneActivation();
+  SceneEvents::SendAllowSceneActivation();
   return false;
 }
 
@@ -102,7 +102,7 @@ void AdInitializator::OnInterstitialOpening() { HideBanner(); }
 
 void AdInitializator::InterstitialFinished() {
   InterstitialEnded.Invoke();
-  Scenes::AllowHeldSceneActivation();
+  SceneEvents::SendAllowSceneActivation();
   ShowBanner();
 }
 

@@ -6,8 +6,8 @@
 // interstitial interval after every rewarded video.
 //
 // Scene contract: the same object carries ISController (found as IAdController) and the scene
-// transition (component type "SceneTransition"). Held scene loads are released through
-// Scenes::AllowHeldSceneActivation().
+// transition (component type "SceneTransition"). Held scene loads are released through the
+// scene event hub (SceneEvents::SendAllowSceneActivation), which the transition listens to.
 
 #include <functional>
 

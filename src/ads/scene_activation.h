@@ -1,11 +1,14 @@
 #pragma once
-// The one call the ads subsystem makes into the scene flow: let the scene load that the running
-// transition holds back activate now. The scene-flow subsystem (src/app) defines it next to
-// SceneTransition, as SceneTransition::AllowSceneActivation(); with no load pending it does
-// nothing, and a second call is harmless. Test binaries of this folder define their own.
+// Kept for code written against the old link-time hook: the ads code now reaches the scene flow
+// through the scene event hub (SceneEvents::OnAllowSceneActivation), which the running scene
+// transition listens to; nothing outside this header defines anything for it. New code sends
+// SceneEvents::SendAllowSceneActivation() directly.
+
+#include "app/scene_events.h"
 
 namespace Quillmoor::Scenes {
 
-void AllowHeldSceneActivation();
+// Deprecated: use SceneEvents::SendAllowSceneActivation().
+inline void AllowHeldSceneActivation() { SceneEvents::SendAllowSceneActivation(); }
 
 }  // namespace Quillmoor::Scenes

@@ -4,7 +4,9 @@
 #include "app/keys.h"
 #include "app/scene_id.h"
 #include "app/scene_transition.h"
+#include "platform/core/log.h"
 #include "platform/core/registration.h"
+#include "platform/runtime/application.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
 
@@ -22,6 +24,17 @@ void SceneLoader::LoadGarage() {
 qm::Routine SceneLoader::LoadGarageAfterTime(int time) {
   co_await qm::Wait::Seconds(static_cast<float>(time));
   SceneTransition::SwitchScene(SceneId::Garage);
+  // The launch scene has nowhere else to go: a menu that cannot be loaded ends the run with
+  // its error instead of leaving the loading screen up for good.
+  SceneTransition* t = SceneTransition::instance();
+  std::shared_ptr<qm::AsyncOperation> op = t ? t->loadingSceneOperation() : nullptr;
+  while (op && !op->isDone()) co_await qm::Wait::NextFrame();
+  if (!op || op->failed()) {
+    std::string why = !op ? "no scene transition to switch with"
+                          : op->errors().empty() ? "the scene could not be loaded" : op->errors().front();
+    qm::Application::EndRun(1, std::string("cannot start: the menu scene '") + SceneIdName(SceneId::Garage) +
+                                   "' could not be loaded: " + why);
+  }
 }
 
 void SceneLoader::ActivateTraffic() { qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::City)); }

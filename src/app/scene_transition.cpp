@@ -1,7 +1,7 @@
 #include "app/scene_transition.h"
 
 #include "ads/ad_initializator.h"
-#include "ads/scene_activation.h"
+#include "app/scene_events.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -10,8 +10,6 @@
 namespace Quillmoor::Scenes {
 
 QM_REGISTER_COMPONENT(SceneTransition);
-
-void AllowHeldSceneActivation() { SceneTransition::AllowSceneActivation(); }
 
 void SceneTransition::SwitchScene(SceneId scene) {
   SceneTransition* t = _instance.get();
@@ -29,6 +27,7 @@ void SceneTransition::SwitchScene(SceneId scene) {
   auto op = qm::SceneManager::LoadSceneAsync(SceneIdName(scene));
   if (op) op->allowSceneActivation = false;
   t->_loadingSceneOperation = std::move(op);
+  t->_closingOver = false;
 }
 
 void SceneTransition::SwitchSceneQuickly(SceneId scene) { qm::SceneManager::LoadScene(SceneIdName(scene)); }
@@ -41,6 +40,11 @@ void SceneTransition::AllowSceneActivation() {
 }
 
 void SceneTransition::OnAnimationOver() {
+  _closingOver = true;
+  if (_loadingSceneOperation && _loadingSceneOperation->failed()) {
+    Refused();  // no advert for a switch that does not happen
+    return;
+  }
   _playOpeningOnStart = true;
   if (Ads::AdInitializator* ads = _adInitializator.get()) ads->TryShowInterstitial(nullptr);
   AllowSceneActivation();
@@ -48,6 +52,8 @@ void SceneTransition::OnAnimationOver() {
 
 void SceneTransition::Start() {
   _instance = this;
+  // The ads code lets a held scene through by the hub (it knows nothing of the transition).
+  SceneEvents::OnAllowSceneActivation.Add(this, &SceneTransition::OnHubAllowSceneActivation);
   _adInitializator = GetComponent<Ads::AdInitializator>();
   _animator = GetComponent<qm::Animator>();
   if (_playOpeningOnStart) {
@@ -55,6 +61,28 @@ void SceneTransition::Start() {
     _playOpeningOnStart = false;
   }
 }
+
+void SceneTransition::Update() {
+  // Without a closing animation nothing calls OnAnimationOver: handle the refusal at once.
+  if (_loadingSceneOperation && _loadingSceneOperation->failed() && (_closingOver || !_animator)) Refused();
+}
+
+void SceneTransition::Refused() {
+  const std::shared_ptr<qm::AsyncOperation> op = std::move(_loadingSceneOperation);
+  _loadingSceneOperation.reset();
+  _closingOver = false;
+  _playOpeningOnStart = false;
+  const std::string why = op->errors().empty() ? std::string("the scene could not be loaded") : op->errors().front();
+  qm::Log::Error("switch to scene '" + op->sceneName() + "' refused: " + why + "; staying in '" +
+                 qm::SceneManager::GetActiveScene().name + "'");
+  if (qm::Animator* a = _animator.get()) a->SetTrigger(kOpeningTrigger);
+}
+
+void SceneTransition::OnDestroy() {
+  SceneEvents::OnAllowSceneActivation.Remove(this, &SceneTransition::OnHubAllowSceneActivation);
+}
+
+void SceneTransition::OnHubAllowSceneActivation() { AllowSceneActivation(); }
 
 void SceneTransition::ResetStatics() {
   _instance = nullptr;

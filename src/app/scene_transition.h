@@ -42,6 +42,9 @@ class SceneTransition final : public qm::Behaviour {
   void OnAnimationOver();
 
   void Start() override;
+  // Watches for a switch the engine refused (a broken or missing scene file).
+  void Update() override;
+  void OnDestroy() override;
 
   // The transition every switch goes through (null before any has started).
   static SceneTransition* instance() { return _instance.get(); }
@@ -56,11 +59,17 @@ class SceneTransition final : public qm::Behaviour {
   }
 
  private:
+  void OnHubAllowSceneActivation();
   static inline qm::Ref<SceneTransition> _instance;
   static inline bool _playOpeningOnStart = false;
   static inline qm::Ref<Ads::AdInitializator> _adInitializator;
+  // A refused switch leaves the game usable where it is: the error is logged, the transition
+  // opens again and the next switch may start (and is refused again the same way).
+  void Refused();
+
   qm::Ref<qm::Animator> _animator;
   std::shared_ptr<qm::AsyncOperation> _loadingSceneOperation;
+  bool _closingOver = false;  // the closing animation of the pending switch has ended
 };
 
 }  // namespace Quillmoor::Scenes

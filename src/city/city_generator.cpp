@@ -24,7 +24,7 @@ using qm::Vector3;
 namespace {
 
 constexpr const char* kCityRootName = "City-Maker";
-constexpr const char* kMeshHelp = "docs: content/Prefabs/City/README.md (building pieces)";
+constexpr const char* kMeshHelp = "content/Prefabs/City/README.md, section Building pieces";
 // A line lot takes at most this many buildings (the draw limit per line).
 constexpr int kMaxLineBuildings = 100;
 constexpr int kMaxChoicesPerBuilding = 200;
@@ -306,11 +306,17 @@ std::vector<Transform*> CityGenerator::Groups(std::string_view name) const {
   return out;
 }
 
-int CityGenerator::PickLeastUsed(const PieceSet& set, std::vector<int>& usage, int threshold, bool anyAfter200) const {
+int CityGenerator::PickLeastUsed(const PieceSet& set, std::vector<int>& usage, int threshold, bool anyAfter200,
+                                 const std::vector<int>* rejected) const {
   if (set.empty()) return -1;
   if (usage.size() != set.size()) usage.assign(set.size(), 0);
   for (int n = 1;; ++n) {
     const int idx = RandomIndex(set.size());
+    if (rejected) {
+      // Pieces unusable for collider lots are skipped, for a bounded number of draws.
+      if (n > 2000) return -1;
+      if ((*rejected)[static_cast<std::size_t>(idx)] == 100) continue;
+    }
     const int u = usage[static_cast<std::size_t>(idx)];
     if (u == 0 || (n > threshold && u < 2) || (n > 150 && u < 3) || (n > 200 && (n > 250 || u < 4)) ||
         (anyAfter200 && n > 200))
@@ -539,11 +545,8 @@ bool CityGenerator::CreateBuildingsInCorners(Transform* lot, bool needsCollider)
   int chosen = -1;
   float b = 0;
   for (int attempt = 0; attempt < 100 && chosen < 0; ++attempt) {
-    int idx = PickLeastUsed(set, usage, 100, false);
-    if (needsCollider)
-      for (int draw = 1; draw < 2000 && reject[static_cast<std::size_t>(idx)] == 100; ++draw)
-        idx = PickLeastUsed(set, usage, 100, false);
-    if (needsCollider && reject[static_cast<std::size_t>(idx)] == 100) return false;
+    const int idx = PickLeastUsed(set, usage, 100, false, needsCollider ? &reject : nullptr);
+    if (idx < 0) return false;
     b = PieceSize(set[static_cast<std::size_t>(idx)].get()).x;
     if (b <= 0) {
       qm::Log::Warning(std::string(downtown ? "Error: EC: " : "Error: EB: ") + std::to_string(idx));

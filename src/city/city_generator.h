@@ -151,8 +151,10 @@ class CityGenerator final : public qm::Behaviour {
   void BuildHighway(qm::Transform* exit);
   void ApplyDayNight();
 
-  // Least-used pick over `set`; -1 for an empty set.
-  int PickLeastUsed(const PieceSet& set, std::vector<int>& usage, int threshold, bool anyAfter200) const;
+  // Least-used pick over `set`; -1 for an empty set, or when `rejected` (pieces marked 100
+  // are never taken) leaves nothing within 2000 draws.
+  int PickLeastUsed(const PieceSet& set, std::vector<int>& usage, int threshold, bool anyAfter200,
+                    const std::vector<int>* rejected = nullptr) const;
   void FillLine(qm::Transform* lot, float length, LineKind kind);
   void FillDouble(qm::Transform* lot, float depth);
   qm::Transform* MakeLot(qm::Transform* parent, const std::string& name, qm::Vector3 localPos, float yaw);

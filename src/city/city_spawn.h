@@ -3,6 +3,10 @@
 // brings its own place to start (a city street) can say where the car appears. The scene's
 // spawn point is found by object name (a prefab cannot reference the scene that places it);
 // the car spawner reads it on its first frame, after every Awake.
+//
+// With `_atCrossing`, the car starts instead on the street `_approach` metres before the
+// signalled crossing ("Junction") of the generated city nearest to this object, in the right
+// lane and facing the lights; this object must then wake after the city generator.
 
 #include <string>
 
@@ -15,12 +19,18 @@ class CitySpawnPoint final : public qm::Behaviour {
 
  public:
   std::string _spawnName = "DefaultSpawn";
+  bool _atCrossing = false;
+  float _approach = 30.0f;
+  float _laneOffset = 3.0f;  // metres right of the street's centre line
 
   void Awake() override;
 
   template <class V>
   void Reflect(V& v) {
     v.Field("_spawnName", _spawnName);
+    v.Field("_atCrossing", _atCrossing);
+    v.Field("_approach", _approach);
+    v.Field("_laneOffset", _laneOffset);
   }
 };
 

@@ -63,53 +63,6 @@ void VehicleAudio2017::OnCollisionEnter(const qm::Collision& collision) {
   if (crash && !crash->isPlaying()) crash->Play();
 }
 
-// ---- SkidMarks ----------------------------------------------------------------------------------
-
-void SkidMarks::Update() {
-  float slip = 0.0f;  // a wheel in the air does not skid
-  qm::Collider* ground = nullptr;
-  if (qm::WheelCollider* wheel = CorrespondingCollider.get()) {
-    qm::WheelHit hit;
-    if (wheel->GetGroundHit(hit)) {
-      slip = hit.sidewaysSlip;
-      ground = hit.collider;
-    }
-  }
-  if (debug) qm::Log::Info(qm::Strings::FromFloat(slip));
-  ApplySlip(slip, ground);
-}
-
-void SkidMarks::ApplySlip(float slip, qm::Collider* ground) {
-  qm::Transform* self = transform();
-  if (std::fabs(slip) > onSlip) {
-    if (skiding) {
-      // The trail lies in the world and follows the wheel, so it leaves a track behind.
-      if (qm::GameObject* s = skid.get()) {
-        s->transform()->SetParent(nullptr);
-        s->transform()->SetPosition(self->position());
-      }
-      if (qm::GameObject* r = road.get()) {
-        r->transform()->SetParent(nullptr);
-        r->transform()->SetPosition(self->position());
-      }
-    } else {
-      if (qm::AudioSource* sound = skidSound.get(); sound && !sound->isPlaying()) sound->Play();
-      if (const qm::GameObject* tmpl = skidMarkTemplate.get()) {
-        qm::GameObject* s = qm::Instantiate(tmpl, self->position(), self->rotation(), self);
-        if (s) s->SetName("skid");
-        skid = s;
-      }
-      const qm::GameObject* fx = roadFX.get();
-      if (fx && ground && ground->CompareTag("Road"))
-        road = qm::Instantiate(fx, self->position(), self->rotation(), self);
-      skiding = true;
-    }
-  } else if (std::fabs(slip) <= offSlip) {
-    skiding = false;
-    if (qm::AudioSource* sound = skidSound.get(); sound && sound->isPlaying()) sound->Stop();
-  }
-}
-
 // ---- FlashLight ---------------------------------------------------------------------------------
 
 void FlashLight::SetLamp(std::size_t i, float intensity) {
@@ -189,7 +142,6 @@ void VehicleHorn::HornOff() {
 }
 
 QM_REGISTER_COMPONENT(VehicleAudio2017);
-QM_REGISTER_COMPONENT(SkidMarks);
 QM_REGISTER_COMPONENT(FlashLight);
 QM_REGISTER_COMPONENT(VehicleHorn);
 

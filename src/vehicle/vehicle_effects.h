@@ -1,7 +1,7 @@
 #pragma once
 // The sensory side of the car: engine and gear sound, crash sound, skid marks with their
-// sound, turn indicators and the horn. They only read the vehicle controller; the controller
-// in turn ducks the engine volume during gear shifts through VehicleAudio2017::audioSource.
+// sound (vehicle/skid_marks.h), turn indicators and the horn. They only read the vehicle
+// controller; the controller in turn ducks the engine volume during gear shifts through VehicleAudio2017::audioSource.
 
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "platform/core/routine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "vehicle/skid_marks.h"
 
 namespace Quillmoor {
 
@@ -57,43 +58,6 @@ class VehicleAudio2017 final : public qm::Behaviour {
     v.Field("garageSceneName", garageSceneName);
     v.Field("crashSound", crashSound);
     v.Method("ChangeGear", &VehicleAudio2017::ChangeGear);
-  }
-};
-
-// One per wheel, on the wheel collider's object: lays a trail while the tyre slides sideways.
-// A skid starts above onSlip and ends at or below offSlip (hysteresis between the two).
-class SkidMarks final : public qm::Behaviour {
-  QM_COMPONENT(SkidMarks)
-
- public:
-  qm::Ref<qm::WheelCollider> CorrespondingCollider;
-  qm::Ref<qm::GameObject> skidMarkTemplate;  // trail object spawned for each skid
-  float onSlip = 0.07f;
-  float offSlip = 0.01f;
-  qm::Ref<qm::AudioSource> skidSound;
-  bool debug = false;                        // logs the slip every frame
-  bool skiding = false;
-  qm::Ref<qm::GameObject> skid;              // the current trail
-  qm::Ref<qm::GameObject> road;              // the current road effect
-  qm::Ref<qm::GameObject> roadFX;            // optional, spawned on ground tagged "Road"
-
-  // Reads the wheel's ground contact (none: slip 0) and applies the skid rule to it.
-  void Update() override;
-  // The skid rule for one frame's sideways slip on the given ground (null: none).
-  void ApplySlip(float slip, qm::Collider* ground);
-
-  template <class V>
-  void Reflect(V& v) {
-    v.Field("CorrespondingCollider", CorrespondingCollider);
-    v.Field("skidMarkTemplate", skidMarkTemplate);
-    v.Field("onSlip", onSlip);
-    v.Field("offSlip", offSlip);
-    v.Field("skidSound", skidSound);
-    v.Field("debug", debug);
-    v.Field("skiding", skiding);
-    v.Field("skid", skid);
-    v.Field("road", road);
-    v.Field("roadFX", roadFX);
   }
 };
 

@@ -2,16 +2,15 @@
 
 #include "ads/ads_events.h"
 #include "ads/local_time.h"
-#include "ads/scene_activation.h"
+#include "app/scene_events.h"
 #include "platform/core/event.h"
-
-namespace Quillmoor::Scenes {
-void AllowHeldSceneActivation() { ++Ads::Testing::g_sceneActivations; }
-}  // namespace Quillmoor::Scenes
 
 namespace Quillmoor::Ads::Testing {
 
 int g_sceneActivations = 0;
+namespace {
+const int kActivationKey = 0;
+}  // namespace
 
 QM_REGISTER_COMPONENT(TestLabel);
 
@@ -32,9 +31,13 @@ AdsTest::AdsTest() {
   qm::Log::SetEcho(false);
   g_sceneActivations = 0;
   AdsEvents::Reset();
+  // Stands for the scene flow: counts what the ads code lets through.
+  SceneEvents::Reset();
+  SceneEvents::OnAllowSceneActivation.Add(this, &kActivationKey, [] { ++g_sceneActivations; });
 }
 
 AdsTest::~AdsTest() {
+  SceneEvents::OnAllowSceneActivation.Remove(this, &kActivationKey);
   Menu::DailyReward::LocalTime::SetSource(nullptr);
   qm::Log::SetEcho(true);
 }

@@ -45,9 +45,11 @@ TEST_F(TrafficScene, AtNightTrafficCarsDriveWithTheirLampsLit) {
   auto* ts = world.FindObjectOfType<TrafficSystem>();
   ASSERT_NE(ts, nullptr);
   ASSERT_GT(ts->cars().size(), 10u);
-  for (TrafficCar* car : ts->cars())
-    for (qm::MeshRenderer* r : car->GetComponentsInChildren<qm::MeshRenderer>(true))
+  for (TrafficCar* car : ts->cars()) {
+    for (qm::MeshRenderer* r : car->GetComponentsInChildren<qm::MeshRenderer>(true)) {
       if (r->gameObject()->name() == "_LightV") EXPECT_TRUE(r->enabled()) << "car " << car->id();
+    }
+  }
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ MATERIALS = {
     "Wall": color_mat((0.66, 0.62, 0.56), 0.05),
     "LineWhite": color_mat((0.92, 0.92, 0.90), shader="unlit"),
     "LineYellow": color_mat((0.95, 0.78, 0.15), shader="unlit"),
+    "LineWhiteNight": color_mat((0.30, 0.30, 0.29), shader="unlit"),
+    "LineYellowNight": color_mat((0.34, 0.27, 0.06), shader="unlit"),
     "Roof": color_mat((0.25, 0.25, 0.27), 0.1),
     "RoofGreen": color_mat((0.30, 0.42, 0.28), 0.0),
     "Awning": color_mat((0.70, 0.18, 0.16), 0.1),
@@ -91,9 +93,9 @@ MATERIALS = {
     "Metal": color_mat((0.30, 0.31, 0.33), 0.5),
     # Day/night pairs (the night look swaps each Day material for its Night twin).
     "WindowDay": color_mat((0.22, 0.32, 0.42), 0.85),
-    "WindowNight": color_mat((0.10, 0.10, 0.12), 0.3, emission=(1.0, 0.80, 0.45), intensity=0.9),
+    "WindowNight": color_mat((0.10, 0.10, 0.12), 0.3, emission=(0.95, 0.72, 0.38), intensity=0.7),
     "ShopDay": color_mat((0.15, 0.20, 0.24), 0.9),
-    "ShopNight": color_mat((0.10, 0.10, 0.10), 0.3, emission=(1.0, 0.90, 0.70), intensity=1.2),
+    "ShopNight": color_mat((0.10, 0.10, 0.10), 0.3, emission=(0.85, 0.62, 0.36), intensity=0.8),
     "LampHeadDay": color_mat((0.80, 0.80, 0.76), 0.3),
     "LampHeadNight": color_mat((0.9, 0.9, 0.8), 0.3, emission=(1.0, 0.85, 0.55), intensity=2.0),
     # Street-light glow ("_LightV", drawn at night only): additive.
@@ -106,7 +108,8 @@ MATERIALS = {
 }
 for k, v in FACADES.items():
     MATERIALS[k] = color_mat(v, 0.05)
-DAY_NIGHT_PAIRS = [("WindowDay", "WindowNight"), ("ShopDay", "ShopNight"), ("LampHeadDay", "LampHeadNight")]
+DAY_NIGHT_PAIRS = [("WindowDay", "WindowNight"), ("ShopDay", "ShopNight"), ("LampHeadDay", "LampHeadNight"),
+                   ("LineWhite", "LineWhiteNight"), ("LineYellow", "LineYellowNight")]
 
 
 def mref(name):
@@ -441,6 +444,11 @@ class BlockBuilder:
             cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
             self.objects.append(box_obj(ids, "Sidewalk", (cx, KERB_H / 2, cz), (x1 - x0, KERB_H, z1 - z0), "Sidewalk",
                                         collider=True))
+            # Kerb stones along the sidewalk's edge (thin, so nothing is drawn twice).
+            k = 0.3
+            for (kx, kz, sx, sz) in [(cx, z0 + k / 2, x1 - x0, k), (cx, z1 - k / 2, x1 - x0, k),
+                                     (x0 + k / 2, cz, k, z1 - z0 - 2 * k), (x1 - k / 2, cz, k, z1 - z0 - 2 * k)]:
+                self.objects.append(box_obj(ids, "Kerb", (kx, KERB_H / 2 + 0.01, kz), (sx, KERB_H + 0.02, sz), "Kerb"))
             X0, X1, Z0, Z1 = x0 + WALK, x1 - WALK, z0 + WALK, z1 - WALK
             self.add_lots(kind, X0, X1, Z0, Z1)
             if (i, j) == downtown_cell:
@@ -898,10 +906,11 @@ def write_modes(blocks, borders, highway, buildings):
                                                             _generateOnAwake=True, _startSize=4,
                                                             _startWithExit=True)]})
         children.append(traffic(ids, 18 if night else 24))
+        children.append({"id": ids("detail"), "name": "CityDetail", "components": [{"type": "CityDetail"}]})
         if mode == "Online" and ONLINE_LABEL:
             children.append(online_label(ids))
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
-                              comps=[{"type": "CitySpawnPoint"}]))
+                              comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}}]))
         root = empty(ids, mode + "Group", CITY_OFFSET, children=children)
         root["id"] = "group"
         root["comment"] = ("City mode group: a size-4 city generated when the group wakes, %s." %

@@ -110,18 +110,18 @@ bool ParseAdSettings(std::string_view text, AdSettings& inOut, std::string& erro
     if (const FloatSetting* f = FindFloat(key)) {
       double v = 0;
       if (!Strings::ParseDouble(value, v)) {
-        error = "ads setting " + std::string(key) + "=" + std::string(value) + " is not a number";
+        error = "ads setting " + std::string(key) + "=" + Strings::Printable(value) + " is not a number";
         return false;
       }
       if (const char* expected = RangeProblem(f->range, v)) {
-        error = "ads setting " + std::string(key) + "=" + std::string(value) +
+        error = "ads setting " + std::string(key) + "=" + Strings::Printable(value) +
                 " is out of range (expected " + expected + ")";
         return false;
       }
       s.*f->field = static_cast<float>(v);
     } else if (key == "seed") {
       if (!ParseUnsigned(value, s.seed)) {
-        error = "ads setting seed=" + std::string(value) +
+        error = "ads setting seed=" + Strings::Printable(value) +
                 " is not an integer from 0 to " + std::to_string(std::numeric_limits<unsigned>::max());
         return false;
       }
@@ -129,7 +129,7 @@ bool ParseAdSettings(std::string_view text, AdSettings& inOut, std::string& erro
       if (value == "1" || value == "true") s.auto_close = true;
       else if (value == "0" || value == "false") s.auto_close = false;
       else {
-        error = "ads setting auto_close=" + std::string(value) + " is not 0, 1, true or false";
+        error = "ads setting auto_close=" + Strings::Printable(value) + " is not 0, 1, true or false";
         return false;
       }
     } else {

@@ -40,6 +40,7 @@ namespace qm {
 
 // Values as the legacy animation component stores them in scene files.
 enum class WrapMode : int { Default = 0, Once = 1, Loop = 2, PingPong = 4, ClampForever = 8 };
+QM_ENUM_NAMES(WrapMode, WrapMode::Default, WrapMode::Once, WrapMode::Loop, WrapMode::PingPong, WrapMode::ClampForever)
 
 struct Keyframe {
   float time = 0;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/check.h"
+
 namespace qm {
 
 struct Handle {
@@ -63,8 +65,17 @@ class Ref : public RefBase {
   Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
 
   T* get() const { return static_cast<T*>(Object::Resolve(handle)); }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  // Dereferencing a null (or destroyed) reference is a programmer error: test with get() first.
+  T* operator->() const {
+    T* p = get();
+    QM_ASSERT(p != nullptr && "dereferenced a null or destroyed Ref");
+    return p;
+  }
+  T& operator*() const {
+    T* p = get();
+    QM_ASSERT(p != nullptr && "dereferenced a null or destroyed Ref");
+    return *p;
+  }
   operator T*() const { return get(); }  // NOLINT: reads like a pointer
   bool operator==(const Ref& o) const { return handle == o.handle; }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }

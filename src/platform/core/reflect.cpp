@@ -37,8 +37,24 @@ void RegisterLoader(std::type_index type, std::string kind, Loader loader) {
   S().loaders[type] = {std::move(kind), std::move(loader)};
 }
 bool HasLoader(std::type_index type) { return S().loaders.count(type) != 0; }
+bool IsContentPath(std::string_view p) {
+  if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    std::size_t end = p.find('/', start);
+    if (end == std::string_view::npos) end = p.size();
+    std::string_view seg = p.substr(start, end - start);
+    if (seg.empty() || seg == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
 std::shared_ptr<void> Load(std::type_index type, const std::string& path, std::string& error) {
   auto& s = S();
+  if (!IsContentPath(path)) {
+    error = "'" + path + "': not a path inside the content folder";
+    return nullptr;
+  }
   auto key = std::make_pair(type, path);
   if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
   auto l = s.loaders.find(type);

@@ -15,7 +15,7 @@
 // scene-bound events call the listed operations by name.
 //
 // Field types: bool, int, float, std::string, Vector2/3/4, Quaternion, Color, enums with an
-// int underlying type, Ref<T>, Asset<T>, SceneEvent, structs with their own Reflect(V&), and
+// int underlying type (read by name too when declared with QM_ENUM_NAMES, enum_names.h), Ref<T>, Asset<T>, SceneEvent, structs with their own Reflect(V&), and
 // std::vector of any of these.
 
 #include <concepts>
@@ -27,6 +27,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/enum_names.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
@@ -67,7 +68,11 @@ const std::string& ContentRoot();
 // One loader per asset type; `kind` names the type in error messages ("material").
 void RegisterLoader(std::type_index type, std::string kind, Loader loader);
 bool HasLoader(std::type_index type);
-// Loads (or returns the cached) asset; null with `error` set when it cannot be loaded.
+// Content-relative, no "..", no empty segment, no backslash, not absolute: the only paths an
+// asset may be loaded by (scene data, material and controller files name only content).
+bool IsContentPath(std::string_view path);
+// Loads (or returns the cached) asset; null with `error` set when it cannot be loaded or the
+// path is not a content path.
 std::shared_ptr<void> Load(std::type_index type, const std::string& path, std::string& error);
 // Forgets the cache (tests; a new World keeps it).
 void ClearCache();
@@ -162,6 +167,8 @@ struct FieldPtr {
   const RefOps* ref = nullptr;
   const AssetOps* asset = nullptr;
   void (*reflectStruct)(void* obj, FieldVisitor& v) = nullptr;
+  // Enums declared with QM_ENUM_NAMES: their value names (Int fields only; else null).
+  const EnumInfo* (*enumInfo)() = nullptr;
 };
 
 class FieldVisitor {
@@ -233,13 +240,20 @@ struct AssetOpsFor {
   static inline const AssetOps ops{std::type_index(typeid(T))};
 };
 
+template <class T>
+const EnumInfo* EnumInfoOf() {
+  return &QmEnumInfo(static_cast<T*>(nullptr));
+}
+
 template <class F>
 FieldPtr MakeFieldPtr(F& f) {
   using T = std::remove_cv_t<F>;
   if constexpr (std::is_same_v<T, bool>) return {FieldKind::Bool, &f};
   else if constexpr (std::is_enum_v<T>) {
     static_assert(sizeof(T) == sizeof(int), "enum fields need an int underlying type");
-    return {FieldKind::Int, &f};
+    FieldPtr p{FieldKind::Int, &f};
+    if constexpr (requires { QmEnumInfo(static_cast<T*>(nullptr)); }) p.enumInfo = &EnumInfoOf<T>;
+    return p;
   } else if constexpr (std::is_same_v<T, int>) return {FieldKind::Int, &f};
   else if constexpr (std::is_same_v<T, float>) return {FieldKind::Float, &f};
   else if constexpr (std::is_same_v<T, std::string>) return {FieldKind::String, &f};
@@ -356,6 +370,10 @@ class TypeRegistry {
 // The per-frame hooks a component type may override, as bits of TypeInfo::hooks.
 enum HookBits : unsigned { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4, kHookOnGUI = 8 };
 inline constexpr int kHookCount = 4;
+// The same hooks as list positions (bit 1 << position): the World's per-hook lists.
+enum class Hook : int { FixedUpdate = 0, Update = 1, LateUpdate = 2, OnGUI = 3 };
+static_assert(static_cast<int>(Hook::OnGUI) + 1 == kHookCount);
+static_assert(kHookLateUpdate == 1u << static_cast<int>(Hook::LateUpdate));
 
 struct TypeRegistrar {
   explicit TypeRegistrar(const TypeInfo& t) { TypeRegistry::Register(t); }

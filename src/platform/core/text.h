@@ -1,6 +1,7 @@
 #pragma once
 // Number-to-text helpers in the invariant culture (point as decimal separator).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ std::string FromInt(long long v);
 bool ParseInt(std::string_view text, int& out);
 bool ParseFloat(std::string_view text, float& out);
 bool ParseDouble(std::string_view text, double& out);
-// The text in single quotes, for messages: 'Garage'.
+// Outside text made safe for a one-line message: control characters and bytes that are not
+// valid UTF-8 become \xNN (tab \t, CR \r), and text longer than maxBytes is cut at a character
+// boundary with "..." and its full length.
+std::string Printable(std::string_view text, std::size_t maxBytes = 200);
+// The text in single quotes, for messages, as Printable: 'Garage'.
 std::string Quoted(std::string_view text);
 }  // namespace qm::Strings

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/check.h"
 #include "platform/core/event.h"
 #include "platform/core/log.h"
 
@@ -51,7 +52,10 @@ void World::SetClock(std::unique_ptr<Clock> clock) {
   lastNow_ = startNow_ = clock_->Now();
 }
 
-World& World::Current() { return *g_current; }
+World& World::Current() {
+  QM_CHECK_FATAL(g_current != nullptr && "World::Current() with no World alive");
+  return *g_current;
+}
 World* World::CurrentOrNull() { return g_current; }
 
 // ---- Scenes ---------------------------------------------------------------------------------
@@ -259,9 +263,9 @@ void World::Unlist(Component* c) {
     }
 }
 
-void World::RunHook(int hook, void (Component::*fn)()) {
+void World::RunHook(Hook hook, void (Component::*fn)()) {
   // Components attached while the pass runs wait for the next one (they have not started).
-  auto& list = hookLists_[hook];
+  auto& list = hookLists_[static_cast<int>(hook)];
   for (std::size_t i = 0, n = list.size(); i < n; ++i) {
     Component* c = list[i];
     if (c && c->started_ && c->enabled_ && c->go_->activeInHierarchy_) (c->*fn)();
@@ -397,7 +401,7 @@ void World::FixedSteps() {
     fixedAccumulator_ -= fixedDt;
     Time::fixedTime_ += fixedDt;
     Time::inFixedStep_ = true;
-    RunHook(0, &Component::FixedUpdate);
+    RunHook(Hook::FixedUpdate, &Component::FixedUpdate);
     for (auto& s : subsystems_) s->FixedStep(static_cast<float>(fixedDt));
     Time::inFixedStep_ = false;
   }
@@ -448,13 +452,13 @@ void World::Tick() {
     }
     pendingStart_.resize(keep);
   }
-  RunHook(1, &Component::Update);
+  RunHook(Hook::Update, &Component::Update);
   ResumeRoutines(false);
-  RunHook(2, &Component::LateUpdate);
+  RunHook(Hook::LateUpdate, &Component::LateUpdate);
   for (auto& s : subsystems_) s->LateFrame();
 
   for (auto& s : subsystems_) s->Render();
-  RunHook(3, &Component::OnGUI);
+  RunHook(Hook::OnGUI, &Component::OnGUI);
   for (auto& s : subsystems_) s->Present();
 
   ResumeRoutines(true);

@@ -73,8 +73,12 @@ class World {
   void SetClock(std::unique_ptr<Clock> clock);
   ManualClock* manualClock() { return dynamic_cast<ManualClock*>(clock_.get()); }
 
+  // One subsystem per type: adding a second of a type is refused (the first stays).
   template <class T>
   T* AddSubsystem(std::unique_ptr<T> s) {
+    QM_CHECK_OR_RETURN(s != nullptr, nullptr);
+    QM_CHECK_OR_RETURN(GetSubsystem<T>() == nullptr && "a subsystem of this type is already installed",
+                       GetSubsystem<T>());
     T* raw = s.get();
     subsystems_.push_back(std::move(s));
     subsystemIndex_[std::type_index(typeid(T))] = raw;
@@ -211,7 +215,7 @@ class World {
   // Components whose type overrides each per-frame hook, in attach order; null = removed.
   std::vector<Component*> hookLists_[kHookCount];
   std::vector<Handle> pendingStart_;  // attached components not yet started
-  void RunHook(int hook, void (Component::*fn)());
+  void RunHook(Hook hook, void (Component::*fn)());
   void Unlist(Component* c);
   bool needsCompact_ = false;
 

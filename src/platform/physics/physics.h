@@ -24,6 +24,7 @@ class Rigidbody;
 class Collider;
 
 enum class ForceMode : int { Force, Acceleration, Impulse, VelocityChange };
+QM_ENUM_NAMES(ForceMode, ForceMode::Force, ForceMode::Acceleration, ForceMode::Impulse, ForceMode::VelocityChange)
 
 struct ContactPoint {
   Vector3 point;
@@ -399,6 +400,7 @@ class FixedJoint final : public Joint {
 };
 
 enum class JointMotion : int { Locked = 0, Limited = 1, Free = 2 };
+QM_ENUM_NAMES(JointMotion, JointMotion::Locked, JointMotion::Limited, JointMotion::Free)
 
 // Per-axis linear and angular freedom in the joint's frame (the own body's axes at the
 // anchor). Defaults make a ball joint (a tow hitch).

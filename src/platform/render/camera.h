@@ -14,6 +14,7 @@
 namespace qm {
 
 enum class CameraClearFlags : int { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+QM_ENUM_NAMES(CameraClearFlags, CameraClearFlags::Skybox, CameraClearFlags::SolidColor, CameraClearFlags::Depth, CameraClearFlags::Nothing)
 
 class Camera final : public Component {
   QM_COMPONENT(Camera)
@@ -77,7 +78,9 @@ class Camera final : public Component {
 };
 
 enum class LightType : int { Spot = 0, Directional = 1, Point = 2 };
+QM_ENUM_NAMES(LightType, LightType::Spot, LightType::Directional, LightType::Point)
 enum class LightShadows : int { None = 0, Hard = 1, Soft = 2 };
+QM_ENUM_NAMES(LightShadows, LightShadows::None, LightShadows::Hard, LightShadows::Soft)
 
 class Light final : public Component {
   QM_COMPONENT(Light)

@@ -1,6 +1,9 @@
 #include "platform/render/material.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -26,12 +29,19 @@ void SetProp(std::vector<Material::Prop<T>>& list, std::string_view name, T valu
   else list.push_back({std::string(name), std::move(value)});
 }
 
+// A number that fits a float (a larger one would become infinity).
+bool ReadFloat(const nlohmann::json& j, float& out) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool ReadNumbers(const nlohmann::json& j, std::size_t minN, std::size_t maxN, float out[4]) {
   if (!j.is_array() || j.size() < minN || j.size() > maxN) return false;
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
+  for (std::size_t i = 0; i < j.size(); ++i)
+    if (!ReadFloat(j[i], out[i])) return false;
   return true;
 }
 }  // namespace
@@ -78,7 +88,8 @@ std::shared_ptr<Material> Material::LoadFile(const std::string& path, std::strin
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax errors, and numbers too large for any type (out_of_range), name this file.
     error = "material '" + path + "': not valid JSON (" + e.what() + ")";
     return nullptr;
   }
@@ -100,16 +111,19 @@ std::shared_ptr<Material> Material::LoadFile(const std::string& path, std::strin
       if (!v.is_string()) return fail(key, "must be a text");
       m->name = v.get<std::string>();
     } else if (key == "renderQueue") {
-      if (!v.is_number_integer()) return fail(key, "must be a whole number");
-      m->renderQueue = v.get<int>();
+      const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX)
+                                               : v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN &&
+                                                     v.get<std::int64_t>() <= INT32_MAX;
+      if (!fits) return fail(key, "must be a whole number (of at most 32 bits)");
+      m->renderQueue = static_cast<int>(v.get<std::int64_t>());
     } else if (key == "floats" || key == "colors" || key == "vectors" || key == "textures") {
       if (!v.is_object()) return fail(key, "must be an object of named values");
       for (auto p = v.begin(); p != v.end(); ++p) {
         const std::string where = key + "." + p.key();
         float n[4] = {0, 0, 0, 1};
         if (key == "floats") {
-          if (!p.value().is_number()) return fail(where, "must be a number");
-          m->SetFloat(p.key(), p.value().get<float>());
+          if (!ReadFloat(p.value(), n[0])) return fail(where, "must be a number (within the range of a float)");
+          m->SetFloat(p.key(), n[0]);
         } else if (key == "colors") {
           if (!ReadNumbers(p.value(), 3, 4, n)) return fail(where, "must be 3 or 4 numbers (red, green, blue, alpha)");
           m->SetColor(p.key(), {n[0], n[1], n[2], n[3]});

@@ -15,6 +15,7 @@ class Material;
 class Light;
 
 enum class FogMode : int { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+QM_ENUM_NAMES(FogMode, FogMode::Linear, FogMode::Exponential, FogMode::ExponentialSquared)
 
 class RenderSettings {
  public:

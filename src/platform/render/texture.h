@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/enum_names.h"
 #include "platform/core/math.h"
 #include "platform/render/bitmap.h"
 
 namespace qm {
 
 enum class FilterMode : int { Point = 0, Bilinear = 1, Trilinear = 2 };
+QM_ENUM_NAMES(FilterMode, FilterMode::Point, FilterMode::Bilinear, FilterMode::Trilinear)
 enum class WrapMode : int { Repeat = 0, Clamp = 1 };
+QM_ENUM_NAMES(WrapMode, WrapMode::Repeat, WrapMode::Clamp)
 
 class Texture {
  public:

@@ -1,8 +1,10 @@
 #include "platform/runtime/application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,9 @@
 #include "platform/render/settings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
+#include "platform/runtime/message_text.h"
+#include "platform/core/text.h"
+#include "platform/store/data_lock.h"
 #include "platform/store/store_subsystem.h"
 
 namespace qm {
@@ -30,6 +35,68 @@ Application::Application(RunOptions options, std::string builtInContentDir)
   g_app = this;
 }
 
+// Keeps a last good copy of the store at each scene switch, when the frame's writes are
+// flushed and nothing is mid-change: a damaged file later starts from the newest copy.
+class GoodCopySubsystem final : public Subsystem {
+ public:
+  void EndFrame() override {
+    const std::string scene = SceneManager::GetActiveScene().name;
+    if (scene == scene_) return;
+    scene_ = scene;
+    if (!scene.empty() && Prefs::Flush()) Prefs::Current().KeepGoodCopy();
+  }
+
+ private:
+  std::string scene_;
+};
+
+// The --stats-every line: how long the frames of the last period took on the wall clock and
+// how much memory the process holds, for soak runs that look for growth.
+class StatsSubsystem final : public Subsystem {
+ public:
+  explicit StatsSubsystem(double every) : every_(every) {}
+  static constexpr double kSlowFrameMs = 250;  // frames this long are named one by one
+  // A frame is the wall time from one frame's end to the next: every subsystem's work included.
+  void EndFrame() override {
+    const auto now = std::chrono::steady_clock::now();
+    const bool first = lastEnd_ == std::chrono::steady_clock::time_point{};
+    const double ms = first ? 0.0 : std::chrono::duration<double, std::milli>(now - lastEnd_).count();
+    lastEnd_ = now;
+    if (first) return;
+    if (ms > kSlowFrameMs) {
+      char slow[120];
+      std::snprintf(slow, sizeof slow, "stats: slow frame of %.1f ms at t=%.2f s in '%s'", ms, Time::realtimeAsDouble(),
+                    SceneManager::GetActiveScene().name.c_str());
+      Log::Info(slow);
+    }
+    sumMs_ += ms;
+    maxMs_ = std::max(maxMs_, ms);
+    ++frames_;
+    if (Time::realtimeAsDouble() + 1e-9 < next_) return;
+    next_ += every_;
+    char line[200];
+    std::snprintf(line, sizeof line, "stats: t=%.0f s frames=%ld frame_ms_mean=%.3f frame_ms_max=%.3f rss_kb=%ld",
+                  Time::realtimeAsDouble(), frames_, frames_ ? sumMs_ / static_cast<double>(frames_) : 0.0, maxMs_,
+                  ResidentKb());
+    Log::Info(line);
+    sumMs_ = maxMs_ = 0;
+    frames_ = 0;
+  }
+
+ private:
+  static long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+  }
+  double every_;
+  double next_ = every_;
+  std::chrono::steady_clock::time_point lastEnd_{};
+  double sumMs_ = 0, maxMs_ = 0;
+  long frames_ = 0;
+};
+
 Application::~Application() {
   world_.reset();
   if (store_) {
@@ -37,6 +104,16 @@ Application::~Application() {
     Prefs::Install(nullptr);
   }
   if (g_app == this) g_app = nullptr;
+}
+
+void Application::EndRun(int exitCode, const std::string& error) {
+  Log::Error(error);
+  if (Application* app = Current()) {
+    app->exitCode_ = exitCode;
+    app->quit_ = true;
+  } else if (World* w = World::CurrentOrNull()) {
+    w->RequestQuit();
+  }
 }
 
 Application* Application::Current() { return g_app; }
@@ -69,37 +146,67 @@ bool Application::SetUpAds(std::string& error) {
 }
 
 bool Application::SetUpScript(int& exitCode) {
+  if (options_.demo && options_.script.empty()) options_.script = Assets::ContentRoot() + "/scripts/demo.script";
   if (options_.script.empty()) return true;
-  std::ifstream in(options_.script);
-  if (!in) {
-    Log::Error("script '" + options_.script + "' cannot be read");
+  const std::string name = QuotedText(options_.script, 200);
+  std::error_code ec;
+  if (std::filesystem::is_directory(options_.script, ec)) {
+    std::fprintf(stderr, "quillmoor-parking: --script: %s is a folder, not a script file\n", name.c_str());
     exitCode = 2;
     return false;
   }
+  std::ifstream in(options_.script, std::ios::binary);
   std::stringstream text;
-  text << in.rdbuf();
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    std::fprintf(stderr, "quillmoor-parking: --script: %s cannot be read\n", name.c_str());
+    exitCode = 2;
+    return false;
+  }
   std::vector<ScriptCommand> commands;
   std::string error;
   if (!ParseScript(text.str(), commands, error)) {
-    Log::Error("script " + options_.script + ": " + error);
+    std::fprintf(stderr, "script %s: %s\n", MessageText(options_.script, 200).c_str(), error.c_str());
     exitCode = 1;
     return false;
   }
   // First subsystem: its commands act before input and the interface read this frame.
-  world_->AddSubsystem(std::make_unique<ScriptRunner>(options_.script, std::move(commands), scriptHooks_,
-                                                      [this](int code) {
-                                                        exitCode_ = code;
-                                                        quit_ = true;
-                                                      }));
+  auto runner = std::make_unique<ScriptRunner>(options_.script, std::move(commands), scriptHooks_, [this](int code) {
+    exitCode_ = code;
+    quit_ = true;
+  });
+  script_ = runner.get();
+  world_->AddSubsystem(std::move(runner));
   return true;
 }
 
 int Application::Run() {
   Log::SetLevel(options_.logLevel);
   Random::InitState(options_.seed);
-  Assets::SetContentRoot(options_.contentDir.empty() ? builtInContentDir_ : options_.contentDir);
+  const std::string contentDir = options_.contentDir.empty() ? builtInContentDir_ : options_.contentDir;
+  {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(contentDir, ec)) {
+      std::fprintf(stderr, "quillmoor-parking: --content: %s is not a folder\n", QuotedText(contentDir, 200).c_str());
+      return 2;
+    }
+  }
+  Assets::SetContentRoot(contentDir);
 
-  store_ = OpenStore(options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir);
+  // One game per data folder: two would each keep their own memory copy and overwrite the
+  // other's progress.
+  const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+  lock_ = std::make_unique<DataFolderLock>();
+  switch (lock_->Take(dataDir)) {
+    case DataFolderLock::State::Held: break;
+    case DataFolderLock::State::Busy:
+      std::fprintf(stderr, "quillmoor-parking: %s; only one game can run on a data folder\n", lock_->message().c_str());
+      return 2;
+    case DataFolderLock::State::Unavailable:
+      Log::Warning("store: " + lock_->message() + "; running without the data folder's lock");
+      break;
+  }
+  store_ = OpenStore(dataDir);
   Prefs::Install(store_.get());
 
   // Headless runs step a manual clock by --fixed-dt as fast as possible (deterministic);
@@ -139,13 +246,26 @@ int Application::Run() {
     }
   }
   world_->AddSubsystem(std::make_unique<SceneSubsystem>());
-  world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // last: flushes what the frame wrote
+  world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // flushes what the frame wrote
+  world_->AddSubsystem(std::make_unique<GoodCopySubsystem>());    // after the flush
+  if (options_.statsEvery > 0) world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery));
+  if (options_.autopilot) {
+    std::string error = "this build has no autopilot";
+    if (!scriptHooks_.autopilot || !scriptHooks_.autopilot(true, error)) {
+      std::fprintf(stderr, "quillmoor-parking: --autopilot: %s\n", error.c_str());
+      return 2;
+    }
+  }
 
   if (!StartScene()) return 1;
 
   const double dt = options_.fixedDt;
   while (!quit_ && !world_->quitRequested()) {
-    if (options_.seconds >= 0 && Time::timeAsDouble() + 1e-9 >= options_.seconds) break;
+    // The run's own clock: game time stands still while an advert pauses the game.
+    if (options_.seconds >= 0 && Time::realtimeAsDouble() + 1e-9 >= options_.seconds) {
+      if (script_) script_->EndedEarly("the run ended at --seconds " + Strings::FromFloat(static_cast<float>(options_.seconds)));
+      break;
+    }
     if (headless_) {
       world_->Step(dt);
       continue;

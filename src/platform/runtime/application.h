@@ -12,6 +12,8 @@
 
 namespace qm {
 
+class DataFolderLock;
+class ScriptRunner;
 class Store;
 
 class Application {
@@ -35,7 +37,8 @@ class Application {
   // What a --script run may do beyond scenes and the store (filled by the backends).
   ScriptHooks& scriptHooks() { return scriptHooks_; }
 
-  // Runs to the end; returns the process exit code (0 ok, 1 failure such as a missing scene).
+  // Runs to the end; returns the process exit code (0 ok, 1 failure such as a missing scene or
+  // a refused first switch, 2 a bad command line or a data folder another game holds).
   int Run();
   // Ends the main loop after the current frame (the game's Quit).
   void Quit() { quit_ = true; }
@@ -45,6 +48,10 @@ class Application {
   bool headless() const { return headless_; }
   // Exit code a component (the script runner) asks for when the run ends; 0 by default.
   void SetExitCode(int code) { exitCode_ = code; }
+  // Ends the run after this frame with `exitCode` and the error line (a game that cannot go on,
+  // such as a menu that cannot be loaded from the launch scene). Without an Application (tests)
+  // it logs the error and asks the current World to quit.
+  static void EndRun(int exitCode, const std::string& error);
 
  private:
   bool StartScene();
@@ -57,7 +64,9 @@ class Application {
   WindowBackends windowBackends_;
   CommonBackends commonBackends_;
   ScriptHooks scriptHooks_;
+  std::unique_ptr<DataFolderLock> lock_;
   std::unique_ptr<Store> store_;
+  ScriptRunner* script_ = nullptr;  // owned by the world
   std::unique_ptr<World> world_;
   bool headless_ = true;
   bool quit_ = false;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/core/text.h"
+#include "platform/runtime/message_text.h"
 
 namespace qm {
 
@@ -15,16 +16,20 @@ const char* UsageText() {
          "  --data-dir DIR        where the store file prefs.sqlite3 lives\n"
          "  --content DIR         content folder (scenes, prefabs, materials)\n"
          "  --scene NAME          start in this scene instead of the launch scene\n"
-         "  --seconds S           quit after S seconds of game time\n"
-         "  --fixed-dt S          headless frame length in seconds (default 0.02)\n"
+         "  --seconds S           quit after S seconds of the run's clock (it goes on while an\n"
+         "                        advert pauses the game); a --script not done by then fails\n"
+         "  --fixed-dt S          headless frame length, 0.0001 to 1 seconds (default 0.02)\n"
          "  --seed N              seed of the engine's random generator (default 1)\n"
          "  --max-fps N           windowed frame-rate cap (default 60; 0: no cap)\n"
          "  --script FILE         scripted input: clicks on named buttons, keys, waits\n"
          "  --autopilot           the built-in driver parks the car in the current level\n"
+         "  --demo                the built-in demo: the autopilot plays the career (exit 0: all won)\n"
          "  --screenshot FILE     write a PNG of the frame at game time --at S\n"
          "  --at S                game time of the screenshot (default 0)\n"
          "  --ads KEY=VALUE,...   simulated ad network settings\n"
          "  --log-level LEVEL     info, warning, error or off\n"
+         "  --stats-every S       an info line every S seconds of the run's clock: frames, wall\n"
+         "                        time per frame (mean, max) and resident memory (soak tests)\n"
          "  --help                this text\n";
 }
 
@@ -56,6 +61,7 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
     std::string_view v;
     if (a == "--headless") o.headless = true;
     else if (a == "--autopilot") o.autopilot = true;
+    else if (a == "--demo") o.demo = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--data-dir") {
       if (!value(v)) return false;
@@ -73,8 +79,11 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       if (!NonNegative(v, o.seconds)) return error = "--seconds: '" + std::string(v) + "' is not a number of seconds >= 0", false;
     } else if (a == "--fixed-dt") {
       if (!value(v)) return false;
-      if (!NonNegative(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1)
-        return error = "--fixed-dt: '" + std::string(v) + "' is not a frame length in (0, 1] seconds", false;
+      // Shorter frames than kMinFixedDt would make a run of any length take millions of frames.
+      double dt = 0;
+      if (!NonNegative(v, dt) || dt < kMinFixedDt || dt > 1)
+        return error = "--fixed-dt: " + QuotedText(v) + " is not a frame length from 0.0001 to 1 seconds", false;
+      o.fixedDt = dt;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       double d = 0;
@@ -97,11 +106,15 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
     } else if (a == "--at") {
       if (!value(v)) return false;
       if (!NonNegative(v, o.screenshotAt)) return error = "--at: '" + std::string(v) + "' is not a number of seconds >= 0", false;
+    } else if (a == "--stats-every") {
+      if (!value(v)) return false;
+      if (!NonNegative(v, o.statsEvery) || o.statsEvery < 0.1)
+        return error = "--stats-every: " + QuotedText(v) + " is not a number of seconds >= 0.1", false;
     } else if (a == "--ads") {
       if (!value(v)) return false;
       o.ads = v;
     } else {
-      error = "unknown option '" + std::string(a) + "' (see --help)";
+      error = "unknown option " + QuotedText(a) + " (see --help)";
       return false;
     }
   }

@@ -9,21 +9,26 @@
 
 namespace qm {
 
+// The shortest headless frame --fixed-dt accepts, in seconds.
+inline constexpr double kMinFixedDt = 0.0001;
+
 struct RunOptions {
   bool headless = false;
   std::string dataDir;     // empty: the user's data folder
   std::string contentDir;  // empty: the built-in content folder
   std::string scene;       // empty: the launch scene
-  double seconds = -1;     // game seconds before quitting; < 0 runs until the game quits
+  double seconds = -1;     // seconds of the run's clock before quitting; < 0: until the game quits
   double fixedDt = 0.02;   // headless frame length in seconds
   int maxFps = 60;         // windowed frame-rate cap; 0: as fast as the machine allows
   std::uint64_t seed = 1;
   LogLevel logLevel = LogLevel::Info;
   std::string script;
   bool autopilot = false;
+  bool demo = false;       // the built-in demo script (content/scripts/demo.script)
   std::string screenshot;
   double screenshotAt = 0;
   std::string ads;
+  double statsEvery = 0;   // > 0: a "stats:" info line every this many seconds of the run's clock
   bool help = false;
   // `quillmoor-parking store ...`: the save editor.
   std::vector<std::string> storeCommand;

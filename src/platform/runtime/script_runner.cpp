@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/text.h"
+#include "platform/runtime/message_text.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
 
@@ -19,8 +20,10 @@ struct Shape {
 };
 constexpr Shape kCommands[] = {
     {"wait", 1, 1},          {"click", 1, 1},         {"key", 2, 2},        {"axis", 2, 2},
-    {"wait-scene", 1, 2},    {"wait-active", 1, 2},   {"screenshot", 1, 1}, {"expect-store", 2, 2},
+    {"wait-scene", 1, 2},    {"wait-active", 1, 2},   {"screenshot", 1, 1}, {"expect-store", 2, 2}, {"store-set", 3, 3},
     {"expect-active", 1, 1}, {"expect-interactable", 2, 2}, {"ads", 1, 1}, {"quit", 0, 0},
+    {"autopilot", 1, 1},     {"set-store", 3, 3},
+    {"expect-inactive", 1, 1}, {"expect-text", 2, 64},
 };
 
 bool Seconds(const std::string& text, double& out) {
@@ -36,7 +39,9 @@ std::optional<std::string> StoredText(const std::string& key) {
 }  // namespace
 
 bool ParseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error) {
-  std::istringstream in(source);
+  // A byte-order mark some editors put at the start of a UTF-8 file is not part of the script.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  std::istringstream in(source.compare(0, kBom.size(), kBom) == 0 ? source.substr(kBom.size()) : source);
   std::string line;
   int number = 0;
   out.clear();
@@ -55,12 +60,12 @@ bool ParseScript(const std::string& source, std::vector<ScriptCommand>& out, std
     for (const Shape& s : kCommands)
       if (c.words[0] == s.name) shape = &s;
     if (!shape) {
-      error = "line " + std::to_string(number) + ": unknown command '" + c.words[0] + "'";
+      error = "line " + std::to_string(number) + ": unknown command " + QuotedText(c.words[0]);
       return false;
     }
     std::size_t args = c.words.size() - 1;
     if (args < shape->minArgs || args > shape->maxArgs) {
-      error = "line " + std::to_string(number) + ": '" + c.words[0] + "' takes " +
+      error = "line " + std::to_string(number) + ": " + QuotedText(c.words[0]) + " takes " +
               (shape->minArgs == shape->maxArgs ? std::to_string(shape->minArgs)
                                                 : std::to_string(shape->minArgs) + " or " + std::to_string(shape->maxArgs)) +
               " argument(s), found " + std::to_string(args);
@@ -76,10 +81,19 @@ ScriptRunner::ScriptRunner(std::string fileName, std::vector<ScriptCommand> comm
     : file_(std::move(fileName)), commands_(std::move(commands)), hooks_(hooks), onEnd_(std::move(onEnd)) {}
 
 void ScriptRunner::Fail(const ScriptCommand& c, const std::string& message) {
-  failure_ = "script " + file_ + ":" + std::to_string(c.line) + ": " + c.text + ": " + message;
+  failure_ = "script " + MessageText(file_, 200) + ":" + std::to_string(c.line) + ": " + MessageText(c.text) + ": " + MessageText(message, 300);
   std::fprintf(stderr, "%s\n", failure_.c_str());
   Log::Error(failure_);
   Finish(1);
+}
+
+void ScriptRunner::EndedEarly(const std::string& why) {
+  if (finished_) return;
+  if (next_ < commands_.size()) {
+    Fail(commands_[next_], "not reached: " + why);
+  } else {
+    Finish(0);
+  }
 }
 
 void ScriptRunner::Finish(int code) {
@@ -191,8 +205,34 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     }
     return true;
   }
+  if (cmd == "store-set") {
+    StoreType type;
+    StoreValue value;
+    if (!ParseStoreType(arg(2), type)) return Fail(c, "expected int, float or string, found '" + arg(2) + "'"), true;
+    if (!ParseStoreValue(type, arg(3), value))
+      return Fail(c, "'" + arg(3) + "' is not a valid " + std::string(StoreTypeName(type))), true;
+    switch (type) {
+      case StoreType::Int: Prefs::SetInt(arg(1), std::get<int>(value)); break;
+      case StoreType::Float: Prefs::SetFloat(arg(1), std::get<float>(value)); break;
+      case StoreType::String: Prefs::SetString(arg(1), std::get<std::string>(value)); break;
+    }
+    return true;
+  }
   if (cmd == "expect-active") {
     if (!GameObject::Find(arg(1))) Fail(c, "expected an active object '" + arg(1) + "', found none");
+    return true;
+  }
+  if (cmd == "expect-inactive") {
+    if (GameObject::Find(arg(1))) Fail(c, "expected no active object '" + arg(1) + "', found one");
+    return true;
+  }
+  if (cmd == "expect-text") {
+    if (!hooks_.text) return missing("interface"), true;
+    std::string want;
+    for (std::size_t i = 2; i < c.words.size(); ++i) want += (i > 2 ? " " : "") + c.words[i];
+    std::optional<std::string> have = hooks_.text(arg(1), error);
+    if (!have) Fail(c, error);
+    else if (*have != want) Fail(c, "expected '" + want + "', found '" + *have + "'");
     return true;
   }
   if (cmd == "expect-interactable") {
@@ -207,6 +247,29 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     if (arg(1) != "close" && arg(1) != "complete") return Fail(c, "expected close or complete, found '" + arg(1) + "'"), true;
     if (!hooks_.ads) return missing("ad network"), true;
     if (!hooks_.ads(arg(1), error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "autopilot") {
+    if (arg(1) != "on" && arg(1) != "off") return Fail(c, "expected on or off, found '" + arg(1) + "'"), true;
+    if (!hooks_.autopilot) return missing("autopilot"), true;
+    if (!hooks_.autopilot(arg(1) == "on", error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "set-store") {
+    const std::string& type = arg(2);
+    if (type == "string") {
+      Prefs::SetString(arg(1), arg(3));
+    } else if (type == "int") {
+      int v = 0;
+      if (!Strings::ParseInt(arg(3), v)) return Fail(c, "expected an int, found '" + arg(3) + "'"), true;
+      Prefs::SetInt(arg(1), v);
+    } else if (type == "float") {
+      float v = 0;
+      if (!Strings::ParseFloat(arg(3), v)) return Fail(c, "expected a float, found '" + arg(3) + "'"), true;
+      Prefs::SetFloat(arg(1), v);
+    } else {
+      return Fail(c, "expected int, float or string, found '" + type + "'"), true;
+    }
     return true;
   }
   if (cmd == "quit") {

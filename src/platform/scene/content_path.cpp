@@ -26,18 +26,7 @@ std::string WithJsonExtension(std::string_view path) {
   return p;
 }
 
-bool IsSafeContentPath(std::string_view p) {
-  if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos) return false;
-  std::size_t start = 0;
-  while (start <= p.size()) {
-    std::size_t end = p.find('/', start);
-    if (end == std::string_view::npos) end = p.size();
-    std::string_view seg = p.substr(start, end - start);
-    if (seg.empty() || seg == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
+bool IsSafeContentPath(std::string_view p) { return Assets::IsContentPath(p); }
 
 void LogErrors(const std::vector<std::string>& errors, const std::string& summary) {
   constexpr std::size_t kMaxLines = 50;

@@ -38,7 +38,7 @@ Tree::Tree(Tree&&) noexcept = default;
 Tree& Tree::operator=(Tree&&) noexcept = default;
 
 const Value& Value::Null() {
-  static const Value null;
+  static const Value null{};
   return null;
 }
 

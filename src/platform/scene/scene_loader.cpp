@@ -139,7 +139,7 @@ void PreparedScene::Impl::StepValidate() {
 
 // ---------------------------------------------------------------------------------------------
 PreparedScene::PreparedScene() : impl_(std::make_unique<Impl>()) {
-  impl_->stage = 3;
+  impl_->stage = Impl::Stage::Finished;
   impl_->Error("nothing was prepared");
 }
 PreparedScene::PreparedScene(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -150,22 +150,24 @@ PreparedScene& PreparedScene::operator=(PreparedScene&&) noexcept = default;
 bool PreparedScene::Step() {
   if (!impl_) return false;  // moved from
   Impl& im = *impl_;
-  if (im.stage >= 3) return false;
+  using Stage = Impl::Stage;
+  if (im.finished()) return false;
   try {
     bool ok = true;
+    Stage next = Stage::Finished;
     switch (im.stage) {
-      case 0: ok = im.StepRead(); break;
-      case 1: ok = im.StepParse(); break;
-      case 2: im.StepValidate(); break;
-      default: break;
+      case Stage::Read: ok = im.StepRead(), next = Stage::Parse; break;
+      case Stage::Parse: ok = im.StepParse(), next = Stage::Validate; break;
+      case Stage::Validate: im.StepValidate(); break;
+      case Stage::Finished: break;
     }
-    im.stage = ok && im.errors.empty() ? im.stage + 1 : 3;
+    im.stage = ok && im.errors.empty() ? next : Stage::Finished;
   } catch (const std::exception& e) {
     im.DestroyProbes();
     im.Error(im.main.file + ": internal error while loading: " + e.what());
-    im.stage = 3;
+    im.stage = Stage::Finished;
   }
-  return im.stage < 3;
+  return !im.finished();
 }
 
 // A moved-from PreparedScene answers like a finished, failed one.
@@ -173,16 +175,18 @@ namespace {
 const PreparedScene::Impl& Empty() {
   static const PreparedScene::Impl empty = [] {
     PreparedScene::Impl im;
-    im.stage = 3;
+    im.stage = PreparedScene::Impl::Stage::Finished;
     im.Error("nothing was prepared");
     return im;
   }();
   return empty;
 }
 }  // namespace
-bool PreparedScene::finished() const { return !impl_ || impl_->stage >= 3; }
-float PreparedScene::progress() const { return impl_ ? static_cast<float>(impl_->stage) / 3.0f : 1.0f; }
-bool PreparedScene::ok() const { return impl_ && impl_->stage >= 3 && impl_->errors.empty(); }
+bool PreparedScene::finished() const { return !impl_ || impl_->finished(); }
+float PreparedScene::progress() const {
+  return impl_ ? static_cast<float>(impl_->stage) / static_cast<float>(Impl::Stage::Finished) : 1.0f;
+}
+bool PreparedScene::ok() const { return impl_ && impl_->finished() && impl_->errors.empty(); }
 const std::vector<std::string>& PreparedScene::errors() const { return (impl_ ? *impl_ : Empty()).errors; }
 const std::string& PreparedScene::name() const { return (impl_ ? *impl_ : Empty()).name; }
 const std::string& PreparedScene::file() const { return (impl_ ? *impl_ : Empty()).main.file; }
@@ -203,7 +207,7 @@ PreparedScene SceneLoader::BeginText(std::string text, std::string fileLabel, Ki
   im->kind = kind;
   im->main.file = std::move(fileLabel);
   im->main.text = std::move(text);
-  im->stage = 1;
+  im->stage = PreparedScene::Impl::Stage::Parse;
   return PreparedScene(std::move(im));
 }
 

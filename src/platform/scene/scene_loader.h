@@ -33,7 +33,8 @@
 //
 // VALUE, by the field's C++ type
 //   bool                 true / false
-//   int, enum            an integer (an enum takes its underlying int)
+//   int, enum            an integer (an enum takes its underlying int); an enum declared with
+//                        QM_ENUM_NAMES also takes its value's name: "MiddleCenter"
 //   float                any number
 //   std::string          "text"
 //   Vector2/3/4          [x, y], [x, y, z], [x, y, z, w]
@@ -153,6 +154,12 @@ class PreparedScene {
 // SceneManager and Resources) also writes them to the log.
 struct SceneLoader {
   enum class Kind { Scene, Prefab };
+  // Limits of one file with everything it places, so a broken or hostile file stops with an
+  // error naming it instead of exhausting the stack or memory: objects may nest (children and
+  // prefab placements together) at most kMaxNesting deep, and a file may expand to at most
+  // kMaxObjects objects.
+  static constexpr int kMaxNesting = 128;
+  static constexpr std::size_t kMaxObjects = 200000;
   // `path` is relative to Assets::ContentRoot() ("scenes/Sandbox.json") or absolute. Nothing
   // is read until the first Step().
   static PreparedScene Begin(std::string path, Kind kind = Kind::Scene);

@@ -100,7 +100,9 @@ class FieldList final : public FieldVisitor {
 
 struct PreparedScene::Impl {
   SceneLoader::Kind kind = SceneLoader::Kind::Scene;
-  int stage = 0;  // 0 read, 1 parse, 2 validate, 3 finished
+  enum class Stage : int { Read = 0, Parse = 1, Validate = 2, Finished = 3 };
+  Stage stage = Stage::Read;
+  bool finished() const { return stage == Stage::Finished; }
   std::string path;  // file system path of the main file (empty for text)
   sl::Doc main;
   std::string name;
@@ -109,6 +111,8 @@ struct PreparedScene::Impl {
   std::deque<sl::Scope> scopes;
   std::map<std::string, std::unique_ptr<sl::Doc>> prefabDocs;  // by content path (with .sl::json)
   std::vector<std::string> prefabStack;                   // placements being expanded
+  int nesting = 0;               // ExpandObject calls under way (see SceneLoader::kMaxNesting)
+  bool expansionStopped = false;  // a limit was hit: the rest of the file is not expanded
   std::vector<sl::ObjPlan> plans;
   std::unordered_map<std::string, int> ids;                  // full id (and root aliases)
   std::map<std::string, std::unique_ptr<PreparedScene>> templateRefs;  // {"asset": prefab} refs

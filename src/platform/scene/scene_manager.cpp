@@ -216,10 +216,7 @@ GameObject* SceneSubsystem::LoadTemplate(std::string_view path, std::vector<std:
 // ---------------------------------------------------------------------------------------------
 SceneSubsystem* SceneManager::Subsystem() {
   World* w = World::CurrentOrNull();
-  if (!w) {
-    Log::Error("SceneManager: there is no World");
-    return nullptr;
-  }
+  QM_CHECK_OR_RETURN(w != nullptr && "SceneManager used with no World alive", nullptr);
   if (auto* s = w->GetSubsystem<SceneSubsystem>()) return s;
   return w->AddSubsystem(std::make_unique<SceneSubsystem>());
 }

@@ -223,12 +223,33 @@ void PreparedScene::Impl::Expand(const json& arr, Scope& scope, int parent, cons
     Error(where + "expected an array of objects, got " + JsonTypeName(arr));
     return;
   }
-  for (const json& o : arr) ExpandObject(o, scope, parent, nullptr);
+  for (const json& o : arr) {
+    if (expansionStopped) break;
+    ExpandObject(o, scope, parent, nullptr);
+  }
 }
 
 // Adds one object (and its subtree) to the plan; returns its index or -1.
 // `placementOf`: when this object is a prefab's root, the placement entry that placed it.
 int PreparedScene::Impl::ExpandObject(const json& o, Scope& scope, int parent, const json* placementOf) {
+  if (expansionStopped) return -1;
+  if (nesting >= SceneLoader::kMaxNesting) {
+    Error(scope.file + ": objects nest deeper than " + std::to_string(SceneLoader::kMaxNesting) +
+          " levels (children and prefab placements)" + (scope.file == main.file ? "" : ", placed from " + main.file));
+    expansionStopped = true;
+    return -1;
+  }
+  if (plans.size() >= SceneLoader::kMaxObjects) {
+    Error(main.file + ": more than " + std::to_string(SceneLoader::kMaxObjects) +
+          " objects with its prefabs placed" + (scope.file == main.file ? "" : " (reached while placing " + scope.file + ")"));
+    expansionStopped = true;
+    return -1;
+  }
+  struct Depth {
+    int& n;
+    explicit Depth(int& d) : n(++d) {}
+    ~Depth() { --n; }
+  } depth(nesting);
   if (!o.is_object()) {
     Error(scope.file + ": expected an object entry, got " + JsonTypeName(o));
     return -1;
@@ -324,7 +345,10 @@ int PreparedScene::Impl::ExpandObject(const json& o, Scope& scope, int parent, c
   if (parent >= 0) plans[static_cast<std::size_t>(parent)].children.push_back(index);
   if (auto ch = o.find("children"); ch != o.end()) {
     if (ch->is_array()) {
-      for (const json& c : *ch) ExpandObject(c, scope, index, nullptr);
+      for (const json& c : *ch) {
+        if (expansionStopped) break;
+        ExpandObject(c, scope, index, nullptr);
+      }
     } else {
       Error(At(scope, fullId()) + "children: expected an array of objects, got " + JsonTypeName(*ch));
     }

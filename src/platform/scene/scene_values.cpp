@@ -259,7 +259,16 @@ bool Reader::Read(const json& j, const FieldPtr& f, const std::string& path) con
       *static_cast<bool*>(f.ptr) = j.get<bool>();
       return true;
     case FieldKind::Int: {
-      if (!j.is_number_integer()) return Fail(path, "expected an integer, got " + JsonTypeName(j));
+      if (j.is_string() && f.enumInfo) {
+        const EnumInfo* names = f.enumInfo();
+        const int* v = names->Find(j.str());
+        if (!v) return Fail(path, "unknown value " + Strings::Quoted(j.str()) + " (values: " + names->Names() + ")");
+        *static_cast<int*>(f.ptr) = *v;
+        return true;
+      }
+      if (!j.is_number_integer())
+        return Fail(path, std::string(f.enumInfo ? "expected a value name or an integer" : "expected an integer") +
+                              ", got " + JsonTypeName(j));
       long long v = j.get<long long>();
       if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
         return Fail(path, "integer out of range");

@@ -64,7 +64,7 @@ std::string MoveAside(const fs::path& file, std::string& why) {
 }
 
 std::unique_ptr<Store> InMemory(const std::string& why) {
-  Log::Error("store: " + why + "; settings and progress will NOT be saved this run");
+  Log::Error("store: " + why + "; progress cannot be saved: settings and progress will NOT be saved this run");
   return std::make_unique<MemoryStore>();
 }
 
@@ -81,16 +81,46 @@ std::string DefaultDataDir() {
   return (fs::path(base) / kAppFolder).string();
 }
 
+namespace {
+
+void RemoveWithSidecars(const fs::path& file) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
+}
+
+// After the damaged file was moved aside: the newest last good copy that opens becomes the
+// store. Null (and the file left absent) when none does.
+std::unique_ptr<SqliteStore> FromGoodCopy(const fs::path& file, std::string& used) {
+  for (int n = 1; n <= SqliteStore::kGoodCopies; ++n) {
+    const std::string copy = SqliteStore::GoodCopyName(file.string(), n);
+    std::error_code ec;
+    if (!fs::is_regular_file(copy, ec)) continue;
+    RemoveWithSidecars(file);
+    fs::copy_file(copy, file, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      Log::Warning("store: cannot restore the last good copy '" + copy + "': " + ec.message());
+      continue;
+    }
+    SqliteStore::OpenResult r = SqliteStore::Open(file.string());
+    if (r.error == SqliteStore::OpenError::None) {
+      used = copy;
+      return std::move(r.store);
+    }
+    Log::Warning("store: the last good copy '" + copy + "' is unusable too (" + r.message + ")");
+    RemoveWithSidecars(file);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
   if (dataDir.empty()) return InMemory("no data folder given");
   std::error_code ec;
   fs::create_directories(dataDir, ec);
-  if (ec || !fs::is_directory(dataDir, ec)) {
+  if (!fs::is_directory(dataDir, ec)) {
     return InMemory("cannot create the data folder '" + dataDir +
                     "': " + (ec ? ec.message() : "not a folder"));
-  }
-  if (::access(dataDir.c_str(), W_OK | X_OK) != 0) {
-    return InMemory("the data folder '" + dataDir + "' is not writable");
   }
 
   const fs::path file = fs::path(dataDir) / kStoreFileName;
@@ -102,9 +132,29 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
       return InMemory("the database '" + file.string() + "' is unusable (" + r.message +
                       ") and could not be moved aside: " + why);
     }
+    std::string copy;
+    if (std::unique_ptr<SqliteStore> restored = FromGoodCopy(file, copy)) {
+      Log::Error("store: the database '" + file.string() + "' is unusable (" + r.message +
+                 "); moved it to '" + backup + "' and started from its last good copy '" + copy +
+                 "' (progress made since that copy is lost)");
+      return restored;
+    }
     Log::Error("store: the database '" + file.string() + "' is unusable (" + r.message +
-               "); moved it to '" + backup + "' and starting with an empty store");
+               "); moved it to '" + backup + "' and, with no good copy to start from, starting with an empty store");
     r = SqliteStore::Open(file.string());
+  }
+  if (r.error == SqliteStore::OpenError::Unavailable && fs::exists(file, ec)) {
+    // It cannot be written (read-only folder or file, full disk), but what it holds is the
+    // player's progress: read it, and keep trying to save.
+    const std::string writeError = r.message;
+    SqliteStore::OpenResult ro = SqliteStore::Open(file.string(), SqliteStore::kDefaultBusyTimeoutMs,
+                                                   SqliteStore::Access::ReadOnly);
+    if (ro.error == SqliteStore::OpenError::None) {
+      Log::Error("store: progress cannot be saved: '" + file.string() + "' cannot be written (" + writeError +
+                 "); the saved progress is loaded, and saving is retried while the game runs");
+      return std::move(ro.store);
+    }
+    r = std::move(ro);
   }
   if (r.error != SqliteStore::OpenError::None) {
     return InMemory("cannot open the database '" + file.string() + "': " + r.message);

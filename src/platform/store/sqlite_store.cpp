@@ -1,8 +1,12 @@
 #include "platform/store/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -72,23 +76,59 @@ std::optional<StoreValue> RowValue(sqlite3_stmt* s) {
   }
 }
 
+// A file name as an SQLite URI path: '%', '?' and '#' would end or escape it.
+std::string UriPath(const std::string& file) {
+  std::string out = "file:";
+  for (char c : file) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 struct SqliteStore::Impl {
   std::string file;
+  int busyTimeoutMs = kDefaultBusyTimeoutMs;
   sqlite3* db = nullptr;
+  bool readOnly = false;
+  bool hasTable = false;  // a read-only open of an empty database has none yet
   Statement begin, commit, rollback, upsert, erase;
   // Latest write per key since the last successful flush; nullopt is a deletion.
   detail::KeyMap<std::optional<StoreValue>> pending;
   bool failing = false;  // the last flush failed (its error was logged once)
+  int reopenIntervalMs = 1000;
+  std::chrono::steady_clock::time_point nextReopen{};
 
-  ~Impl() {
+  ~Impl() { Close(); }
+
+  void Close() {
     // Statements must be finalised before the connection closes.
     for (Statement* s : {&begin, &commit, &rollback, &upsert, &erase}) {
       sqlite3_finalize(s->stmt);
       s->stmt = nullptr;
     }
     sqlite3_close_v2(db);
+    db = nullptr;
+  }
+
+  // Takes over other's connection and statements (a successful reopen).
+  void TakeConnection(Impl& other) {
+    Close();
+    db = std::exchange(other.db, nullptr);
+    for (auto [mine, theirs] : {std::pair{&begin, &other.begin}, {&commit, &other.commit},
+                                {&rollback, &other.rollback}, {&upsert, &other.upsert},
+                                {&erase, &other.erase}}) {
+      mine->stmt = std::exchange(theirs->stmt, nullptr);
+    }
+    readOnly = other.readOnly;
+    hasTable = other.hasTable;
   }
 
   std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
@@ -127,113 +167,161 @@ struct SqliteStore::Impl {
     sqlite3_clear_bindings(s);
     return ok;
   }
+
+  // The first row of a one-row check ("ok" when the file is sound), or nothing on an error.
+  std::optional<std::string> Check(const char* pragma, int& rc) {
+    Statement check;
+    rc = Prepare(check, pragma);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
+    if (rc != SQLITE_ROW) return std::nullopt;
+    std::string verdict = ColumnText(check.stmt, 0);
+    for (char& c : verdict) c = c == '\n' ? ' ' : c;
+    return verdict;
+  }
+
+  struct Failure {
+    OpenError error = OpenError::None;
+    std::string message;
+  };
+
+  // Opens the connection and checks that the file is ours; for writing also creates the table,
+  // switches to the WAL journal and prepares the write statements.
+  Failure Connect(Access access) {
+    auto fail = [&](OpenError error, std::string message) {
+      // Something other than a file at the path (a folder, say) is in the way like a bad file.
+      std::error_code ec;
+      if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
+        error = OpenError::Corrupt;
+        message = "the path is not a regular file";
+      }
+      return Failure{error, std::move(message)};
+    };
+    readOnly = access == Access::ReadOnly;
+
+    auto open = [&](bool immutable) {
+      Close();
+      const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+      const std::string name = immutable ? UriPath(file) + "?immutable=1" : file;
+      int rc = sqlite3_open_v2(name.c_str(), &db, flags | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+      }
+      return rc;
+    };
+
+    // Reads only, until the file is known to be ours: a foreign or broken file is moved aside
+    // exactly as it was found. The first statement reads the header, so a file that is not a
+    // database fails here.
+    int rc = open(false);
+    std::optional<std::string> verdict;
+    if (rc == SQLITE_OK) verdict = Check("PRAGMA integrity_check(1)", rc);
+    if (!verdict && readOnly && Classify(rc) == OpenError::Unavailable && std::filesystem::exists(file)) {
+      // A WAL file needs its shared-memory index, which a read-only folder or a full disk cannot
+      // hold; read the file as it stands instead (what its WAL still holds is not seen).
+      rc = open(true);
+      if (rc == SQLITE_OK) verdict = Check("PRAGMA integrity_check(1)", rc);
+    }
+    if (!verdict) return fail(Classify(rc), Error());
+    if (*verdict != "ok") return fail(OpenError::Corrupt, "integrity check failed: " + *verdict);
+    // SQLite quietly opens a write-protected file for reading only.
+    if (!readOnly && sqlite3_db_readonly(db, "main") == 1) {
+      return fail(OpenError::Unavailable, "the file is write-protected");
+    }
+
+    // Either our table with our columns, or an empty database to create it in.
+    {
+      Statement info;
+      rc = Prepare(info, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid");
+      if (rc != SQLITE_OK) return fail(Classify(rc), Error());
+      std::string columns;
+      while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW) {
+        columns += ColumnText(info.stmt, 0) + ":" + std::to_string(sqlite3_column_int(info.stmt, 1)) + " ";
+      }
+      if (rc != SQLITE_DONE) return fail(Classify(rc), Error());
+      if (columns.empty()) {
+        Statement objects;
+        rc = Prepare(objects, "SELECT count(*) FROM sqlite_schema");
+        if (rc == SQLITE_OK) rc = sqlite3_step(objects.stmt);
+        if (rc != SQLITE_ROW) return fail(Classify(rc), Error());
+        if (sqlite3_column_int(objects.stmt, 0) != 0) {
+          return fail(OpenError::Corrupt, "the database holds other tables and no 'prefs' table");
+        }
+        hasTable = false;
+        if (readOnly) return {};
+        rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(Classify(rc), Error());
+      } else if (columns != "key:1 type:0 value:0 ") {
+        return fail(OpenError::Corrupt, "table 'prefs' has unexpected columns: " + columns);
+      }
+      hasTable = true;
+    }
+    if (readOnly) return {};
+
+    // Only now that the file is known to be ours may it be changed (WAL mode is kept in its header).
+    {
+      Statement mode;
+      rc = Prepare(mode, "PRAGMA journal_mode=WAL");
+      if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
+      if (rc != SQLITE_ROW) return fail(Classify(rc), Error());
+      if (ColumnText(mode.stmt, 0) != "wal") {
+        Log::Warning("store: '" + file + "' could not switch to the WAL journal; using '" +
+                     ColumnText(mode.stmt, 0) + "'");
+      }
+    }
+    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(Classify(rc), Error());
+
+    for (auto [stmt, sql] : {std::pair{&begin, "BEGIN IMMEDIATE"}, {&commit, "COMMIT"},
+                             {&rollback, "ROLLBACK"}, {&upsert, kUpsert}, {&erase, kDelete}}) {
+      rc = Prepare(*stmt, sql);
+      if (rc != SQLITE_OK) return fail(Classify(rc), Error());
+    }
+    return {};
+  }
 };
 
 SqliteStore::SqliteStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-SqliteStore::OpenResult SqliteStore::Open(const std::string& file, int busyTimeoutMs) {
+SqliteStore::OpenResult SqliteStore::Open(const std::string& file, int busyTimeoutMs, Access access) {
   auto impl = std::make_unique<Impl>();
   impl->file = file;
-  auto fail = [&](OpenError error, std::string message) {
-    // Something other than a file at the path (a folder, say) is in the way like a bad file.
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
-      error = OpenError::Corrupt;
-      message = "the path is not a regular file";
-    }
+  impl->busyTimeoutMs = busyTimeoutMs;
+  auto fail = [](OpenError error, std::string message) {
     OpenResult r;
     r.error = error;
     r.message = std::move(message);
     return r;
   };
-
-  int rc = sqlite3_open_v2(file.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
-  if (rc != SQLITE_OK) return fail(Classify(rc), impl->Error());
-  sqlite3_extended_result_codes(impl->db, 1);
-  sqlite3_busy_timeout(impl->db, busyTimeoutMs);
-
-  // Reads only, until the file is known to be ours: a foreign or broken file is moved aside
-  // exactly as it was found. The first statement reads the header, so a file that is not a
-  // database fails here.
-  {
-    Statement check;
-    rc = impl->Prepare(check, "PRAGMA integrity_check(1)");
-    if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
-    if (rc != SQLITE_ROW) return fail(Classify(rc), impl->Error());
-    std::string verdict = ColumnText(check.stmt, 0);
-    for (char& c : verdict) c = c == '\n' ? ' ' : c;
-    if (verdict != "ok") return fail(OpenError::Corrupt, "integrity check failed: " + verdict);
-  }
-
-  // Either our table with our columns, or an empty database to create it in.
-  {
-    Statement info;
-    rc = impl->Prepare(info, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid");
-    if (rc != SQLITE_OK) return fail(Classify(rc), impl->Error());
-    std::string columns;
-    while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW) {
-      columns += ColumnText(info.stmt, 0) + ":" + std::to_string(sqlite3_column_int(info.stmt, 1)) + " ";
-    }
-    if (rc != SQLITE_DONE) return fail(Classify(rc), impl->Error());
-    if (columns.empty()) {
-      Statement objects;
-      rc = impl->Prepare(objects, "SELECT count(*) FROM sqlite_schema");
-      if (rc == SQLITE_OK) rc = sqlite3_step(objects.stmt);
-      if (rc != SQLITE_ROW) return fail(Classify(rc), impl->Error());
-      if (sqlite3_column_int(objects.stmt, 0) != 0) {
-        return fail(OpenError::Corrupt, "the database holds other tables and no 'prefs' table");
-      }
-      rc = sqlite3_exec(impl->db, kCreateTable, nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) return fail(Classify(rc), impl->Error());
-    } else if (columns != "key:1 type:0 value:0 ") {
-      return fail(OpenError::Corrupt, "table 'prefs' has unexpected columns: " + columns);
-    }
-  }
-
-  // Only now that the file is known to be ours may it be changed (WAL mode is kept in its header).
-  {
-    Statement mode;
-    rc = impl->Prepare(mode, "PRAGMA journal_mode=WAL");
-    if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
-    if (rc != SQLITE_ROW) return fail(Classify(rc), impl->Error());
-    if (ColumnText(mode.stmt, 0) != "wal") {
-      Log::Warning("store: '" + file + "' could not switch to the WAL journal; using '" +
-                   ColumnText(mode.stmt, 0) + "'");
-    }
-  }
-  rc = sqlite3_exec(impl->db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(Classify(rc), impl->Error());
-
-  for (auto [stmt, sql] : {std::pair{&impl->begin, "BEGIN IMMEDIATE"}, {&impl->commit, "COMMIT"},
-                           {&impl->rollback, "ROLLBACK"}, {&impl->upsert, kUpsert},
-                           {&impl->erase, kDelete}}) {
-    rc = impl->Prepare(*stmt, sql);
-    if (rc != SQLITE_OK) return fail(Classify(rc), impl->Error());
+  if (Impl::Failure f = impl->Connect(access); f.error != OpenError::None) {
+    return fail(f.error, std::move(f.message));
   }
 
   std::unique_ptr<SqliteStore> store(new SqliteStore(std::move(impl)));
-  Statement rows;  // finalised before the store (and its connection) goes
-  rc = store->impl_->Prepare(rows, "SELECT key, type, value FROM prefs");
-  if (rc != SQLITE_OK) return fail(Classify(rc), store->impl_->Error());
-  while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
-    std::string key = ColumnText(rows.stmt, 0);
-    if (std::optional<StoreValue> value = RowValue(rows.stmt)) {
-      store->Preload(std::move(key), std::move(*value));
-    } else {
-      // Left in the file untouched; a later set of the key replaces it.
-      Log::Warning("store: '" + file + "': key '" + key + "' has an unreadable value; ignored");
+  Impl& d = *store->impl_;
+  if (d.hasTable) {
+    Statement rows;  // finalised before the store (and its connection) goes
+    int rc = d.Prepare(rows, "SELECT key, type, value FROM prefs");
+    if (rc != SQLITE_OK) return fail(Classify(rc), d.Error());
+    while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
+      std::string key = ColumnText(rows.stmt, 0);
+      if (std::optional<StoreValue> value = RowValue(rows.stmt)) {
+        store->Preload(std::move(key), std::move(*value));
+      } else {
+        // Left in the file untouched; a later set of the key replaces it.
+        Log::Warning("store: '" + file + "': key '" + key + "' has an unreadable value; ignored");
+      }
     }
-  }
-  if (rc != SQLITE_DONE) {
-    OpenError error = Classify(rc);
-    std::string message = store->impl_->Error();
-    return fail(error, message);
+    if (rc != SQLITE_DONE) return fail(Classify(rc), d.Error());
   }
 
   OpenResult r;
   r.store = std::move(store);
   return r;
+}
+
+std::string SqliteStore::GoodCopyName(const std::string& file, int n) {
+  return file + ".good-" + std::to_string(n);
 }
 
 SqliteStore::~SqliteStore() {
@@ -246,6 +334,11 @@ SqliteStore::~SqliteStore() {
 
 const std::string& SqliteStore::file() const { return impl_->file; }
 std::size_t SqliteStore::PendingCount() const { return impl_->pending.size(); }
+bool SqliteStore::CanSave() const { return !impl_->readOnly; }
+void SqliteStore::SetReopenInterval(int ms) {
+  impl_->reopenIntervalMs = ms;
+  impl_->nextReopen = {};
+}
 
 void SqliteStore::OnChange(const std::string& key, const StoreValue* value) {
   auto& slot = impl_->pending[key];
@@ -260,6 +353,18 @@ bool SqliteStore::Flush() {
   Impl& d = *impl_;
   if (d.pending.empty()) return true;
   std::string error;
+  if (d.readOnly) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < d.nextReopen) return false;
+    d.nextReopen = now + std::chrono::milliseconds(d.reopenIntervalMs);
+    Impl fresh;
+    fresh.file = d.file;
+    fresh.busyTimeoutMs = d.busyTimeoutMs;
+    Impl::Failure f = fresh.Connect(Access::ReadWrite);
+    if (f.error != OpenError::None) return false;  // still read-only; said so at the open
+    d.TakeConnection(fresh);
+    d.failing = true;  // so that success says saving works again
+  }
   bool ok = d.Run(d.begin.stmt, &error) == SQLITE_DONE;
   for (auto it = d.pending.begin(); ok && it != d.pending.end(); ++it) {
     ok = d.Write(it->first, it->second, &error);
@@ -270,7 +375,7 @@ bool SqliteStore::Flush() {
     if (!sqlite3_get_autocommit(d.db)) d.Run(d.rollback.stmt, nullptr);
     if (!d.failing) {
       Log::Error("store: could not save to '" + d.file + "': " + error +
-                 "; will retry at the next flush");
+                 "; progress cannot be saved until this works; will retry at the next flush");
       d.failing = true;
     }
     return false;
@@ -280,6 +385,60 @@ bool SqliteStore::Flush() {
     Log::Info("store: saving to '" + d.file + "' works again");
     d.failing = false;
   }
+  return true;
+}
+
+bool SqliteStore::KeepGoodCopy() {
+  Impl& d = *impl_;
+  auto warn = [&](const std::string& why) {
+    Log::Warning("store: no last good copy of '" + d.file + "' made: " + why);
+    return false;
+  };
+  int rc = SQLITE_OK;
+  std::optional<std::string> verdict = d.Check("PRAGMA quick_check(1)", rc);
+  if (!verdict) return warn(d.Error());
+  if (*verdict != "ok") return warn("the file fails its check: " + *verdict);
+
+  namespace fs = std::filesystem;
+  const std::string fresh = d.file + ".good-new";
+  std::error_code ec;
+  fs::remove(fresh, ec);
+  sqlite3* target = nullptr;
+  rc = sqlite3_open_v2(fresh.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::string why;
+  if (rc == SQLITE_OK) {
+    // The copy is a fresh file renamed into place only when whole, so it needs no journal and
+    // no syncs of its own; one fsync below makes it durable before the rename (each sync can
+    // stall the frame on a busy disk).
+    sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* b = sqlite3_backup_init(target, "main", d.db, "main");
+    if (b) {
+      rc = sqlite3_backup_step(b, -1);
+      sqlite3_backup_finish(b);
+      if (rc != SQLITE_DONE) why = sqlite3_errstr(rc);
+    } else {
+      why = sqlite3_errmsg(target);
+    }
+  } else {
+    why = target ? sqlite3_errmsg(target) : "out of memory";
+  }
+  sqlite3_close_v2(target);
+  if (why.empty()) {
+    const int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) why = "cannot sync the copy";
+    if (fd >= 0) ::close(fd);
+  }
+  if (!why.empty()) {
+    fs::remove(fresh, ec);
+    return warn(why);
+  }
+  // Shift the older copies down, then put the new one first; each rename is atomic, so a kill
+  // in between leaves at worst one copy fewer, never a half-written one under a good name.
+  for (int n = kGoodCopies; n > 1; --n) {
+    if (fs::exists(GoodCopyName(d.file, n - 1), ec)) fs::rename(GoodCopyName(d.file, n - 1), GoodCopyName(d.file, n), ec);
+  }
+  fs::rename(fresh, GoodCopyName(d.file, 1), ec);
+  if (ec) return warn(ec.message());
   return true;
 }
 

@@ -6,7 +6,12 @@
 // one transaction (WAL journal, synchronous=NORMAL: a committed flush survives the process being
 // killed at any moment; a power cut may lose the last few flushes but never corrupts the file).
 // The destructor flushes. Other processes writing the same file meanwhile are not seen by this
-// store's memory copy, and keys this store writes overwrite theirs.
+// store's memory copy, and keys this store writes overwrite theirs (the game takes the data
+// folder's lock, DataFolderLock, so only the save editor ever writes beside it).
+//
+// A store opened read-only (the folder or file cannot be written, the disk is full) reads
+// everything and keeps its writes pending; each Flush() then tries, at most once per
+// reopenIntervalMs, to reopen the file for writing, and saves everything once it can.
 
 #include <memory>
 #include <string>
@@ -28,14 +33,32 @@ class SqliteStore final : public Store {
     std::string message;  // why, when it failed
   };
 
+  enum class Access {
+    ReadWrite,  // creates the file and its table when missing
+    ReadOnly,   // changes nothing on disk; falls back to reading the file as immutable when
+                // SQLite cannot even set up its shared-memory index beside it
+  };
+
   // Waits up to busyTimeoutMs for another process's write lock before a statement fails.
   static constexpr int kDefaultBusyTimeoutMs = 2000;
-  static OpenResult Open(const std::string& file, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+  static OpenResult Open(const std::string& file, int busyTimeoutMs = kDefaultBusyTimeoutMs,
+                         Access access = Access::ReadWrite);
+
+  // Last good copies beside the file: "<file>.good-1" (newest) to "<file>.good-<kGoodCopies>".
+  static constexpr int kGoodCopies = 2;
+  static std::string GoodCopyName(const std::string& file, int n);
 
   ~SqliteStore() override;
 
   bool Flush() override;
   bool IsPersistent() const override { return true; }
+  bool CanSave() const override;
+  // Checks the committed file and copies it (SQLite's online backup) to "<file>.good-1",
+  // shifting the older copies down; a file that fails its check is not copied. False with a
+  // logged warning when no copy was made.
+  bool KeepGoodCopy() override;
+  // How often a read-only store tries to reopen its file for writing (milliseconds).
+  void SetReopenInterval(int ms);
   const std::string& file() const;
   // Writes recorded since the last successful flush (distinct keys).
   std::size_t PendingCount() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/core/log.h"
@@ -31,10 +32,36 @@ bool ParseStoreType(std::string_view text, StoreType& out) {
 std::string StoreValueText(const StoreValue& value) {
   switch (static_cast<StoreType>(value.index())) {
     case StoreType::Int: return Strings::FromInt(std::get<int>(value));
-    case StoreType::Float: return Strings::FromFloat(std::get<float>(value));
+    case StoreType::Float: {
+      // The store keeps -0 apart from 0 (a set of one over the other is a change), so its text
+      // does too and reads back as what is stored.
+      const float f = std::get<float>(value);
+      return f == 0.0f && std::signbit(f) ? "-0" : Strings::FromFloat(f);
+    }
     case StoreType::String: return std::get<std::string>(value);
   }
   return {};
+}
+
+bool ParseStoreValue(StoreType type, const std::string& text, StoreValue& out) {
+  switch (type) {
+    case StoreType::Int: {
+      int v = 0;
+      if (!Strings::ParseInt(text, v)) return false;
+      out.emplace<0>(v);
+      return true;
+    }
+    case StoreType::Float: {
+      float v = 0;
+      if (!Strings::ParseFloat(text, v)) return false;
+      out.emplace<1>(v);
+      return true;
+    }
+    case StoreType::String:
+      out.emplace<2>(text);
+      return true;
+  }
+  return false;
 }
 
 namespace {

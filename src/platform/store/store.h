@@ -35,6 +35,10 @@ std::string_view StoreTypeName(StoreType type);
 bool ParseStoreType(std::string_view text, StoreType& out);
 // Ints in decimal, floats as the shortest round-trip text, strings verbatim.
 std::string StoreValueText(const StoreValue& value);
+// The save editor's reading of a value typed by hand: an int or float must be one plain number
+// that fits 32 bits (1e3, 0.5, nan and inf are floats); a string is taken verbatim. False (out
+// untouched) otherwise.
+bool ParseStoreValue(StoreType type, const std::string& text, StoreValue& out);
 
 struct StoreEntry {
   std::string key;
@@ -81,6 +85,12 @@ class Store {
   virtual bool Flush() = 0;
   // Whether written values outlive the process.
   virtual bool IsPersistent() const = 0;
+  // Whether writes can reach the medium now (a persistent store opened read-only cannot, but
+  // keeps trying at each flush).
+  virtual bool CanSave() const { return IsPersistent(); }
+  // A calm moment (a scene switch): a persistent store keeps a copy of what it has committed,
+  // to start from should its file be damaged later. False when no copy was made.
+  virtual bool KeepGoodCopy() { return false; }
 
  protected:
   // Called after each actual change; value is null for a deletion. Setting a key to the value
@@ -135,8 +145,12 @@ std::string DefaultDataDir();
 
 // Opens the persistent store in dataDir (created with its parents if missing). A corrupt or
 // unreadable database is logged, moved aside to "prefs.sqlite3.corrupt-<UTC time>" and replaced
-// by an empty one. When the folder cannot be created or written, or the database cannot be
-// used at all, the error is logged and a MemoryStore is returned (IsPersistent() is false).
+// by its newest last good copy that opens ("prefs.sqlite3.good-N", see KeepGoodCopy), or by an
+// empty store when there is none; the log says which. A database that can be read but not
+// written (read-only folder or file, full disk) is opened read-only: everything saved so far is
+// there, the log says that progress cannot be saved, and flushes keep retrying. Only when
+// nothing can be read at all (the folder cannot be created, or a new file cannot be made in it)
+// is a MemoryStore returned (IsPersistent() is false), with an error logged.
 std::unique_ptr<Store> OpenStore(const std::string& dataDir);
 
 }  // namespace qm

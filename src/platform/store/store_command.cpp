@@ -1,8 +1,12 @@
 #include "platform/store/store_command.h"
 
+#include <filesystem>
+#include <memory>
 #include <ostream>
 
 #include "platform/core/text.h"
+#include "platform/store/data_lock.h"
+#include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
 
 namespace qm {
@@ -21,8 +25,11 @@ constexpr const char* kHelp =
     "                                32 bits (1e3, 0.5, nan and inf are floats)\n"
     "  delete KEY                    remove the key; exit 0 also when it was absent\n"
     "  help                          this text\n"
+    "dump and get read the store also while a game runs or when it is read-only; set and\n"
+    "delete refuse while a game runs on the data folder\n"
     "exit codes: 0 done, 1 key absent (get), 2 bad command or value,\n"
-    "            3 the store cannot be opened or saved\n";
+    "            3 the store cannot be opened or saved, 4 the store file is corrupt,\n"
+    "            5 a game is running on the data folder (set, delete)\n";
 
 std::string Escaped(std::string_view text) {
   std::string out;
@@ -42,27 +49,6 @@ std::string Escaped(std::string_view text) {
 int Usage(std::ostream& err, const std::string& message) {
   err << "store: " << message << " (see 'store help')\n";
   return kStoreCmdUsage;
-}
-
-bool ParseValue(StoreType type, const std::string& text, StoreValue& out) {
-  switch (type) {
-    case StoreType::Int: {
-      int v = 0;
-      if (!Strings::ParseInt(text, v)) return false;
-      out.emplace<0>(v);
-      return true;
-    }
-    case StoreType::Float: {
-      float v = 0;
-      if (!Strings::ParseFloat(text, v)) return false;
-      out.emplace<1>(v);
-      return true;
-    }
-    case StoreType::String:
-      out.emplace<2>(text);
-      return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -88,27 +74,65 @@ int RunStoreCommand(const std::vector<std::string>& args, const std::string& dat
     if (!ParseStoreType(args[2], type)) {
       return Usage(err, "unknown type '" + args[2] + "' (int, float or string)");
     }
-    if (!ParseValue(type, args[3], value)) {
+    if (!ParseStoreValue(type, args[3], value)) {
       return Usage(err, "'" + args[3] + "' is not a valid " + std::string(StoreTypeName(type)));
     }
   } else {
     return Usage(err, "unknown command '" + command + "'");
   }
 
-  std::unique_ptr<Store> store = OpenStore(dataDir);
-  if (!store->IsPersistent()) {
-    err << "store: cannot use the store in '" << dataDir << "'\n";
-    return kStoreCmdStoreError;
+  namespace fs = std::filesystem;
+  const bool writes = command == "set" || command == "delete";
+  const std::string file = (fs::path(dataDir) / kStoreFileName).string();
+  std::error_code ec;
+  DataFolderLock lock;
+  std::unique_ptr<SqliteStore> store;
+  if (writes) {
+    // Held until the write is saved, so that a game cannot start in the middle of it.
+    if (lock.Take(dataDir) == DataFolderLock::State::Busy) {
+      err << "store: " << lock.message() << "; close the game before changing its store\n";
+      return kStoreCmdInUse;
+    }
   }
+  // A read of a folder with nothing saved yet sees an empty store, and creates nothing; a path
+  // that cannot be a folder (a file on the way) is an error.
+  if (!writes && !fs::is_directory(dataDir, ec)) {
+    fs::path p = fs::absolute(dataDir, ec);
+    while (!p.empty() && !fs::exists(fs::symlink_status(p, ec)) && p != p.parent_path()) p = p.parent_path();
+    if (!fs::is_directory(p, ec)) {
+      err << "store: cannot use the store in '" << dataDir << "': '" << p.string() << "' is not a folder\n";
+      return kStoreCmdStoreError;
+    }
+  }
+  SqliteStore::OpenResult r;
+  if (writes || fs::exists(fs::symlink_status(file, ec))) {
+    if (writes) fs::create_directories(dataDir, ec);
+    r = SqliteStore::Open(file);
+    if (r.error == SqliteStore::OpenError::Unavailable && !writes) {
+      r = SqliteStore::Open(file, SqliteStore::kDefaultBusyTimeoutMs, SqliteStore::Access::ReadOnly);
+    }
+    if (r.error == SqliteStore::OpenError::Corrupt) {
+      err << "store: the store '" << file << "' is corrupt (" << r.message
+          << "); the game moves it aside and starts from its last good copy\n";
+      return kStoreCmdCorrupt;
+    }
+    if (r.error != SqliteStore::OpenError::None) {
+      err << "store: cannot use the store '" << file << "': " << r.message << "\n";
+      return kStoreCmdStoreError;
+    }
+    store = std::move(r.store);
+  }
+  MemoryStore empty;
+  Store& s = store ? static_cast<Store&>(*store) : empty;
 
   if (command == "dump") {
-    for (const StoreEntry& e : store->Keys()) {
+    for (const StoreEntry& e : s.Keys()) {
       out << Escaped(e.key) << '\t' << StoreTypeName(e.type) << '\t' << Escaped(e.text) << '\n';
     }
     return kStoreCmdOk;
   }
   if (command == "get") {
-    const StoreValue* v = store->Find(args[1]);
+    const StoreValue* v = s.Find(args[1]);
     if (!v) return kStoreCmdAbsent;
     out << StoreValueText(*v) << '\n';
     return kStoreCmdOk;
@@ -124,7 +148,7 @@ int RunStoreCommand(const std::vector<std::string>& args, const std::string& dat
     store->DeleteKey(args[1]);
   }
   if (!store->Flush()) {
-    err << "store: could not save to the store in '" << dataDir << "'\n";
+    err << "store: could not save to the store '" << file << "'\n";
     return kStoreCmdStoreError;
   }
   return kStoreCmdOk;

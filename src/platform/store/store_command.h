@@ -13,6 +13,8 @@ inline constexpr int kStoreCmdOk = 0;
 inline constexpr int kStoreCmdAbsent = 1;      // `get` of a key that is not stored
 inline constexpr int kStoreCmdUsage = 2;       // unknown command, wrong arguments, bad value
 inline constexpr int kStoreCmdStoreError = 3;  // the store cannot be opened or written
+inline constexpr int kStoreCmdCorrupt = 4;     // the store file is damaged (the game recovers it)
+inline constexpr int kStoreCmdInUse = 5;       // a write while a game runs on the data folder
 
 // args are the words after `store`. Results go to out, one-line errors to err.
 int RunStoreCommand(const std::vector<std::string>& args, const std::string& dataDir,

@@ -18,6 +18,7 @@
 namespace qm {
 
 enum class CanvasScaleMode : int { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+QM_ENUM_NAMES(CanvasScaleMode, CanvasScaleMode::ConstantPixelSize, CanvasScaleMode::ScaleWithScreenSize)
 
 class Canvas final : public Component {
   QM_COMPONENT(Canvas)

@@ -65,6 +65,7 @@ class IPointerExitHandler {
 };
 
 enum class EventTriggerType : int { PointerEnter = 0, PointerExit = 1, PointerDown = 2, PointerUp = 3, PointerClick = 4, Drag = 5 };
+QM_ENUM_NAMES(EventTriggerType, EventTriggerType::PointerEnter, EventTriggerType::PointerExit, EventTriggerType::PointerDown, EventTriggerType::PointerUp, EventTriggerType::PointerClick, EventTriggerType::Drag)
 
 struct EventTriggerEntry {
   EventTriggerType eventID = EventTriggerType::PointerDown;

@@ -10,13 +10,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/enum_names.h"
 #include "platform/core/math.h"
 #include "platform/ui/rect.h"
 
 namespace qm {
 
 enum class ImageType : int { Simple = 0, Sliced = 1, Filled = 3 };
+QM_ENUM_NAMES(ImageType, ImageType::Simple, ImageType::Sliced, ImageType::Filled)
 enum class FillMethod : int { Horizontal = 0, Vertical = 1, Radial360 = 4 };
+QM_ENUM_NAMES(FillMethod, FillMethod::Horizontal, FillMethod::Vertical, FillMethod::Radial360)
 
 struct UiVertex {
   Vector2 pos;

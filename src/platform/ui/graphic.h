@@ -77,6 +77,7 @@ enum class TextAnchor : int {
   MiddleLeft, MiddleCenter, MiddleRight,
   LowerLeft, LowerCenter, LowerRight
 };
+QM_ENUM_NAMES(TextAnchor, TextAnchor::UpperLeft, TextAnchor::UpperCenter, TextAnchor::UpperRight, TextAnchor::MiddleLeft, TextAnchor::MiddleCenter, TextAnchor::MiddleRight, TextAnchor::LowerLeft, TextAnchor::LowerCenter, TextAnchor::LowerRight)
 
 // A label in the TTF font (DejaVu Sans), `fontSize` in canvas units, aligned in its rect and
 // wrapped at words to the rect's width when `wrap` is on.

@@ -39,6 +39,7 @@ struct ColorBlock {
 };
 
 enum class SelectionState : int { Normal, Highlighted, Pressed, Disabled };
+QM_ENUM_NAMES(SelectionState, SelectionState::Normal, SelectionState::Highlighted, SelectionState::Pressed, SelectionState::Disabled)
 
 class Selectable : public Behaviour,
                    public IPointerDownHandler,

@@ -184,6 +184,13 @@ TEST_F(MaterialFiles, BrokenFilesAreRefusedWithFileAndKey) {
       {"notexture", "{\"shader\": \"standard\", \"textures\": {\"_MainTex\": \"textures/none\"}}", "textures._MainTex"},
       {"typo", "{\"shader\": \"standard\", \"colours\": {}}", "colours: unknown key"},
       {"queue", "{\"shader\": \"standard\", \"renderQueue\": 2.5}", "renderQueue"},
+      // Numbers beyond any type, beyond a float, beyond an int: this file is named, not its user.
+      {"hugefloat", "{\"shader\": \"standard\", \"floats\": {\"_Glossiness\": 1e400}}", "not valid JSON"},
+      {"floatrange", "{\"shader\": \"standard\", \"floats\": {\"_Glossiness\": 1e39}}", "floats._Glossiness"},
+      {"colorrange", "{\"shader\": \"standard\", \"colors\": {\"_Color\": [1, 1, -1e39]}}", "colors._Color"},
+      {"hugequeue", "{\"shader\": \"standard\", \"renderQueue\": 99999999999}", "renderQueue"},
+      {"outside", "{\"shader\": \"standard\", \"textures\": {\"_MainTex\": \"../textures/stripes\"}}",
+       "not a path inside the content folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

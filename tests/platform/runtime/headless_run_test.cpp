@@ -1,7 +1,12 @@
 // Runs of the real game binary, headless, on the real content.
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include <array>
 #include <cstdio>
@@ -39,6 +44,19 @@ class HeadlessRunTest : public ::testing::Test {
     dir = folder->path() / "data";
   }
   std::string DataDir() const { return "--data-dir '" + dir.string() + "'"; }
+  // A file of the test's own, written with `bytes`.
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = (folder->path() / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // A copy of the shipped content whose scene `scene` holds `bytes`.
+  std::string ContentWith(const std::string& scene, const std::string& bytes) const {
+    const std::filesystem::path content = folder->path() / ("content-" + scene);
+    std::filesystem::copy(QM_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    std::ofstream(content / "scenes" / (scene + ".json"), std::ios::binary) << bytes;
+    return content.string();
+  }
   std::unique_ptr<qm::test::OwnFolder> folder;
   std::filesystem::path dir;
 };
@@ -57,7 +75,7 @@ TEST_F(HeadlessRunTest, AMissingSceneIsNamedAndFails) {
 }
 
 TEST_F(HeadlessRunTest, BadCommandLinesExitWithCodeTwo) {
-  for (const char* args : {"--frobnicate", "--seconds x", "--log-level loud"}) {
+  for (const char* args : {"--frobnicate", "--seconds x", "--log-level loud", "--fixed-dt 0.00005", "--fixed-dt 0"}) {
     RunResult r = RunGame(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -74,6 +92,112 @@ TEST_F(HeadlessRunTest, SaveEditorRoundTrip) {
   EXPECT_EQ(absent.output, "");
   EXPECT_EQ(RunGame(DataDir() + " store delete LevelID").code, 0);
   EXPECT_EQ(RunGame(DataDir() + " store get LevelID").code, 1);
+}
+
+TEST_F(HeadlessRunTest, BadScriptsAndFoldersGetOneClearLineNamingTheFileAndPlace) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: the script path is a folder
+    int code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"folder", "", 2, "is a folder"},
+      {"long line", "wait 1\n" + std::string(2'000'000, 'x') + "\n", 1, "line 2: unknown command 'xxxx"},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\xff\xfe\n", 12), 1, "unknown command '\\x7FELF\\x02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path;
+    if (c.bytes.empty()) {
+      path = (dir / "scripts-folder").string();
+      std::filesystem::create_directories(path);
+    } else {
+      path = Write(std::string(c.name) + ".script", c.bytes);
+    }
+    const RunResult r = RunGame("--headless --log-level warning " + DataDir() + " --script '" + path + "'");
+    EXPECT_EQ(r.code, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output.substr(0, 500);
+    EXPECT_NE(r.output.find(path), std::string::npos) << "names the file: " << r.output.substr(0, 500);
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output.substr(0, 500);
+    EXPECT_LT(r.output.size(), 600u) << "long or binary text is cut";
+    EXPECT_TRUE(std::none_of(r.output.begin(), r.output.end(), [](char ch) {
+      const auto u = static_cast<unsigned char>(ch);
+      return (u < 0x20 && ch != '\n') || u >= 0x80;
+    })) << "control and broken bytes are escaped";
+  }
+}
+
+TEST_F(HeadlessRunTest, AByteOrderMarkIsNotACommandAndAMissingContentFolderIsNamed) {
+  const std::string script = Write("bom.script", "\xEF\xBB\xBFwait-scene Launch 1\nquit\n");
+  RunResult r = RunGame("--headless --log-level warning " + DataDir() + " --script " + script);
+  EXPECT_EQ(r.code, 0) << r.output;
+
+  r = RunGame("--headless --content " + (dir / "no-such-content").string() + " --seconds 1 " + DataDir());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("--content"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("--ads"), std::string::npos) << r.output;
+}
+
+TEST_F(HeadlessRunTest, AScriptCutShortBySecondsFailsNamingTheLineNotReached) {
+  const std::string script = Write("short.script", "wait-scene Garage 8\nexpect-store IsFirstLaunch 5\nquit\n");
+  const RunResult r = RunGame("--headless --log-level warning --seconds 1 " + DataDir() + " --script " + script);
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find(script + ":1: wait-scene Garage 8: not reached"), std::string::npos) << r.output;
+}
+
+TEST_F(HeadlessRunTest, SecondsCountTheRunsClockWhileAnAdvertFreezesTheGame) {
+  // The switch to the driving scene shows an interstitial that nobody closes: game time stands
+  // still behind it, while the run's clock (and the script's wait) goes on.
+  const std::string script = Write("advert.script",
+                                   "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait 100000\nquit\n");
+  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000 " +
+                              DataDir() + " --script " + script);
+  EXPECT_NE(r.output.find(script + ":4: wait 100000: not reached: the run ended at --seconds 20"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(HeadlessRunTest, OneGamePerDataFolder) {
+  // This process takes the folder's lock the way a running game does.
+  const std::filesystem::path lockFile = dir / "game.lock";
+  std::filesystem::create_directories(dir);
+  FILE* holder = std::fopen(lockFile.c_str(), "w");
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(flock(fileno(holder), LOCK_EX | LOCK_NB), 0);
+  std::fprintf(holder, "%d\n", static_cast<int>(getpid()));
+  std::fflush(holder);
+  const RunResult r = RunGame("--headless --seconds 1 " + DataDir());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("process " + std::to_string(getpid())), std::string::npos) << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  std::fclose(holder);
+  EXPECT_EQ(RunGame("--headless --seconds 1 " + DataDir()).code, 0);
+}
+
+TEST_F(HeadlessRunTest, ARefusedSwitchLeavesTheGameUsableAndABrokenMenuEndsTheRun) {
+  // A broken driving scene: every press of Play is refused again, with the same line.
+  {
+    const std::string content = ContentWith("City", "{ broken");
+    const std::string script = Write("play.script",
+                                     "wait-scene Garage 8\nwait 1\nclick PlayButton\n"
+                                     "wait-active FreeDriveButton 1\nclick FreeDriveButton\nwait 2\n"
+                                     "click FreeDriveButton\nwait 2\nclick FreeDriveButton\nwait 2\n"
+                                     "expect-active FreeDriveButton\nquit\n");
+    const RunResult r = RunGame("--headless --log-level error --ads fill=0 --content " + content + " " + DataDir() +
+                                " --script " + script);
+    EXPECT_EQ(r.code, 0) << r.output;
+    std::size_t refusals = 0;
+    for (std::size_t at = 0; (at = r.output.find("switch to scene 'City' refused", at)) != std::string::npos; ++at)
+      ++refusals;
+    EXPECT_EQ(refusals, 3u) << r.output;
+    std::filesystem::remove_all(content);
+  }
+  // A broken menu cannot be left for: the run ends with its error.
+  const std::string content = ContentWith("Garage", "[]");
+  const RunResult r = RunGame("--headless --log-level error --ads fill=0 --seconds 30 --content " + content + " " + DataDir());
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find("menu scene 'Garage' could not be loaded"), std::string::npos) << r.output;
 }
 
 }  // namespace

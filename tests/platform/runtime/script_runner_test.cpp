@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
+#include "platform/runtime/message_text.h"
 #include "platform/runtime/script_runner.h"
 #include "platform/store/store.h"
 
@@ -89,6 +90,36 @@ TEST(ScriptRunnerTest, ClickAndWaitActiveSeeObjectsAsTheyAppear) {
   GameObject::Create("Button");
   EXPECT_EQ(run.RunFrames(3), 0);
   EXPECT_EQ(run.clicks, (std::vector<std::string>{"Button"}));
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(ScriptRunnerTest, StoreSetWritesOneFramesCommandsTogether) {
+  ScriptRun run("store-set Coins int 40\nstore-set Name string Ada\nstore-set Half float 0.5\n"
+                "expect-store Coins 40\nexpect-store Half 0.5\nstore-set Coins int many\n");
+  EXPECT_EQ(run.RunFrames(2), 1);
+  EXPECT_EQ(Prefs::GetString("Name"), "Ada");
+  EXPECT_NE(run.runner->failure().find("test.script:6: store-set Coins int many: 'many' is not a valid int"),
+            std::string::npos)
+      << run.runner->failure();
+}
+
+TEST(MessageTextTest, OutsideTextIsEscapedAndCut) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Garage", "Garage"},
+      {"a\tb\rc\nd", "a\\tb\\rc\\x0Ad"},
+      {std::string("\x7f" "ELF\0x", 6), "\\x7FELF\\x00x"},
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},       // valid UTF-8 stays
+      {"bad \xc3 \xed\xa0\x80 \xff", "bad \\xC3 \\xED\\xA0\\x80 \\xFF"},  // lone, surrogate, never valid
+      {std::string(100, 'x'), std::string(80, 'x') + "... (100 bytes)"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(MessageText(in), out) << in;
+  // A cut never splits a character.
+  EXPECT_EQ(MessageText(std::string(79, 'x') + "\xc3\xa9" + "yy"), std::string(79, 'x') + "\xc3\xa9... (83 bytes)");
 }
 
 }  // namespace

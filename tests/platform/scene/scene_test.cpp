@@ -37,6 +37,7 @@ struct Spring {
 };
 
 enum class Mode : int { Off = 0, Slow = 1, Fast = 2 };
+QM_ENUM_NAMES(Mode, Mode::Off, Mode::Slow, Mode::Fast)
 
 std::vector<std::string>& Journal() {
   static std::vector<std::string> j;
@@ -267,6 +268,16 @@ TEST_F(SceneTest, EveryFieldKindIsRead) {
   EXPECT_NEAR((k2->q * Vector3::forward()).x, 1.0f, 1e-5f);
   EXPECT_EQ(k2->c, (Color{0.5f, 0.25f, 1.0f, 1.0f}));
   EXPECT_EQ(k2->i, 0) << "fields not given keep their defaults";
+}
+
+TEST_F(SceneTest, EnumsReadByValueNameAsWellAsByNumber) {
+  for (const auto& [text, want] : {std::pair{R"("Slow")", Mode::Slow}, std::pair{"2", Mode::Fast}, std::pair{R"("Off")", Mode::Off}}) {
+    SCOPED_TRACE(text);
+    LoadResult r = LoadText(std::string(R"({"scene": "S", "objects": [ { "id": "k", "components": [ { "type": "Kinds", "fields": { "mode": )") +
+                            text + " } } ] } ]}");
+    ASSERT_TRUE(r) << r.ErrorText();
+    EXPECT_EQ(r.roots.at(0)->GetComponent<Kinds>()->mode, want);
+  }
 }
 
 TEST_F(SceneTest, TextEscapesUnicodeAndNumberFormsReadAlike) {
@@ -595,6 +606,19 @@ TEST_F(SceneTest, EachKindOfBadInputIsRefusedWithFileObjectAndField) {
   Write("Prefabs/Cars/Hatchback.json", kHatchback);
   Write("Prefabs/Loop.json", R"({"prefab": "Loop", "objects": [ { "id": "r", "children": [ { "id": "inner", "prefab": "Prefabs/Loop" } ] } ]})");
   Write("Prefabs/Bad.json", R"({"prefab": "Bad", "objects": [ { "id": "r", "components": [ { "type": "Body", "fields": { "mass": "heavy" } } ] } ]})");
+  // Twenty prefabs each placing the next one twice: two million objects unless stopped.
+  for (int i = 0; i <= 20; ++i) {
+    const std::string next = "Prefabs/Bomb" + std::to_string(i + 1);
+    Write("Prefabs/Bomb" + std::to_string(i) + ".json",
+          R"({"prefab": "Bomb", "objects": [ { "id": "r")" +
+              (i == 20 ? std::string() : R"(, "children": [ { "id": "a", "prefab": ")" + next + R"(" }, { "id": "b", "prefab": ")" + next + R"(" } ])") +
+              " } ]}");
+  }
+  // Children 20,000 deep (beyond the fast reader's own depth limit, so the fallback reads it).
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) deep += R"({ "id": "n)" + std::to_string(i) + R"(", "children": [ )";
+  for (int i = 0; i < 20000; ++i) deep += " ] }";
+  deep = "[ " + deep + " ]";
   const std::string scene = "scenes/Bad.json: ";
   const std::vector<ErrorCase> cases = {
       {"unknown component type", "", R"([ { "id": "a", "components": [ { "type": "Nope" } ] } ])",
@@ -646,6 +670,14 @@ TEST_F(SceneTest, EachKindOfBadInputIsRefusedWithFileObjectAndField) {
       {"event: dangling target", "",
        R"([ { "id": "a", "components": [ { "type": "Kinds", "fields": { "onClick": [ {"target": "zz", "component": "GameObject", "method": "SetActive", "args": [true]} ] } } ] } ])",
        {scene, "object 'a'", "field 'onClick[0]'", "dangling reference"}},
+      {"asset path leaving the content folder", "",
+       R"([ { "id": "a", "components": [ { "type": "Kinds", "fields": { "mat": {"asset": "materials/../materials/bay_white"} } } ] } ])",
+       {scene, "object 'a'", "field 'mat'", "not a path inside the content folder"}},
+      {"objects nested too deep", "", deep, {scene, "nest deeper than 128 levels"}},
+      {"prefabs placing too many objects", "", R"([ { "id": "bomb", "prefab": "Prefabs/Bomb0" } ])",
+       {scene, "more than 200000 objects"}},
+      {"unknown enum value name", "", R"([ { "id": "a", "components": [ { "type": "Kinds", "fields": { "mode": "Medium" } } ] } ])",
+       {scene, "object 'a'", "field 'mode'", "unknown value 'Medium' (values: Off, Slow, Fast)"}},
       {"missing scene name", R"({"objects": []})", "", {scene, "missing scene name"}},
       {"JSON syntax error", "{\n  \"scene\": \"Bad\",\n  \"objects\": [ { \"id\": \"a\", } ]\n}", "",
        {scene, "line 3, column", "JSON syntax error"}},

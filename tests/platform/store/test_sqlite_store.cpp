@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -270,6 +272,131 @@ TEST(DefaultDataDir, FollowsXdgThenHome) {
     home.Set(c.home);
     EXPECT_EQ(DefaultDataDir(), c.expected) << (c.xdg ? c.xdg : "(unset)");
   }
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// A data folder holding saved progress, handed to the confined child's user.
+std::string SavedFolder(const test::TempDir& root) {
+  fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  const std::string data = root / "data";
+  {
+    auto store = OpenStore(data);
+    store->SetInt("Coins", 120);
+    store->SetString("CurrentScene", "Night");
+  }
+  test::Confined::Chown(data);
+  return data;
+}
+
+TEST(StoreUnwritable, SavedProgressIsReadAndSavingIsRetriedUntilItWorks) {
+  struct Case {
+    const char* name;
+    test::Confined confined;
+    bool folderReadOnly;
+  };
+  const Case cases[] = {
+      {"read-only folder", {.unprivileged = true}, true},
+      {"full disk", {.unprivileged = true, .maxFileBytes = 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir root;
+    const std::string data = SavedFolder(root);
+    const std::string failures = c.confined.Run([&] {
+      std::string f;
+      if (c.folderReadOnly) fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+      LogCapture log;
+      auto store = OpenStore(data);
+      QM_CHILD_CHECK(f, store->IsPersistent());
+      QM_CHILD_CHECK(f, !store->CanSave());
+      QM_CHILD_CHECK(f, store->GetInt("Coins") == 120);
+      QM_CHILD_CHECK(f, store->GetString("CurrentScene") == "Night");
+      QM_CHILD_CHECK(f, log.Contains(LogLevel::Error, "progress cannot be saved"));
+      store->SetInt("Coins", 125);
+      QM_CHILD_CHECK(f, !store->Flush());
+      QM_CHILD_CHECK(f, store->GetInt("Coins") == 125);
+      if (c.folderReadOnly) {
+        // The folder becomes writable again: the next retry saves what was pending.
+        auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
+        QM_CHILD_CHECK(f, sqlite != nullptr);
+        if (!sqlite) return f;
+        sqlite->SetReopenInterval(0);
+        fs::permissions(data, fs::perms::owner_all);
+        QM_CHILD_CHECK(f, store->Flush());
+        QM_CHILD_CHECK(f, store->CanSave());
+        store.reset();
+        QM_CHILD_CHECK(f, OpenStore(data)->GetInt("Coins") == 125);
+      }
+      return f;
+    });
+    EXPECT_EQ(failures, "");
+  }
+}
+
+TEST(StoreGoodCopy, DamagedFileStartsFromTheNewestGoodCopyThatOpens) {
+  test::TempDir dir;
+  const std::string file = dir / std::string(kStoreFileName);
+  {
+    auto store = OpenStore(dir.path());
+    store->SetInt("Coins", 100);
+    ASSERT_TRUE(store->Flush());
+    ASSERT_TRUE(store->KeepGoodCopy());  // becomes good-2 below
+    store->SetInt("Coins", 120);
+    ASSERT_TRUE(store->Flush());
+    ASSERT_TRUE(store->KeepGoodCopy());  // good-1
+    store->SetInt("Coins", 130);         // after the last copy: lost with the file
+  }
+  EXPECT_TRUE(fs::exists(SqliteStore::GoodCopyName(file, 2)));
+
+  std::string noise(20000, '\0');
+  std::uint32_t x = 12345;
+  for (char& b : noise) b = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  test::WriteFile(file, noise);
+  {
+    LogCapture log;
+    auto store = OpenStore(dir.path());
+    EXPECT_TRUE(store->CanSave());
+    EXPECT_EQ(store->GetInt("Coins"), 120);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "started from its last good copy")) << "the player is told";
+    EXPECT_EQ(test::FilesStartingWith(dir.path(), "prefs.sqlite3.corrupt-").size(), 1u);
+  }
+
+  // With the newest copy damaged as well, the older one is used.
+  test::WriteFile(file, noise);
+  test::WriteFile(SqliteStore::GoodCopyName(file, 1), "not a database either");
+  LogCapture log;
+  EXPECT_EQ(OpenStore(dir.path())->GetInt("Coins"), 100);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, ".good-1"));
+}
+
+TEST(StoreGoodCopy, ADamagedFileIsNeverCopiedOverAGoodCopy) {
+  test::TempDir dir;
+  const std::string file = dir / std::string(kStoreFileName);
+  auto store = OpenStore(dir.path());
+  for (int i = 0; i < 2000; ++i) store->SetString("Key" + std::to_string(i), std::string(300, 'v'));
+  ASSERT_TRUE(store->Flush());
+  ASSERT_TRUE(store->KeepGoodCopy());
+  const std::string good = test::ReadFile(SqliteStore::GoodCopyName(file, 1));
+  {
+    // Checkpoint the WAL into the file, then damage pages of it under the open store.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(3 * 4096);
+    f.write(std::string(600, '\x5a').data(), 600);
+  }
+  LogCapture log;
+  EXPECT_FALSE(store->KeepGoodCopy());
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "no last good copy"));
+  EXPECT_EQ(test::ReadFile(SqliteStore::GoodCopyName(file, 1)), good);
 }
 
 }  // namespace

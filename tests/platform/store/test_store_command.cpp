@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/data_lock.h"
+#include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
 #include "platform/store/store_command.h"
 #include "store_test_util.h"
 
 namespace qm {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Result {
   int code;
@@ -131,6 +135,54 @@ TEST_F(StoreCommandTest, UnusableStoreIsAnErrorNotASilentSuccess) {
     EXPECT_EQ(r.code, kStoreCmdStoreError) << args[0];
     EXPECT_NE(r.err, "");
   }
+}
+
+TEST_F(StoreCommandTest, ACorruptStoreIsReportedAndLeftForTheGameToRecover) {
+  const std::string file = dir / std::string(kStoreFileName);
+  test::WriteFile(file, std::string(9000, '\x7f'));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"dump"}, {"get", "Coins"}, {"set", "Coins", "int", "5"}}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.code, kStoreCmdCorrupt) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_NE(r.err.find("corrupt"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(test::ReadFile(file), std::string(9000, '\x7f')) << "the editor must not move or repair it";
+}
+
+TEST_F(StoreCommandTest, ReadsAReadOnlyStore) {
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  const std::string data = dir / "data";
+  ASSERT_EQ(RunIn(data, {"set", "Coins", "int", "120"}).code, kStoreCmdOk);
+  test::Confined::Chown(data);
+  const std::string failures = test::Confined{.unprivileged = true}.Run([&] {
+    std::string f;
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    const Result dump = RunIn(data, {"dump"});
+    QM_CHILD_CHECK(f, dump.code == kStoreCmdOk);
+    QM_CHILD_CHECK(f, dump.out == "Coins\tint\t120\n");
+    QM_CHILD_CHECK(f, RunIn(data, {"get", "Coins"}).out == "120\n");
+    const Result set = RunIn(data, {"set", "Coins", "int", "5"});
+    QM_CHILD_CHECK(f, set.code == kStoreCmdStoreError);
+    QM_CHILD_CHECK(f, !set.err.empty());
+    return f;
+  });
+  EXPECT_EQ(failures, "");
+}
+
+TEST_F(StoreCommandTest, WritesAreRefusedWhileAGameHoldsTheFolderAndReadsAreNot) {
+  ASSERT_EQ(Run({"set", "Coins", "int", "120"}).code, kStoreCmdOk);
+  DataFolderLock game;
+  ASSERT_EQ(game.Take(dir.path()), DataFolderLock::State::Held);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "Coins", "int", "5"}, {"delete", "Coins"}}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.code, kStoreCmdInUse) << args[0];
+    EXPECT_NE(r.err.find("process " + std::to_string(getpid())), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Run({"get", "Coins"}).out, "120\n");
+  game.Release();
+  EXPECT_EQ(Run({"set", "Coins", "int", "5"}).code, kStoreCmdOk);
 }
 
 TEST_F(StoreCommandTest, HelpDocumentsTheExitCodes) {

@@ -1,0 +1,40 @@
+#pragma once
+// One game per data folder: the game holds an exclusive lock on "<data folder>/game.lock" for
+// its whole run (an advisory flock, released by the system however the process ends, kill -9
+// included), with its process id written in the file so that a second start can say who holds
+// it. The save editor takes the same lock around a write, and reads without it.
+
+#include <string>
+
+namespace qm {
+
+class DataFolderLock {
+ public:
+  enum class State {
+    Held,         // this process holds the lock
+    Busy,         // another process holds it (holderPid() says which, when it wrote its id)
+    Unavailable,  // no lock file can be opened (read-only folder without one, say)
+  };
+
+  DataFolderLock() = default;
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+  // Tries once, without waiting. The folder is created when missing.
+  State Take(const std::string& dataDir);
+  void Release();
+
+  int holderPid() const { return holderPid_; }
+  // Why the lock is unavailable, or who holds it, as one line without a trailing newline.
+  const std::string& message() const { return message_; }
+
+ private:
+  int fd_ = -1;
+  int holderPid_ = 0;
+  std::string message_;
+};
+
+inline constexpr const char* kLockFileName = "game.lock";
+
+}  // namespace qm
