@@ -28,17 +28,6 @@ TEST_F(TrafficScene, ThreeMinutesOfFreeDrivingKeepEveryRule) {
   Run(180);
   const TrafficReport& r = monitor->report();
   std::printf("%s\n", r.Text().c_str());
-  for (TrafficCar* c : ts->cars()) {
-    if (std::fabs(c->speed()) < 0.3f) {
-      auto p = c->position();
-      auto q = c->heldBy() ? c->heldBy()->position() : qm::Vector3{};
-      std::printf("still car %u at (%.1f %.1f %.1f) hold %d by %u at (%.1f %.1f) target %.2f phys %d\n", c->id(), p.x, p.y, p.z,
-                  c->holdReason(), c->heldBy() ? c->heldBy()->id() : 0, q.x, q.z, c->targetSpeed(), c->physics());
-      { auto pp = c->PathPointAt(c->progress()); std::printf("   path point (%.1f %.1f) s %.1f\n", pp.x, pp.z, c->progress()); }
-      if (c->heldBy()) std::printf("   along %.1f fwd dot %.2f speed of blocker %.2f\n", c->AlongPath(q, 2.0f, 45.0f),
-                                   qm::Vector3::Dot(c->forwardFlat(), c->heldBy()->forwardFlat()), c->heldBy()->speed());
-    }
-  }
   EXPECT_GT(r.carsSeen, 20);
   EXPECT_LE(r.maxCars, r.budget);
   EXPECT_EQ(r.redEntries, 0);
@@ -48,6 +37,17 @@ TEST_F(TrafficScene, ThreeMinutesOfFreeDrivingKeepEveryRule) {
   EXPECT_EQ(r.overlaps, 0);
   EXPECT_EQ(r.stuckOver30s, 0);
   EXPECT_GT(r.meanSpeed, 2.5);  // lights hold each axis about 36 s of every 58
+}
+
+TEST_F(TrafficScene, AtNightTrafficCarsDriveWithTheirLampsLit) {
+  ASSERT_TRUE(LoadScene("scenes/TrafficDemoNight.json"));
+  Run(12);
+  auto* ts = world.FindObjectOfType<TrafficSystem>();
+  ASSERT_NE(ts, nullptr);
+  ASSERT_GT(ts->cars().size(), 10u);
+  for (TrafficCar* car : ts->cars())
+    for (qm::MeshRenderer* r : car->GetComponentsInChildren<qm::MeshRenderer>(true))
+      if (r->gameObject()->name() == "_LightV") EXPECT_TRUE(r->enabled()) << "car " << car->id();
 }
 
 }  // namespace
