@@ -204,6 +204,8 @@ def traffic_car(name, paint_color, shell, shell_y, cabin, cabin_z, sign, cruise)
                 "nextGearSpeed": 180, "GearShiftDelay": 0.3}},
             {"type": "TrafficCar", "fields": {"cruiseSpeed": cruise, "halfLength": round(half_len, 3),
                                              "halfWidth": round(shell[0] / 2, 3)}},
+            # A crash with the player counts like any obstacle's where a level referee exists.
+            {"type": "CollisionItem"},
         ],
         "children": [
             {"id": "body", "name": "Body",

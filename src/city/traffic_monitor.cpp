@@ -142,7 +142,10 @@ void TrafficMonitor::LateUpdate() {
       const bool wasInside = std::find(st.insideOf.begin(), st.insideOf.end(), i) != st.insideOf.end();
       if (!wasInside && vol.object->activeSelf() && vol.light->status() == "1") {
         ++report_.redEntries;
-        qm::Log::Warning("traffic: car " + std::to_string(car->id()) + " entered a stop volume on red");
+        char at[160];
+        std::snprintf(at, sizeof at, "traffic: car %u entered a stop volume on red at (%.1f, %.1f), heading (%.2f, %.2f)", car->id(),
+                      front.x, front.z, car->forwardFlat().x, car->forwardFlat().z);
+        qm::Log::Warning(at);
       }
     }
     st.insideOf = std::move(now);
