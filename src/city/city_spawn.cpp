@@ -28,6 +28,8 @@ void CitySpawnPoint::Awake() {
     }
   }
   transform()->SetPositionAndRotation(position, rotation);
+  if (qm::GameObject* spawn = _spawnName.empty() ? nullptr : qm::GameObject::Find(_spawnName))
+    spawn->transform()->SetPositionAndRotation(position, rotation);
 }
 
 void DayNightSunLink::Awake() {

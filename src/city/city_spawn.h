@@ -3,7 +3,9 @@
 // to the street `_approach` metres before the signalled crossing ("Junction") of the generated
 // city nearest to it, in the right lane and facing the lights (so it must wake after the city
 // generator); otherwise it stays where it was placed. The level set-up's SpawnPoint on the same
-// object (listed after this one) hands the place to the car spawner.
+// object (listed after this one) hands the place to the car spawner; the scene's default spawn
+// point (found by name: a prefab cannot reference the scene that places it) is moved there
+// too, so whatever starts from it starts in the city.
 
 #include <string>
 
@@ -15,6 +17,7 @@ class CitySpawnPoint final : public qm::Behaviour {
   QM_COMPONENT(CitySpawnPoint)
 
  public:
+  std::string _spawnName = "DefaultSpawn";
   bool _atCrossing = false;
   float _approach = 30.0f;
   float _laneOffset = 3.0f;  // metres right of the street's centre line
@@ -23,6 +26,7 @@ class CitySpawnPoint final : public qm::Behaviour {
 
   template <class V>
   void Reflect(V& v) {
+    v.Field("_spawnName", _spawnName);
     v.Field("_atCrossing", _atCrossing);
     v.Field("_approach", _approach);
     v.Field("_laneOffset", _laneOffset);
