@@ -43,7 +43,8 @@ class GoodCopySubsystem final : public Subsystem {
     const std::string scene = SceneManager::GetActiveScene().name;
     if (scene == scene_) return;
     scene_ = scene;
-    if (!scene.empty() && Prefs::Flush()) Prefs::Current().KeepGoodCopy();
+    // A store that cannot save cannot write a copy beside itself either.
+    if (!scene.empty() && Prefs::Current().CanSave() && Prefs::Flush()) Prefs::Current().KeepGoodCopy();
   }
 
  private:
