@@ -36,7 +36,8 @@ Application::Application(RunOptions options, std::string builtInContentDir)
 }
 
 // Keeps a last good copy of the store at each scene switch, when the frame's writes are
-// flushed and nothing is mid-change: a damaged file later starts from the newest copy.
+// flushed and nothing is mid-change: a damaged file later starts from the newest copy. The copy
+// is made in the background: its file sync once held a frame for seconds on a busy disk.
 class GoodCopySubsystem final : public Subsystem {
  public:
   void EndFrame() override {
@@ -44,7 +45,7 @@ class GoodCopySubsystem final : public Subsystem {
     if (scene == scene_) return;
     scene_ = scene;
     // A store that cannot save cannot write a copy beside itself either.
-    if (!scene.empty() && Prefs::Current().CanSave() && Prefs::Flush()) Prefs::Current().KeepGoodCopy();
+    if (!scene.empty() && Prefs::Current().CanSave() && Prefs::Flush()) Prefs::Current().KeepGoodCopySoon();
   }
 
  private:
