@@ -1,6 +1,7 @@
 #include "platform/runtime/application.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -153,6 +154,14 @@ bool Application::SetUpScript(int& exitCode) {
   std::error_code ec;
   if (std::filesystem::is_directory(options_.script, ec)) {
     std::fprintf(stderr, "quillmoor-parking: --script: %s is a folder, not a script file\n", name.c_str());
+    exitCode = 2;
+    return false;
+  }
+  // A script is a few hundred lines; a huge file is a wrong path, not a script to read whole.
+  constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+  if (const std::uintmax_t size = std::filesystem::file_size(options_.script, ec); !ec && size > kMaxScriptBytes) {
+    std::fprintf(stderr, "quillmoor-parking: --script: %s is larger than 16 MB (%ju bytes), not a script\n",
+                 name.c_str(), size);
     exitCode = 2;
     return false;
   }
