@@ -18,8 +18,11 @@
 #include "platform/runtime/sdl_events.h"
 #include "platform/store/store.h"
 #include "platform/store/store_command.h"
+#include "platform/system/system.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
+#include "level/autopilot.h"
 
 namespace {
 
@@ -99,6 +102,8 @@ int main(int argc, char** argv) {
     }));
     w.AddSubsystem(std::move(render));
     w.AddSubsystem(std::make_unique<qm::AudioSubsystem>(qm::CreateDeviceAudioBackend()));
+    // A desktop session opens links in the desktop's own opener; headless runs only log them.
+    qm::System::InstallUrlOpener(std::make_unique<qm::DesktopUrlOpener>());
     return true;
   });
 
@@ -143,11 +148,26 @@ int main(int argc, char** argv) {
     if (!s) return err = "'" + name + "' has no control", std::nullopt;
     return s->IsInteractable();
   };
+  hooks.text = [](const std::string& name, std::string& err) -> std::optional<std::string> {
+    qm::GameObject* go = qm::GameObject::Find(name);
+    if (!go) return err = "no active object named '" + name + "'", std::nullopt;
+    auto* t = go->GetComponent<qm::Text>();
+    if (!t) return err = "'" + name + "' has no label", std::nullopt;
+    return t->text;
+  };
   hooks.screenshot = [](const std::string& file, std::string& err) {
     auto* render = qm::World::Current().GetSubsystem<qm::RenderSubsystem>();
     if (!render || !render->RequestScreenshot(file)) return err = "this run draws nothing", false;
     return true;
   };
 
-  return app.Run();
+  // The game's driver (the runtime only knows there is a switch).
+  hooks.autopilot = [](bool on, std::string&) {
+    Quillmoor::Game::Autopilot::SetEnabled(on);
+    return true;
+  };
+
+  const int code = app.Run();
+  qm::System::InstallUrlOpener(nullptr);  // reaps the openers it started
+  return code;
 }

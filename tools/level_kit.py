@@ -393,9 +393,13 @@ def referee():
               children=[label("parkedLabel", "PARKED", 40, box=(280, 60), name="ParkedLabel"),
                         label("parkedCount", "0", 24, anchor=(1, 0.5), pos=(-20, 0), box=(40, 40), name="ParkedCount",
                               color=(1, 1, 1, 0))]),
-        panel("helper", [0.5, 0.5], [0, 0], [620, 220], [0.1, 0.12, 0.16, 0.9], name="Helper", active=False, children=[
-            label("helperText", "Drive into the bay nose first.\nAll four corners and both ends must be inside.\n"
-                                "Each touch costs a star; the fourth loses.", 26, box=(580, 200), name="HelperText")]),
+        button("helpButton", "HelpButton", "?", TL, [70, -250], [80, 80], [0.12, 0.14, 0.19, 0.82],
+               [call("finishPanel", "Success", "ActiveHelper")], font=40, extended=False),
+        panel("helper", [0.5, 0.5], [0, 0], [620, 220], [0.1, 0.12, 0.16, 0.92], name="Helper", active=False,
+              extra=[comp("Button", targetGraphic=ref("helper"), onClick=[call("finishPanel", "Success", "ActiveHelper")])],
+              children=[label("helperText", "Drive into the bay nose first.\nAll four corners and both ends must be "
+                                            "inside.\nEach touch costs a star; the fourth loses.\n(Tap to close.)", 26,
+                              box=(580, 200), name="HelperText")]),
         finish_panel(),
         failed_panel(),
     ]
@@ -624,8 +628,8 @@ def city():
                                       comp("SmoothFollow", _distance=7, _height=3, _offset=[0, 1, 0])],
             pos=[0, 3, -47], tag="MainCamera", comment="Chase camera behind the car."),
         obj("topCamera", "Top Camera", [comp("Camera", fieldOfView=55, farClipPlane=800),
-                                        comp("SmoothFollow2", distance=4, height=14, damping=3)],
-            pos=[0, 14, -44], comment="High camera for parking (CAM cycles)."),
+                                        comp("SmoothFollow2", distance=7, height=20, damping=3)],
+            pos=[0, 20, -47], comment="High camera for parking (CAM cycles)."),
         controller(),
         obj("flip", "CarFlip", [comp("CarFlip", _flipMagnitude=0.5)]),
     ] + game_canvas()}

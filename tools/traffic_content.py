@@ -415,6 +415,7 @@ def demo_scene(name, night):
             "materialDay": [M["building"]], "materialNight": [M["buildingNight"]],
             "skyboxDay": M["skyDay"], "skyboxNight": M["skyNight"],
             "directionalLight": ref("sun"), "setNightOnEnable": night}}]},
+        {"id": "monitor", "name": "TrafficMonitor", "components": [{"type": "TrafficMonitor"}]},
         {"id": "traffic", "name": "TrafficSystem", "components": [{"type": "TrafficSystem", "fields": {
             "player": ref("player"), "maxVehiclesWithPlayer": 40, "around": 260,
             "IaCars": [asset(TRAFFIC + "/" + c[0]) for c in CARS]}}]},

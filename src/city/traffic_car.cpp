@@ -145,9 +145,11 @@ void TrafficCar::ExtendPath(float untilS) {
       // A cubic curve leaving along the lane and arriving along the way out; handles of about
       // 0.4 of the chord make a near-circular quarter turn.
       const float turn = Vector3::Angle(ad, bd);
-      const float h = turn > 150.0f ? std::max(6.0f, d) : d * (turn > 30.0f ? 0.4f : 0.33f);
+      // A turn back at a dead end swings wide and slow.
+      const bool back = turn > 150.0f;
+      const float h = back ? std::max(9.0f, 2.0f * d) : d * (turn > 30.0f ? 0.4f : 0.33f);
       const Vector3 c1 = a + ad * h, c2 = b - bd * h;
-      const float v = turn > 30.0f ? turnSpeed : cruiseSpeed;
+      const float v = back ? 3.0f : (turn > 30.0f ? turnSpeed : cruiseSpeed);
       const int samples = std::clamp(static_cast<int>(d / 2.5f), 3, 12);
       for (int i = 1; i <= samples; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(samples), u = 1.0f - t;
@@ -220,6 +222,7 @@ float TrafficCar::AlongPath(Vector3 p, float lateral, float range) const {
 float TrafficCar::PlanSpeed() {
   float target = deadEnd_ && path_.back().s - s_ < 8.0f ? 0.0f : cruiseSpeed;
   hold_ = 0;
+  heldBy_ = nullptr;
   // Speed limits of the path ahead (junction turns, the end of a dead end), reached braking
   // comfortably.
   for (std::size_t i = cursor_; i < path_.size(); ++i) {
@@ -280,6 +283,7 @@ float TrafficCar::PlanSpeed() {
       if (allowed < target) {
         target = allowed;
         hold_ = 2;
+        heldBy_ = a->car;
       }
     }
   }
@@ -314,7 +318,13 @@ void TrafficCar::DriveCheap(float target, float dt) {
   const Vector3 pos = PointAt(s_);
   Vector3 dir = PointAt(s_ + 1.5f) - PointAt(back);
   if (dir.sqrMagnitude() < 1e-4f) dir = transform()->forward();
-  transform()->SetPositionAndRotation(pos, Quaternion::LookRotation(dir.normalized()));
+  const Quaternion rot = Quaternion::LookRotation(dir.normalized());
+  // The body is kinematic: it goes where it is told in the next step (and shows there now).
+  transform()->SetPositionAndRotation(pos, rot);
+  if (body_) {
+    body_->MovePosition(pos);
+    body_->MoveRotation(rot);
+  }
 }
 
 // ---- The model switch ------------------------------------------------------------------------

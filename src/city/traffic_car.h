@@ -80,10 +80,14 @@ class TrafficCar final : public qm::Behaviour {
   // The one switch between the physics car (true) and the cheap kinematic model (false).
   void SetPhysics(bool physics);
   bool physics() const { return physics_; }
+  float progress() const { return s_; }
+  qm::Vector3 PathPointAt(float s) const { return PointAt(s); }
   float speed() const { return speed_; }            // m/s along its heading
   float targetSpeed() const { return targetSpeed_; }
   // What holds the car back this frame: 0 nothing, 1 a stop volume, 2 a road user ahead.
   int holdReason() const { return hold_; }
+  // The traffic car in the way when holdReason() is 2 (null for the player).
+  TrafficCar* heldBy() const { return heldBy_; }
   // Stop volumes the car has committed to run on yellow (too close to stop).
   bool ranYellow() const { return ranYellow_; }
   std::uint32_t id() const { return id_; }
@@ -162,6 +166,7 @@ class TrafficCar final : public qm::Behaviour {
   float speed_ = 0;
   float targetSpeed_ = 0;
   int hold_ = 0;
+  TrafficCar* heldBy_ = nullptr;
   bool ranYellow_ = false;
   std::uint32_t id_ = 0;
   std::vector<const TrafficAgent*> near_;

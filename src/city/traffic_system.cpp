@@ -184,6 +184,7 @@ void TrafficSystem::LoadCars2() {
       car->ActivateSelfDestructWhenAwayFromThePlayer();
     }
     ++nVehicles;
+    if (placements_.size() < 1000) placements_.push_back({s.position, pp, car});
   }
   if (container->transform()->childCount() > 0 || nVehicles > 0) _generating = false;
   else if (qm::World::Current().FindObjectOfType<GridwellWaypointsContainer>() == nullptr)

@@ -70,6 +70,14 @@ class TrafficSystem final : public qm::Behaviour {
   // Whether the player at p would see a car placed at q (two sight lines, 4 m and 1 m up).
   static bool PlayerCanSee(qm::Vector3 p, qm::Vector3 q);
 
+  // Where each car of the last spawn passes was placed, and where the player was then (read and
+  // cleared by whoever checks the placements).
+  struct Placement {
+    qm::Vector3 car, player;
+    TrafficCar* instance;
+  };
+  std::vector<Placement>& placements() { return placements_; }
+
   // ---- Live traffic (used by the cars) ----
   void Register(TrafficCar* car);
   void Unregister(TrafficCar* car);
@@ -104,6 +112,7 @@ class TrafficSystem final : public qm::Behaviour {
   std::vector<WpDataSpawn> _spawnPoints;
   qm::Ref<qm::Transform> _spawnAnchor;
 
+  std::vector<Placement> placements_;
   std::vector<TrafficCar*> cars_;
   std::vector<TrafficAgent> agents_;
   // Agents sorted by grid cell, for the neighbour lookups.

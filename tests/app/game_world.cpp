@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/scene_events.h"
+#include "menu/menu_ui_events.h"
 #include "app/scene_transition.h"
 #include "ads/ads_events.h"
 #include "platform/ads/ad_network_subsystem.h"
@@ -16,6 +17,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store_subsystem.h"
 #include "platform/ui/ui_subsystem.h"
+#include "level/hazards.h"
 #include "ui/game_ui.h"
 
 namespace Quillmoor::Testing {
@@ -25,7 +27,10 @@ void ResetStatics() {
   SceneEvents::Reset();
   Scenes::SceneTransition::ResetStatics();
   Game::GameUIEvents::Reset();
+  Game::GameplayEvents::Reset();
   Ads::AdsEvents::Reset();
+  Menu::MenuUIEvents::Reset();
+  PurchaseEvents::Reset();
   qm::Input::Reset();
 }
 }  // namespace

@@ -36,6 +36,12 @@ class SceneFlowTest : public GameWorldTest {
     SceneTransition* t = SceneTransition::instance();
     return t ? t->loadingSceneOperation() : nullptr;
   }
+  // From the garage to free driving the way the player goes: Play, then the free-drive mode.
+  bool DriveFromGarage() {
+    if (!Click("PlayButton")) return false;
+    Frame();
+    return Click("FreeDriveButton");
+  }
   // Leaves the driving scene the way the player does: pause, then the leave pop-up's button.
   void LeaveCity() {
     ASSERT_TRUE(Click("PauseButton"));
@@ -136,7 +142,7 @@ TEST_F(SceneFlowTest, AllowSceneActivationWithNoPendingLoadDoesNothing) {
   EXPECT_EQ(SceneName(), "Garage");
 
   // Nothing was let through in advance: the next switch is held until its closing clip ends.
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(DriveFromGarage());
   ASSERT_NE(PendingLoad(), nullptr);
   EXPECT_FALSE(PendingLoad()->allowSceneActivation);
   Run(0.5);
@@ -151,11 +157,11 @@ TEST_F(SceneFlowTest, ASecondSwitchAskedForDuringASwitchDoesNotStrandTheFirst) {
   Start("fill=0");
   StartScene("Garage");
   Run(1.0);
-  // Two fingers on the button in one frame: the closing fade does not cover it yet.
-  ASSERT_TRUE(Click("PlayButton"));
+  // Two fingers on the mode button in one frame: the closing fade does not cover it yet.
+  ASSERT_TRUE(DriveFromGarage());
   const std::shared_ptr<qm::AsyncOperation> first = PendingLoad();
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(Click("FreeDriveButton"));
   EXPECT_EQ(PendingLoad(), first) << "the switch under way goes on";
   // A request through the hub while the fade runs.
   Frame();
@@ -172,7 +178,7 @@ TEST_F(SceneFlowTest, OnlyReturnsThroughLoadGarageCountUnderIsFirstLaunch) {
   StartScene("Launch");
   ASSERT_TRUE(RunUntilScene("Garage", 4.0));
   Run(1.0);
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(DriveFromGarage());
   ASSERT_TRUE(RunUntilScene("City", 1.0));
   EXPECT_FALSE(prefs.store.HasKey("IsFirstLaunch"));
   Run(1.0);
@@ -183,7 +189,7 @@ TEST_F(SceneFlowTest, OnlyReturnsThroughLoadGarageCountUnderIsFirstLaunch) {
 
   // The timed return of the launch path does not count, from any scene.
   Run(1.0);
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(DriveFromGarage());
   ASSERT_TRUE(RunUntilScene("City", 1.0));
   qm::GameObject* host = qm::GameObject::Find("SceneLoader");
   auto* loader = host->GetComponent<Scenes::SceneLoader>();
@@ -196,7 +202,7 @@ TEST_F(SceneFlowTest, AnInterstitialShownAtTheEndOfTheClosingHoldsTheSceneUntilI
   Start("fill=1,latency=0.1,length=5");
   StartScene("Garage");
   Run(6.0);
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(DriveFromGarage());
   Run(1.0);
   EXPECT_EQ(net->Overlay().fullScreen.kind, qm::AdKind::Interstitial);
   EXPECT_TRUE(world.applicationPaused());
@@ -226,7 +232,7 @@ TEST_F(SceneFlowTest, WhenEveryShowFailsTheSwitchesStillGoThroughAndTheBannerCom
 
   log.Clear();
   Run(6.0);
-  ASSERT_TRUE(Click("PlayButton"));
+  ASSERT_TRUE(DriveFromGarage());
   ASSERT_TRUE(RunUntilScene("City", 1.0)) << "a failed show does not hold the switch";
   EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "Interstitial is failed to show"));
   Run(0.5);

@@ -187,7 +187,8 @@ TEST_F(SettingsScene, StoredSwitchesComeBackWhenThePanelOpensAgain) {
 TEST_F(SettingsScene, LoaderAppliesSoundShaftsAndBloomOnly) {
   qm::QualitySettings::SetVSyncCount(1);
   Open("Showroom", {{Keys::kShaft, 3}, {Keys::kBloom, 3}, {Keys::kColorGrading, 3}, {Keys::kVSync, 0},
-                    {Keys::kResolution, 2}});
+                    {Keys::kResolution, 2}, {Keys::kAmbientSound, 3}});
+  EXPECT_TRUE(AmbientPlaying());
   EXPECT_TRUE(EffectOn<qm::SunShafts>());
   EXPECT_TRUE(EffectOn<qm::Bloom>());
   EXPECT_FALSE(EffectOn<qm::ColorGrading>()) << "left to the panel";

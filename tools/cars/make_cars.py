@@ -149,22 +149,26 @@ def wheel_prefab():
              "transform": {"position": [0, -0.1, 0], "scale": [0.2, 0.6, 0.6]},
              "children": [part("tyre", "cylinder", "Tyre", [0, 0, 0], [0, 0, 90], "Tyre", radius=0.5, height=1, segments=24),
                           rim]}
+    # Skid trails hang 0.38 m below the object that spawns them (a wheel collider of the
+    # hatchback's size rests 0.4 m above the road); cars with other wheels move this point so
+    # it rests 0.4 m above the road too.
+    skid = {"id": "skidMarks", "name": "SkidMarks", "components": [
+        {"type": "AudioSource", "fields": {"clip": {"asset": "generated/skid"}, "loop": True, "playOnAwake": False,
+                                           "spatialBlend": 1, "volume": 0.6}},
+        {"type": "SkidMarks", "fields": {"CorrespondingCollider": {"ref": "wheel"},
+                                         "skidMarkTemplate": {"asset": "Prefabs/Cars/Effects/SkidMark"},
+                                         "skidSound": {"ref": "skidMarks", "component": "AudioSource"}}}]}
     wheel = {
         "id": "wheel", "name": "Wheel",
-        "comment": "A physics wheel with its skid marks and sound, and the visible wheel it drives.",
+        "comment": "A physics wheel, the visible wheel it drives, and its skid marks and sound.",
         "components": [
             {"type": "WheelCollider", "fields": dict(WHEEL_DEFAULTS, **{
                 "forwardFriction": {"extremumSlip": 0.2, "extremumValue": 1.0, "asymptoteSlip": 0.6,
                                     "asymptoteValue": 0.8, "stiffness": 1.0},
                 "sidewaysFriction": {"extremumSlip": 0.2, "extremumValue": 1.0, "asymptoteSlip": 0.5,
                                      "asymptoteValue": 0.75, "stiffness": 1.0}})},
-            {"type": "AudioSource", "fields": {"clip": {"asset": "generated/skid"}, "loop": True, "playOnAwake": False,
-                                               "spatialBlend": 1, "volume": 0.6}},
-            {"type": "SkidMarks", "fields": {"CorrespondingCollider": {"ref": "wheel"},
-                                             "skidMarkTemplate": {"asset": "Prefabs/Cars/Effects/SkidMark"},
-                                             "skidSound": {"ref": "wheel", "component": "AudioSource"}}},
         ],
-        "children": [model],
+        "children": [model, skid],
     }
     return {"prefab": "Wheel", "objects": [wheel]}
 
@@ -192,6 +196,8 @@ def wheel_placements(car):
         ov["model"] = {"transform": {"position": [0, round(-travel / 2, 3), 0], "scale": r3([w, 2 * r, 2 * r])}}
         if x < 0:
             ov["rim"] = {"transform": {"rotation": [0, 180, 0]}}
+        if abs(y - 0.4) > 1e-6:
+            ov["skidMarks"] = {"transform": {"position": [0, round(0.4 - y, 3), 0]}}
         zz = car["frontAxle"] if z > 0 else car["rearAxle"]
         out.append({"id": "wheel" + key, "prefab": "Prefabs/Cars/Parts/Wheel", "name": "Wheel" + key,
                     "transform": {"position": r3([x * car["track"] / 2, y, zz])}, "overrides": ov})
@@ -324,7 +330,6 @@ def hatchback():
         box("bonnet", p, [0, 0.88, 1.25], [1.56, 0.06, 1.1], corner=0.03, name="Bonnet"),
         glass_band(car, 1.08, -0.4, 1.8, 1.44, 0.46),
         box("roof", p, [0, 1.33, -0.5], [1.46, 0.07, 1.45], corner=0.03, name="Roof"),
-        box("pillarA", p, [0, 1.08, 0.66], [1.46, 0.44, 0.08], rot=[-35, 0, 0], name="WindscreenFrame"),
         box("windscreen", "Glass", [0, 1.08, 0.62], [1.38, 0.52, 0.04], rot=[-35, 0, 0], name="Windscreen"),
         box("tailgate", p, [0, 1.07, -1.31], [1.46, 0.46, 0.06], rot=[12, 0, 0], name="Tailgate"),
         box("rearWindow", "Glass", [0, 1.1, -1.345], [1.2, 0.3, 0.02], rot=[12, 0, 0], name="RearWindow"),
@@ -376,7 +381,7 @@ def roadster():
         box("cockpit", "Trim", [0, 0.77, -0.38], [1.4, 0.04, 1.0], name="Cockpit"),
     ] + mirrored("seat", 0.38, lambda pid, x: box(pid, "Seat", [x, 0.92, -0.62], [0.5, 0.5, 0.14], rot=[-12, 0, 0],
                                                    corner=0.05, name="Seat")) \
-      + mirrored("hoop", 0.38, lambda pid, x: box(pid, "Chrome", [x, 1.12, -0.78], [0.42, 0.3, 0.05], corner=0.02,
+      + mirrored("hoop", 0.38, lambda pid, x: box(pid, "Trim", [x, 1.12, -0.78], [0.4, 0.28, 0.06], corner=0.03,
                                                    name="RollHoop")) + [
         box("spoiler", "Trim", [0, 0.86, -1.95], [1.5, 0.04, 0.22], name="Spoiler"),
         box("intake", "Trim", [0, 0.42, 2.06], [1.1, 0.12, 0.02], name="Intake"),

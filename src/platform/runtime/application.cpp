@@ -149,6 +149,7 @@ bool Application::SetUpAds(std::string& error) {
 }
 
 bool Application::SetUpScript(int& exitCode) {
+  if (options_.demo && options_.script.empty()) options_.script = Assets::ContentRoot() + "/scripts/demo.script";
   if (options_.script.empty()) return true;
   const std::string name = QuotedText(options_.script, 200);
   std::error_code ec;
@@ -259,6 +260,13 @@ int Application::Run() {
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // flushes what the frame wrote
   world_->AddSubsystem(std::make_unique<GoodCopySubsystem>());    // after the flush
   if (options_.statsEvery > 0) world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery));
+  if (options_.autopilot) {
+    std::string error = "this build has no autopilot";
+    if (!scriptHooks_.autopilot || !scriptHooks_.autopilot(true, error)) {
+      std::fprintf(stderr, "quillmoor-parking: --autopilot: %s\n", error.c_str());
+      return 2;
+    }
+  }
 
   if (!StartScene()) return 1;
 

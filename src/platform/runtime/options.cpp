@@ -23,6 +23,7 @@ const char* UsageText() {
          "  --max-fps N           windowed frame-rate cap (default 60; 0: no cap)\n"
          "  --script FILE         scripted input: clicks on named buttons, keys, waits\n"
          "  --autopilot           the built-in driver parks the car in the current level\n"
+         "  --demo                the built-in demo: the autopilot plays the career (exit 0: all won)\n"
          "  --screenshot FILE     write a PNG of the frame at game time --at S\n"
          "  --at S                game time of the screenshot (default 0)\n"
          "  --ads KEY=VALUE,...   simulated ad network settings\n"
@@ -60,6 +61,7 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
     std::string_view v;
     if (a == "--headless") o.headless = true;
     else if (a == "--autopilot") o.autopilot = true;
+    else if (a == "--demo") o.demo = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--data-dir") {
       if (!value(v)) return false;

@@ -24,6 +24,7 @@ struct RunOptions {
   LogLevel logLevel = LogLevel::Info;
   std::string script;
   bool autopilot = false;
+  bool demo = false;       // the built-in demo script (content/scripts/demo.script)
   std::string screenshot;
   double screenshotAt = 0;
   std::string ads;

@@ -22,6 +22,8 @@ constexpr Shape kCommands[] = {
     {"wait", 1, 1},          {"click", 1, 1},         {"key", 2, 2},        {"axis", 2, 2},
     {"wait-scene", 1, 2},    {"wait-active", 1, 2},   {"screenshot", 1, 1}, {"expect-store", 2, 2}, {"store-set", 3, 3},
     {"expect-active", 1, 1}, {"expect-interactable", 2, 2}, {"ads", 1, 1}, {"quit", 0, 0},
+    {"autopilot", 1, 1},     {"set-store", 3, 3},
+    {"expect-inactive", 1, 1}, {"expect-text", 2, 64},
 };
 
 bool Seconds(const std::string& text, double& out) {
@@ -220,6 +222,19 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     if (!GameObject::Find(arg(1))) Fail(c, "expected an active object '" + arg(1) + "', found none");
     return true;
   }
+  if (cmd == "expect-inactive") {
+    if (GameObject::Find(arg(1))) Fail(c, "expected no active object '" + arg(1) + "', found one");
+    return true;
+  }
+  if (cmd == "expect-text") {
+    if (!hooks_.text) return missing("interface"), true;
+    std::string want;
+    for (std::size_t i = 2; i < c.words.size(); ++i) want += (i > 2 ? " " : "") + c.words[i];
+    std::optional<std::string> have = hooks_.text(arg(1), error);
+    if (!have) Fail(c, error);
+    else if (*have != want) Fail(c, "expected '" + want + "', found '" + *have + "'");
+    return true;
+  }
   if (cmd == "expect-interactable") {
     if (arg(2) != "true" && arg(2) != "false") return Fail(c, "expected true or false, found '" + arg(2) + "'"), true;
     if (!hooks_.interactable) return missing("interface"), true;
@@ -232,6 +247,29 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     if (arg(1) != "close" && arg(1) != "complete") return Fail(c, "expected close or complete, found '" + arg(1) + "'"), true;
     if (!hooks_.ads) return missing("ad network"), true;
     if (!hooks_.ads(arg(1), error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "autopilot") {
+    if (arg(1) != "on" && arg(1) != "off") return Fail(c, "expected on or off, found '" + arg(1) + "'"), true;
+    if (!hooks_.autopilot) return missing("autopilot"), true;
+    if (!hooks_.autopilot(arg(1) == "on", error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "set-store") {
+    const std::string& type = arg(2);
+    if (type == "string") {
+      Prefs::SetString(arg(1), arg(3));
+    } else if (type == "int") {
+      int v = 0;
+      if (!Strings::ParseInt(arg(3), v)) return Fail(c, "expected an int, found '" + arg(3) + "'"), true;
+      Prefs::SetInt(arg(1), v);
+    } else if (type == "float") {
+      float v = 0;
+      if (!Strings::ParseFloat(arg(3), v)) return Fail(c, "expected a float, found '" + arg(3) + "'"), true;
+      Prefs::SetFloat(arg(1), v);
+    } else {
+      return Fail(c, "expected int, float or string, found '" + type + "'"), true;
+    }
     return true;
   }
   if (cmd == "quit") {

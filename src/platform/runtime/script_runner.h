@@ -17,8 +17,13 @@
 //   store-set KEY TYPE VALUE   writes the store as the save editor would (TYPE int, float or
 //                              string); commands of one frame are flushed together
 //   expect-active NAME         an active object NAME exists
+//   expect-inactive NAME       no active object NAME exists
+//   expect-text NAME TEXT...   the label on the active object NAME reads TEXT (the words after
+//                              NAME joined by single spaces)
 //   expect-interactable NAME true|false
 //   ads close|complete         ends the advert on screen early / to its end
+//   autopilot on|off           the game's built-in driver takes over the car / hands it back
+//   set-store KEY int|float|string VALUE   writes a stored value (as the save editor does)
 //   quit                       ends the run (exit code 0 unless something failed)
 // A failed expectation, an unknown command or name, or a timeout prints
 // "script FILE:LINE: <command>: expected ..., found ..." and ends the run with exit code 1; so
@@ -46,6 +51,10 @@ struct ScriptHooks {
   std::function<bool(const std::string& action, std::string& error)> ads;
   // Whether the named object's control takes input; nullopt with `error` when it has none.
   std::function<std::optional<bool>(const std::string& name, std::string& error)> interactable;
+  // The game's driver on or off (also --autopilot at start-up); the game registers it.
+  std::function<bool(bool on, std::string& error)> autopilot;
+  // The text of the named object's label; nullopt with `error` when it has none.
+  std::function<std::optional<std::string>(const std::string& name, std::string& error)> text;
 };
 
 struct ScriptCommand {

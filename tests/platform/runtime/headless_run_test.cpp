@@ -181,9 +181,10 @@ TEST_F(HeadlessRunTest, ARefusedSwitchLeavesTheGameUsableAndABrokenMenuEndsTheRu
   {
     const std::string content = ContentWith("City", "{ broken");
     const std::string script = Write("play.script",
-                                     "wait-scene Garage 8\nwait 1\nclick PlayButton\nwait 2\n"
-                                     "click PlayButton\nwait 2\nclick PlayButton\nwait 2\n"
-                                     "expect-active PlayButton\nquit\n");
+                                     "wait-scene Garage 8\nwait 1\nclick PlayButton\n"
+                                     "wait-active FreeDriveButton 1\nclick FreeDriveButton\nwait 2\n"
+                                     "click FreeDriveButton\nwait 2\nclick FreeDriveButton\nwait 2\n"
+                                     "expect-active FreeDriveButton\nquit\n");
     const RunResult r = RunGame("--headless --log-level error --ads fill=0 --content " + content + " " + DataDir() +
                                 " --script " + script);
     EXPECT_EQ(r.code, 0) << r.output;

@@ -1,0 +1,71 @@
+#include "level/demo_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/keys.h"
+#include "level/autopilot.h"
+#include "level/parking.h"
+#include "platform/core/registration.h"
+#include "platform/core/world.h"
+#include "platform/runtime/application.h"
+
+namespace Quillmoor::Game {
+
+namespace {
+struct Tally {
+  int levels = 0, won = 0, stars = 0, collisions = 0, coins = 0;
+};
+Tally g_tally;  // across reloads of the driving scene
+}  // namespace
+
+void DemoReport::Start() {
+  level_ = Keys::Get(Keys::kLevelId);
+  coinsAtStart_ = Keys::Get(Keys::kCoins);
+  manager_ = qm::FindObjectOfType<ParkingManager>();
+  hadManager_ = manager_.get() != nullptr;
+  if (level_ == 0) g_tally = {};
+}
+
+void DemoReport::Update() {
+  if (reported_ || !hadManager_ || !Autopilot::Enabled()) return;
+  ParkingManager* pm = manager_.get();
+  if (pm) collisions_ = pm->CollisionCount;
+  if (pm && pm->FinisheD) Report(true);
+  else if (!pm || pm->lost()) Report(false);
+}
+
+void DemoReport::Report(bool won) {
+  reported_ = true;
+  ParkingManager* pm = manager_.get();
+  const int stars = won ? Keys::Get(Keys::IntKey{Keys::Star(level_), 0}) : 0;
+  const int coins = Keys::Get(Keys::kCoins) - coinsAtStart_;
+  std::string left = "-";
+  if (pm && pm->timeLimit) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d", static_cast<int>(pm->minutes), static_cast<int>(std::floor(pm->seconds)));
+    left = buf;
+  }
+  std::printf("level %d: %s, %d stars, time left %s, %d collisions, %d coins\n", level_ + 1, won ? "won" : "lost",
+              stars, left.c_str(), collisions_, coins);
+  g_tally.levels += 1;
+  g_tally.won += won ? 1 : 0;
+  g_tally.stars += stars;
+  g_tally.collisions += collisions_;
+  g_tally.coins += coins;
+  if (level_ >= _lastLevel)
+    std::printf("career: %d of %d levels won, %d stars, %d collisions, %d coins\n", g_tally.won, g_tally.levels,
+                g_tally.stars, g_tally.collisions, g_tally.coins);
+  std::fflush(stdout);
+  if (!won) {
+    if (qm::Application* app = qm::Application::Current()) {
+      app->SetExitCode(1);
+      app->Quit();
+    }
+  }
+}
+
+QM_REGISTER_COMPONENT(DemoReport);
+
+}  // namespace Quillmoor::Game

@@ -1,0 +1,233 @@
+#include "menu/menu_windows.h"
+
+#include "ads/text_format.h"
+#include "app/keys.h"
+#include "app/scene_events.h"
+#include "menu/menu_ui_events.h"
+#include "platform/anim/tween.h"
+#include "platform/core/random.h"
+#include "platform/core/registration.h"
+#include "platform/ui/widgets.h"
+
+namespace Quillmoor::Menu {
+
+QM_REGISTER_COMPONENT(CanvasSelection);
+QM_REGISTER_COMPONENT(FadeInAnimation);
+QM_REGISTER_COMPONENT(PlayButton);
+QM_REGISTER_COMPONENT(GameLaunchDelay);
+QM_REGISTER_COMPONENT(TypeOfRaceWindow);
+QM_REGISTER_COMPONENT(LevelsWindow);
+QM_REGISTER_COMPONENT(LevelGUI);
+QM_REGISTER_COMPONENT(OnlineMode);
+
+// ---- CanvasSelection -------------------------------------------------------------------------
+void CanvasSelection::Awake() {
+  MenuUIEvents::OnShowCanvasSelection.Add(static_cast<PopUp*>(this), &PopUp::EnablePopUp);
+  MenuUIEvents::OnCanvasSelectionButtonClicked.Add(static_cast<PopUp*>(this), &PopUp::EnablePopUp);
+  MenuUIEvents::OnCancelCanvasSelectionButtonClicked.Add(static_cast<PopUp*>(this), &PopUp::DisablePopUp);
+  DisablePopUp();
+}
+
+void CanvasSelection::OnDestroy() {
+  MenuUIEvents::OnShowCanvasSelection.Remove(static_cast<PopUp*>(this), &PopUp::EnablePopUp);
+  MenuUIEvents::OnCanvasSelectionButtonClicked.Remove(static_cast<PopUp*>(this), &PopUp::EnablePopUp);
+  MenuUIEvents::OnCancelCanvasSelectionButtonClicked.Remove(static_cast<PopUp*>(this), &PopUp::DisablePopUp);
+}
+
+// ---- FadeInAnimation -------------------------------------------------------------------------
+void FadeInAnimation::Awake() { _canvasGroup = GetComponent<qm::CanvasGroup>(); }
+
+void FadeInAnimation::OnEnable() { SetObjectsForAnimation(); }
+
+void FadeInAnimation::SetObjectsForAnimation() {
+  if (qm::CanvasGroup* g = _canvasGroup.get()) g->alpha = 0.0f;
+}
+
+void FadeInAnimation::ActivateAnimation() {
+  qm::CanvasGroup* g = _canvasGroup.get();
+  if (!g) return;
+  qm::Ref<qm::CanvasGroup> group(g);
+  qm::Tween::Sequence()
+      .AppendInterval(_timeToActivate)
+      .Append(qm::Tween::Fade(
+          g, [group] { return group ? group->alpha : 1.0f; },
+          [group](float a) {
+            if (group) group->alpha = a;
+          },
+          1.0f, _timeToFade));
+}
+
+// ---- PlayButton ------------------------------------------------------------------------------
+void PlayButton::ShowTypeOfRace() { MenuUIEvents::SendTypeOfRaceButtonClicked(); }
+
+void PlayButton::Start() {
+  PopUp* self = this;
+  MenuUIEvents::OnTypeOfRaceButtonClicked.Add(self, &PopUp::DisablePopUp);
+  MenuUIEvents::OnCancelTypeOfRaceButtonClicked.Add(self, &PopUp::EnablePopUp);
+  MenuUIEvents::OnChoosingCar.Add(self, &PopUp::DisablePopUp);
+  MenuUIEvents::OnEndChoosingCar.Add(self, &PopUp::EnablePopUp);
+  MenuUIEvents::OnChoosingSpecialCar.Add(self, &PopUp::DisablePopUp);
+  MenuUIEvents::OnEndChoosingSpecialCar.Add(self, &PopUp::EnablePopUp);
+  subscribed_ = true;
+}
+
+void PlayButton::OnDestroy() {
+  if (!subscribed_) return;
+  PopUp* self = this;
+  MenuUIEvents::OnTypeOfRaceButtonClicked.Remove(self, &PopUp::DisablePopUp);
+  MenuUIEvents::OnCancelTypeOfRaceButtonClicked.Remove(self, &PopUp::EnablePopUp);
+  MenuUIEvents::OnChoosingCar.Remove(self, &PopUp::DisablePopUp);
+  MenuUIEvents::OnEndChoosingCar.Remove(self, &PopUp::EnablePopUp);
+  MenuUIEvents::OnChoosingSpecialCar.Remove(self, &PopUp::DisablePopUp);
+  MenuUIEvents::OnEndChoosingSpecialCar.Remove(self, &PopUp::EnablePopUp);
+}
+
+// ---- GameLaunchDelay -------------------------------------------------------------------------
+void GameLaunchDelay::ActivateEvent() { StartRoutine(Delay()); }
+
+qm::Routine GameLaunchDelay::Delay() {
+  co_await qm::Wait::Seconds(static_cast<float>(time));
+  DoOnClick.Invoke();
+}
+
+// ---- TypeOfRaceWindow ------------------------------------------------------------------------
+void TypeOfRaceWindow::Awake() {
+  MenuUIEvents::OnTypeOfRaceButtonClicked.Add(static_cast<PopUp*>(this), &PopUp::EnablePopUp);
+  MenuUIEvents::OnCancelTypeOfRaceButtonClicked.Add(static_cast<PopUp*>(this), &PopUp::DisablePopUp);
+}
+
+void TypeOfRaceWindow::Start() {
+  GetLevelsProgress();
+  SetCareerProgress();
+  DisablePopUp();
+}
+
+void TypeOfRaceWindow::OnEnable() {
+  GetLevelsProgress();
+  SetCareerProgress();
+}
+
+void TypeOfRaceWindow::OnDisable() { MenuUIEvents::SendCancelTypeOfRaceButtonClicked(); }
+
+void TypeOfRaceWindow::OnDestroy() {
+  MenuUIEvents::OnTypeOfRaceButtonClicked.Remove(static_cast<PopUp*>(this), &PopUp::EnablePopUp);
+  MenuUIEvents::OnCancelTypeOfRaceButtonClicked.Remove(static_cast<PopUp*>(this), &PopUp::DisablePopUp);
+}
+
+void TypeOfRaceWindow::ShowLevelsWindow() {
+  MenuUIEvents::SendLevelsWindowButtonClicked();
+  MenuUIEvents::SendCancelTypeOfRaceButtonClicked();
+}
+
+int TypeOfRaceWindow::GetLevelsProgress() {
+  const int n = Keys::Get(Keys::kLevelsInProgress) - 1;
+  if (qm::Text* label = _levelsProgress.get())
+    label->text = std::to_string(n) + "/" + std::to_string(TotalLevels);
+  return n;
+}
+
+void TypeOfRaceWindow::SetCareerProgress() {
+  // Consecutive finished levels from the first, plus one: the level in progress. The count
+  // stops at the first gap even when later levels are finished.
+  int k = 0;
+  bool finished = true;
+  while (finished) {
+    finished = Keys::Has(Keys::Completed(k));
+    ++k;
+  }
+  Keys::Set(Keys::kLevelsInProgress, k);
+}
+
+// ---- LevelsWindow ----------------------------------------------------------------------------
+void LevelsWindow::Start() {
+  MenuUIEvents::OnLevelsWindowButtonClicked.Add(static_cast<PopUp*>(this), &PopUp::EnablePopUp);
+  MenuUIEvents::OnCancelLevelsWindowButtonClicked.Add(static_cast<PopUp*>(this), &PopUp::DisablePopUp);
+  subscribed_ = true;
+  DisablePopUp();
+}
+
+void LevelsWindow::OnDestroy() {
+  if (!subscribed_) return;
+  MenuUIEvents::OnLevelsWindowButtonClicked.Remove(static_cast<PopUp*>(this), &PopUp::EnablePopUp);
+  MenuUIEvents::OnCancelLevelsWindowButtonClicked.Remove(static_cast<PopUp*>(this), &PopUp::DisablePopUp);
+}
+
+// ---- LevelGUI --------------------------------------------------------------------------------
+void LevelGUI::Start() {
+  EvaluateState();
+  ApplyLook();
+}
+
+void LevelGUI::OnDestroy() {
+  if (!listening_) return;
+  if (auto* b = GetComponent<qm::Button>()) b->onClick.RemoveListeners(this);
+}
+
+void LevelGUI::EvaluateState() {
+  if (Keys::Has(Keys::Completed(level - 1))) state = LevelState::Completed;
+  if (level != 1 && !Keys::Has(Keys::Completed(level - 2))) state = LevelState::Locked;
+  if (qm::Text* t = _levelText.get()) t->text = std::to_string(level);
+  ShowStars();
+  if (state != LevelState::Locked && !listening_) {
+    if (auto* b = GetComponent<qm::Button>()) {
+      b->onClick.AddListener(this, [this] { OnLevelClicked(); });
+      listening_ = true;
+    }
+  }
+}
+
+void LevelGUI::ShowStars() {
+  const int earned = qm::Prefs::GetInt(Keys::Star(level - 1), 0);
+  for (std::size_t i = 0; i < _stars.size(); ++i) {
+    qm::Image* star = _stars[i].get();
+    if (!star) continue;
+    const bool on = static_cast<int>(i) < earned;
+    star->sprite = on ? _levelGUIData.activeStar : _levelGUIData.disabledStar;
+    star->color = on ? _levelGUIData.activeStarColor : _levelGUIData.disabledStarColor;
+  }
+}
+
+void LevelGUI::ApplyLook() {
+  qm::Image* fg = _foreground.get();
+  switch (state) {
+    case LevelState::Completed:
+      if (fg) {
+        fg->sprite = _levelGUIData.defaultForeground;
+        fg->color = _levelGUIData.completedColor;
+      }
+      break;
+    case LevelState::InProgress:
+      if (fg) {
+        fg->sprite = _levelGUIData.inProgressForeground;
+        fg->color = _levelGUIData.inProgressColor;
+      }
+      break;
+    case LevelState::Locked:
+      if (fg) {
+        fg->sprite = _levelGUIData.lockedForeground;
+        fg->color = _levelGUIData.lockedColor;
+      }
+      if (auto* b = GetComponent<qm::Button>()) b->SetInteractable(false);
+      if (!_showNumber)
+        if (qm::Text* t = _levelText.get()) t->text.clear();
+      break;
+  }
+}
+
+void LevelGUI::OnLevelClicked() { SceneEvents::SendActivateLevels(level); }
+
+// ---- OnlineMode ------------------------------------------------------------------------------
+void OnlineMode::ActivateOnline() {
+  if (qm::Image* img = _imageToChange.get()) img->sprite = _unlockedImage;
+}
+
+}  // namespace Quillmoor::Menu
+
+QM_REGISTER_COMPONENT(OnlineRandomizer);
+
+void OnlineRandomizer::OnEnable() {
+  const int lo = std::min(_minimumOnline, _maximumOnline);
+  const int hi = std::max(_minimumOnline, _maximumOnline);
+  const int n = qm::Random::Range(lo, hi + 1);  // both ends included
+  if (qm::Text* t = _onlineText.get()) t->text = Quillmoor::Ads::FormatComposite(_onlineTemplate, n);
+}

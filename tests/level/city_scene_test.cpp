@@ -1,0 +1,87 @@
+// The driving scene as its file wires it, with the placeholder career's first level: the play
+// mode's group, the car at the level's start with the cameras on it, a death zone losing the
+// level, and the flip button.
+
+#include <gtest/gtest.h>
+
+#include "camera/smooth_follow.h"
+#include "game_world.h"
+#include "level/parking.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/graphic.h"
+
+namespace Quillmoor::Testing {
+namespace {
+
+class CitySceneTest : public GameWorldTest {
+ protected:
+  void Load() {
+    Start("fill=0");
+    StartScene("City");
+    Frame();
+    Frame();  // the car is spawned on the first frame; the cameras find it at its end
+    car = qm::GameObject::FindWithTag("Player");
+    ASSERT_NE(car, nullptr);
+  }
+  static bool Active(const char* name) { return qm::GameObject::Find(name) != nullptr; }
+
+  qm::GameObject* car = nullptr;
+};
+
+TEST_F(CitySceneTest, AFreshStorePlaysCareerLevelOneFromItsStart) {
+  Load();
+  EXPECT_TRUE(Active("CareerGroup"));
+  EXPECT_FALSE(Active("FreeDriveGroup"));
+  EXPECT_FALSE(Active("OnlineGroup"));
+  EXPECT_FALSE(Active("NightGroup"));
+  EXPECT_TRUE(Active("Level1"));
+  // The car stands at level one's start marker (the level's first child).
+  const qm::Transform* start = qm::GameObject::Find("Level1")->transform()->GetChild(0);
+  EXPECT_NEAR(car->transform()->position().z, start->position().z, 0.2f);
+  EXPECT_NEAR(car->transform()->position().x, start->position().x, 0.05f);
+  ASSERT_NE(qm::GameObject::FindWithTag("Manager"), nullptr);
+  EXPECT_FALSE(Active("FinishPanel"));
+  EXPECT_FALSE(Active("FailedPanel"));
+  EXPECT_TRUE(Active("Controller"));
+  auto* follow = qm::GameObject::Find("Main Camera")->GetComponent<SmoothFollow>();
+  ASSERT_NE(follow, nullptr);
+  EXPECT_EQ(follow->target(), car->transform()) << "the chase camera follows the spawned car";
+}
+
+TEST_F(CitySceneTest, NightTrafficStartsTheCarAtTheDefaultSpawnWithNoReferee) {
+  prefs.store.SetString("CurrentScene", "Night");
+  Load();
+  EXPECT_TRUE(Active("NightGroup"));
+  EXPECT_FALSE(Active("CareerGroup"));
+  EXPECT_EQ(qm::GameObject::FindWithTag("Manager"), nullptr);
+  EXPECT_NEAR(car->transform()->position().z, qm::GameObject::Find("DefaultSpawn")->transform()->position().z, 0.2f);
+}
+
+TEST_F(CitySceneTest, DrivingIntoTheWaterLosesTheLevelSayingWhy) {
+  Load();
+  qm::GameObject* pond = qm::GameObject::FindWithTag("DeathZone");
+  ASSERT_NE(pond, nullptr);
+  car->GetComponent<qm::Rigidbody>()->SetVelocity({});
+  car->transform()->SetPosition(pond->transform()->position() + qm::Vector3{0, 0.3f, 0});
+  ASSERT_TRUE(RunUntil([] { return Active("FailedPanel"); }, 1.0));
+  EXPECT_FALSE(Active("Controller"));
+  EXPECT_TRUE(car->GetComponent<qm::Rigidbody>()->isKinematic);
+  EXPECT_EQ(prefs.store.GetInt("TotalFailed"), 1);
+  EXPECT_EQ(qm::GameObject::Find("FailedReason")->GetComponent<qm::Text>()->text, "YOU LEFT THE ROAD");
+  EXPECT_EQ(qm::GameObject::Find("FailedTouches")->GetComponent<qm::Text>()->text, "0");
+  Run(1.0);
+  EXPECT_EQ(prefs.store.GetInt("TotalFailed"), 1);
+}
+
+TEST_F(CitySceneTest, TheFlipButtonRightsACarOnItsRoof) {
+  Load();
+  qm::Transform* t = car->transform();
+  t->SetPositionAndRotation(t->position() + qm::Vector3{0, 1.5f, 0}, qm::Quaternion::Euler(0, 0, 180));
+  car->GetComponent<qm::Rigidbody>()->SetAngularVelocity({});
+  Frame();
+  ASSERT_TRUE(Click("FlipButton"));
+  EXPECT_GT(qm::Vector3::Dot(t->up(), qm::Vector3::up()), 0.99f);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Testing

@@ -1,0 +1,188 @@
+// Setting up the driving scene: the play mode's group, the stored level with its start, and
+// the chosen car from the templates of a resource folder.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/keys.h"
+#include "level/hazards.h"
+#include "level/level_setup.h"
+#include "level_fixture.h"
+#include "platform/core/reflect.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace Quillmoor::testing {
+namespace {
+
+using Game::InstantiateCar;
+using Game::LevelsSetup;
+using Game::ModeSetter;
+
+class SetupTest : public LevelWorld {};
+
+TEST_F(SetupTest, TheStoredModeSwitchesOnItsGroupOnly) {
+  const struct { const char* stored; int active; } cases[] = {
+      {nullptr, 1},      // absent: career
+      {"Night", 3},
+      {"Online", 2},
+      {"City", 0},
+      {"levels", 0},     // wrong case: free driving
+      {"Garage", 0},     // a scene, not a mode
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(absent)");
+    if (c.stored)
+      store.SetString("CurrentScene", c.stored);
+    else
+      store.DeleteKey("CurrentScene");
+    std::vector<qm::GameObject*> groups;
+    for (const char* name : {"FreeDriveGroup", "CareerGroup", "OnlineGroup", "NightGroup"})
+      groups.push_back(qm::GameObject::Create(name));
+    qm::GameObject* host = qm::GameObject::Create("ModeSetter");
+    host->SetActive(false);
+    auto* setter = host->AddComponent<ModeSetter>();
+    setter->_freemodeAssets = {groups[0]};
+    setter->_levelsAssets = {groups[1]};
+    setter->_onlineAssets = {groups[2]};
+    setter->_nightAssets = {groups[3]};
+    host->SetActive(true);  // Awake applies the mode
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(groups[static_cast<std::size_t>(i)]->activeSelf(), i == c.active) << i;
+    for (qm::GameObject* g : groups) world.DestroyImmediate(g);
+    world.DestroyImmediate(host);
+  }
+}
+
+class LevelsSetupTest : public LevelWorld {
+ protected:
+  // `count` levels under a LevelsSetup, inactive, each with a start marker; and a spawner.
+  void Build(int count) {
+    spawner = qm::GameObject::Create("CarSpawner")->AddComponent<InstantiateCar>();
+    spawner->SetEnabled(false);  // no car templates here
+    defaultSpawn = qm::GameObject::Create("DefaultSpawn")->transform();
+    spawner->spawnTransform = defaultSpawn;
+    host = qm::GameObject::Create("Levels");
+    host->SetActive(false);
+    for (int i = 0; i < count; ++i) {
+      qm::GameObject* level = qm::GameObject::Create("Level" + std::to_string(i + 1), host->transform());
+      level->SetActive(false);
+      qm::GameObject::Create("Start", level->transform())->transform()->SetPosition({0, 0, 10.0f * static_cast<float>(i)});
+      qm::GameObject::Create("Referee", level->transform());
+    }
+    setup = host->AddComponent<LevelsSetup>();  // finds the spawner by type
+  }
+  qm::GameObject* Level(int i) const { return host->transform()->GetChild(i)->gameObject(); }
+
+  InstantiateCar* spawner = nullptr;
+  qm::Transform* defaultSpawn = nullptr;
+  qm::GameObject* host = nullptr;
+  LevelsSetup* setup = nullptr;
+};
+
+TEST_F(LevelsSetupTest, TheStoredLevelIsSwitchedOnAndTheCarStartsAtItsStart) {
+  store.SetInt("LevelID", 2);
+  Build(4);
+  host->SetActive(true);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Level(i)->activeSelf(), i == 2) << i;
+  EXPECT_EQ(spawner->spawnTransform.get(), Level(2)->transform()->GetChild(0));
+}
+
+TEST_F(LevelsSetupTest, AnIndexOutsideTheCareerIsResetForGoodAndLevelZeroPlays) {
+  for (int stored : {12, 10, -1}) {
+    SCOPED_TRACE(stored);
+    store.SetInt("LevelID", stored);
+    Build(10);
+    host->SetActive(true);
+    EXPECT_EQ(store.GetInt("LevelID"), 0);
+    EXPECT_TRUE(Level(0)->activeSelf());
+    EXPECT_FALSE(Level(9)->activeSelf());
+    EXPECT_EQ(spawner->spawnTransform.get(), Level(0)->transform()->GetChild(0));
+    for (qm::GameObject* root : world.RootObjects(world.activeScene())) world.DestroyImmediate(root);
+  }
+}
+
+TEST_F(LevelsSetupTest, ALevelTheContainerDoesNotHaveLeavesTheSpawnPoint) {
+  store.SetInt("LevelID", 3);
+  Build(2);
+  host->SetActive(true);
+  EXPECT_FALSE(Level(0)->activeSelf());
+  EXPECT_FALSE(Level(1)->activeSelf());
+  EXPECT_EQ(spawner->spawnTransform.get(), defaultSpawn);
+  EXPECT_EQ(store.GetInt("LevelID"), 3) << "within the career's ten: kept";
+}
+
+// Car templates in a content folder of the test's own.
+class InstantiateCarTest : public LevelWorld {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qm-level-cars-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    previousRoot = qm::Assets::ContentRoot();
+    qm::Assets::SetContentRoot(root);
+    // B is no car: skipped without shifting the others.
+    Write("A", true);
+    Write("B", false);
+    Write("C", true);
+  }
+  void TearDown() override {
+    qm::Assets::SetContentRoot(previousRoot);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  void Write(const std::string& name, bool car) {
+    std::filesystem::create_directories(root + "/Prefabs/Cars");
+    std::ofstream(root + "/Prefabs/Cars/" + name + ".json")
+        << R"({"prefab": ")" << name << R"(", "objects": [{"id": "root", "name": ")" << name
+        << R"(", "tag": "Player", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}})"
+        << (car ? R"(, {"type": "VehicleController2017"})" : "") << "]}]}";
+  }
+  std::string Spawned() {
+    auto* spawnAt = qm::GameObject::Create("Spawn")->transform();
+    spawnAt->SetPositionAndRotation({5, 0.5f, -7}, qm::Quaternion::Euler(0, 90, 0));
+    auto* spawner = qm::GameObject::Create("CarSpawner")->AddComponent<InstantiateCar>();
+    spawner->spawnTransform = spawnAt;
+    Frame();
+    qm::GameObject* car = spawner->spawnedCar();
+    if (!car) return "(none)";
+    EXPECT_EQ(car->transform()->position(), qm::Vector3(5, 0.5f, -7));
+    EXPECT_NEAR(car->transform()->eulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_NE(car->GetComponent<Game::DeathZoneCollision>(), nullptr) << "every car reports death zones";
+    return car->name();
+  }
+
+  int CarIndexWarnings() const {
+    int n = 0;
+    for (const auto& e : log.entries())
+      if (e.level == qm::LogLevel::Warning && e.text.find("CarIndex") != std::string::npos) ++n;
+    return n;
+  }
+
+  std::string root, previousRoot;
+};
+
+TEST_F(InstantiateCarTest, TheStoredCarIndexPicksAmongTheCarTemplatesOnly) {
+  const struct { int stored; const char* want; bool warns; } cases[] = {
+      {-100, "A(Clone)", false},  // marker: key absent
+      {0, "A(Clone)", false},
+      {1, "C(Clone)", false},
+      {2, "A(Clone)", true},     // beyond the two cars
+      {-1, "A(Clone)", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    if (c.stored == -100)
+      store.DeleteKey("CarIndex");
+    else
+      store.SetInt("CarIndex", c.stored);
+    const int warnings = CarIndexWarnings();
+    EXPECT_EQ(Spawned(), c.want);
+    EXPECT_EQ(CarIndexWarnings() - warnings, c.warns ? 1 : 0);
+  }
+  EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "stored CarIndex 2 is outside the 2 car templates; spawning car 0"));
+}
+
+}  // namespace
+}  // namespace Quillmoor::testing

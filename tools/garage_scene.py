@@ -1,0 +1,584 @@
+#!/usr/bin/env python3
+"""Writes the garage menu's content: the "Garage" scene, its camera rig animations and the
+materials of the garage room.
+
+    python3 tools/garage_scene.py            # from the repository root
+
+Writes content/scenes/Garage.json, content/anim/GarageCamera.controller.json,
+content/anim/GarageCamera<Viewpoint>.clip.json and content/materials/garage_*.json.
+Edit the tables below (cars, viewpoints, levels, texts) and run it again; commit its output.
+"""
+
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+# ---- the car list: same order as the templates in Prefabs/Cars (sorted by file name) -------
+# Stats are 0..1 bars. The last car is the special car and the one before it the offer car:
+# both are unlocked by a rewarded video; the others are bought with coins.
+CARS = [
+    {"name": "HATCHBACK", "price": 0, "speed": 0.55, "acceleration": 0.60, "handling": 0.80, "braking": 0.65},
+    {"name": "PICKUP", "price": 1500, "speed": 0.60, "acceleration": 0.55, "handling": 0.50, "braking": 0.60},
+    {"name": "ROADSTER", "price": 4000, "speed": 0.95, "acceleration": 0.90, "handling": 0.75, "braking": 0.80},
+    {"name": "SALOON", "price": 2500, "speed": 0.75, "acceleration": 0.65, "handling": 0.70, "braking": 0.75},
+    {"name": "SUV", "price": 3000, "speed": 0.70, "acceleration": 0.60, "handling": 0.55, "braking": 0.70},
+    {"name": "VAN", "price": 3500, "speed": 0.50, "acceleration": 0.45, "handling": 0.45, "braking": 0.55},
+]
+# Stable store keys of the two rewarded-unlock gates (never change them: players' unlocks
+# are stored under these).
+OFFER_GATE_KEY = "7d4c1a52-3e8f-4b6a-9c21-5f0e8d9b2a14"
+SPECIAL_GATE_KEY = "c2a9e617-58d4-4f0b-a3e7-19b6d4c08f53"
+
+DAILY_REWARD_COINS = 250
+DAILY_REWARD_HOURS = 24
+LEVELS = 10
+
+# ---- camera viewpoints: yaw and pitch of the camera (degrees), distance, looked-at point ---
+CAR_TARGET = (0.0, 0.75, 0.0)
+DRIVER_SPOT = (2.55, 0.2, -0.35)
+VIEWPOINTS = {
+    #            yaw    pitch  radius  look at
+    "Launch":    (-35.0, 30.0, 11.0, CAR_TARGET),
+    "Start":     (18.0, 13.0, 6.2, CAR_TARGET),
+    "Orbit":     (78.0, 16.0, 6.4, CAR_TARGET),
+    "Character": (-4.0, 6.0, 3.6, (DRIVER_SPOT[0], 1.05, DRIVER_SPOT[2])),
+    "Finish":    (30.0, 6.0, 4.6, CAR_TARGET),
+}
+# Each move flies from the first viewpoint to the second.
+MOVES = {"Launch": ("Launch", "Launch", 0.1), "Start": ("Launch", "Start", 1.6), "Orbit": ("Start", "Orbit", 1.2),
+         "Character": ("Start", "Character", 1.2), "Finish": ("Start", "Finish", 1.0)}
+
+# ---- colours -------------------------------------------------------------------------------
+WHITE = [1, 1, 1, 1]
+PANEL = [0.10, 0.12, 0.16, 0.94]
+PANEL_LIGHT = [0.18, 0.21, 0.27, 1]
+ACCENT = [0.96, 0.76, 0.22, 1]
+GREEN = [0.20, 0.72, 0.36, 1]
+BLUE = [0.22, 0.52, 0.90, 1]
+RED = [0.86, 0.26, 0.24, 1]
+GREY = [0.42, 0.45, 0.50, 1]
+DIM = [0.72, 0.76, 0.83, 1]
+BACKDROP = [0.02, 0.03, 0.05, 0.72]
+
+
+# ---- scene-file helpers ---------------------------------------------------------------------
+def obj(oid, comps=None, children=None, name=None, active=True, transform=None, tag=None, comment=None):
+    o = {"id": oid}
+    if name and name != oid:
+        o["name"] = name
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if comment:
+        o["comment"] = comment
+    if transform:
+        o["transform"] = transform
+    o["components"] = comps or []
+    if children:
+        o["children"] = children
+    return o
+
+
+def comp(ctype, **fields):
+    c = {"type": ctype}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def ref(oid, component=None):
+    r = {"ref": oid}
+    if component:
+        r["component"] = component
+    return r
+
+
+def asset(path):
+    return {"asset": path}
+
+
+def call(target, component, method, *args):
+    return {"target": target, "component": component, "method": method, "args": list(args)}
+
+
+def rt(amin, amax=None, pos=(0, 0), size=(0, 0), pivot=None):
+    f = {"anchorMin": list(amin), "anchorMax": list(amax or amin), "anchoredPosition": list(pos),
+         "sizeDelta": list(size)}
+    if pivot:
+        f["pivot"] = list(pivot)
+    return comp("RectTransform", **f)
+
+
+def stretch(inset=0):
+    return rt((0, 0), (1, 1), (0, 0), (-2 * inset, -2 * inset))
+
+
+def image(color, sprite=None, sliced=False, raycast=True, **extra):
+    f = {"color": color}
+    if sprite:
+        f["sprite"] = asset("sprites/" + sprite)
+    if sliced:
+        f["type"] = 1
+    if not raycast:
+        f["raycastTarget"] = False
+    f.update(extra)
+    return comp("Image", **f)
+
+
+def text(s, size, align=4, color=WHITE):
+    return comp("Text", text=s, fontSize=size, alignment=align, color=color, raycastTarget=False)
+
+
+def label(oid, s, size, rect=None, align=4, color=WHITE, name=None, active=True):
+    return obj(oid, [rect or stretch(), text(s, size, align, color)], name=name, active=active)
+
+
+def button(oid, rect, color, caption=None, size=30, onclick=None, name=None, sprite="roundedPanel", extra=None,
+           children=None, active=True, caption_color=WHITE):
+    comps = [rect, image(color, sprite, sliced=(sprite == "roundedPanel")),
+             comp("Button", targetGraphic=ref(oid), onClick=onclick or [])]
+    comps += extra or []
+    kids = []
+    if caption is not None:
+        kids.append(label(oid + "Label", caption, size, color=caption_color))
+    kids += children or []
+    return obj(oid, comps, kids, name=name, active=active)
+
+
+def panel(oid, rect, color=PANEL, children=None, name=None, active=True, extra=None, raycast=True):
+    return obj(oid, [rect, image(color, "roundedPanel", sliced=True, raycast=raycast)] + (extra or []), children,
+               name=name, active=active)
+
+
+def window(oid, name, size, title, content, close_calls, active=True, extra=None, backdrop=True, pos=(0, 0)):
+    """A centred window over a dimmed backdrop, with a title and a close button."""
+    kids = [
+        label(oid + "Title", title, 40, rt((0.5, 1), pos=(0, -46), size=(size[0] - 120, 56))),
+        button(oid + "Close", rt((1, 1), pos=(-44, -44), size=(64, 64)), RED, "X", 32, close_calls, name="CloseButton"),
+    ] + content
+    win = panel(oid + "Panel", rt((0.5, 0.5), pos=pos, size=size), PANEL, kids)
+    comps = [stretch()] + ([image(BACKDROP)] if backdrop else []) + (extra or [])
+    return obj(oid, comps, [win], name=name, active=active)
+
+
+def write(path, doc):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+# ---- the garage room ------------------------------------------------------------------------
+def material(name, color, gloss=0.3, emission=None, shader="standard"):
+    m = {"shader": shader, "colors": {"_Color": color}}
+    if shader == "standard":
+        m["floats"] = {"_Glossiness": gloss}
+    if emission:
+        m["colors"]["_EmissionColor"] = emission
+    write("materials/garage_%s.json" % name, m)
+    return asset("materials/garage_" + name)
+
+
+def mesh(oid, primitive, shape, mat, position, rotation=None, shadows=True, name=None):
+    t = {"position": list(position)}
+    if rotation:
+        t["rotation"] = list(rotation)
+    return obj(oid, [comp("MeshFilter", primitive=primitive, shape=shape),
+                     comp("MeshRenderer", materials=[mat], castShadows=shadows)], name=name, transform=t)
+
+
+def room():
+    floor = material("floor", [0.16, 0.17, 0.2, 1], 0.55)
+    wall = material("wall", [0.22, 0.24, 0.29, 1], 0.1)
+    stripe = material("stripe", [0.95, 0.72, 0.18, 1], 0.2, emission=[0.5, 0.36, 0.06, 1])
+    platform = material("platform", [0.3, 0.32, 0.37, 1], 0.7)
+    rim = material("rim", [0.3, 0.6, 1.0, 1], 0.2, emission=[0.25, 0.55, 1.0, 1])
+    lamp = material("lamp", [1, 1, 1, 1], 0.1, emission=[1.6, 1.55, 1.4, 1])
+    objs = [
+        mesh("floor", "plane", {"size": [60, 1, 60]}, floor, (0, 0, 0), shadows=False, name="Floor"),
+        mesh("backWall", "box", {"size": [40, 10, 0.4]}, wall, (0, 5, 9), name="BackWall"),
+        mesh("leftWall", "box", {"size": [0.4, 10, 30]}, wall, (-11, 5, 0), name="LeftWall"),
+        mesh("rightWall", "box", {"size": [0.4, 10, 30]}, wall, (11, 5, 0), name="RightWall"),
+        mesh("wallStripe", "box", {"size": [40, 0.25, 0.1]}, stripe, (0, 2.2, 8.75), shadows=False, name="WallStripe"),
+        mesh("platform", "cylinder", {"radius": 3.4, "height": 0.2, "segments": 48}, platform, (0, 0.1, 0),
+             name="Platform"),
+        mesh("platformRim", "cylinder", {"radius": 3.5, "height": 0.06, "segments": 48}, rim, (0, 0.03, 0),
+             shadows=False, name="PlatformRim"),
+        mesh("lampBar1", "box", {"size": [5, 0.08, 0.3]}, lamp, (0, 6.5, -1.5), shadows=False, name="LampBar"),
+        mesh("lampBar2", "box", {"size": [5, 0.08, 0.3]}, lamp, (0, 6.5, 1.5), shadows=False, name="LampBar"),
+        obj("sun", [comp("Light", type=1, intensity=0.55, color=[0.9, 0.93, 1.0], shadows=2)], name="RoomLight",
+            transform={"rotation": [58, 25, 0]}),
+        obj("spotFront", [comp("Light", type=0, intensity=2.2, range=16, spotAngle=55, color=[1, 0.96, 0.88])],
+            name="SpotFront", transform={"position": [0, 6.4, -3.5], "rotation": [62, 0, 0]}),
+        obj("spotBack", [comp("Light", type=0, intensity=1.6, range=16, spotAngle=60, color=[0.85, 0.9, 1])],
+            name="SpotBack", transform={"position": [0, 6.4, 3.5], "rotation": [118, 0, 0]}),
+        obj("rimLight", [comp("Light", type=2, intensity=1.4, range=7, color=[0.3, 0.6, 1.0])], name="RimLight",
+            transform={"position": [0, 0.4, 0]}),
+    ]
+    return objs
+
+
+# ---- camera rig animation -------------------------------------------------------------------
+def pose(vp):
+    yaw, pitch, radius, look = VIEWPOINTS[vp]
+    y, p = math.radians(yaw), math.radians(pitch)
+    fwd = (math.sin(y) * math.cos(p), -math.sin(p), math.cos(y) * math.cos(p))
+    pos = [round(look[i] - fwd[i] * radius, 4) for i in range(3)]
+    drag_x = (yaw - 180) % 360
+    return pos, [pitch, yaw, 0], radius, drag_x, -pitch
+
+
+def camera_animation():
+    states = []
+    transitions = []
+    for state, (a, b, length) in MOVES.items():
+        p0, e0, _, _, _ = pose(a)
+        p1, e1, r1, dx1, dy1 = pose(b)
+        keys_p, keys_e = [], []
+        steps = 8
+        for i in range(steps + 1):
+            t = i / steps
+            s = t * t * (3 - 2 * t)  # ease in and out
+            keys_p.append([round(length * t, 4), [round(p0[k] + (p1[k] - p0[k]) * s, 4) for k in range(3)]])
+            keys_e.append([round(length * t, 4), [round(e0[k] + (e1[k] - e0[k]) * s, 4) for k in range(3)]])
+        clip = {
+            "name": "GarageCamera" + state, "length": length, "wrapMode": "Once",
+            "curves": [
+                {"path": "", "component": "Transform", "property": "localPosition", "keys": keys_p},
+                {"path": "", "component": "Transform", "property": "localEulerAngles", "keys": keys_e},
+                # The drag controller continues from where the move ends.
+                {"path": "", "component": "CameraDrag", "property": "_radius", "step": True, "keys": [[0, r1]]},
+                {"path": "", "component": "CameraDrag", "property": "_xAngle", "step": True,
+                 "keys": [[0, round(dx1, 4)]]},
+                {"path": "", "component": "CameraDrag", "property": "_yAngle", "step": True,
+                 "keys": [[0, round(dy1, 4)]]},
+            ],
+        }
+        write("anim/GarageCamera%s.clip.json" % state, clip)
+        states.append({"name": state, "clip": "anim/GarageCamera" + state})
+        # Once the move is over the rig holds still in a state without a clip, so a drag owns it.
+        states.append({"name": state + "Hold"})
+        transitions.append({"from": state, "to": state + "Hold", "hasExitTime": True, "exitTime": 1})
+    write("anim/GarageCamera.controller.json", {"states": states, "defaultState": "Launch", "transitions": transitions})
+
+
+# ---- interface ------------------------------------------------------------------------------
+def stats_panels():
+    panels = []
+    rows = [("speed", "SPEED"), ("acceleration", "ACCELERATION"), ("handling", "HANDLING"), ("braking", "BRAKING")]
+    for i, car in enumerate(CARS):
+        kids = []
+        for r, (key, caption) in enumerate(rows):
+            y = -28 - r * 44
+            pid = "stats%d%s" % (i, key)
+            kids.append(label(pid + "Caption", caption, 18, rt((0, 1), pos=(20, y), size=(170, 30), pivot=(0, 0.5)),
+                              align=3, color=DIM))
+            kids.append(obj(pid + "Back", [rt((0, 1), pos=(190, y), size=(150, 14), pivot=(0, 0.5)),
+                                           image(PANEL_LIGHT, "roundedPanel", True, False)],
+                            [obj(pid + "Fill", [stretch(), image(ACCENT, raycast=False, type=3, fillMethod=0,
+                                                                    fillAmount=car[key])], name="Fill")],
+                            name=caption.title() + "Bar"))
+        panels.append(panel("stats%d" % i, rt((0, 0), (1, 1)), [0, 0, 0, 0], kids, name="CarStats%d" % i,
+                            raycast=False))
+    return panels
+
+
+def hud():
+    main_buttons = [
+        obj("play", [rt((0.5, 0), pos=(0, 70), size=(300, 92)), image(GREEN, "roundedPanel", True),
+                     comp("Button", targetGraphic=ref("play"), onClick=[call("play", "PlayButton", "ShowTypeOfRace")]),
+                     comp("PlayButton")],
+            [label("playLabel", "PLAY", 46)], name="PlayButton"),
+        button("prevCar", rt((0, 0.5), pos=(70, 30), size=(96, 96)), WHITE, None,
+               onclick=[call("garage", "CarSelection", "SelectLeft")], name="PreviousCarButton", sprite="arrowLeft"),
+        button("nextCar", rt((1, 0.5), pos=(-70, 30), size=(96, 96)), WHITE, None,
+               onclick=[call("garage", "CarSelection", "SelectRight")], name="NextCarButton", sprite="arrowRight"),
+        button("settingsButton", rt((1, 1), pos=(-100, -48), size=(180, 64)), PANEL_LIGHT, "SETTINGS", 24,
+               [call("settings", "GameObject", "SetActive", True)], name="SettingsButton"),
+        button("dailyButton", rt((1, 1), pos=(-100, -128), size=(180, 64)), PANEL_LIGHT, None,
+               onclick=[call("dailyWindow", "GameObject", "SetActive", True)], name="DailyRewardButton",
+               children=[label("dailyCaption", "DAILY", 24),
+                         obj("dailyBadge", [rt((1, 1), pos=(-6, -6), size=(26, 26)), image(RED, "circle", raycast=False)],
+                             [label("dailyBadgeText", "!", 18)], name="RewardBadge", active=False)]),
+        button("characterButton", rt((1, 1), pos=(-100, -208), size=(180, 64)), PANEL_LIGHT, "DRIVER", 24,
+               [call("characterButton", "CameraSwitcher", "SwitchTo"),
+                call("menuEvents", "MenuUIEvents", "SendCanvasSelectionButtonClicked")], name="CharacterButton",
+               extra=[comp("CameraSwitcher", _camerasEnum=3)]),
+        button("viewFront", rt((1, 0), pos=(-170, 50), size=(120, 52)), PANEL_LIGHT, "FRONT", 20,
+               [call("viewFront", "CameraSwitcher", "SwitchTo")], name="FrontViewButton",
+               extra=[comp("CameraSwitcher", _camerasEnum=1)]),
+        button("viewSide", rt((1, 0), pos=(-40, 50), size=(120, 52)), PANEL_LIGHT, "SIDE", 20,
+               [call("viewSide", "CameraSwitcher", "SwitchTo")], name="SideViewButton",
+               extra=[comp("CameraSwitcher", _camerasEnum=2)]),
+        label("dragHint", "Drag to look around", 18, rt((1, 0), pos=(-105, 96), size=(260, 30)), color=DIM,
+              name="DragHint"),
+        label("carName", "", 40, rt((0.5, 0), pos=(0, 222), size=(600, 56)), name="CarName"),
+        panel("statsBox", rt((0, 0), pos=(190, 120), size=(360, 200)), PANEL, stats_panels(), name="CarStats"),
+    ]
+    coin = panel("coinPanel", rt((0, 1), pos=(130, -48), size=(220, 64)), PANEL,
+                 [obj("coinIcon", [rt((0, 0.5), pos=(36, 0), size=(40, 40)), image(ACCENT, "circle", raycast=False)],
+                      [label("coinIconText", "C", 24, color=[0.45, 0.3, 0, 1])], name="CoinIcon"),
+                  label("coinBalance", "0", 30, rt((0, 0), (1, 1), (30, 0), (-70, 0)), align=3, name="CoinBalance")],
+                 name="CoinPanel")
+    # Over a car that is not owned the lock takes the place of Play, below the car.
+    lock = obj("lockOverlay", [rt((0.5, 0), pos=(0, 110), size=(520, 150)), comp("CanvasGroup"), comp("Lock"),
+                               comp("LockedCarOffer", _carSelection=ref("garage"), _nameText=ref("carName"),
+                                    _priceText=ref("lockPrice"), _priceTemplate="{0} coins",
+                                    _videoText="Watch a video to unlock it", _ownedText="",
+                                    _buyButton=ref("buyCar"), _offerVideoButton=ref("watchOffer"),
+                                    _specialVideoButton=ref("watchSpecial"))],
+               [panel("lockPanel", stretch(), PANEL, [
+                   obj("lockIcon", [rt((0, 0.5), pos=(62, 0), size=(76, 76)), image(ACCENT, "lock", raycast=False)],
+                       name="LockIcon"),
+                   label("lockTitle", "LOCKED", 32, rt((0, 0.5), pos=(120, 24), size=(200, 44), pivot=(0, 0.5)), align=3),
+                   label("lockPrice", "", 20, rt((0, 0.5), pos=(120, -22), size=(200, 40), pivot=(0, 0.5)), align=3,
+                         color=DIM, name="LockPrice"),
+                   button("buyCar", rt((1, 0.5), pos=(-110, 0), size=(190, 84)), ACCENT, "BUY", 32, [], name="BuyCarButton",
+                          caption_color=[0.12, 0.1, 0.05, 1],
+                          extra=[comp("BuyCarButton", _carSelection=ref("garage"))]),
+                   button("watchOffer", rt((1, 0.5), pos=(-110, 0), size=(190, 84)), BLUE, "WATCH VIDEO", 22,
+                          [call("watchOffer", "RewardedConstraint", "WatchAd")], name="WatchVideoButton",
+                          extra=[comp("RewardedConstraint", _adInitializator=ref("transition", "AdInitializator"),
+                                      _hash=OFFER_GATE_KEY,
+                                      _adWatchFinished=[call("garage", "CarSelection", "UnlockOfferCar")])]),
+                   button("watchSpecial", rt((1, 0.5), pos=(-110, 0), size=(190, 84)), BLUE, "WATCH VIDEO", 22,
+                          [call("watchSpecial", "RewardedConstraint", "WatchAd")], name="WatchVideoButton",
+                          extra=[comp("RewardedConstraint", _adInitializator=ref("transition", "AdInitializator"),
+                                      _hash=SPECIAL_GATE_KEY,
+                                      _adWatchFinished=[call("garage", "CarSelection", "UnlockSpecialCar")])]),
+               ], raycast=True)], name="LockOverlay")
+    menu_hud = obj("menuHud", [stretch(), comp("CanvasGroup"), comp("FadeInAnimation", _timeToActivate=0, _timeToFade=0.4)],
+                   [coin, obj("mainButtons", [stretch()], main_buttons, name="MainButtons"), lock], name="MenuHud")
+    return menu_hud
+
+
+def race_types():
+    def card(oid, name, x, color, title, subtitle, onclick, extra_children=None, extra=None):
+        kids = [label(oid + "Title", title, 32, rt((0.5, 1), pos=(0, -150), size=(230, 44))),
+                label(oid + "Sub", subtitle, 18, rt((0.5, 1), pos=(0, -190), size=(230, 60)), color=DIM)]
+        kids += extra_children or []
+        return obj(oid, [rt((0.5, 0.5), pos=(x, -30), size=(250, 330)), image(color, "roundedPanel", True),
+                         comp("Button", targetGraphic=ref(oid), onClick=onclick)] + (extra or []),
+                   [obj(oid + "Icon", [rt((0.5, 1), pos=(0, -70), size=(100, 100)),
+                                       image([1, 1, 1, 0.9], "steeringWheel" if oid != "careerCard" else "star",
+                                             raycast=False)], name="Icon")] + kids, name=name)
+
+    finish = call("finishView", "CameraSwitcher", "SwitchTo")
+    content = [
+        card("careerCard", "CareerButton", -405, [0.2, 0.45, 0.75, 1], "CAREER", "10 parking levels",
+             [call("typeOfRace", "TypeOfRaceWindow", "ShowLevelsWindow")],
+             [label("careerProgress", "0/10", 30, rt((0.5, 0), pos=(0, 40), size=(200, 40)), color=ACCENT,
+                    name="CareerProgress")]),
+        card("freeCard", "FreeDriveButton", -135, [0.2, 0.55, 0.4, 1], "FREE DRIVE", "The city with traffic",
+             [finish, call("loader", "SceneLoader", "ActivateTraffic"), call("loader", "SceneLoader", "LoadCity")]),
+        card("onlineCard", "OnlineButton", 135, [0.55, 0.3, 0.7, 1], "ONLINE", "Drive with others",
+             [finish, call("onlineCard", "OnlineMode", "ActivateOnline"), call("loader", "SceneLoader", "ActivateOnline"),
+              call("loader", "SceneLoader", "LoadCity")],
+             [label("onlineCount", "", 20, rt((0.5, 0), pos=(0, 40), size=(230, 34)), color=ACCENT, name="OnlineCount")],
+             extra=[comp("OnlineMode", _imageToChange=ref("onlineCardIcon"), _unlockedImage=asset("sprites/steeringWheel")),
+                    comp("OnlineRandomizer", _minimumOnline=800, _maximumOnline=2400, _onlineTemplate="{0} playing",
+                         _onlineText=ref("onlineCount"))]),
+        card("nightCard", "NightButton", 405, [0.16, 0.2, 0.4, 1], "NIGHT", "Traffic after dark",
+             [finish, call("loader", "SceneLoader", "ActivateNightTraffic"), call("loader", "SceneLoader", "LoadCity")]),
+    ]
+    return window("typeOfRace", "TypeOfRaceWindow", (1150, 520), "CHOOSE A MODE", content,
+                  [call("typeOfRace", "TypeOfRaceWindow", "DisablePopUp")],
+                  extra=[comp("TypeOfRaceWindow", _levelsProgress=ref("careerProgress"))])
+
+
+def levels_window():
+    data = {"defaultForeground": asset("sprites/circle"), "lockedForeground": asset("sprites/lock"),
+            "inProgressForeground": asset("sprites/circle"), "activeStar": asset("sprites/star"),
+            "disabledStar": asset("sprites/star"), "completedColor": GREEN, "lockedColor": GREY,
+            "inProgressColor": ACCENT, "activeStarColor": ACCENT, "disabledStarColor": [0.3, 0.33, 0.4, 1]}
+    buttons = []
+    for n in range(1, LEVELS + 1):
+        col, row = (n - 1) % 5, (n - 1) // 5
+        oid = "level%d" % n
+        stars = [obj("%sStar%d" % (oid, s), [rt((0.5, 0), pos=(-40 + 40 * s, 30), size=(36, 36)),
+                                             image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
+                 for s in range(3)]
+        buttons.append(obj(oid, [
+            rt((0.5, 0.5), pos=(-380 + col * 190, 60 - row * 200), size=(160, 170)),
+            image(PANEL_LIGHT, "roundedPanel", True),
+            comp("Button", targetGraphic=ref(oid), onClick=[call("finishView", "CameraSwitcher", "SwitchTo"),
+                                                            call("loader", "SceneLoader", "LoadCity")]),
+            comp("LevelGUI", _levelGUIData=data, _foreground=ref(oid + "Fg"), _levelText=ref(oid + "Number"),
+                 _stars=[ref(s["id"]) for s in stars], _showNumber=False, level=n, state=1),
+        ], [obj(oid + "Fg", [rt((0.5, 1), pos=(0, -62), size=(92, 92)), image(ACCENT, "circle", raycast=False)],
+                name="Foreground"),
+            label(oid + "Number", str(n), 40, rt((0.5, 1), pos=(0, -62), size=(92, 92)), color=[0.1, 0.1, 0.12, 1],
+                  name="Number")] + stars, name="Level%d" % n))
+    return window("levels", "LevelsWindow", (1060, 560), "CAREER", buttons,
+                  [call("menuEvents", "MenuUIEvents", "SendCancelLevelsWindowButtonClicked")],
+                  extra=[comp("LevelsWindow", _levels=[ref("level%d" % n, "LevelGUI") for n in range(1, LEVELS + 1)])])
+
+
+def character_window():
+    content = [
+        label("driverName", "", 30, rt((0.5, 1), pos=(0, -116), size=(300, 44)), color=ACCENT, name="DriverName"),
+        button("prevDriver", rt((0, 0), pos=(70, 64), size=(80, 80)), WHITE, None,
+               onclick=[call("drivers", "CharacterSelection", "DecreaseIndex")], name="PreviousCharacterButton",
+               sprite="arrowLeft"),
+        button("nextDriver", rt((1, 0), pos=(-70, 64), size=(80, 80)), WHITE, None,
+               onclick=[call("drivers", "CharacterSelection", "IncreaseIndex")], name="NextCharacterButton",
+               sprite="arrowRight"),
+        label("driverHint", "Choose who drives", 20, rt((0.5, 0), pos=(0, 64), size=(200, 60)), color=DIM),
+    ]
+    return window("characterWindow", "CharacterWindow", (420, 300), "DRIVER", content,
+                  [call("menuEvents", "MenuUIEvents", "SendCancelCanvasSelectionButtonClicked"),
+                   call("viewFront", "CameraSwitcher", "SwitchTo")],
+                  extra=[comp("CanvasSelection")], backdrop=False, pos=(-400, 110))
+
+
+def daily_window():
+    content = [
+        obj("dailyIcon", [rt((0.5, 1), pos=(0, -150), size=(110, 110)), image(ACCENT, "circle", raycast=False)],
+            [label("dailyIconText", "+%d" % DAILY_REWARD_COINS, 30, color=[0.45, 0.3, 0, 1])], name="RewardIcon"),
+        label("dailyText", "Come back every day for %d free coins." % DAILY_REWARD_COINS, 24,
+              rt((0.5, 1), pos=(0, -240), size=(560, 40)), color=DIM),
+        label("dailyCountdown", "", 30, rt((0.5, 1), pos=(0, -290), size=(560, 44)), name="RewardCountdownText"),
+        button("claimReward", rt((0.5, 0), pos=(0, 60), size=(280, 76)), GREEN, "CLAIM", 32,
+               [call("dailyReward", "RewardCountdown", "ResetCountdown"),
+                call("wallet", "CoinWallet", "AddCoins", DAILY_REWARD_COINS),
+                call("claimReward", "GameObject", "SetActive", False),
+                call("dailyBadge", "GameObject", "SetActive", False)], name="ClaimRewardButton", active=False),
+    ]
+    return window("dailyWindow", "DailyRewardWindow", (640, 460), "DAILY REWARD", content,
+                  [call("dailyWindow", "GameObject", "SetActive", False)], active=False)
+
+
+def purchase_dialog():
+    content = [
+        label("purchaseText", "", 28, rt((0.5, 1), pos=(0, -130), size=(520, 90)), name="PurchaseText"),
+        button("confirmPurchase", rt((0.5, 0), pos=(-120, 60), size=(200, 72)), GREEN, "BUY", 30,
+               [call("purchase", "PurchaseConfirmationDialog", "Confirm")], name="ConfirmPurchaseButton"),
+        button("cancelPurchase", rt((0.5, 0), pos=(120, 60), size=(200, 72)), GREY, "CANCEL", 30,
+               [call("purchase", "PurchaseConfirmationDialog", "Cancel")], name="CancelPurchaseButton"),
+    ]
+    win = window("purchaseWindow", "PurchaseWindow", (600, 330), "BUY CAR", content,
+                 [call("purchase", "PurchaseConfirmationDialog", "Cancel")])
+    return obj("purchase", [stretch(), comp("PurchaseConfirmationDialog", _window=ref("purchaseWindow"),
+                                            _messageText=ref("purchaseText"),
+                                            _messageTemplate="Buy this car for {0} coins?")], [win],
+               name="PurchaseConfirmation")
+
+
+def purchase_message():
+    return panel("purchaseMessage", rt((0.5, 1), pos=(0, -130), size=(620, 70)), [0.55, 0.12, 0.12, 0.96],
+                 [label("purchaseMessageText", "", 26, name="PurchaseMessageText")], name="PurchaseMessage",
+                 raycast=False)
+
+
+def rate_window():
+    stars = []
+    for s in range(1, 6):
+        calls = [call("rateStar%d" % k, "Star", "SetActiveState" if k <= s else "SetDefaultState") for k in range(1, 6)]
+        calls.append(call("rateStar%d" % s, "Star", "SendNumber"))
+        stars.append(obj("rateStar%d" % s, [rt((0.5, 0.5), pos=(-160 + 80 * (s - 1), 10), size=(70, 70)),
+                                            image([0.3, 0.33, 0.4, 1], "star"),
+                                            comp("Button", targetGraphic=ref("rateStar%d" % s), onClick=calls),
+                                            comp("Star", _defaultStar=asset("sprites/star"),
+                                                 _activeStar=asset("sprites/star"), _defaultColor=[0.3, 0.33, 0.4, 1],
+                                                 _activeColor=ACCENT, _starNumber=s)], name="RateStar%d" % s))
+    content = [label("rateText", "Tell us how you like it", 24, rt((0.5, 1), pos=(0, -104), size=(520, 40)),
+                     color=DIM)] + stars + [
+        button("rateButton", rt((0.5, 0), pos=(0, 56), size=(300, 72)), GREEN, "RATE IN STORE", 28,
+               [call("rateButton", "LinkButton", "OpenRatePage"), call("rateWindow", "RatePopUp", "MarkRated")],
+               name="RateButton", extra=[comp("RateButton"), comp("LinkButton")])]
+    return window("rateWindow", "RateWindow", (620, 380), "ENJOYING THE GAME?", content,
+                  [call("rateWindow", "RatePopUp", "Close")],
+                  extra=[comp("RatePopUp", GarageMainButton=ref("mainButtons"), _minimumReturns=2)])
+
+
+def ad_warning():
+    return panel("adWarn", rt((0.5, 1), pos=(0, -48), size=(360, 60)), PANEL,
+                 [label("adWarnText", "", 24, name="AdWarnText")], name="AdWarnPanel", active=False, raycast=False)
+
+
+def scene():
+    cars = [{"Price": c["price"], "Name": c["name"]} for c in CARS]
+    objects = [
+        {"id": "transition", "prefab": "Prefabs/UI/SceneTransition"},
+        obj("loader", [comp("SceneLoader")], name="SceneLoader"),
+        obj("menuEvents", [comp("MenuUIEvents")], name="MenuUIEvents"),
+        obj("camera", [comp("Camera", fieldOfView=50, farClipPlane=200, clearFlags=2, clearColor=[0.06, 0.07, 0.09, 1]),
+                       comp("AudioListener"),
+                       # Screen effects the settings panel switches.
+                       {"type": "Bloom", "enabled": False, "fields": {"intensity": 0.9, "threshold": 0.7}},
+                       {"type": "SunShafts", "enabled": False}, {"type": "ColorGrading", "enabled": False},
+                       comp("Animator", controller=asset("anim/GarageCamera")),
+                       comp("CameraCinematicMovement"), comp("MainCamera"),
+                       comp("CameraDrag", _carTransform=ref("cameraTarget"), _ignorePointerOverInterface=True,
+                            _rotationSpeed=180, _radius=VIEWPOINTS["Launch"][2])],
+            name="Main Camera", tag="MainCamera", transform={"position": pose("Launch")[0], "rotation": pose("Launch")[1]},
+            comment="The garage camera rig: viewpoint moves (animator states named after the viewpoints), drags orbit the car."),
+        obj("settingsLoader", [comp("AudioSource", clip=asset("generated/ambient"), loop=True, playOnAwake=False,
+                                    volume=0.5),
+                               comp("SettingsLoader", AmbiantSound=ref("settingsLoader", "AudioSource"))],
+            name="SettingsLoader"),
+        obj("cameraTarget", [], name="CameraTarget", transform={"position": list(CAR_TARGET)}),
+        obj("startup", [comp("CameraGameStart", CameraSwitch=[call("viewFront", "CameraSwitcher", "SwitchTo")],
+                             ButtonEnabling=[call("menuHud", "FadeInAnimation", "ActivateAnimation")])],
+            name="StartupSequence"),
+        obj("finishView", [comp("CameraSwitcher", _camerasEnum=4)], name="FinishView"),
+    ] + room() + [
+        obj("carSpot", [], name="CarSpot", transform={"position": [0, 0.2, 0], "rotation": [0, 212, 0]}),
+        obj("driverSpot", [], name="DriverSpot", transform={"position": list(DRIVER_SPOT), "rotation": [0, 195, 0]}),
+        obj("garage", [comp("CarSelection", _carsTransform=ref("carSpot"), _carsFolder="Prefabs/Cars", _carsData=cars,
+                            _carsStats=[ref("stats%d" % i) for i in range(len(CARS))])], name="CarSelection"),
+        obj("drivers", [comp("CharacterSelection", _characterTransform=ref("driverSpot"),
+                             _charactersFolder="Prefabs/Drivers",
+                             _charactersPrefabs=[asset("Prefabs/Menu/DefaultDriver")], _nameText=ref("driverName"))],
+            name="Drivers"),
+        obj("wallet", [comp("CoinWallet", _balanceText=ref("coinBalance"), _balanceTemplate="{0}",
+                            _messagePanel=ref("purchaseMessage"), _messageText=ref("purchaseMessageText"),
+                            _notEnoughTemplate="Not enough coins: {0} more needed", _messageSeconds=3)],
+            name="CoinWallet"),
+        obj("dailyReward", [comp("RewardCountdown", _automaticStart=True, _countdownHours=DAILY_REWARD_HOURS,
+                                 _countdownText=ref("dailyCountdown"), _countdownTimeFormat="'Next reward in 'hh\\:mm\\:ss",
+                                 _readyText="Your reward is ready!",
+                                 RewardReady=[call("claimReward", "GameObject", "SetActive", True),
+                                              call("dailyBadge", "GameObject", "SetActive", True)])],
+            name="DailyReward"),
+        obj("adBreak", [comp("AdBreak", _adInitializator=ref("transition", "AdInitializator"), _secondsToDisplayAdWarn=5,
+                             _adWarnText=ref("adWarnText"), _adWarnTemplate="Advert in {0} s",
+                             _adWarnPanel=ref("adWarn"), _initialDelay=60, _secondsInterval=180)], name="AdBreak"),
+        obj("canvas", [comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5),
+                       comp("RectTransform")],
+            [hud(), race_types(), levels_window(), character_window(), daily_window(), rate_window(),
+             {"id": "settings", "prefab": "Prefabs/Menu/SettingsPanel"},
+             purchase_dialog(), purchase_message(), ad_warning()], name="MenuCanvas"),
+    ]
+    return {"scene": "Garage", "objects": objects}
+
+
+def default_driver():
+    suit = material("driver_suit", [0.85, 0.3, 0.15, 1], 0.3)
+    skin = material("driver_skin", [0.93, 0.76, 0.62, 1], 0.2)
+    dark = material("driver_dark", [0.12, 0.13, 0.16, 1], 0.3)
+    kids = [
+        mesh("legs", "cylinder", {"radius": 0.17, "height": 0.85}, dark, (0, 0.43, 0), name="Legs"),
+        mesh("torso", "roundedBox", {"size": [0.48, 0.62, 0.28], "corner": 0.1}, suit, (0, 1.17, 0), name="Torso"),
+        mesh("armL", "cylinder", {"radius": 0.07, "height": 0.6}, suit, (-0.31, 1.13, 0), name="ArmL"),
+        mesh("armR", "cylinder", {"radius": 0.07, "height": 0.6}, suit, (0.31, 1.13, 0), name="ArmR"),
+        mesh("head", "sphere", {"radius": 0.16}, skin, (0, 1.66, 0), name="Head"),
+        mesh("cap", "cylinder", {"radius": 0.17, "height": 0.08}, suit, (0, 1.78, 0), name="Cap"),
+    ]
+    write("Prefabs/Menu/DefaultDriver.json",
+          {"prefab": "DefaultDriver", "objects": [obj("driver", [], kids, name="ROOKIE",
+                                                     comment="Stand-in driver until the driver figures land in Prefabs/Drivers.")]})
+
+
+def main():
+    default_driver()
+    camera_animation()
+    write("scenes/Garage.json", scene())
+
+
+if __name__ == "__main__":
+    main()

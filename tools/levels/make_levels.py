@@ -1,0 +1,667 @@
+#!/usr/bin/env python3
+"""The career's ten levels and the parking area they stand in.
+
+Regenerate (from the repository root):
+
+    python3 tools/levels/make_levels.py
+
+Writes:
+  content/Prefabs/Levels/Level01.json ... Level10.json   one prefab per level
+  content/Prefabs/Levels/ParkingArea.json                ground, kerbs, lamp posts, buildings
+  content/Prefabs/Levels/Props/*.json                    the area's small pieces and ground arrows
+  content/Prefabs/Modes/Career.json                      the career group: LevelsSetup with the
+                                                         ten levels in order, and the area
+
+Each level is described below as data in its own frame (metres; x right, z forward, the car
+starts near -z facing +z unless said otherwise) and placed on a plot of the area. A level holds:
+its start marker (first child: the car's spawn pose), the level referee and bay from the level
+kit (Prefabs/Level/), obstacles and decoration from the kit, ground arrows, and the route the
+autopilot follows (AutopilotRoute: forward and reverse segments of points the car's centre
+passes; the last point is where the car comes to rest in the bay).
+
+A designer changes a level here (positions, countdown, route) and reruns the command; the
+generated files are committed with the tool.
+"""
+
+import json
+import math
+import os
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CONTENT = os.path.join(ROOT, "content")
+
+# ---------------------------------------------------------------------------------------------
+# The level kit (owned by the level rules): prefab paths and the ids inside them that levels
+# override. One place, so a renamed kit piece is one edit here.
+KIT = {
+    "referee": "Prefabs/Level/Referee",
+    "bay": "Prefabs/Level/ParkingBay",
+    "cone": "Prefabs/Level/Cone",
+    "barrier": "Prefabs/Level/Barrier",
+    "wall": "Prefabs/Level/Wall",
+    "kerb": "Prefabs/Level/Kerb",
+    "parked_car": "Prefabs/Level/ParkedCar",
+    "bin": "Prefabs/Level/Bin",
+    "box": "Prefabs/Level/Box",
+    "pond": "Prefabs/Level/DeathZone",
+    "arrow": "Prefabs/Level/GroundArrow",
+}
+# Levels below give every piece's yaw with its long side along the piece's own z; these kit
+# pieces are long along their x, so they turn by this much more.
+KIT_YAW = {"barrier": 90.0, "wall": 90.0, "kerb": 90.0}
+
+# Plots of the area: ten level plots in two rows either side of the boulevard (z = 0, which
+# leaves the area at x = +-150 towards the city).
+PLOT_W, PLOT_D = 48.0, 56.0
+PLOTS = [(-100.0, -36.0), (-50.0, -36.0), (0.0, -36.0), (50.0, -36.0), (100.0, -36.0),
+         (100.0, 36.0), (50.0, 36.0), (0.0, 36.0), (-50.0, 36.0), (-100.0, 36.0)]
+AREA = 150.0
+
+
+def r(v, n=3):
+    return round(float(v), n)
+
+
+def vec(*xs):
+    return [r(x) for x in xs]
+
+
+def obj(oid, name=None, pos=None, rot=None, scale=None, components=None, children=None, **extra):
+    o = {"id": oid}
+    if name and name != oid:
+        o["name"] = name
+    t = {}
+    if pos is not None:
+        t["position"] = vec(*pos)
+    if rot is not None:
+        t["rotation"] = vec(*rot)
+    if scale is not None:
+        t["scale"] = vec(*scale)
+    if t:
+        o["transform"] = t
+    o.update(extra)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def place(oid, prefab, pos=None, yaw=None, name=None, overrides=None, active=None):
+    o = {"id": oid, "prefab": prefab}
+    if name:
+        o["name"] = name
+    t = {}
+    if pos is not None:
+        t["position"] = vec(*pos)
+    if yaw is not None:
+        t["rotation"] = vec(0, yaw, 0)
+    if t:
+        o["transform"] = t
+    if active is not None:
+        o["active"] = active
+    if overrides:
+        o["overrides"] = overrides
+    return o
+
+
+def mat(name):
+    return {"asset": "Prefabs/Levels/Materials/" + name}
+
+
+def box_mesh(size, material, collider=True, center=None):
+    comps = []
+    if collider:
+        f = {"size": vec(*size)}
+        if center:
+            f["center"] = vec(*center)
+        comps.append({"type": "BoxCollider", "fields": f})
+    comps.append({"type": "MeshFilter", "fields": {"primitive": "box", "shape": {"size": vec(*size)}}})
+    comps.append({"type": "MeshRenderer", "fields": {"materials": [mat(material)]}})
+    return comps
+
+
+def write(rel, data):
+    path = os.path.join(CONTENT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    text = json.dumps(data, indent=1) + "\n"
+    with open(path, "w") as f:
+        f.write(text)
+
+
+# ---------------------------------------------------------------------------------------------
+# Route geometry helpers (level frame). Headings are yaw degrees: 0 = +z, 90 = +x.
+
+def heading(yaw):
+    a = math.radians(yaw)
+    return math.sin(a), math.cos(a)
+
+
+def arc(start, yaw, radius, turn, step=1.0):
+    """Points of a circular arc starting at `start` with heading `yaw`, turning `turn` degrees
+    (positive: to the right), for a car driving forwards along it. Returns (points, end yaw)."""
+    x, z = start
+    sign = 1.0 if turn > 0 else -1.0
+    # Centre to the right (+) or left (-) of the heading.
+    hx, hz = heading(yaw + 90.0 * sign)
+    cx, cz = x + hx * radius, z + hz * radius
+    n = max(2, int(abs(math.radians(turn)) * radius / step))
+    pts = []
+    for i in range(1, n + 1):
+        y = yaw + turn * i / n
+        # Point on the circle: centre minus the right-hand direction of the current heading.
+        px, pz = heading(y + 90.0 * sign)
+        pts.append((cx - px * radius, cz - pz * radius))
+    return pts, yaw + turn
+
+
+def reverse_arc(start, yaw, radius, turn, step=1.0):
+    """A car backing from `start` (facing `yaw`) with the steering turned so that its heading
+    changes by `turn` degrees: the path of its centre, and its final facing."""
+    pts, end = arc(start, yaw + 180.0, radius, turn, step)
+    return pts, end - 180.0
+
+
+def seg(points, reverse=False, speed=3.0):
+    return {"reverse": reverse, "points": [vec(x, 0, z) for x, z in points], "speed": speed}
+
+
+# ---------------------------------------------------------------------------------------------
+# The ten levels. Each returns a dict:
+#   title, start (x, z, yaw), bay (x, z, yaw, y=0), countdown (minutes, seconds) or None,
+#   route [segments], props [kit placements as (kind, x, z, yaw[, extra])], arrows [(x, z, yaw)],
+#   extra objects (own geometry such as a ramp or a garage).
+
+def line_of(kind, a, b, spacing, yaw=None):
+    """Kit pieces along a straight line from a to b, one every `spacing` metres."""
+    (ax, az), (bx, bz) = a, b
+    length = math.hypot(bx - ax, bz - az)
+    n = max(1, int(round(length / spacing)))
+    y = math.degrees(math.atan2(bx - ax, bz - az)) if yaw is None else yaw
+    return [(kind, ax + (bx - ax) * i / n, az + (bz - az) * i / n, y) for i in range(n + 1)]
+
+
+def level1():
+    # Straight in: the bay ahead, cones showing the way, a wall behind the start.
+    props = line_of("cone", (-3.2, -16), (-3.2, 4), 4) + line_of("cone", (3.2, -16), (3.2, 4), 4)
+    props += [("wall", 0, 16.5, 90, 2.5), ("wall", 0, -31, 90, 2.0), ("bin", -7, 10, 0), ("box", 7, 10, 0),
+              ("bin", 7.5, -8, 0), ("pond", -16, 0, 0)]
+    return dict(title="Straight in", start=(0, -22, 0), bay=(0, 12, 0), countdown=None,
+                route=[seg([(0, -22), (0, 12)], speed=4)],
+                props=props, arrows=[(0, -14, 0), (0, -6, 0), (0, 2, 0)])
+
+
+def level2():
+    # Reverse in: the bay is behind the car.
+    props = line_of("cone", (-3.2, -2), (-3.2, 12), 3.5) + line_of("cone", (3.2, -2), (3.2, 12), 3.5)
+    props += [("wall", 0, -14.5, 90), ("bin", -7, -11, 0), ("box", 7, -11, 0), ("pond", -16, 2, 0)]
+    return dict(title="Reverse in", start=(0, 12, 0), bay=(0, -8, 0), countdown=None,
+                route=[seg([(0, 12), (0, -8)], reverse=True, speed=2.2)],
+                props=props, arrows=[(0, 6, 180), (0, 0, 180)])
+
+
+def level3():
+    # A turn into a bay between parked cars.
+    pts = [(-14, -20), (-14, 0)]
+    a, y = arc((-14, 0), 0, 8, 90)
+    pts += a + [(10, 8)]
+    props = [("parked_car", 10, 8 + 3.6, 90), ("parked_car", 10, 8 - 3.6, 90), ("parked_car", 10, 8 - 7.2, 90)]
+    props += line_of("kerb", (14, -2), (14, 18), 4, 0)
+    props += line_of("cone", (-18.5, -20), (-18.5, 4), 4)
+    return dict(title="Turn into a bay", start=(-14, -20, 0), bay=(10, 8, 90), countdown=None,
+                route=[seg(pts, speed=3.5)],
+                props=props, arrows=[(-14, -12, 0), (-14, -4, 0), (-6, 8, 90), (2, 8, 90)])
+
+
+def level4():
+    # Parallel parking between two cars at the kerb: pass the gap, then back into it.
+    fwd = [(0, -20), (0, 7.9)]
+    # Reverse S from (0, 7.9): the back swings right into the gap, then straightens.
+    s1, yy = reverse_arc((0, 7.9), 0, 7, -47.9)
+    s2, yy = reverse_arc(s1[-1], yy, 7, 47.9)
+    rev = [(0, 7.9)] + s1 + s2 + [(s2[-1][0], s2[-1][1] - 1.6)]
+    end = rev[-1]
+    props = [("parked_car", 4.6, 8.5, 0), ("parked_car", 4.6, -13.5, 0), ("parked_car", 4.6, 16, 0)]
+    props += line_of("kerb", (7.2, -22), (7.2, 22), 4, 0)
+    props += [("bin", 9.2, -4, 0), ("box", 9.2, 2, 0), ("bin", 9.2, -10, 0)]
+    return dict(title="Parallel parking", start=(0, -20, 0), bay=(r(end[0]), r(end[1]), 0), countdown=None,
+                route=[seg(fwd, speed=3.5), seg(rev, reverse=True, speed=1.6)],
+                props=props, arrows=[(0, -12, 0), (0, -2, 0)])
+
+
+def level5():
+    # A narrow lane with a dog-leg, lined with barriers.
+    centre = [(0, -22), (0, -4), (2.5, 10), (2.5, 22)]
+    props = []
+    half = 2.45
+    # Lane walls: offset polylines of the centre line, barriers every 2.2 m.
+    def offset(poly, d):
+        out = []
+        for i, (x, z) in enumerate(poly):
+            if i == 0:
+                dx, dz = poly[1][0] - x, poly[1][1] - z
+            elif i == len(poly) - 1:
+                dx, dz = x - poly[i - 1][0], z - poly[i - 1][1]
+            else:
+                dx, dz = poly[i + 1][0] - poly[i - 1][0], poly[i + 1][1] - poly[i - 1][1]
+            l = math.hypot(dx, dz)
+            out.append((x + dz / l * d, z - dx / l * d))
+        return out
+    lane = [(0, -14), (0, -4), (2.5, 10), (2.5, 16)]
+    for side in (-half, half):
+        o = offset(lane, side)
+        for a, b in zip(o, o[1:]):
+            props += line_of("barrier", a, b, 2.2)[:-1]
+        props.append(("barrier", o[-1][0], o[-1][1], 0))
+    props += [("wall", 2.5, 25.5, 90)]
+    return dict(title="Narrow lane", start=(0, -22, 0), bay=(2.5, 20, 0), countdown=(0, 50),
+                route=[seg(centre[:-1] + [(2.5, 20)], speed=2.5)],
+                props=props, arrows=[(0, -18, 0), (2.5, 12, 0)])
+
+
+def level6():
+    # Against the clock: a long run and a turn into the bay.
+    pts = [(-18, -22), (-18, 8)]
+    a, y = arc((-18, 8), 0, 8, 90)
+    pts += a + [(14, 16)]
+    props = line_of("cone", (-22, -22), (-22, 14), 4) + line_of("cone", (-14, -18), (-14, 2), 4)
+    props += [("parked_car", 14, 19.6, 90), ("parked_car", 14, 12.4, 90), ("barrier", 19.5, 16, 0)]
+    return dict(title="Against the clock", start=(-18, -22, 0), bay=(14, 16, 90), countdown=(0, 30),
+                route=[seg(pts, speed=5.5)],
+                props=props, arrows=[(-18, -14, 0), (-18, -4, 0), (-4, 16, 90)])
+
+
+def level7():
+    # An S-bend between walls.
+    pts = [(-10, -22), (-10, -8)]
+    a, y = arc((-10, -8), 0, 10, 90)
+    b, y = arc(a[-1], y, 10, -90)
+    pts += a + b + [(10, 20)]
+    props = []
+    for side in (-2.9, 2.9):
+        poly = [(-10 + side, -14), (-10 + side, -8)]
+        for t in range(0, 91, 10):
+            rr = 10 - side
+            ang = math.radians(t)
+            poly.append((0 - rr * math.cos(ang), -8 + rr * math.sin(ang)))
+        for t in range(0, 91, 10):
+            rr = 10 + side
+            ang = math.radians(t)
+            poly.append((0 + rr * math.sin(ang), 12 - rr * math.cos(ang)))
+        poly.append((10 + side, 24))
+        for p, q in zip(poly, poly[1:]):
+            props += line_of("barrier", p, q, 2.2)[:-1]
+    return dict(title="S-bend", start=(-10, -22, 0), bay=(10, 20, 0), countdown=(0, 50),
+                route=[seg(pts, speed=3.2)],
+                props=props, arrows=[(-10, -16, 0), (10, 14, 0)])
+
+
+def level8():
+    # Into a garage through its door.
+    pts = [(-6, -22), (-6, -12)]
+    a, y = arc((-6, -12), 0, 8, 51.3)
+    b, y = arc(a[-1], y, 8, -51.3)
+    pts += a + b + [(0, 12.6)]
+    props = [("bin", -4.5, 6.5, 0), ("box", 4.5, 6.5, 0), ("cone", -2.6, 4, 0), ("cone", 2.6, 4, 0), ("pond", 14, -8, 0)]
+    return dict(title="Garage entry", start=(-6, -22, 0), bay=(0, 12.6, 0), countdown=None,
+                route=[seg(pts, speed=3.0)],
+                props=props, arrows=[(-6, -17, 0), (0, 2, 0)], garage=(0, 8.5))
+
+
+def level9():
+    # Up a ramp onto a deck, then a turn into the bay up there.
+    pts = [(0, -22), (0, 11)]
+    a, y = arc((0, 11), 0, 7, 90)
+    pts += a + [(11, 18)]
+    return dict(title="Up the ramp", start=(0, -22, 0), bay=(11, 18, 90), countdown=(0, 45),
+                route=[seg(pts, speed=3.0)],
+                props=[("cone", -3, -10, 0), ("cone", 3, -10, 0)],
+                arrows=[(0, -16, 0), (0, -9, 0)], ramp=dict(z0=-6, z1=6, top=1.2, deck=(-4.5, 16, 6, 24.5)))
+
+
+def level10():
+    # The final tight bay: back in between two parked cars.
+    fwd = [(-18, 0), (11, 0)]
+    a, y = reverse_arc((11, 0), 90, 7, 90)
+    rev = [(11, 0)] + a + [(4, 12.6)]
+    props = [("parked_car", 1.0, 12.6, 0), ("parked_car", 7.0, 12.6, 0), ("parked_car", -5.0, 12.6, 0),
+             ("parked_car", 13.0, 12.6, 180), ("wall", 4, 17.5, 90), ("wall", 0, 17.5, 90), ("wall", 8, 17.5, 90)]
+    props += line_of("cone", (-18, -5), (16, -5), 4, 0)
+    return dict(title="The tight bay", start=(-18, 0, 90), bay=(4, 12.6, 180), countdown=(0, 50),
+                route=[seg(fwd, speed=3.5), seg(rev, reverse=True, speed=1.6)],
+                props=props, arrows=[(-10, 0, 90), (-2, 0, 90)])
+
+
+HINTS = ["Follow the arrows and park in the bay", "The bay is behind you: reverse into it",
+         "Turn right into the free bay", "Pass the gap, then reverse into it along the kerb",
+         "Keep to the middle of the narrow lane", "Beat the clock: park before the time runs out",
+         "Steer through the S-bend", "Drive into the garage", "Up the ramp and park on the deck",
+         "Back into the tight bay between the cars"]
+
+LEVELS = [level1, level2, level3, level4, level5, level6, level7, level8, level9, level10]
+
+
+# ---------------------------------------------------------------------------------------------
+# Materials and props of the area (ours; the level kit has its own).
+
+MATERIALS = {
+    "Asphalt": ("standard", (0.2, 0.21, 0.22), 0.15),
+    "PlotAsphalt": ("standard", (0.27, 0.28, 0.29), 0.2),
+    "Pavement": ("standard", (0.58, 0.57, 0.54), 0.1),
+    "Grass": ("standard", (0.3, 0.5, 0.25), 0.05),
+    "Line": ("unlit", (0.93, 0.93, 0.9), None),
+    "ArrowPaint": ("unlit", (0.98, 0.82, 0.15), None),
+    "Kerb": ("standard", (0.75, 0.74, 0.7), 0.1),
+    "Pole": ("standard", (0.22, 0.24, 0.27), 0.5),
+    "LampGlow": ("glow", (1.0, 0.93, 0.7), None),
+    "Concrete": ("standard", (0.62, 0.61, 0.58), 0.1),
+    "GarageWall": ("standard", (0.72, 0.6, 0.45), 0.1),
+    "GarageRoof": ("standard", (0.35, 0.3, 0.28), 0.2),
+    "Rail": ("standard", (0.85, 0.7, 0.1), 0.4),
+    "Trunk": ("standard", (0.36, 0.25, 0.16), 0.05),
+    "Leaves": ("standard", (0.2, 0.45, 0.2), 0.05),
+    "Window": ("standard", (0.45, 0.6, 0.75), 0.8),
+    "BuildingA": ("standard", (0.76, 0.56, 0.44), 0.1),
+    "BuildingB": ("standard", (0.58, 0.64, 0.7), 0.1),
+    "BuildingC": ("standard", (0.82, 0.78, 0.66), 0.1),
+    "BuildingD": ("standard", (0.5, 0.45, 0.52), 0.1),
+    "Roof": ("standard", (0.3, 0.3, 0.32), 0.1),
+}
+
+
+def write_materials():
+    for name, (shader, rgb, gloss) in MATERIALS.items():
+        m = {"shader": shader, "colors": {"_Color": [rgb[0], rgb[1], rgb[2], 1]}}
+        if shader == "glow":
+            m["colors"]["_EmissionColor"] = [rgb[0], rgb[1], rgb[2], 1]
+        if gloss is not None:
+            m["floats"] = {"_Glossiness": gloss}
+        write("Prefabs/Levels/Materials/%s.json" % name, m)
+
+
+def prop(name, root):
+    write("Prefabs/Levels/Props/%s.json" % name, {"prefab": name, "objects": [root]})
+
+
+def write_props():
+    # Street lamp: pole and a glowing head (no light source: the sun lights the area).
+    prop("LampPost", obj("lamp", "LampPost", children=[
+        obj("pole", "Pole", pos=(0, 2.5, 0), components=[
+            {"type": "BoxCollider", "fields": {"size": [0.25, 5, 0.25]}},
+            {"type": "MeshFilter", "fields": {"primitive": "cylinder", "shape": {"radius": 0.1, "height": 5, "segments": 10}}},
+            {"type": "MeshRenderer", "fields": {"materials": [mat("Pole")]}}]),
+        obj("arm", "Arm", pos=(0, 4.95, 0.6), components=box_mesh((0.12, 0.1, 1.2), "Pole", collider=False)),
+        obj("head", "Head", pos=(0, 4.85, 1.15), components=box_mesh((0.45, 0.12, 0.3), "LampGlow", collider=False)),
+    ]))
+    # A tree of the area's planting strips.
+    prop("Tree", obj("tree", "Tree", children=[
+        obj("trunk", "Trunk", pos=(0, 1.2, 0), components=[
+            {"type": "BoxCollider", "fields": {"size": [0.35, 2.4, 0.35]}},
+            {"type": "MeshFilter", "fields": {"primitive": "cylinder", "shape": {"radius": 0.16, "height": 2.4, "segments": 8}}},
+            {"type": "MeshRenderer", "fields": {"materials": [mat("Trunk")]}}]),
+        obj("crown", "Crown", pos=(0, 3.3, 0), components=[
+            {"type": "MeshFilter", "fields": {"primitive": "sphere", "shape": {"radius": 1.5, "segments": 10}}},
+            {"type": "MeshRenderer", "fields": {"materials": [mat("Leaves")]}}]),
+    ]))
+    # A building block: body, roof slab and a band of windows on the front (-z) face. Levels
+    # and the area size it by overriding the body's scale.
+    prop("Building", obj("building", "Building", children=[
+        obj("body", "Body", pos=(0, 5, 0), scale=(10, 10, 10), components=box_mesh((1, 1, 1), "BuildingA")),
+        obj("windows", "Windows", pos=(0, 5, -5.02), scale=(8, 6, 1), components=box_mesh((1, 1, 0.02), "Window", collider=False)),
+    ]))
+
+
+def building(oid, x, z, w, d, h, material, yaw=0):
+    return place(oid, "Prefabs/Levels/Props/Building", pos=(x, 0, z), yaw=yaw, overrides={
+        "body": {"transform": {"position": vec(0, h / 2, 0), "scale": vec(w, h, d)},
+                 "components": {"MeshRenderer": {"fields": {"materials": [mat(material)]}}}},
+        "windows": {"transform": {"position": vec(0, h * 0.55, -d / 2 - 0.02), "scale": vec(w * 0.8, h * 0.6, 1)}},
+    })
+
+
+def ground_quad(oid, name, cx, cz, w, d, y, material, collider):
+    comps = []
+    if collider:
+        hw, hd = w / 2, d / 2
+        comps.append({"type": "MeshCollider", "fields": {
+            "vertices": [vec(-hw, 0, -hd), vec(-hw, 0, hd), vec(hw, 0, hd), vec(hw, 0, -hd)],
+            "triangles": [0, 1, 2, 0, 2, 3]}})
+    comps += [{"type": "MeshFilter", "fields": {"primitive": "plane", "shape": {"size": vec(w, 0, d), "segments": max(1, int(max(w, d) / 20))}}},
+              {"type": "MeshRenderer", "fields": {"materials": [mat(material)]}}]
+    return obj(oid, name, pos=(cx, y, cz), components=comps)
+
+
+def write_area():
+    """The parking area: one ground, the boulevard, ten plots with kerbs and lamps, buildings
+    round the edge. The boulevard (z in [-7, 7]) leaves the area at x = +-150 to the city."""
+    # The ground in strips that do not overlap (one layer of ground to draw everywhere):
+    # verges, pavements, the two rows of plots and the boulevard between them.
+    strips = [("verge0", -AREA, -71, "Grass"), ("pavement0", -71, -66, "Pavement"), ("lotSouth", -66, -7, "Asphalt"),
+              ("boulevard", -7, 7, "PlotAsphalt"), ("lotNorth", 7, 66, "Asphalt"), ("pavement1", 66, 71, "Pavement"),
+              ("verge1", 71, AREA, "Grass")]
+    children = [ground_quad(sid, "Ground", 0, (z0 + z1) / 2, 2 * AREA, z1 - z0, 0, m, True) for sid, z0, z1, m in strips]
+    for i in range(-14, 15):
+        children.append(obj("dash%d" % (i + 14), "CentreLine", pos=(i * 10, 0.009, 0),
+                            components=box_mesh((4, 0.01, 0.15), "Line", collider=False)))
+    kerbs, lamps = [], []
+    for n, (px, pz) in enumerate(PLOTS):
+        # Painted edge of the plot.
+        for side, (lx, lz, sx, sz) in enumerate([(0, -PLOT_D / 2, PLOT_W, 0.15), (0, PLOT_D / 2, PLOT_W, 0.15),
+                                                 (-PLOT_W / 2, 0, 0.15, PLOT_D), (PLOT_W / 2, 0, 0.15, PLOT_D)]):
+            children.append(obj("edge%d_%d" % (n, side), "EdgeLine", pos=(px + lx, 0.01, pz + lz),
+                                components=box_mesh((sx, 0.01, sz), "Line", collider=False)))
+        # Lamps at the corners, set back from the plot.
+        for k, (cx, cz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)]):
+            lamps.append(place("lamp%d_%d" % (n, k), "Prefabs/Levels/Props/LampPost",
+                               pos=(px + cx * (PLOT_W / 2 + 0.6), 0, pz + cz * (PLOT_D / 2 + 0.6)),
+                               yaw=90 if cx < 0 else -90))
+    # Kerbs along the boulevard, with a gap in front of each plot's entrance.
+    for zs in (-7.3, 7.3):
+        for i in range(-15, 15):
+            x = i * 10 + 5
+            if any(abs(x - px) < 10 for px, _ in PLOTS):
+                continue
+            kerbs.append(obj("kerb%d_%d" % (i + 15, 0 if zs < 0 else 1), "Kerb", pos=(x, 0.075, zs),
+                             components=box_mesh((10, 0.15, 0.3), "Kerb")))
+    children += kerbs + lamps
+    # Trees on the pavements between the plots and the buildings.
+    for zs in (-68.5, 68.5):
+        for i in range(-12, 13):
+            children.append(place("tree%d_%d" % (i + 12, 0 if zs < 0 else 1), "Prefabs/Levels/Props/Tree", pos=(i * 11, 0, zs)))
+    # Buildings round the edge; none on the boulevard.
+    mats = ["BuildingA", "BuildingB", "BuildingC", "BuildingD"]
+    b = 0
+    for zs in (-1, 1):
+        x = -140.0
+        while x < 140:
+            w = 14 + (b * 7) % 9
+            h = 9 + (b * 13) % 22
+            children.append(building("bldg%d" % b, x + w / 2, zs * 82, w, 18, h, mats[b % 4], yaw=0 if zs < 0 else 180))
+            x += w + 3
+            b += 1
+    for xs in (-1, 1):
+        for zs in (-1, 1):
+            z = 14.0
+            while z < 72:
+                d = 12 + (b * 5) % 8
+                h = 8 + (b * 11) % 18
+                children.append(building("bldg%d" % b, xs * 140, zs * (z + d / 2), 16, d, h, mats[b % 4], yaw=-90 * xs))
+                z += d + 3
+                b += 1
+    write("Prefabs/Levels/ParkingArea.json", {"prefab": "ParkingArea", "objects": [
+        obj("area", "ParkingArea", comment="Generated by tools/levels/make_levels.py.", children=children)]})
+
+
+# ---------------------------------------------------------------------------------------------
+# Level prefabs.
+
+def kit_piece(oid, kind, x, z, yaw, y=0.0, length=None):
+    """A kit piece; `length` scales a wall along its long side."""
+    o = place(oid, KIT[kind], pos=(x, y, z), yaw=(yaw + KIT_YAW.get(kind, 0.0)) % 360)
+    if length:
+        o["transform"]["scale"] = vec(length, 1, 1)
+    return o
+
+
+def ramp_objects(ramp):
+    """A ramp up to a deck, with rails along the deck's edges: colliders as meshes (exact
+    wheel contacts), boxes for the look."""
+    z0, z1, top = ramp["z0"], ramp["z1"], ramp["top"]
+    x0, x1, dz0, dz1 = ramp["deck"]
+    hw = 4.5
+    rl = math.hypot(z1 - z0, top)
+    pitch = -math.degrees(math.atan2(top, z1 - z0))
+    out = [obj("ramp", "Ramp", components=[{"type": "MeshCollider", "fields": {
+        "vertices": [vec(-hw, 0, z0), vec(hw, 0, z0), vec(-hw, top, z1), vec(hw, top, z1)],
+        "triangles": [0, 2, 3, 0, 3, 1]}}], children=[
+        obj("rampFace", "RampFace", pos=(0, top / 2 - 0.05, (z0 + z1) / 2), rot=(pitch, 0, 0),
+            components=box_mesh((2 * hw, 0.1, rl), "Concrete", collider=False))])]
+    cx, cz = (x0 + x1) / 2, (dz0 + dz1) / 2
+    w, d = x1 - x0, dz1 - dz0
+    out.append(obj("deck", "Deck", pos=(cx, top / 2, cz), components=box_mesh((w, top, d), "Concrete")))
+    # The west rail leaves room for the ramp's top; the south edge has rails beside the ramp.
+    rails = [("railN", (cx, dz1 - 0.15), (w, 0.3)), ("railE", (x1 - 0.15, cz), (0.3, d)),
+             ("railW", (x0 + 0.15, cz), (0.3, d)), ("railS", ((hw + x1) / 2, dz0 + 0.15), (x1 - hw, 0.3))]
+    for rid, (px, pz), (sx, sz) in rails:
+        out.append(obj(rid, "Rail", pos=(px, top + 0.45, pz), components=box_mesh((sx, 0.9, sz), "Rail")))
+    # Ramp sides.
+    for side, sx in (("L", -hw - 0.15), ("R", hw + 0.15)):
+        out.append(obj("rampRail" + side, "RampRail", pos=(sx, top / 2 + 0.45, (z0 + z1) / 2), rot=(pitch, 0, 0),
+                       components=box_mesh((0.3, 0.9, rl), "Rail")))
+    return out
+
+
+def garage_objects(door_z):
+    """A garage with its door facing -z at `door_z`: two side walls, a back wall, a roof."""
+    inner, depth, h = 2.1, 8.5, 3.2
+    back = door_z + depth
+    out = []
+    for side, sx in (("L", -inner - 0.15), ("R", inner + 0.15)):
+        out.append(obj("garageWall" + side, "GarageWall", pos=(sx, h / 2, door_z + depth / 2),
+                       components=box_mesh((0.3, h, depth), "GarageWall")))
+    out.append(obj("garageBack", "GarageWall", pos=(0, h / 2, back + 0.15), components=box_mesh((2 * inner + 0.6, h, 0.3), "GarageWall")))
+    out.append(obj("garageRoof", "GarageRoof", pos=(0, h + 0.1, door_z + depth / 2), components=box_mesh((2 * inner + 1.0, 0.2, depth + 0.6), "GarageRoof", collider=False)))
+    out.append(obj("garageLintel", "GarageWall", pos=(0, h - 0.3, door_z + 0.15), components=box_mesh((2 * inner, 0.6, 0.3), "GarageWall", collider=False)))
+    return out
+
+
+def write_level(index, spec, plot):
+    n = index + 1
+    spec.setdefault("hint", HINTS[index])
+    sx, sz, syaw = spec["start"]
+    bay = spec["bay"]
+    by = spec.get("bay_y", spec.get("ramp", {}).get("top", 0.0) if "ramp" in spec else 0.0)
+    children = [obj("start", "Start", pos=(sx, 0.02, sz), rot=(0, syaw, 0),
+                    comment="The car's spawn pose (LevelsSetup takes the level's first child).")]
+    children.append(obj("route", "AutopilotRoute", comment="The built-in driver's way into the bay.",
+                        components=[{"type": "AutopilotRoute", "fields": {"segments": [
+                            {"reverse": s["reverse"], "points": s["points"], "speed": s["speed"]}
+                            for s in spec["route"]]}}]))
+    m, sec = spec["countdown"] or (0, 0)
+    children.append(place("referee", KIT["referee"], overrides={
+        "referee": {"components": {"ParkingManager": {"fields": {
+            "ParkRenderer": {"ref": "bay/marking"}, "timeLimit": spec["countdown"] is not None,
+            "minutes": m, "seconds": sec}}}},
+        "levelTitle": {"components": {"Text": {"fields": {"text": "LEVEL %d" % n}}}},
+        "levelHint": {"components": {"Text": {"fields": {"text": spec["hint"]}}}}}))
+    # The bay's lines open towards where the car comes from. Backing in, the car's nose stays
+    # at the open end, so the bay turns round and its end volumes swap roles.
+    backing = spec["route"][-1]["reverse"]
+    if backing:
+        children.append(place("bay", KIT["bay"], pos=(bay[0], by, bay[1]), yaw=(bay[2] + 180) % 360, overrides={
+            "front": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 1}}}},
+            "back": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 0}}}}}))
+    else:
+        children.append(kit_piece("bay", "bay", bay[0], bay[1], bay[2], y=by))
+    for k, p in enumerate(spec["props"]):
+        kind, x, z, yaw = p[:4]
+        children.append(kit_piece("%s%d" % (kind, k), kind, x, z, yaw, length=p[4] if len(p) > 4 else None))
+    for k, (x, z, yaw) in enumerate(spec["arrows"]):
+        children.append(kit_piece("arrow%d" % k, "arrow", x, z, yaw))
+    if "ramp" in spec:
+        children += ramp_objects(spec["ramp"])
+    if "garage" in spec:
+        children += garage_objects(spec["garage"][1])
+    root = obj("level", "Level%d" % n, pos=(plot[0], 0, plot[1]),
+               comment="%s. Generated by tools/levels/make_levels.py." % spec["title"], children=children)
+    write("Prefabs/Levels/Level%02d.json" % n, {"prefab": "Level%02d" % n, "objects": [root]})
+
+
+def write_career():
+    levels = [place("level%d" % (i + 1), "Prefabs/Levels/Level%02d" % (i + 1), active=False) for i in range(10)]
+    group = obj("career", "CareerGroup", comment="Generated by tools/levels/make_levels.py: the ten career levels "
+                "(LevelsSetup's children, in order) and the parking area they stand in.",
+                components=[{"type": "Autopilot"}, {"type": "DemoReport"}],
+                children=[obj("levels", "Levels", components=[{"type": "LevelsSetup"}], children=levels),
+                          place("area", "Prefabs/Levels/ParkingArea")])
+    write("Prefabs/Modes/Career.json", {"prefab": "Career", "objects": [group]})
+
+
+# Footprints (half width along local x, half length along local z) of the kit pieces, for the
+# clearance check below; the largest car template is about 2.0 m by 5.3 m.
+FOOTPRINT = {"cone": (0.21, 0.21), "barrier": (0.3, 1.0), "wall": (0.15, 2.0), "kerb": (0.15, 1.0),
+             "parked_car": (0.9, 2.1), "bin": (0.3, 0.3), "box": (0.35, 0.35), "pond": (5.0, 5.0)}
+CAR_HALF = (1.0, 2.65)
+
+
+def corners(x, z, yaw, hw, hl):
+    sx, cz = heading(yaw)
+    rx, rz = cz, -sx
+    return [(x + rx * a * hw + sx * b * hl, z + rz * a * hw + cz * b * hl) for a, b in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
+
+
+def gap(p, q):
+    """Distance between two convex polygons (0 when they overlap), by separating axes."""
+    def axes(poly):
+        for i in range(len(poly)):
+            (x0, z0), (x1, z1) = poly[i], poly[(i + 1) % len(poly)]
+            l = math.hypot(x1 - x0, z1 - z0)
+            yield (-(z1 - z0) / l, (x1 - x0) / l)
+    best = 0.0
+    for ax, az in list(axes(p)) + list(axes(q)):
+        pa = [x * ax + z * az for x, z in p]
+        qa = [x * ax + z * az for x, z in q]
+        best = max(best, min(qa) - max(pa), min(pa) - max(qa))
+    return best
+
+
+def check(index, spec):
+    """The smallest gap between the largest car, swept along the route, and the level's pieces."""
+    pieces = []
+    for p in spec["props"]:
+        kind, x, z, yaw = p[:4]
+        hw, hl = FOOTPRINT[kind]
+        pieces.append(corners(x, z, yaw, hw, hl * (p[4] if len(p) > 4 else 1)))
+    worst = (1e9, None)
+    for si, sg in enumerate(spec["route"]):
+        pts = [(p[0], p[2]) for p in sg["points"]]
+        for (ax, az), (bx, bz) in zip(pts, pts[1:]):
+            yaw = math.degrees(math.atan2(bx - ax, bz - az)) + (180 if sg["reverse"] else 0)
+            steps = max(1, int(math.hypot(bx - ax, bz - az) / 0.25))
+            for k in range(steps + 1):
+                x, z = ax + (bx - ax) * k / steps, az + (bz - az) * k / steps
+                car = corners(x, z, yaw, *CAR_HALF)
+                for pi, piece in enumerate(pieces):
+                    g = gap(car, piece)
+                    if g < worst[0]:
+                        worst = (g, (si, round(x, 1), round(z, 1), spec["props"][pi][0], pi))
+    return worst
+
+
+def main():
+    import sys
+    if "--check" in sys.argv:
+        for i, make in enumerate(LEVELS):
+            g, where = check(i, make())
+            print("level %2d: smallest gap %.2f m %s" % (i + 1, g, where))
+        return
+    write_materials()
+    write_props()
+    write_area()
+    for i, make in enumerate(LEVELS):
+        write_level(i, make(), PLOTS[i])
+    write_career()
+
+
+if __name__ == "__main__":
+    main()
