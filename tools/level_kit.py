@@ -561,7 +561,9 @@ def career_group():
 
 def placeholder_group(name, material, comment):
     return prefab(name, obj("group", name, children=[
-        ground("ground", "Ground", 600, material, "Flat ground until the city lands.")],
+        ground("ground", "Ground", 600, material, "Flat ground until the city lands."),
+        obj("spawn", "CitySpawn", [comp("SpawnPoint")], pos=[0, 0.05, -40],
+            comment="Where the car starts in this mode (SpawnPoint tells the scene's InstantiateCar).")],
         comment=comment))
 
 
