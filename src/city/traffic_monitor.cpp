@@ -25,7 +25,8 @@ std::string TrafficReport::Text() const {
   o.setf(std::ios::fixed);
   o.precision(1);
   o << "traffic after " << seconds << " s: cars seen " << carsSeen << ", most at once " << maxCars << " (budget "
-    << budget << "), mean speed " << meanSpeed << " m/s, stuck over 30 s " << stuckOver30s << ", cheap model "
+    << budget << "), mean speed " << meanSpeed << " m/s, stuck over 30 s " << stuckOver30s << " (longest wait at a light " << longestLightWait
+    << " s), cheap model "
     << cheapShare * 100.0 << " %, red entries " << redEntries << ", near spawns " << nearSpawns
     << ", visible spawns " << visibleSpawns << ", falls " << falls << ", overlaps " << overlaps << ", yellow runs "
     << yellowRuns;
