@@ -44,8 +44,8 @@ void TrafficMonitor::Collect() {
   volumes_.clear();
   for (TrafficLight* l : qm::World::Current().FindObjectsOfType<TrafficLight>()) {
     qm::GameObject* vol = l->StopCollider.get();
-    qm::BoxCollider* box = vol ? vol->GetComponent<qm::BoxCollider>() : nullptr;
-    if (box) volumes_.push_back({vol->transform(), box->center, box->size * 0.5f, l, vol});
+    Vector3 centre, size;
+    if (StopVolumeBox(vol, centre, size)) volumes_.push_back({vol->transform(), centre, size * 0.5f, l, vol});
   }
 }
 
