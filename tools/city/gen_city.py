@@ -910,7 +910,8 @@ def write_modes(blocks, borders, highway, buildings):
         if mode == "Online" and ONLINE_LABEL:
             children.append(online_label(ids))
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
-                              comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}}]))
+                              comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}},
+                                     {"type": "SpawnPoint"}]))
         root = empty(ids, mode + "Group", CITY_OFFSET, children=children)
         root["id"] = "group"
         root["comment"] = ("City mode group: a size-4 city generated when the group wakes, %s." %
