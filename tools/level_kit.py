@@ -7,8 +7,8 @@ Output (committed): content/Prefabs/Level/*.json, content/Prefabs/Level/Material
 kit's sounds content/Prefabs/Level/Sounds/*.wav
 (the kit: parking bay, obstacles, parked car, decorations, death zone, ground arrow, the
 level referee with its HUD and result panels), content/scenes/City.json, and the placeholder
-mode groups content/Prefabs/Modes/{FreeDrive,Career,Online,Night}.json unless they exist
-already (their owners replace them; pass --modes to rewrite them).
+mode groups content/Prefabs/Modes/{FreeDrive,Career,Online,Night}.json only where they are
+missing: their owners' generators write them (the career: tools/levels/make_levels.py).
 
 Sizes are metres; the bay's front is +z (the car parks nose first, driving towards +z).
 The interface is laid out for a 1280 x 720 reference screen.
@@ -18,7 +18,6 @@ import math
 import os
 import random
 import struct
-import sys
 import wave
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -393,8 +392,10 @@ def finish_panel():
               name="FinishTitle"),
         stars_row("starsNone", "StarsNone", 0, active=True),
         stars_row("stars1", "Stars1", 1), stars_row("stars2", "Stars2", 2), stars_row("stars3", "Stars3", 3),
-        label("best", "Best Time : 00:00", 30, anchor=(0.5, 1), pos=(0, -240), box=(600, 44), name="BestTime"),
-        label("current", "CurrentTime : 00:00", 30, anchor=(0.5, 1), pos=(0, -285), box=(600, 44), name="CurrentTime"),
+        label("finishScore", "", 32, anchor=(0.5, 1), pos=(0, -235), box=(600, 44), color=(1, 0.85, 0.3, 1),
+              name="FinishScore"),
+        label("best", "Best Time : 00:00", 28, anchor=(0.5, 1), pos=(0, -282), box=(600, 40), name="BestTime"),
+        label("current", "CurrentTime : 00:00", 28, anchor=(0.5, 1), pos=(0, -322), box=(600, 40), name="CurrentTime"),
         label("finishLoading", "", 26, anchor=(0.5, 0), pos=(0, 140), box=(400, 36), color=(0.8, 0.85, 0.9, 1),
               name="LoadingText"),
         button("finishExit", "ExitButton", "MENU", C, [-200, 70], [170, 80], [0.45, 0.47, 0.55, 1],
@@ -480,6 +481,7 @@ def referee():
              Helper=ref("helper"), AlarmSound=ref("referee", "AudioSource"), star1=ref("stars1"), star2=ref("stars2"),
              star3=ref("stars3"), clipSucces=sound("Win"), clipLost=sound("Lose"),
              timeLimit=True, TimeDownMenu=ref("timePanel"), bestTime=ref("best"), currentTime=ref("current"),
+             FinishScoreText=ref("finishScore"),
              _text=ref("timeText"), seconds=0, minutes=1),
         comp("AudioSource", clip=sound("Touch"), playOnAwake=False, spatialBlend=0, volume=0.8),
         comp("DeathZoneFailure")], [hud], tag="Manager",
@@ -517,8 +519,9 @@ def ground(id, name, size, material, comment):
 
 
 def sample_level():
-    """A first level that teaches the kit: drive straight up the coned lane, park between two
-    parked cars. The start marker comes first (LevelsSetup reads child 0)."""
+    """A first level that teaches the kit (the placeholder career's only level): drive straight
+    up the coned lane, park between two parked cars. The start marker comes first (LevelsSetup
+    reads child 0)."""
     L = KIT + "/"
     kids = [
         obj("start", "Start", pos=[0, 0.05, -22], comment="The car starts here, facing +z."),
@@ -564,7 +567,7 @@ def placeholder_group(name, material, comment):
         comment=comment))
 
 
-def modes(force):
+def modes():
     groups = {
         "FreeDrive": placeholder_group("FreeDriveGroup", "Grass", "Placeholder for free driving (city-gen)."),
         "Career": career_group(),
@@ -573,7 +576,7 @@ def modes(force):
     }
     for name, data in groups.items():
         rel = "Prefabs/Modes/%s.json" % name
-        if force or not os.path.exists(os.path.join(ROOT, "content", rel)):
+        if not os.path.exists(os.path.join(ROOT, "content", rel)):
             write(rel, data)
 
 
@@ -716,7 +719,7 @@ def city():
 
 def main():
     kit()
-    modes("--modes" in sys.argv)
+    modes()
     write("scenes/City.json", city())
 
 

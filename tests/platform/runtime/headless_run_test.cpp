@@ -105,6 +105,7 @@ TEST_F(HeadlessRunTest, BadScriptsAndFoldersGetOneClearLineNamingTheFileAndPlace
       {"folder", "", 2, "is a folder"},
       {"long line", "wait 1\n" + std::string(2'000'000, 'x') + "\n", 1, "line 2: unknown command 'xxxx"},
       {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\xff\xfe\n", 12), 1, "unknown command '\\x7FELF\\x02"},
+      {"huge", std::string(17u << 20, '\n'), 2, "is larger than 16 MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
