@@ -35,6 +35,8 @@ def script_text(rounds):
     for r in range(1, rounds + 1):
         lines += [
             "click PlayButton",
+            "wait-active FreeDriveButton 2",
+            "click FreeDriveButton",
             "wait-scene City 5",
             # One frame: these three commands do not wait, so one flush commits them together.
             "store-set RoundA int %d" % r,
