@@ -31,9 +31,11 @@ def payload(r):
 
 
 def script_text(rounds):
-    lines = ["wait-scene Garage 8", "wait 1"]
+    # As a player who has rated the game: the rate prompt would cover Play from the second return.
+    lines = ["store-set countlounch int 1", "wait-scene Garage 8", "wait 1"]
     for r in range(1, rounds + 1):
         lines += [
+            "wait-active PlayButton 20",  # the menu's opening shows it after a moment
             "click PlayButton",
             "wait-active FreeDriveButton 2",
             "click FreeDriveButton",
