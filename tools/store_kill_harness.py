@@ -106,23 +106,27 @@ def main():
     with open(script, "w") as f:
         f.write(script_text(args.rounds))
 
-    # How long a whole run takes, so that kills spread over all of it.
-    data = os.path.join(work, "full")
-    t0 = time.monotonic()
-    p = run_game(args.game, data, script)
-    out = p.communicate()[0].decode(errors="replace")
-    full = time.monotonic() - t0
-    if p.returncode != 0:
-        print("the unkilled run failed (exit %d):\n%s" % (p.returncode, out))
-        return 1
-    print("unkilled run: %d rounds in %.2f s" % (args.rounds, full))
+    # How long a whole run takes (the quicker of two), so that kills spread over all of it.
+    durations = []
+    for attempt in range(2):
+        data = os.path.join(work, "full")
+        shutil.rmtree(data, ignore_errors=True)
+        t0 = time.monotonic()
+        p = run_game(args.game, data, script)
+        out = p.communicate()[0].decode(errors="replace")
+        durations.append(time.monotonic() - t0)
+        if p.returncode != 0:
+            print("the unkilled run failed (exit %d):\n%s" % (p.returncode, out))
+            return 1
+    full = min(durations)
+    print("unkilled run: %d rounds in %.2f s (the quicker of two)" % (args.rounds, full))
 
     failures = 0
     states = {"empty": 0, "mid-run": 0, "finished": 0}
     rounds_seen = []
     for i in range(args.runs):
         data = os.path.join(work, "run%03d" % i)
-        delay = rng.uniform(0.0, full * 1.05)
+        delay = rng.uniform(0.0, full * 0.95)
         p = run_game(args.game, data, script)
         time.sleep(delay)
         finished = p.poll() is not None
