@@ -469,7 +469,7 @@ def purchase_dialog():
 
 
 def purchase_message():
-    return panel("purchaseMessage", rt((0.5, 1), pos=(0, -130), size=(620, 70)), [0.55, 0.12, 0.12, 0.96],
+    return panel("purchaseMessage", rt((0.5, 1), pos=(0, -175), size=(620, 70)), [0.55, 0.12, 0.12, 0.96],
                  [label("purchaseMessageText", "", 26, name="PurchaseMessageText")], name="PurchaseMessage",
                  raycast=False)
 
@@ -517,10 +517,7 @@ def scene():
                             _rotationSpeed=180, _radius=VIEWPOINTS["Launch"][2])],
             name="Main Camera", tag="MainCamera", transform={"position": pose("Launch")[0], "rotation": pose("Launch")[1]},
             comment="The garage camera rig: viewpoint moves (animator states named after the viewpoints), drags orbit the car."),
-        obj("settingsLoader", [comp("AudioSource", clip=asset("generated/ambient"), loop=True, playOnAwake=False,
-                                    volume=0.5),
-                               comp("SettingsLoader", AmbiantSound=ref("settingsLoader", "AudioSource"))],
-            name="SettingsLoader"),
+        {"id": "settingsLoader", "prefab": "Prefabs/Settings/SettingsLoader"},
         obj("cameraTarget", [], name="CameraTarget", transform={"position": list(CAR_TARGET)}),
         obj("startup", [comp("CameraGameStart", CameraSwitch=[call("viewFront", "CameraSwitcher", "SwitchTo")],
                              ButtonEnabling=[call("menuHud", "FadeInAnimation", "ActivateAnimation")])],

@@ -104,6 +104,7 @@ void TrafficSystem::LoadCars(int hand) {
   }
   trafficLightHand = hand;
   DeffineDirection(hand);
+  dayNight_ = qm::World::Current().FindObjectOfType<DayNight>();
   _spawnPoints.clear();
   for (GridwellWaypointsContainer* way : LiveContainers()) {
     if (way->bloked || way->count() < 2) continue;
@@ -264,7 +265,8 @@ void TrafficSystem::AssignStops() {
       std::vector<LaneStop> stops;
       for (const Box& b : boxes) {
         for (int i = 1; i < way->count(); ++i) {
-          const Vector3 a = way->Node(side, i - 1), c = way->Node(side, i);
+          // At the height of a car's body: volumes may stand on a kerb or reach below the road.
+          const Vector3 a = way->Node(side, i - 1) + Vector3{0, 1, 0}, c = way->Node(side, i) + Vector3{0, 1, 0};
           const float len = Vector3::Distance(a, c);
           // Cheap rejection: the segment cannot reach the box.
           if (Vector3::Distance(b.worldCentre, (a + c) * 0.5f) > b.reach + len * 0.5f) continue;
@@ -329,7 +331,7 @@ void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent
 }
 
 bool TrafficSystem::IsNight() const {
-  const DayNight* dn = qm::World::Current().FindObjectOfType<DayNight>();
+  const DayNight* dn = dayNight_.get();
   return dn && dn->isNight;
 }
 

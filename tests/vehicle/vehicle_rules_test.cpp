@@ -98,6 +98,7 @@ class VehicleRules : public ::testing::Test {
     world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
     world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
     qm::Prefs::Install(&store);
+    qm::Assets::SetContentRoot(QM_CONTENT_DIR);  // the game's sounds are content files
     qm::RegisterAudioClipLoader();
   }
   ~VehicleRules() override {

@@ -84,6 +84,8 @@ MATERIALS = {
     "Wall": color_mat((0.66, 0.62, 0.56), 0.05),
     "LineWhite": color_mat((0.92, 0.92, 0.90), shader="unlit"),
     "LineYellow": color_mat((0.95, 0.78, 0.15), shader="unlit"),
+    "LineWhiteNight": color_mat((0.30, 0.30, 0.29), shader="unlit"),
+    "LineYellowNight": color_mat((0.34, 0.27, 0.06), shader="unlit"),
     "Roof": color_mat((0.25, 0.25, 0.27), 0.1),
     "RoofGreen": color_mat((0.30, 0.42, 0.28), 0.0),
     "Awning": color_mat((0.70, 0.18, 0.16), 0.1),
@@ -106,7 +108,8 @@ MATERIALS = {
 }
 for k, v in FACADES.items():
     MATERIALS[k] = color_mat(v, 0.05)
-DAY_NIGHT_PAIRS = [("WindowDay", "WindowNight"), ("ShopDay", "ShopNight"), ("LampHeadDay", "LampHeadNight")]
+DAY_NIGHT_PAIRS = [("WindowDay", "WindowNight"), ("ShopDay", "ShopNight"), ("LampHeadDay", "LampHeadNight"),
+                   ("LineWhite", "LineWhiteNight"), ("LineYellow", "LineYellowNight")]
 
 
 def mref(name):
@@ -441,6 +444,11 @@ class BlockBuilder:
             cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
             self.objects.append(box_obj(ids, "Sidewalk", (cx, KERB_H / 2, cz), (x1 - x0, KERB_H, z1 - z0), "Sidewalk",
                                         collider=True))
+            # Kerb stones along the sidewalk's edge (thin, so nothing is drawn twice).
+            k = 0.3
+            for (kx, kz, sx, sz) in [(cx, z0 + k / 2, x1 - x0, k), (cx, z1 - k / 2, x1 - x0, k),
+                                     (x0 + k / 2, cz, k, z1 - z0 - 2 * k), (x1 - k / 2, cz, k, z1 - z0 - 2 * k)]:
+                self.objects.append(box_obj(ids, "Kerb", (kx, KERB_H / 2 + 0.01, kz), (sx, KERB_H + 0.02, sz), "Kerb"))
             X0, X1, Z0, Z1 = x0 + WALK, x1 - WALK, z0 + WALK, z1 - WALK
             self.add_lots(kind, X0, X1, Z0, Z1)
             if (i, j) == downtown_cell:
@@ -902,7 +910,8 @@ def write_modes(blocks, borders, highway, buildings):
         if mode == "Online" and ONLINE_LABEL:
             children.append(online_label(ids))
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
-                              comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}}]))
+                              comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}},
+                                     {"type": "SpawnPoint"}]))
         root = empty(ids, mode + "Group", CITY_OFFSET, children=children)
         root["id"] = "group"
         root["comment"] = ("City mode group: a size-4 city generated when the group wakes, %s." %

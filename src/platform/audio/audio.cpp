@@ -1,3 +1,4 @@
+#include "platform/core/world.h"
 #include "platform/audio/audio.h"
 
 #include <algorithm>
@@ -18,9 +19,14 @@ QM_REGISTER_COMPONENT(AudioListener);
 namespace {
 
 // Enabled listeners, oldest first; the last live one hears.
-std::vector<Ref<AudioListener>>& Listeners() {
-  static std::vector<Ref<AudioListener>> l;
-  return l;
+// Per World.
+struct ListenerList {
+  std::vector<Ref<AudioListener>> list;
+};
+std::vector<Ref<AudioListener>>& Listeners(World* w = World::CurrentOrNull()) {
+  if (w) return w->Local<ListenerList>().list;
+  static std::vector<Ref<AudioListener>> none;
+  return none;
 }
 
 AudioListener* CurrentListener() {
@@ -113,9 +119,9 @@ void AudioSource::Track() {
 }
 
 // ---- AudioListener --------------------------------------------------------------------------
-void AudioListener::OnEnable() { Listeners().push_back(this); }
+void AudioListener::OnEnable() { Listeners(world()).push_back(this); }
 void AudioListener::OnDisable() {
-  auto& l = Listeners();
+  auto& l = Listeners(world());
   std::erase_if(l, [&](const Ref<AudioListener>& r) { return r.get() == this || r.get() == nullptr; });
 }
 

@@ -61,8 +61,10 @@ class AudioClip {
   std::uint64_t id_;
 };
 
-// The asset loader of AudioClip: "generated/engine" synthesises, any other path reads
-// <content root>/<path>.wav (".wav" may be written or left out). Safe to call again.
+// The asset loader of AudioClip: "generated/<name>" reads <content root>/audio/<name>.wav when
+// it exists (the game's sounds) and otherwise synthesises the engine's placeholder of that
+// name; any other path reads <content root>/<path>.wav (".wav" may be written or left out).
+// Safe to call again.
 void RegisterAudioClipLoader();
 
 // Inverse-distance rolloff (a usual engine's "logarithmic" mode): 1 up to minDistance, then

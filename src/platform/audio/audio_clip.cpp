@@ -135,8 +135,13 @@ void RegisterAudioClipLoader() {
       "audio clip", [](const std::string& path, std::string& error) -> std::shared_ptr<AudioClip> {
         constexpr std::string_view kGenerated = "generated/";
         if (path.compare(0, kGenerated.size(), kGenerated) == 0) {
-          auto clip = AudioClip::Generate(std::string_view(path).substr(kGenerated.size()));
-          if (!clip) error = "no generated sound named '" + path.substr(kGenerated.size()) + "'";
+          // "generated/<name>": the content file audio/<name>.wav when there is one (the game's
+          // sounds), else the engine's synthesised placeholder of that name.
+          const std::string name = path.substr(kGenerated.size());
+          const std::string file = Assets::ContentRoot() + "/audio/" + name + ".wav";
+          if (std::ifstream(file, std::ios::binary).good()) return AudioClip::LoadWavFile(file, error);
+          auto clip = AudioClip::Generate(name);
+          if (!clip) error = "no generated sound named '" + name + "'";
           return clip;
         }
         std::string file = Assets::ContentRoot() + "/" + path;

@@ -21,24 +21,29 @@ bool Component::CompareTag(std::string_view tag) const { return go_ && go_->Comp
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (World* w = World::CurrentOrNull(); w && go_) w->OnEnabledChanged(this);
+  if (World* w = world(); w && go_) w->OnEnabledChanged(this);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && go_ && go_->activeInHierarchy(); }
 
 Behaviour::~Behaviour() {
-  if (World* w = World::CurrentOrNull()) w->StopAllRoutines(this);
+  if (World* w = world()) w->StopAllRoutines(this);
 }
 
-RoutineHandle Behaviour::StartRoutine(Routine routine) { return World::Current().StartRoutine(this, {}, std::move(routine)); }
-RoutineHandle Behaviour::StartRoutine(std::string name, Routine routine) {
-  return World::Current().StartRoutine(this, std::move(name), std::move(routine));
+// Routines run on the host's own World (the one it was made in).
+World& Behaviour::HostWorld() const {
+  QM_CHECK_FATAL(world() != nullptr && "a routine's host belongs to no World");
+  return *world();
 }
-void Behaviour::StopRoutine(RoutineHandle h) { World::Current().StopRoutine(h); }
-void Behaviour::StopRoutine(std::string_view name) { World::Current().StopRoutines(this, name); }
-void Behaviour::StopAllRoutines() { World::Current().StopAllRoutines(this); }
-bool Behaviour::IsRoutineRunning(RoutineHandle h) const { return World::Current().IsRoutineRunning(h); }
-bool Behaviour::IsRoutineRunning(std::string_view name) const { return World::Current().IsRoutineRunning(this, name); }
+RoutineHandle Behaviour::StartRoutine(Routine routine) { return HostWorld().StartRoutine(this, {}, std::move(routine)); }
+RoutineHandle Behaviour::StartRoutine(std::string name, Routine routine) {
+  return HostWorld().StartRoutine(this, std::move(name), std::move(routine));
+}
+void Behaviour::StopRoutine(RoutineHandle h) { HostWorld().StopRoutine(h); }
+void Behaviour::StopRoutine(std::string_view name) { HostWorld().StopRoutines(this, name); }
+void Behaviour::StopAllRoutines() { HostWorld().StopAllRoutines(this); }
+bool Behaviour::IsRoutineRunning(RoutineHandle h) const { return HostWorld().IsRoutineRunning(h); }
+bool Behaviour::IsRoutineRunning(std::string_view name) const { return HostWorld().IsRoutineRunning(this, name); }
 
 namespace {
 Routine Repeat(std::function<void()> fn, float delay, float repeat) {

@@ -116,6 +116,9 @@ class Behaviour : public Component {
   RoutineHandle Invoke(std::string name, std::function<void()> fn, float delay) {
     return InvokeRepeating(std::move(name), std::move(fn), delay, 0.0f);
   }
+
+ private:
+  World& HostWorld() const;
 };
 
 }  // namespace qm

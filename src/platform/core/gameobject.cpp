@@ -29,7 +29,7 @@ bool GameObject::isTemplate() const { return scene_ && scene_->isTemplateStore; 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  if (World* w = World::CurrentOrNull()) w->OnActiveChanged(this);
+  if (World* w = world()) w->OnActiveChanged(this);
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) { return type.add ? type.add(this) : nullptr; }
@@ -38,7 +38,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->go_ = this;
   components_.push_back(std::move(component));
-  if (World* w = World::CurrentOrNull()) w->OnComponentAttached(c);
+  if (World* w = world()) w->OnComponentAttached(c);
 }
 
 GameObject* GameObject::Find(std::string_view name) {
@@ -61,7 +61,8 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
 }
 
 void Destroy(Object* obj, float delay) {
-  if (World* w = World::CurrentOrNull()) w->Destroy(obj, delay);
+  World* own = obj ? obj->world() : nullptr;
+  if (World* w = own ? own : World::CurrentOrNull()) w->Destroy(obj, delay);
 }
 
 namespace {

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "platform/core/world.h"
+
 namespace qm {
-namespace {
+namespace detail {
 struct Slot {
   Object* ptr = nullptr;
   std::uint32_t generation = 0;
@@ -13,15 +15,36 @@ struct HandleTable {
   std::vector<std::uint32_t> freeList;
   std::size_t live = 0;
 };
-// Function-local so objects made during static start-up (operation probes) find it ready.
-HandleTable& Table() {
+}  // namespace detail
+
+namespace {
+using detail::HandleTable;
+// Objects made with no World (operation probes made during static start-up): function-local
+// so they find it ready.
+HandleTable& ProcessTable() {
   static HandleTable t;
   return t;
 }
+HandleTable* g_table = nullptr;  // the current World's
+// Generations come from one counter for the process: a handle matches only the object it was
+// made for, in whichever table it is looked up.
+std::uint32_t g_nextGeneration = 0;
+
+HandleTable& CurrentTable() { return g_table ? *g_table : ProcessTable(); }
+
+Object* Find(const HandleTable& t, Handle h) {
+  if (h.index >= t.slots.size()) return nullptr;
+  const detail::Slot& s = t.slots[h.index];
+  return s.generation == h.generation ? s.ptr : nullptr;
+}
 }  // namespace
 
+void detail::SetCurrentHandleTable(World* world) { g_table = world ? &world->Local<HandleTable>() : nullptr; }
+
 Object::Object() {
-  HandleTable& t = Table();
+  world_ = World::CurrentOrNull();
+  HandleTable& t = world_ ? world_->Local<HandleTable>() : ProcessTable();
+  table_ = &t;
   std::uint32_t index;
   if (!t.freeList.empty()) {
     index = t.freeList.back();
@@ -30,28 +53,32 @@ Object::Object() {
     index = static_cast<std::uint32_t>(t.slots.size());
     t.slots.push_back({});
   }
-  Slot& s = t.slots[index];
+  detail::Slot& s = t.slots[index];
   s.ptr = this;
-  ++s.generation;  // a reused slot never answers an old handle
+  if (++g_nextGeneration == 0) ++g_nextGeneration;  // 0 never names an object
+  s.generation = g_nextGeneration;
   handle_ = {index, s.generation};
   ++t.live;
 }
 
 Object::~Object() {
-  HandleTable& t = Table();
-  Slot& s = t.slots[handle_.index];
+  HandleTable& t = *table_;
+  detail::Slot& s = t.slots[handle_.index];
   s.ptr = nullptr;
+  s.generation = 0;
   t.freeList.push_back(handle_.index);
   --t.live;
 }
 
 Object* Object::Resolve(Handle h) {
   if (h.index == 0) return nullptr;
-  HandleTable& t = Table();
-  if (h.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[h.index];
-  return s.generation == h.generation ? s.ptr : nullptr;
+  const HandleTable& t = CurrentTable();
+  if (Object* o = Find(t, h)) return o;
+  return &t == &ProcessTable() ? nullptr : Find(ProcessTable(), h);
 }
 
-std::size_t Object::LiveCount() { return Table().live; }
+std::size_t Object::LiveCount() {
+  const HandleTable& t = CurrentTable();
+  return t.live + (&t == &ProcessTable() ? 0 : ProcessTable().live);
+}
 }  // namespace qm

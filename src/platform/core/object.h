@@ -4,6 +4,11 @@
 // Every GameObject and Component is an Object with a generational handle (index + generation).
 // A Ref<T> stores only the handle, so it reads as null once its target has been destroyed and
 // can never dangle. Handles are never reused with the same generation. Main thread only.
+//
+// Each World keeps its own handle table: an object joins the table of the World current when
+// it is made (objects made with no World, such as start-up probes, join a process-wide one),
+// and a handle resolves only in the current World (or that process-wide table). Generations
+// are unique in the process, so a handle of one World never names an object of another.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +24,14 @@ struct Handle {
   constexpr explicit operator bool() const { return index != 0; }
 };
 
+class World;
+namespace detail {
+struct HandleTable;
+// Handles resolve in this World's table from now on (null: only the process-wide one); the
+// World calls it when it becomes current.
+void SetCurrentHandleTable(World* world);
+}  // namespace detail
+
 class Object {
  public:
   Object();
@@ -33,15 +46,19 @@ class Object {
   }
   // True from the Destroy call until the end of the frame, when the object goes away.
   bool destroyPending() const { return destroyPending_; }
+  // The World the object was made in (null for objects made with no World).
+  World* world() const { return world_; }
 
   // The live object of a handle, or null when it has been destroyed (or h is null).
   static Object* Resolve(Handle h);
-  // Number of live objects (for leak checks in tests).
+  // Number of live objects of the current World and the process-wide table (leak checks).
   static std::size_t LiveCount();
 
  private:
   friend class World;
   Handle handle_;
+  World* world_ = nullptr;
+  detail::HandleTable* table_ = nullptr;
   bool destroyPending_ = false;
 };
 

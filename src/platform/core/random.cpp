@@ -13,6 +13,8 @@ std::uint64_t Next() {
 }  // namespace
 
 void InitState(std::uint64_t seed) { g_state = seed * 0x2545F4914F6CDD1Dull + 1; }
+std::uint64_t SaveState() { return g_state; }
+void RestoreState(std::uint64_t state) { g_state = state; }
 
 int Range(int min, int max) {
   if (min >= max) return min;

@@ -115,7 +115,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localScale_ = parent ? Vector3::Scale(ws, SafeInverse(parent->lossyScale())) : ws;
   }
   ++version_;
-  if (World* w = World::CurrentOrNull()) w->OnActiveChanged(gameObject());
+  if (World* w = world()) w->OnActiveChanged(gameObject());
 }
 
 int Transform::GetSiblingIndex() const {

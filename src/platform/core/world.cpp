@@ -5,19 +5,81 @@
 #include "platform/core/check.h"
 #include "platform/core/event.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 
 namespace qm {
 
 namespace {
 World* g_current = nullptr;
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> w;
+  return w;
+}
+std::size_t g_nextLocalId = 0;
 // Absorbs rounding where float durations meet summed double frame times (1 microsecond).
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
+std::size_t detail::NextWorldLocalId() { return g_nextLocalId++; }
+
+// ---- Current World ----------------------------------------------------------------------------
+struct World::Context {
+  double delta, unscaledDelta, time, unscaledTime, realtime, fixedTime;
+  float timeScale, fixedDeltaTime, maximumDeltaTime;
+  std::uint64_t frameCount;
+  bool inFixedStep;
+  std::uint64_t random;
+};
+
+void World::SaveContext() {
+  if (!context_) context_ = std::make_unique<Context>();
+  *context_ = {Time::delta_,     Time::unscaledDelta_,  Time::time_,          Time::unscaledTime_,
+               Time::realtime_,  Time::fixedTime_,      Time::timeScale_,     Time::fixedDeltaTime_,
+               Time::maximumDeltaTime_, Time::frameCount_, Time::inFixedStep_, Random::SaveState()};
+}
+
+void World::LoadContext() {
+  detail::SetCurrentHandleTable(this);
+  if (!context_) return;  // never left: the statics are its own
+  const Context& c = *context_;
+  Time::delta_ = c.delta;
+  Time::unscaledDelta_ = c.unscaledDelta;
+  Time::time_ = c.time;
+  Time::unscaledTime_ = c.unscaledTime;
+  Time::realtime_ = c.realtime;
+  Time::fixedTime_ = c.fixedTime;
+  Time::timeScale_ = c.timeScale;
+  Time::fixedDeltaTime_ = c.fixedDeltaTime;
+  Time::maximumDeltaTime_ = c.maximumDeltaTime;
+  Time::frameCount_ = c.frameCount;
+  Time::inFixedStep_ = c.inFixedStep;
+  Random::RestoreState(c.random);
+}
+
+void World::Activate(World* w) {
+  if (g_current == w) return;
+  if (g_current) g_current->SaveContext();
+  g_current = w;
+  if (w) w->LoadContext();
+  else detail::SetCurrentHandleTable(nullptr);
+}
+
+void World::MakeCurrent() { Activate(this); }
+
+World::Scope::Scope(World& w) : previous_(g_current) { Activate(&w); }
+World::Scope::~Scope() {
+  if (previous_ == g_current) return;
+  auto& live = LiveWorlds();
+  Activate(std::find(live.begin(), live.end(), previous_) != live.end() ? previous_ : nullptr);
+}
+
 // ---- Construction ---------------------------------------------------------------------------
 World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : std::make_unique<ManualClock>()) {
   previous_ = g_current;
+  if (g_current) g_current->SaveContext();
   g_current = this;
+  LiveWorlds().push_back(this);
+  detail::SetCurrentHandleTable(this);
   Time::Reset();
   lastNow_ = clock_->Now();
   startNow_ = lastNow_;
@@ -29,6 +91,8 @@ World::World(std::unique_ptr<Clock> clock) : clock_(clock ? std::move(clock) : s
 }
 
 World::~World() {
+  // Torn down as the current World: its objects' last hooks see their own World.
+  Activate(this);
   tearingDown_ = true;
   // Objects first (their OnDisable/OnDestroy may still talk to subsystems), in creation order.
   for (std::size_t i = 0; i < objects_.size(); ++i) {
@@ -44,7 +108,19 @@ World::~World() {
   while (!subsystems_.empty()) subsystems_.pop_back();
   subsystemIndex_.clear();
   EventLists::ReclaimRetired();
-  g_current = previous_;
+  auto& live = LiveWorlds();
+  live.erase(std::find(live.begin(), live.end(), this));
+  // Back to the World that was current before this one (or the newest one still alive).
+  World* next = std::find(live.begin(), live.end(), previous_) != live.end() ? previous_
+                : live.empty()                                              ? nullptr
+                                                                            : live.back();
+  for (World* w : live)
+    if (w->previous_ == this) w->previous_ = previous_;
+  // Nothing of this World is resolved any more; with no World left, the time stays as it was.
+  g_current = nullptr;
+  if (next) Activate(next);
+  else detail::SetCurrentHandleTable(nullptr);
+  locals_.clear();
 }
 
 void World::SetClock(std::unique_ptr<Clock> clock) {
@@ -95,6 +171,7 @@ std::vector<GameObject*> World::RootObjects(const Scene* s) const {
 
 // ---- Objects --------------------------------------------------------------------------------
 GameObject* World::CreateObject(std::string name, Scene* scene, Transform* parent) {
+  Scope current(*this);
   if (!scene) {
     if (!activeScene_) activeScene_ = CreateScene("Untitled");
     scene = activeScene_;
@@ -136,6 +213,7 @@ void World::Destroy(Object* obj, float delay) {
 
 void World::DestroyImmediate(Object* obj) {
   if (!obj) return;
+  Scope current(*this);
   DestroyNow(obj);
 }
 
@@ -408,6 +486,7 @@ void World::FixedSteps() {
 }
 
 void World::Tick() {
+  Scope current(*this);
   double now = clock_->Now();
   double unscaled = std::max(0.0, now - lastNow_);
   lastNow_ = now;

@@ -51,6 +51,29 @@ class Subsystem {
   virtual void OnDestroying(Object* /*obj*/) {}
 };
 
+namespace detail {
+struct WorldLocalBase {
+  virtual ~WorldLocalBase() = default;
+};
+template <class T>
+struct WorldLocal final : WorldLocalBase {
+  T value;
+};
+std::size_t NextWorldLocalId();
+template <class T>
+std::size_t WorldLocalId() {
+  static const std::size_t id = NextWorldLocalId();
+  return id;
+}
+}  // namespace detail
+
+// A World owns its objects, their handle table, its subsystems and the engine modules' tables
+// (live lists of renderers, widgets, canvases, sounds; input state; the time of its frames and
+// its random sequence). Several Worlds may be alive at once; one is current: World::Current()
+// answers it, new objects join it, and the static engine calls (Time, Random, Input, the live
+// lists) read it. A World is current while it runs a frame, makes an object or is torn down;
+// code that works on another World's objects between frames makes it current with a
+// World::Scope.
 class World {
  public:
   // The clock defaults to a ManualClock; the World becomes the current one.
@@ -61,6 +84,31 @@ class World {
 
   static World& Current();
   static World* CurrentOrNull();
+
+  // Makes `w` the current World until the scope ends, then the one before again.
+  class Scope {
+   public:
+    explicit Scope(World& w);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    World* previous_;
+  };
+  // Makes this World the current one (saving the time and random state of the one before).
+  void MakeCurrent();
+
+  // Per-World state of an engine module, made on first use and destroyed with the World
+  // (after its objects and subsystems).
+  template <class T>
+  T& Local() {
+    const std::size_t id = detail::WorldLocalId<T>();
+    if (id >= locals_.size()) locals_.resize(id + 1);
+    auto& slot = locals_[id];
+    if (!slot) slot = std::make_unique<detail::WorldLocal<T>>();
+    return static_cast<detail::WorldLocal<T>*>(slot.get())->value;
+  }
 
   // One frame at the clock's current time.
   void Tick();
@@ -193,6 +241,14 @@ class World {
   void DestroyComponentNow(Component* c);
   void FixedSteps();
   void Compact();
+
+  // Switches the current World, saving the outgoing one's context and loading the new one's.
+  static void Activate(World* w);
+  void SaveContext();
+  void LoadContext();
+  struct Context;  // the static time and random state while another World is current
+  std::unique_ptr<Context> context_;
+  std::vector<std::unique_ptr<detail::WorldLocalBase>> locals_;
 
   std::unique_ptr<Clock> clock_;
   double lastNow_ = 0;

@@ -1,3 +1,4 @@
+#include "platform/core/world.h"
 #include "platform/input/input.h"
 
 #include <algorithm>
@@ -76,7 +77,10 @@ struct State {
   std::vector<FingerSource> began, deferredFingers;
 };
 
+// Each World keeps its own input state (held keys, smoothed axes, overrides, queued events);
+// code with no World shares one.
 State& S() {
+  if (World* w = World::CurrentOrNull()) return w->Local<State>();
   static State s;
   return s;
 }

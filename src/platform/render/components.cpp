@@ -16,12 +16,12 @@
 
 namespace qm {
 namespace {
-detail::LiveSet<Camera>& Cameras() { static detail::LiveSet<Camera> s; return s; }
-detail::LiveSet<Light>& Lights() { static detail::LiveSet<Light> s; return s; }
-detail::LiveSet<MeshRenderer>& MeshRenderers() { static detail::LiveSet<MeshRenderer> s; return s; }
-detail::LiveSet<TrailRenderer>& Trails() { static detail::LiveSet<TrailRenderer> s; return s; }
-detail::LiveSet<ParticleSystem>& Particles() { static detail::LiveSet<ParticleSystem> s; return s; }
-detail::LiveSet<Projector>& Projectors() { static detail::LiveSet<Projector> s; return s; }
+detail::LiveSet<Camera>& Cameras(World* w = World::CurrentOrNull()) { return detail::LiveSetOf<Camera>(w); }
+detail::LiveSet<Light>& Lights(World* w = World::CurrentOrNull()) { return detail::LiveSetOf<Light>(w); }
+detail::LiveSet<MeshRenderer>& MeshRenderers(World* w = World::CurrentOrNull()) { return detail::LiveSetOf<MeshRenderer>(w); }
+detail::LiveSet<TrailRenderer>& Trails(World* w = World::CurrentOrNull()) { return detail::LiveSetOf<TrailRenderer>(w); }
+detail::LiveSet<ParticleSystem>& Particles(World* w = World::CurrentOrNull()) { return detail::LiveSetOf<ParticleSystem>(w); }
+detail::LiveSet<Projector>& Projectors(World* w = World::CurrentOrNull()) { return detail::LiveSetOf<Projector>(w); }
 
 bool SameParams(const Primitives::Params& a, const Primitives::Params& b) {
   return a.size == b.size && a.radius == b.radius && a.height == b.height && a.corner == b.corner &&
@@ -45,8 +45,8 @@ void Camera::SetAspect(float a) {
 int Camera::pixelWidth() const { return std::max(1, static_cast<int>(std::lround(Screen::width() * rect.z))); }
 int Camera::pixelHeight() const { return std::max(1, static_cast<int>(std::lround(Screen::height() * rect.w))); }
 
-void Camera::OnEnable() { Cameras().Add(this); }
-void Camera::OnDisable() { Cameras().Remove(this); }
+void Camera::OnEnable() { Cameras(world()).Add(this); }
+void Camera::OnDisable() { Cameras(world()).Remove(this); }
 
 Camera* Camera::main() {
   for (Camera* c : Cameras().Live())
@@ -106,8 +106,8 @@ Ray Camera::ScreenPointToRay(Vector3 s) const { return ViewportPointToRay(Screen
 
 // ---- Light -------------------------------------------------------------------------------------
 QM_REGISTER_COMPONENT(Light);
-void Light::OnEnable() { Lights().Add(this); }
-void Light::OnDisable() { Lights().Remove(this); }
+void Light::OnEnable() { Lights(world()).Add(this); }
+void Light::OnDisable() { Lights(world()).Remove(this); }
 const std::vector<Light*>& Light::allLights() { return Lights().Live(); }
 
 // ---- Renderer ----------------------------------------------------------------------------------
@@ -185,8 +185,8 @@ Bounds MeshRenderer::bounds() const {
   return TransformBounds(m->bounds(), transform()->localToWorldMatrix());
 }
 
-void MeshRenderer::OnEnable() { MeshRenderers().Add(this); }
-void MeshRenderer::OnDisable() { MeshRenderers().Remove(this); }
+void MeshRenderer::OnEnable() { MeshRenderers(world()).Add(this); }
+void MeshRenderer::OnDisable() { MeshRenderers(world()).Remove(this); }
 const std::vector<MeshRenderer*>& MeshRenderer::allRenderers() { return MeshRenderers().Live(); }
 
 // ---- TrailRenderer -------------------------------------------------------------------------------
@@ -217,8 +217,8 @@ Bounds TrailRenderer::bounds() const {
   return b;
 }
 
-void TrailRenderer::OnEnable() { Trails().Add(this); }
-void TrailRenderer::OnDisable() { Trails().Remove(this); }
+void TrailRenderer::OnEnable() { Trails(world()).Add(this); }
+void TrailRenderer::OnDisable() { Trails(world()).Remove(this); }
 const std::vector<TrailRenderer*>& TrailRenderer::allTrails() { return Trails().Live(); }
 
 // ---- ParticleSystem ------------------------------------------------------------------------------
@@ -237,8 +237,8 @@ void ParticleSystem::Awake() {
   rng_ = 0;
   if (playOnAwake) Play();
 }
-void ParticleSystem::OnEnable() { Particles().Add(this); }
-void ParticleSystem::OnDisable() { Particles().Remove(this); }
+void ParticleSystem::OnEnable() { Particles(world()).Add(this); }
+void ParticleSystem::OnDisable() { Particles(world()).Remove(this); }
 const std::vector<ParticleSystem*>& ParticleSystem::allSystems() { return Particles().Live(); }
 
 void ParticleSystem::Play() {
@@ -308,8 +308,8 @@ Color ParticleSystem::ColorAt(const Particle& p) const {
 
 // ---- Decals and screen effects -------------------------------------------------------------------
 QM_REGISTER_COMPONENT(Projector);
-void Projector::OnEnable() { Projectors().Add(this); }
-void Projector::OnDisable() { Projectors().Remove(this); }
+void Projector::OnEnable() { Projectors(world()).Add(this); }
+void Projector::OnDisable() { Projectors(world()).Remove(this); }
 const std::vector<Projector*>& Projector::allProjectors() { return Projectors().Live(); }
 
 QM_REGISTER_COMPONENT(Bloom);

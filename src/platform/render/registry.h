@@ -2,14 +2,15 @@
 // Internal to the render module: the live set of one component type.
 //
 // Components join in OnEnable and leave in OnDisable, so the set is exactly the enabled ones on
-// active objects. Entries are weak handles: a component that vanished without OnDisable (a
-// world torn down) resolves to null and is dropped, so nothing dangles across worlds. Reading
+// active objects. Entries are weak handles: a component that vanished without OnDisable
+// resolves to null and is dropped. Each World keeps its own sets (LiveSetOf). Reading
 // the set allocates nothing once the vectors have grown to the scene's size.
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace qm::detail {
 
@@ -43,5 +44,15 @@ class LiveSet {
   std::vector<Handle> handles_;
   std::vector<T*> live_;
 };
+
+// The live set of T in a World (each World keeps its own; null: an empty set for callers
+// with no World). Components join and leave the set of their own World; queries read the
+// current one.
+template <class T>
+LiveSet<T>& LiveSetOf(World* w) {
+  if (w) return w->Local<LiveSet<T>>();
+  static LiveSet<T> none;
+  return none;
+}
 
 }  // namespace qm::detail

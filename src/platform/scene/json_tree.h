@@ -3,7 +3,8 @@
 //
 // Scene files are large and regular; a general JSON DOM (a heap node per value and per member,
 // freed one by one) was most of a load's cost. Here every value of a document lives in a few
-// big blocks freed together, strings included. Objects keep their members in file order; a
+// big blocks freed together, strings included. Documents are read by one parser, nlohmann's
+// strict SAX parser, feeding the tree directly (no DOM in between, no nesting limit). Objects keep their members in file order; a
 // key given twice answers with its last value (as JSON parsers usually do).
 
 #include <cstddef>
@@ -114,7 +115,8 @@ class Tree {
   const Value& root() const { return root_; }
 
   // Parses `text`. On a syntax error returns false with `error` set to
-  // "line L, column C: JSON syntax error: <what>".
+  // "line L, column C: JSON syntax error: <what>"; a number no type holds ("1e400") gives
+  // "JSON error: <what>".
   bool Parse(std::string_view text, std::string& error);
 
  private:

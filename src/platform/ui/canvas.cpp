@@ -1,3 +1,4 @@
+#include "platform/core/world.h"
 #include "platform/ui/canvas.h"
 
 #include <algorithm>
@@ -12,9 +13,11 @@ QM_REGISTER_COMPONENT(Canvas);
 QM_REGISTER_COMPONENT(CanvasGroup);
 
 namespace {
-std::vector<Canvas*>& Enabled() {
-  static std::vector<Canvas*> list;
-  return list;
+// The enabled canvases of a World (each keeps its own).
+std::vector<Canvas*>& Enabled(World* w = World::CurrentOrNull()) {
+  if (w) return w->Local<std::vector<Canvas*>>();
+  static std::vector<Canvas*> none;
+  return none;
 }
 }  // namespace
 
@@ -47,12 +50,12 @@ bool Canvas::isRootCanvas() const {
 const std::vector<Canvas*>& Canvas::allCanvases() { return Enabled(); }
 
 void Canvas::OnEnable() {
-  auto& v = Enabled();
+  auto& v = Enabled(world());
   if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
 }
 
 void Canvas::OnDisable() {
-  auto& v = Enabled();
+  auto& v = Enabled(world());
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 

@@ -1,3 +1,4 @@
+#include "platform/core/world.h"
 #include "platform/ui/gui.h"
 
 #include <vector>
@@ -19,9 +20,14 @@ struct WindowState {
   bool dragging = false;
   Vector2 grab;  // pointer minus the window's corner when the drag began
 };
+struct WindowList {
+  std::vector<WindowState> list;
+};
+// Per World: windows dragged in one World do not move in another.
 std::vector<WindowState>& Windows() {
-  static std::vector<WindowState> w;
-  return w;
+  if (World* w = World::CurrentOrNull()) return w->Local<WindowList>().list;
+  static std::vector<WindowState> none;
+  return none;
 }
 struct Current {
   bool inWindow = false;

@@ -47,15 +47,6 @@ bool InArrowRight(float x, float y) {
   return InTriangle(x, y, {0.1f, 0.75f}, {0.9f, 0.0f}, {0.1f, -0.75f}) ||
          (x >= -0.85f && x <= 0.15f && std::fabs(y) <= 0.28f);
 }
-bool InPedal(float x, float y, float hx, float hy) {
-  if (!InRoundedBox(x, y, hx, hy, 0.18f)) return false;
-  // Grooves across the pedal, kept clear so the tint shows a ribbed plate.
-  if (std::fabs(x) < hx - 0.16f && std::fabs(y) < hy - 0.16f) {
-    const float band = std::fmod(y + 10.0f, 0.28f);
-    if (band < 0.09f) return false;
-  }
-  return true;
-}
 bool InLock(float x, float y) {
   const bool body = InRoundedBox(x, y + 0.3f, 0.72f, 0.55f, 0.12f);
   const float sx = x, sy = y - 0.25f;  // shackle: half ring above the body
@@ -65,17 +56,6 @@ bool InLock(float x, float y) {
   const bool hole = (x * x + (y + 0.18f) * (y + 0.18f) <= 0.12f * 0.12f) || (std::fabs(x) <= 0.05f && y < -0.18f && y > -0.5f);
   return (body && !hole) || shackle;
 }
-bool InSteeringWheel(float x, float y) {
-  const float r = std::sqrt(x * x + y * y);
-  if (r <= 0.97f && r >= 0.78f) return true;  // rim
-  if (r <= 0.22f) return true;                // hub
-  if (r > 0.78f) return false;
-  // Three spokes: left, right and down.
-  if (std::fabs(y) <= 0.09f) return true;
-  if (y < 0.0f && std::fabs(x) <= 0.09f) return true;
-  return false;
-}
-
 Shape ShapeFor(std::string_view name) {
   if (name == "square") return [](float, float) { return true; };
   if (name == "circle") return [](float x, float y) { return x * x + y * y <= 0.98f * 0.98f; };
@@ -84,9 +64,6 @@ Shape ShapeFor(std::string_view name) {
   if (name == "lock") return &InLock;
   if (name == "arrowRight") return &InArrowRight;
   if (name == "arrowLeft") return [](float x, float y) { return InArrowRight(-x, y); };
-  if (name == "pedalGas") return [](float x, float y) { return InPedal(x, y, 0.55f, 0.95f); };
-  if (name == "pedalBrake") return [](float x, float y) { return InPedal(x, y, 0.9f, 0.7f); };
-  if (name == "steeringWheel") return &InSteeringWheel;
   return nullptr;
 }
 
@@ -120,8 +97,7 @@ Sprite::Sprite(int width, int height, Color fill)
     : bitmap_(width < 1 ? 1 : width, height < 1 ? 1 : height, fill), id_(g_nextSpriteId++) {}
 
 const std::vector<std::string>& Sprite::GeneratedNames() {
-  static const std::vector<std::string> names{"roundedPanel", "star",       "lock",          "arrowLeft", "arrowRight",
-                                              "pedalGas",     "pedalBrake", "steeringWheel", "circle",    "square"};
+  static const std::vector<std::string> names{"roundedPanel", "star", "lock", "arrowLeft", "arrowRight", "circle", "square"};
   return names;
 }
 

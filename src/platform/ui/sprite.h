@@ -5,7 +5,8 @@
 // Loaded as assets by path "sprites/<name>": a PNG at content/sprites/<name>.png when there is
 // one, else the built-in generated sprite of that name. Built-in shapes are white on clear so a
 // widget's colour tints them: "roundedPanel", "star", "lock", "arrowLeft", "arrowRight",
-// "pedalGas", "pedalBrake", "steeringWheel", "circle", "square".
+// "circle", "square". The game's own art (the pedals, the steering wheel) is content, written by
+// tools/game_art.py.
 
 #include <cstdint>
 #include <memory>

@@ -1,3 +1,4 @@
+#include "platform/core/world.h"
 #include "platform/ui/widgets.h"
 
 #include <algorithm>
@@ -16,11 +17,17 @@ QM_REGISTER_COMPONENT(Slider);
 QM_REGISTER_COMPONENT(Dropdown);
 
 namespace {
-std::vector<Selectable*>& Enabled() {
-  static std::vector<Selectable*> list;
-  return list;
+// Per World: the enabled selectables and the open drop-down list.
+struct WidgetState {
+  std::vector<Selectable*> enabled;
+  Ref<Dropdown> openList;
+};
+WidgetState& State(World* w = World::CurrentOrNull()) {
+  if (w) return w->Local<WidgetState>();
+  static WidgetState none;
+  return none;
 }
-Ref<Dropdown> g_openList;
+std::vector<Selectable*>& Enabled(World* w = World::CurrentOrNull()) { return State(w).enabled; }
 
 MethodArg Arg(bool b) {
   MethodArg a;
@@ -80,18 +87,18 @@ void Selectable::Awake() {
 }
 
 Selectable::~Selectable() {
-  auto& v = Enabled();
+  auto& v = Enabled(world());
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
 void Selectable::OnEnable() {
-  auto& v = Enabled();
+  auto& v = Enabled(world());
   if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
   ApplyTransition();
 }
 
 void Selectable::OnDisable() {
-  auto& v = Enabled();
+  auto& v = Enabled(world());
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   pressed_ = false;
   hovered_ = false;
@@ -284,18 +291,18 @@ void Dropdown::RefreshShownValue() {
 
 void Dropdown::Show() {
   if (!isActiveAndEnabled() || !IsInteractable() || options.empty()) return;
-  if (Dropdown* other = g_openList.get(); other && other != this) other->Hide();
+  if (Dropdown* other = State(world()).openList.get(); other && other != this) other->Hide();
   expanded_ = true;
-  g_openList = this;
+  State(world()).openList = this;
 }
 
 void Dropdown::Hide() {
   expanded_ = false;
-  if (g_openList.get() == this) g_openList = nullptr;
+  if (State(world()).openList.get() == this) State(world()).openList = nullptr;
 }
 
 Dropdown* Dropdown::openList() {
-  Dropdown* d = g_openList.get();
+  Dropdown* d = State().openList.get();
   return d && d->expanded_ && d->isActiveAndEnabled() ? d : nullptr;
 }
 

@@ -206,9 +206,13 @@ TEST_F(ClipAssets, LoadsWavFilesAndGeneratedSoundsByPath) {
   EXPECT_FLOAT_EQ(beep->length(), 0.04f);
   EXPECT_EQ(Assets::Load<AudioClip>("audio/beep.wav", &error).get()->frames(), 4);
 
-  Asset<AudioClip> engine = Assets::Load<AudioClip>("generated/engine", &error);
-  ASSERT_TRUE(engine) << error;
-  EXPECT_EQ(engine->name(), "engine");
+  Asset<AudioClip> alarm = Assets::Load<AudioClip>("generated/alarm", &error);
+  ASSERT_TRUE(alarm) << error;
+  EXPECT_EQ(alarm->name(), "alarm");
+  // A content file of the name wins over synthesis.
+  Asset<AudioClip> named = Assets::Load<AudioClip>("generated/beep", &error);
+  ASSERT_TRUE(named) << error;
+  EXPECT_EQ(named->frames(), 4);
 
   struct Bad {
     const char* path;
@@ -223,8 +227,8 @@ TEST_F(ClipAssets, LoadsWavFilesAndGeneratedSoundsByPath) {
 }
 
 TEST(GeneratedClips, EveryNameGivesAPlausibleRepeatableSound) {
-  const std::vector<std::string> loops = {"engine", "skid", "alarm", "ambient"};
-  ASSERT_EQ(AudioClip::GeneratedNames().size(), 10u);
+  const std::vector<std::string> loops = {"alarm", "ambient"};
+  ASSERT_EQ(AudioClip::GeneratedNames().size(), 4u);
   for (const std::string& name : AudioClip::GeneratedNames()) {
     SCOPED_TRACE(name);
     auto a = AudioClip::Generate(name);
@@ -252,6 +256,29 @@ TEST(GeneratedClips, EveryNameGivesAPlausibleRepeatableSound) {
     }
   }
   EXPECT_EQ(AudioClip::Generate("tuba"), nullptr);
+}
+
+TEST(GameSounds, AreContentFilesUnderTheirGeneratedNamesAndTheLoopsJoinCleanly) {
+  const std::string saved = Assets::ContentRoot();
+  Assets::SetContentRoot(QM_CONTENT_DIR);
+  for (const char* name : {"engine", "horn", "skid", "coin", "win", "lose"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(AudioClip::Generate(name), nullptr) << "the game's sounds are not made by the engine";
+    std::string error;
+    Asset<AudioClip> clip = Assets::Load<AudioClip>(std::string("generated/") + name, &error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->frequency(), 22050);
+    EXPECT_GT(clip->length(), 0.3f);
+    const auto& v = clip->samples();
+    if (std::string(name) == "engine" || std::string(name) == "skid") {
+      float steepest = 0;
+      for (std::size_t i = 1; i < v.size(); ++i) steepest = std::max(steepest, std::fabs(v[i] - v[i - 1]));
+      EXPECT_LE(std::fabs(v.back() - v.front()), steepest);
+    } else {
+      EXPECT_LT(std::fabs(v.back()), 0.05f);
+    }
+  }
+  Assets::SetContentRoot(saved);
 }
 
 }  // namespace

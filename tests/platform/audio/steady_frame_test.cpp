@@ -19,7 +19,7 @@ TEST(AudioSteadyFrame, AllocatesNothing) {
   auto* audio = world.AddSubsystem(std::make_unique<AudioSubsystem>());
   GameObject* cam = GameObject::Create("camera");
   cam->AddComponent<AudioListener>();
-  auto clip = Asset<AudioClip>(AudioClip::Generate("engine"));
+  auto clip = Asset<AudioClip>(AudioClip::Generate("alarm"));
   for (int i = 0; i < 4; ++i) {
     GameObject* go = GameObject::Create("car");
     go->transform()->SetPosition({static_cast<float>(i) * 3, 0, 5});

@@ -252,6 +252,27 @@ TEST(Sprites, ShapesPointTheRightWay) {
   EXPECT_GT(star->GetPixel(32, 32).a, 0.5f);
 }
 
+TEST(Sprites, TheGamesPedalsAndWheelAreContentUnderTheirOldNames) {
+  const std::string previousRoot = Assets::ContentRoot();
+  Assets::SetContentRoot(QM_CONTENT_DIR);
+  for (const char* name : {"pedalGas", "pedalBrake", "steeringWheel"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Sprite::Generate(name), nullptr) << "the game's art is not drawn by the engine";
+    std::string error;
+    Asset<Sprite> s = Assets::Load<Sprite>(std::string("sprites/") + name, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->width(), 128);
+    EXPECT_EQ(s->GetPixel(0, 0).a, 0.0f) << "clear corners";
+    EXPECT_EQ(s->GetPixel(64, 64).r, 1.0f) << "white, for the widget's tint";
+  }
+  // The wheel's hub is at the centre, its rim near the edge, a gap between above the hub.
+  Asset<Sprite> wheel = Assets::Load<Sprite>("sprites/steeringWheel");
+  EXPECT_GT(wheel->GetPixel(64, 64).a, 0.9f);
+  EXPECT_GT(wheel->GetPixel(64, 122).a, 0.9f);
+  EXPECT_LT(wheel->GetPixel(64, 96).a, 0.1f);
+  Assets::SetContentRoot(previousRoot);
+}
+
 // 2 × 2 RGBA PNG: top row red, green; bottom row blue, white.
 constexpr unsigned char kPng[] = {
     0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
