@@ -132,8 +132,10 @@ def main():
         finished = p.poll() is not None
         if not finished:
             p.send_signal(signal.SIGKILL)
-        p.communicate()
+        out = p.communicate()[0].decode(errors="replace")
         problems = check(args.game, data) if os.path.isdir(data) else []
+        if finished and p.returncode != 0:
+            problems.append("the run ended by itself with exit %d: %s" % (p.returncode, out.strip()[-300:]))
         # The killed game's lock went with it: the next start runs on the same folder.
         again = subprocess.run([args.game, "--headless", "--log-level", "error", "--seconds", "0.5", "--data-dir", data],
                                capture_output=True, text=True)
