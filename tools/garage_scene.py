@@ -200,9 +200,12 @@ def room():
     lamp = material("lamp", [1, 1, 1, 1], 0.1, emission=[1.6, 1.55, 1.4, 1])
     objs = [
         mesh("floor", "plane", {"size": [22, 1, 22]}, floor, (0, 0, -2), shadows=False, name="Floor"),
-        mesh("backWall", "box", {"size": [22.4, 10, 0.4]}, wall, (0, 5, 9), name="BackWall"),
-        mesh("leftWall", "box", {"size": [0.4, 10, 22]}, wall, (-11, 5, -2), name="LeftWall"),
-        mesh("rightWall", "box", {"size": [0.4, 10, 22]}, wall, (11, 5, -2), name="RightWall"),
+        # Walls are single quads facing the room: nothing behind them is ever seen.
+        mesh("backWall", "quad", {"size": [22, 10, 1]}, wall, (0, 5, 9), shadows=False, name="BackWall"),
+        mesh("leftWall", "quad", {"size": [22, 10, 1]}, wall, (-11, 5, -2), rotation=(0, -90, 0), shadows=False,
+             name="LeftWall"),
+        mesh("rightWall", "quad", {"size": [22, 10, 1]}, wall, (11, 5, -2), rotation=(0, 90, 0), shadows=False,
+             name="RightWall"),
         mesh("wallStripe", "box", {"size": [22, 0.25, 0.1]}, stripe, (0, 2.2, 8.75), shadows=False, name="WallStripe"),
         mesh("platform", "cylinder", {"radius": 3.4, "height": 0.2, "segments": 48}, platform, (0, 0.1, 0),
              name="Platform"),

@@ -8,6 +8,7 @@ namespace Quillmoor::Game {
 QM_DECLARE_COMPONENT_REGISTRATION(AutopilotRoute);
 QM_DECLARE_COMPONENT_REGISTRATION(Autopilot);
 QM_DECLARE_COMPONENT_REGISTRATION(DemoReport);
+QM_DECLARE_COMPONENT_REGISTRATION(SpawnPoint);
 QM_DECLARE_COMPONENT_REGISTRATION(CollidableObject);
 QM_DECLARE_COMPONENT_REGISTRATION(GameplayEvents);
 QM_DECLARE_COMPONENT_REGISTRATION(DeathZoneCollision);
@@ -34,6 +35,7 @@ void RegisterLevelTypes() {
   Quillmoor::Game::QmRegisterComponent_AutopilotRoute();
   Quillmoor::Game::QmRegisterComponent_Autopilot();
   Quillmoor::Game::QmRegisterComponent_DemoReport();
+  Quillmoor::Game::QmRegisterComponent_SpawnPoint();
   ::QmRegisterComponent_CollisionItem();
   ::QmRegisterComponent_CollisionItemCar();
   ::QmRegisterComponent_SpeedStats();
