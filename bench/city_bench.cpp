@@ -7,10 +7,18 @@
 // BM_CityLoad_Size4: the free-driving group as the "City" scene places it, read, built and
 // run to the end of its first frame: the size-4 city generated when the group wakes, the
 // traffic system's lane graph and first cars, the day look. Headless (physics, no drawing).
+// BM_CityFrame_Street: one frame of the free-driving city drawn at 1280 x 720 on the
+// off-screen OpenGL context, from a chase-camera height at the start crossing, with the
+// sun's shadows (the submitting thread; rasterisation is drained outside the timing, as in
+// BM_Render_2000Renderers). Counters: visible renderers, draw calls, triangles.
+// QM_CITY_SHOT=street.png and QM_CITY_AERIAL_SHOT=aerial.png write the street view and a view
+// of the whole town from above.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "city/city_generator.h"
 #include "platform/core/gameobject.h"
@@ -19,7 +27,10 @@
 #include "platform/core/reflect.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/render/render_subsystem.h"
+#include "platform/render/settings.h"
+#include "platform/render/window.h"
 #include "platform/scene/scene_loader.h"
 
 namespace {
@@ -89,5 +100,81 @@ void BM_CityLoad_Size4(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CityLoad_Size4)->Unit(benchmark::kMillisecond);
+
+void BM_CityFrame_Street(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  qm::Assets::SetContentRoot(QM_CONTENT_DIR);
+  qm::Log::SetLevel(qm::LogLevel::Error);
+  qm::WindowOptions o;
+  o.title = "bench";
+  o.hidden = true;
+  o.vsync = false;
+  std::string error;
+  auto window = qm::Window::Create(o, error);
+  if (!window) {
+    state.SkipWithError(("no OpenGL context: " + error).c_str());
+    return;
+  }
+  qm::World world;
+  world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
+  auto* render = world.AddSubsystem(qm::RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
+  if (!render) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  if (!world.activeScene()) world.SetActiveScene(world.CreateScene("City"));
+  qm::Random::InitState(1);
+  qm::GameObject* sunGo = qm::GameObject::Create("Sun");
+  sunGo->transform()->SetEulerAngles({50, -30, 0});
+  auto* sun = sunGo->AddComponent<qm::Light>();
+  sun->type = qm::LightType::Directional;
+  sun->shadows = qm::LightShadows::Soft;
+  qm::GameObject* spawn = qm::GameObject::Create("DefaultSpawn");
+  qm::PreparedScene prepared = qm::SceneLoader::Prepare(kGroup, qm::SceneLoader::Kind::Prefab);
+  if (!prepared.ok() || !prepared.Build(world.activeScene()).ok) {
+    state.SkipWithError("free-driving group does not load");
+    return;
+  }
+  // The chase camera's place: 7 m behind and 3 m above the start, looking ahead.
+  qm::GameObject* camGo = qm::GameObject::Create("Main Camera");
+  camGo->SetTag("MainCamera");
+  auto* cam = camGo->AddComponent<qm::Camera>();
+  cam->farClipPlane = 800;
+  qm::Transform* s = spawn->transform();
+  camGo->transform()->SetPosition(s->position() - s->forward() * 7 + qm::Vector3{0, 3, 0});
+  camGo->transform()->LookAt(s->position() + s->forward() * 20 + qm::Vector3{0, 1, 0});
+  for (int i = 0; i < 3; ++i) world.Step(1.0 / 60);
+  render->WaitIdle();
+  for (auto _ : state) {
+    render->Render();
+    render->Present();
+    state.PauseTiming();
+    render->WaitIdle();
+    state.ResumeTiming();
+  }
+  state.counters["visible"] = render->stats().visibleRenderers;
+  state.counters["draws"] = render->stats().drawCalls;
+  state.counters["triangles"] = static_cast<double>(render->stats().triangles);
+  if (const char* shot = std::getenv("QM_CITY_SHOT"); shot && *shot && render->RequestScreenshot(shot)) {
+    render->Render();
+    render->Present();
+  }
+  if (const char* shot = std::getenv("QM_CITY_AERIAL_SHOT"); shot && *shot) {
+    // From the south-east, high above the town (its origin is the group's).
+    qm::GameObject* group = qm::GameObject::Find("FreeDriveGroup");
+    const qm::Vector3 c = (group ? group->transform()->position() : qm::Vector3{}) + qm::Vector3{0, 0, 300};
+    cam->farClipPlane = 3000;
+    camGo->transform()->SetPosition(c + qm::Vector3{700, 650, -900});
+    camGo->transform()->LookAt(c + qm::Vector3{0, 0, -80});
+    if (qm::GameObject* detail = qm::GameObject::Find("CityDetail")) detail->SetActive(false);
+    qm::QualitySettings::SetShadowDistance(400);
+    world.Step(1.0 / 60);
+    if (render->RequestScreenshot(shot)) {
+      render->Render();
+      render->Present();
+    }
+  }
+}
+BENCHMARK(BM_CityFrame_Street)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,18 +3,22 @@
 
     python3 tools/level_kit.py            (from the repository root)
 
-Output (committed): content/Prefabs/Level/*.json and content/Prefabs/Level/Materials/*.json
+Output (committed): content/Prefabs/Level/*.json, content/Prefabs/Level/Materials/*.json and the
+kit's sounds content/Prefabs/Level/Sounds/*.wav
 (the kit: parking bay, obstacles, parked car, decorations, death zone, ground arrow, the
 level referee with its HUD and result panels), content/scenes/City.json, and the placeholder
-mode groups content/Prefabs/Modes/{FreeDrive,Career,Online,Night}.json unless they exist
-already (their owners replace them; pass --modes to rewrite them).
+mode groups content/Prefabs/Modes/{FreeDrive,Career,Online,Night}.json only where they are
+missing: their owners' generators write them (the career: tools/levels/make_levels.py).
 
 Sizes are metres; the bay's front is +z (the car parks nose first, driving towards +z).
 The interface is laid out for a 1280 x 720 reference screen.
 """
 import json
+import math
 import os
-import sys
+import random
+import struct
+import wave
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KIT = "Prefabs/Level"
@@ -188,6 +192,69 @@ MATERIALS = {
 }
 
 
+# ---- sounds ----------------------------------------------------------------------------------
+
+RATE = 22050
+SND = KIT + "/Sounds/"
+
+
+def write_wav(name, samples):
+    path = os.path.join(ROOT, "content", SND + name + ".wav")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v)) * 32000)) for v in samples))
+
+
+def tone(freq, seconds, volume=0.5, attack=0.01, release=0.08, harmonics=(1.0, 0.35, 0.15)):
+    n = int(seconds * RATE)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        env = min(1.0, t / attack) * min(1.0, (seconds - t) / release)
+        v = sum(a * math.sin(2 * math.pi * freq * (k + 1) * t) for k, a in enumerate(harmonics))
+        out.append(volume * env * v / sum(harmonics))
+    return out
+
+
+def sounds():
+    # Win: a rising major arpeggio. Lose: a falling minor third and a low slide.
+    win = []
+    for f in (523.25, 659.25, 783.99):
+        win += tone(f, 0.14, 0.5)
+    win += tone(1046.5, 0.45, 0.55, release=0.3)
+    write_wav("Win", win)
+    lose = tone(392.0, 0.22, 0.5) + tone(329.63, 0.22, 0.5)
+    n = int(0.6 * RATE)
+    lose += [0.5 * min(1.0, (n - i) / (0.3 * RATE)) * math.sin(2 * math.pi * (261.6 - 80 * i / n) * i / RATE)
+             for i in range(n)]
+    write_wav("Lose", lose)
+    # Touch: a short two-tone warning beep.
+    write_wav("Touch", tone(880, 0.12, 0.45, harmonics=(1.0, 0.5)) + tone(660, 0.2, 0.45, harmonics=(1.0, 0.5)))
+    # Car alarm: a siren sweeping up and down, two seconds.
+    siren, phase = [], 0.0
+    for i in range(int(2.0 * RATE)):
+        t = i / RATE
+        f = 850 + 350 * math.sin(2 * math.pi * 2.5 * t)
+        phase += 2 * math.pi * f / RATE
+        env = min(1.0, t / 0.02) * min(1.0, (2.0 - t) / 0.1)
+        siren.append(0.35 * env * (math.sin(phase) + 0.3 * math.sin(3 * phase)))
+    write_wav("Siren", siren)
+    # Bang: a burst of noise with a fast decay (seeded, so the file never changes).
+    rnd = random.Random(7)
+    bang, low = [], 0.0
+    for i in range(int(0.35 * RATE)):
+        low = 0.7 * low + 0.3 * rnd.uniform(-1, 1)
+        bang.append(0.8 * math.exp(-i / (0.06 * RATE)) * low * 2)
+    write_wav("Bang", bang)
+
+
+def sound(name):
+    return asset(SND + name)
+
+
 # ---- the kit ---------------------------------------------------------------------------------
 
 def parking_bay():
@@ -273,7 +340,7 @@ def parked_car():
     ] + wheels + lamps
     return prefab("ParkedCar", obj("car", "ParkedCar", [
         comp("BoxCollider", size=[1.8, 1.5, 4.2], center=[0, 0.75, 0]),
-        comp("AudioSource", clip=asset("generated/alarm"), loop=True, playOnAwake=False, spatialBlend=1, maxDistance=60),
+        comp("AudioSource", clip=sound("Siren"), loop=False, playOnAwake=False, spatialBlend=1, maxDistance=60),
         comp("CollisionItemCar", AlarmLights=[ref("lamp%d" % i) for i in range(4)], AlarmDelay=0.5)], kids,
         comment="A parked car: a counted obstacle whose alarm lamps flash and siren sounds when hit."))
 
@@ -285,7 +352,7 @@ def decorative(name, size, material, mass, comment):
         comp("AudioSource", playOnAwake=False, spatialBlend=1, maxDistance=40),
         comp("ParticleSystem", burstCount=16, startSpeed=3, startLifetime=0.5, startSize=0.06, gravityModifier=0.5,
              spreadAngle=80, material=asset(MAT + "Sparks")),
-        comp("CollidableObject", _sounds=[asset("generated/crash"), asset("generated/crash")])],
+        comp("CollidableObject", _sounds=[sound("Bang"), sound("Bang")])],
         [box_visual("shape", size, material, pos=[0, size[1] / 2, 0], name="Shape")], comment=comment))
 
 
@@ -325,8 +392,10 @@ def finish_panel():
               name="FinishTitle"),
         stars_row("starsNone", "StarsNone", 0, active=True),
         stars_row("stars1", "Stars1", 1), stars_row("stars2", "Stars2", 2), stars_row("stars3", "Stars3", 3),
-        label("best", "Best Time : 00:00", 30, anchor=(0.5, 1), pos=(0, -240), box=(600, 44), name="BestTime"),
-        label("current", "CurrentTime : 00:00", 30, anchor=(0.5, 1), pos=(0, -285), box=(600, 44), name="CurrentTime"),
+        label("finishScore", "", 32, anchor=(0.5, 1), pos=(0, -235), box=(600, 44), color=(1, 0.85, 0.3, 1),
+              name="FinishScore"),
+        label("best", "Best Time : 00:00", 28, anchor=(0.5, 1), pos=(0, -282), box=(600, 40), name="BestTime"),
+        label("current", "CurrentTime : 00:00", 28, anchor=(0.5, 1), pos=(0, -322), box=(600, 40), name="CurrentTime"),
         label("finishLoading", "", 26, anchor=(0.5, 0), pos=(0, 140), box=(400, 36), color=(0.8, 0.85, 0.9, 1),
               name="LoadingText"),
         button("finishExit", "ExitButton", "MENU", C, [-200, 70], [170, 80], [0.45, 0.47, 0.55, 1],
@@ -378,9 +447,10 @@ def failed_panel():
 def referee():
     TL = [0, 1]
     hud_kids = [
-        label("levelTitle", "LEVEL", 34, anchor=(0.5, 1), pos=(0, -40), box=(500, 50), name="LevelTitle"),
-        label("levelHint", "Park in the green-lit bay", 24, anchor=(0.5, 1), pos=(0, -80), box=(600, 36),
-              color=(0.9, 0.92, 0.95, 1), name="LevelHint"),
+        panel("titlePanel", [0.5, 1], [-20, -62], [520, 100], [0.12, 0.14, 0.19, 0.75], name="TitlePanel", children=[
+            label("levelTitle", "LEVEL", 34, anchor=(0.5, 1), pos=(0, -30), box=(500, 50), name="LevelTitle"),
+            label("levelHint", "Park in the bay", 24, anchor=(0.5, 0), pos=(0, 24), box=(510, 36),
+                  color=(0.9, 0.92, 0.95, 1), name="LevelHint")]),
         panel("timePanel", TL, [140, -60], [230, 84], [0.12, 0.14, 0.19, 0.82], name="TimeDownMenu", children=[
             label("timeCaption", "TIME", 20, anchor=(0.5, 1), pos=(0, -16), box=(220, 26), color=(0.75, 0.8, 0.88, 1),
                   name="TimeCaption"),
@@ -409,16 +479,18 @@ def referee():
         comp("ParkingManager", FinishMenu=ref("finishPanel"), TimerCountMen=ref("parkedPanel"),
              FailedMenu=ref("failedPanel"), CountDownText=ref("parkedCount"), CollistionCountText=ref("touchCount"),
              Helper=ref("helper"), AlarmSound=ref("referee", "AudioSource"), star1=ref("stars1"), star2=ref("stars2"),
-             star3=ref("stars3"), clipSucces=asset("generated/win"), clipLost=asset("generated/lose"),
+             star3=ref("stars3"), clipSucces=sound("Win"), clipLost=sound("Lose"),
              timeLimit=True, TimeDownMenu=ref("timePanel"), bestTime=ref("best"), currentTime=ref("current"),
+             FinishScoreText=ref("finishScore"),
              _text=ref("timeText"), seconds=0, minutes=1),
-        comp("AudioSource", clip=asset("generated/alarm"), playOnAwake=False, spatialBlend=0, volume=0.8),
+        comp("AudioSource", clip=sound("Touch"), playOnAwake=False, spatialBlend=0, volume=0.8),
         comp("DeathZoneFailure")], [hud], tag="Manager",
         comment="The level's referee with its HUD and result panels. A level overrides the time (timeLimit, "
                 "minutes, seconds), ParkRenderer (its bay's marking), the title and the hint."))
 
 
 def kit():
+    sounds()
     for name, m in MATERIALS.items():
         write(MAT + name + ".json", m)
     write(KIT + "/ParkingBay.json", parking_bay())
@@ -447,8 +519,9 @@ def ground(id, name, size, material, comment):
 
 
 def sample_level():
-    """A first level that teaches the kit: drive straight up the coned lane, park between two
-    parked cars. The start marker comes first (LevelsSetup reads child 0)."""
+    """A first level that teaches the kit (the placeholder career's only level): drive straight
+    up the coned lane, park between two parked cars. The start marker comes first (LevelsSetup
+    reads child 0)."""
     L = KIT + "/"
     kids = [
         obj("start", "Start", pos=[0, 0.05, -22], comment="The car starts here, facing +z."),
@@ -488,10 +561,13 @@ def career_group():
 
 def placeholder_group(name, material, comment):
     return prefab(name, obj("group", name, children=[
-        ground("ground", "Ground", 600, material, "Flat ground until the city lands.")], comment=comment))
+        ground("ground", "Ground", 600, material, "Flat ground until the city lands."),
+        obj("spawn", "CitySpawn", [comp("SpawnPoint")], pos=[0, 0.05, -40],
+            comment="Where the car starts in this mode (SpawnPoint tells the scene's InstantiateCar).")],
+        comment=comment))
 
 
-def modes(force):
+def modes():
     groups = {
         "FreeDrive": placeholder_group("FreeDriveGroup", "Grass", "Placeholder for free driving (city-gen)."),
         "Career": career_group(),
@@ -500,7 +576,7 @@ def modes(force):
     }
     for name, data in groups.items():
         rel = "Prefabs/Modes/%s.json" % name
-        if force or not os.path.exists(os.path.join(ROOT, "content", rel)):
+        if not os.path.exists(os.path.join(ROOT, "content", rel)):
             write(rel, data)
 
 
@@ -624,8 +700,14 @@ def city():
             comment="Where the car starts outside the career (a career level moves it to the level's start)."),
         obj("spawner", "CarSpawner", [comp("InstantiateCar", spawnTransform=ref("spawn"))],
             comment="Before the cameras: the car exists when they start."),
+        obj("settings", "SettingsLoader", [
+            comp("AudioSource", clip=asset("generated/ambient"), loop=True, playOnAwake=False, volume=0.5),
+            comp("SettingsLoader", AmbiantSound=ref("settings", "AudioSource"))],
+            comment="Applies the stored graphics and sound settings (effects on the main camera)."),
         obj("camera", "Main Camera", [comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
-                                      comp("SmoothFollow", _distance=7, _height=3, _offset=[0, 1, 0])],
+                                      comp("SmoothFollow", _distance=7, _height=3, _offset=[0, 1, 0]),
+                                      dict(comp("Bloom", intensity=0.9, threshold=0.7), enabled=False),
+                                      dict(comp("SunShafts"), enabled=False), dict(comp("ColorGrading"), enabled=False)],
             pos=[0, 3, -47], tag="MainCamera", comment="Chase camera behind the car."),
         obj("topCamera", "Top Camera", [comp("Camera", fieldOfView=55, farClipPlane=800),
                                         comp("SmoothFollow2", distance=7, height=20, damping=3)],
@@ -637,7 +719,7 @@ def city():
 
 def main():
     kit()
-    modes("--modes" in sys.argv)
+    modes()
     write("scenes/City.json", city())
 
 

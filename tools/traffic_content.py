@@ -9,7 +9,7 @@ Output (all generated; edit the parameters below, not the files):
     content/Prefabs/Traffic/*.json            traffic cars, TrafficWheel, TrafficLightPost
     content/Prefabs/Traffic/Materials/*.json
     content/Prefabs/Traffic/Examples/*.json   RoadStraight, RoadJunction4, StreetLamp
-    content/scenes/TrafficDemo.json, TrafficDemoNight.json
+    content/scenes/TrafficDemo.json, TrafficDemoNight.json, TrafficBench.json
 """
 
 import json
@@ -100,9 +100,9 @@ M["green"] = material("LampGreen", "glow", [0.1, 1, 0.35, 1], floats={"_Intensit
 M["walkLamp"] = material("LampPedestrians", "glow", [0.9, 0.95, 1, 1], floats={"_Intensity": 1.6})
 M["head"] = material("HeadLamp", "glow", [1, 0.97, 0.85, 1], floats={"_Intensity": 1.2})
 M["tail"] = material("TailLamp", "glow", [0.9, 0.05, 0.03, 1], floats={"_Intensity": 0.8})
-M["beam"] = material("HeadBeam", "glow", [1, 0.95, 0.75, 1], floats={"_Intensity": 0.18}, queue=3000)
+M["beam"] = material("HeadBeam", "glow", [1, 0.95, 0.75, 1], floats={"_Intensity": 0.07}, queue=3000)
 M["streetGlow"] = material("StreetLampGlow", "glow", [1, 0.85, 0.55, 1], floats={"_Intensity": 1.8})
-M["pool"] = material("StreetLampPool", "glow", [1, 0.8, 0.5, 1], floats={"_Intensity": 0.22}, queue=3000)
+M["pool"] = material("StreetLampPool", "glow", [1, 0.8, 0.5, 1], floats={"_Intensity": 0.35}, queue=3000)
 M["building"] = material("Building", "standard", [0.55, 0.53, 0.5, 1], floats={"_Glossiness": 0.1})
 M["buildingNight"] = material("BuildingNight", "standard", [0.3, 0.3, 0.33, 1], floats={"_Glossiness": 0.1},
                               emission=[0.16, 0.13, 0.07, 1])
@@ -173,11 +173,11 @@ def traffic_car(name, paint_color, shell, shell_y, cabin, cabin_z, sign, cruise)
                       "components": box_mesh([0.34, 0.14, 0.04], M["head"])})
         lamps.append({"id": "tail" + side, "name": "TailLamp" + side, "transform": {"position": [x, lamp_y, back]},
                       "components": box_mesh([0.3, 0.12, 0.04], M["tail"])})
-        # Night beam: a long faint cone ahead of the lamp, shown at night only.
-        lamps.append({"id": "beam" + side, "name": "_LightV",
-                      "transform": {"position": [x * 0.8, 0.45, front + 4.5], "rotation": [-88, 0, 0]},
-                      "components": shape_mesh("cone", {"radius": 1.3, "height": 9.0, "segments": 12}, M["beam"],
-                                               enabled=False, shadows=False)})
+    # Night beam: one long faint cone ahead of the lamps, shown at night only.
+    lamps.append({"id": "beam", "name": "_LightV",
+                  "transform": {"position": [0, 0.4, front + 5.0], "rotation": [-88, 0, 0]},
+                  "components": shape_mesh("cone", {"radius": 1.7, "height": 10.0, "segments": 14}, M["beam"],
+                                           enabled=False, shadows=False)})
     body_children = [
         {"id": "shell", "name": "Shell", "transform": {"position": [0, shell_y, 0]},
          "components": box_mesh(shell, paint, "roundedBox", corner=0.12)},
@@ -204,6 +204,8 @@ def traffic_car(name, paint_color, shell, shell_y, cabin, cabin_z, sign, cruise)
                 "nextGearSpeed": 180, "GearShiftDelay": 0.3}},
             {"type": "TrafficCar", "fields": {"cruiseSpeed": cruise, "halfLength": round(half_len, 3),
                                              "halfWidth": round(shell[0] / 2, 3)}},
+            # A crash with the player counts like any obstacle's where a level referee exists.
+            {"type": "CollisionItem"},
         ],
         "children": [
             {"id": "body", "name": "Body",
@@ -222,7 +224,8 @@ for car in CARS:
 # ---- Traffic-light post ------------------------------------------------------------------------
 # Local frame: the post faces +z (towards the cars it holds back), standing on the kerb to the
 # right of their lane; that lane's centre is 3.25 m to the post's +x, and its stop volume lies
-# across it just in front of the post.
+# across it just in front of the post. The stop volumes are StopVolume boxes, not physics
+# colliders: a city switches hundreds of them with its lights.
 POST_TO_LANE = (ROAD_HALF + 1.0) - LANE_OFFSET
 
 
@@ -251,9 +254,9 @@ post_children += [
     {"id": "walk", "name": "Pedestrians", "active": False, "transform": {"position": [0.25, 2.2, 0]},
      "components": box_mesh([0.02, 0.22, 0.22], M["walkLamp"])},
     {"id": "stop", "name": "StopCollider", "transform": {"position": [POST_TO_LANE, 1.0, 1.0]},
-     "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [3.4, 2.0, 3.0]}}]},
+     "components": [{"type": "StopVolume", "fields": {"size": [3.4, 2.0, 3.0]}}]},
     {"id": "stopWalk", "name": "StopPedestrianCollider", "transform": {"position": [POST_TO_LANE, 1.0, -2.5]},
-     "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2 * ROAD_HALF, 2.0, 2.0]}}]},
+     "components": [{"type": "StopVolume", "fields": {"size": [2 * ROAD_HALF, 2.0, 2.0]}}]},
 ]
 write(TRAFFIC + "/TrafficLightPost.json", {"prefab": "TrafficLightPost", "objects": [{
     "id": "post", "name": "TrafficLightPost",
@@ -323,55 +326,91 @@ straight = {
 write(TRAFFIC + "/Examples/RoadStraight.json", {"prefab": "RoadStraight", "objects": [straight]})
 
 J = JUNCTION / 2
-arms = []
-posts = []
-# (arm id, outward direction yaw, controller field)
-for arm, yaw, field in (("N", 0, "trafficLight_N"), ("E", 90, "trafficLight_E"),
-                        ("S", 180, "trafficLight_S"), ("W", 270, "trafficLight_W")):
+ARMS = {"N": (0, "trafficLight_N"), "E": (90, "trafficLight_E"), "S": (180, "trafficLight_S"), "W": (270, "trafficLight_W")}
+
+
+def junction_piece(name, arm_names, lights, comment):
     import math
-    a = math.radians(yaw)
-    ox, oz = math.sin(a), math.cos(a)
+    arms, posts = [], []
+    for arm in arm_names:
+        yaw, field = ARMS[arm]
+        a = math.radians(yaw)
+        ox, oz = math.sin(a), math.cos(a)
 
-    def at(d, lat=0.0):
-        # d along the arm's outward direction, lat to its right
-        rx, rz = oz, -ox
-        return [round(ox * d + rx * lat, 4), 0, round(oz * d + rz * lat, 4)]
+        def at(d, lat=0.0):
+            # d along the arm's outward direction, lat to its right
+            rx, rz = oz, -ox
+            return [round(ox * d + rx * lat, 4), 0, round(oz * d + rz * lat, 4)]
 
-    arms.append(lanes("arm" + arm, "Lanes" + arm, [at(JUNCTION_BOX), at(J)]))
-    post_pos = at(JUNCTION_BOX + 1.0, -(ROAD_HALF + 1.0))
-    posts.append((field, {"id": "post" + arm, "prefab": TRAFFIC + "/TrafficLightPost", "name": "TrafficLight" + arm,
-                          "transform": {"position": post_pos, "rotation": [0, yaw, 0]}}))
+        arms.append(lanes("arm" + arm, "Lanes" + arm, [at(JUNCTION_BOX), at(J)]))
+        if lights:
+            posts.append((field, {"id": "post" + arm, "prefab": TRAFFIC + "/TrafficLightPost", "name": "TrafficLight" + arm,
+                                  "transform": {"position": at(JUNCTION_BOX + 1.0, -(ROAD_HALF + 1.0)),
+                                                "rotation": [0, yaw, 0]}}))
+    # Asphalt: the junction box and one strip per arm; sidewalks on the corners between arms.
+    children = [{"id": "boxAsphalt", "name": "Asphalt", "transform": {"position": [0, -0.01, 0]},
+                 "components": box_mesh([2 * JUNCTION_BOX, 0.02, 2 * JUNCTION_BOX], M["asphalt"])}]
+    arm_len = J - JUNCTION_BOX
+    for arm in arm_names:
+        yaw, _ = ARMS[arm]
+        import math
+        a = math.radians(yaw)
+        c = JUNCTION_BOX + arm_len / 2
+        children.append({"id": "asphalt" + arm, "name": "Asphalt",
+                         "transform": {"position": [round(math.sin(a) * c, 4), -0.009, round(math.cos(a) * c, 4)],
+                                       "rotation": [0, yaw, 0]},
+                         "components": box_mesh([2 * ROAD_HALF, 0.02, arm_len], M["asphalt"])})
+    for cx in (-1, 1):
+        for cz in (-1, 1):
+            c = (ROAD_HALF + J) / 2
+            children.append({"id": "corner%d%d" % (cx + 1, cz + 1), "name": "Sidewalk",
+                             "transform": {"position": [cx * c, 0.075, cz * c]},
+                             "components": box_mesh([J - ROAD_HALF, 0.15, J - ROAD_HALF], M["walk"])})
+    children += arms + [p for _, p in posts]
+    children.append({"id": "lampNE", "prefab": TRAFFIC + "/Examples/StreetLamp",
+                     "transform": {"position": [ROAD_HALF + 1.5, 0, ROAD_HALF + 1.5], "rotation": [0, 225, 0]}})
+    children.append({"id": "lampSW", "prefab": TRAFFIC + "/Examples/StreetLamp",
+                     "transform": {"position": [-ROAD_HALF - 1.5, 0, -ROAD_HALF - 1.5], "rotation": [0, 45, 0]}})
+    components = [quad_collider(-J, -J, J, J)]
+    if lights:
+        components.append({"type": "TrafficLights2", "fields": {f: ref(p["id"]) for f, p in posts}})
+    piece = {"id": "piece", "name": name, "comment": comment, "components": components, "children": children}
+    write(TRAFFIC + "/Examples/%s.json" % name, {"prefab": name, "objects": [piece]})
 
-# Asphalt over the whole cross (no centre dashes in a junction), sidewalks on the four corners.
-junction_children = [
-    {"id": "nsAsphalt", "name": "Asphalt", "transform": {"position": [0, -0.01, 0]},
-     "components": box_mesh([2 * ROAD_HALF, 0.02, JUNCTION], M["asphalt"])},
-    {"id": "ewAsphalt", "name": "Asphalt", "transform": {"position": [0, -0.009, 0]},
-     "components": box_mesh([JUNCTION, 0.02, 2 * ROAD_HALF], M["asphalt"])},
-]
-for cx in (-1, 1):
-    for cz in (-1, 1):
-        c = (ROAD_HALF + J) / 2
-        junction_children.append({"id": "corner%d%d" % (cx + 1, cz + 1), "name": "Sidewalk",
-                                  "transform": {"position": [cx * c, 0.075, cz * c]},
-                                  "components": box_mesh([J - ROAD_HALF, 0.15, J - ROAD_HALF], M["walk"])})
-junction_children += arms + [p for _, p in posts]
-junction_children.append({"id": "lampNE", "prefab": TRAFFIC + "/Examples/StreetLamp",
-                          "transform": {"position": [ROAD_HALF + 1.5, 0, ROAD_HALF + 1.5], "rotation": [0, 225, 0]}})
-junction_children.append({"id": "lampSW", "prefab": TRAFFIC + "/Examples/StreetLamp",
-                          "transform": {"position": [-ROAD_HALF - 1.5, 0, -ROAD_HALF - 1.5], "rotation": [0, 45, 0]}})
-junction = {
-    "id": "piece", "name": "RoadJunction4",
-    "comment": "Four-way junction, 40 x 40: one lane container per arm (junction box edge to piece edge), "
-               "a post per arm whose StopCollider lies across the arriving lane, and the controller.",
-    "components": [quad_collider(-J, -J, J, J),
-                   {"type": "TrafficLights2", "fields": {f: ref(p["id"]) for f, p in posts}}],
-    "children": junction_children}
-write(TRAFFIC + "/Examples/RoadJunction4.json", {"prefab": "RoadJunction4", "objects": [junction]})
+
+junction_piece("RoadJunction4", "NESW", True,
+               "Four-way junction, 40 x 40: one lane container per arm (junction box edge to piece edge), "
+               "a post per arm whose StopCollider lies across the arriving lane, and the controller.")
+junction_piece("RoadJunction3", "NES", True, "T junction (no west arm), with lights; the controller skips the missing post.")
+junction_piece("RoadCorner", "NE", False, "A corner (north and east arms), no lights.")
 
 
 # ---- Demo scenes: a GRID x GRID grid of junctions joined by straights, with buildings ----------
-def demo_scene(name, night):
+def edge_piece(i, j, grid):
+    """The junction piece and its turn at grid cell (i, j): corners and T junctions on the edge, so
+    no street ends blind."""
+    left, right, bottom, top = i == 0, i == grid - 1, j == 0, j == grid - 1
+    if left and bottom:
+        return "RoadCorner", 0
+    if left and top:
+        return "RoadCorner", 90
+    if right and top:
+        return "RoadCorner", 180
+    if right and bottom:
+        return "RoadCorner", 270
+    if left:
+        return "RoadJunction3", 0
+    if right:
+        return "RoadJunction3", 180
+    if top:
+        return "RoadJunction3", 90
+    if bottom:
+        return "RoadJunction3", 270
+    return "RoadJunction4", 0
+
+
+def demo_scene(name, night, grid=GRID, budget=40, monitor=True):
+    GRID = grid
     rnd = random.Random(7)
     city = []
     span = (GRID - 1) * PITCH
@@ -379,8 +418,9 @@ def demo_scene(name, night):
     for i in range(GRID):
         for j in range(GRID):
             x, z = x0 + i * PITCH, x0 + j * PITCH
-            city.append({"id": "j%d%d" % (i, j), "prefab": TRAFFIC + "/Examples/RoadJunction4",
-                         "transform": {"position": [x, 0, z]}})
+            piece, yaw = edge_piece(i, j, GRID)
+            city.append({"id": "j%d%d" % (i, j), "prefab": TRAFFIC + "/Examples/" + piece,
+                         "transform": {"position": [x, 0, z], "rotation": [0, yaw, 0]}})
             if j < GRID - 1:
                 city.append({"id": "sz%d%d" % (i, j), "prefab": TRAFFIC + "/Examples/RoadStraight",
                              "transform": {"position": [x, 0, z + PITCH / 2]}})
@@ -405,7 +445,7 @@ def demo_scene(name, night):
          "components": [{"type": "Light", "fields": {"type": 1, "intensity": 1.0, "color": [1, 0.96, 0.9],
                                                      "shadows": 2}}]},
         {"id": "camera", "name": "JunctionCamera", "tag": "MainCamera",
-         "transform": {"position": [x0 + PITCH + 26, 16, x0 + PITCH - 26], "rotation": [28, -45, 0]},
+         "transform": {"position": [x0 + PITCH + 15, 6.5, x0 + PITCH - 15], "rotation": [15, -45, 0]},
          "components": [{"type": "Camera", "fields": {"fieldOfView": 55, "farClipPlane": 800}}]},
         {"id": "ground", "name": "Ground", "transform": {"position": [0, -0.05, 0]},
          "components": [quad_collider(-ground / 2, -ground / 2, ground / 2, ground / 2)] +
@@ -415,16 +455,19 @@ def demo_scene(name, night):
             "materialDay": [M["building"]], "materialNight": [M["buildingNight"]],
             "skyboxDay": M["skyDay"], "skyboxNight": M["skyNight"],
             "directionalLight": ref("sun"), "setNightOnEnable": night}}]},
-        {"id": "monitor", "name": "TrafficMonitor", "components": [{"type": "TrafficMonitor"}]},
         {"id": "traffic", "name": "TrafficSystem", "components": [{"type": "TrafficSystem", "fields": {
-            "player": ref("player"), "maxVehiclesWithPlayer": 40, "around": 260,
+            "player": ref("player"), "maxVehiclesWithPlayer": budget, "around": 260,
             "IaCars": [asset(TRAFFIC + "/" + c[0]) for c in CARS]}}]},
         # The player: a traffic car tagged 'Player' drives itself and stays a physics car.
         {"id": "player", "prefab": TRAFFIC + "/SedanBlue", "name": "Player", "tag": "Player",
          "transform": {"position": [x0 + LANE_OFFSET, 0.05, x0 + PITCH / 2 - 10]}},
     ]
+    if monitor:
+        objects.append({"id": "monitor", "name": "TrafficMonitor", "components": [{"type": "TrafficMonitor"}]})
     write("scenes/%s.json" % name, {"scene": name, "objects": objects})
 
 
 demo_scene("TrafficDemo", False)
 demo_scene("TrafficDemoNight", True)
+# The benchmark city: 10 x 10 junctions, room for 500 cars.
+demo_scene("TrafficBench", False, grid=10, budget=500, monitor=False)

@@ -26,7 +26,7 @@ class CityDetail final : public qm::Behaviour {
   float _interval = 0.5f;
   std::vector<std::string> _detailNames{"Windows", "TopWindows", "ShopFront", "Awning", "RoofUnit",
                                         "Arm",     "Head",       "Trunk",     "Crown",  "RoadMark",
-                                        "RoadMarkRev", "CentreLine"};
+                                        "RoadMarkRev", "CentreLine", "Kerb"};
 
   // Collects the detail renderers of the current city (also done when the city changes).
   void Collect();

@@ -24,7 +24,7 @@ using qm::Vector3;
 namespace {
 
 constexpr const char* kCityRootName = "City-Maker";
-constexpr const char* kMeshHelp = "docs: content/Prefabs/City/README.md (building pieces)";
+constexpr const char* kMeshHelp = "content/Prefabs/City/README.md, section Building pieces";
 // A line lot takes at most this many buildings (the draw limit per line).
 constexpr int kMaxLineBuildings = 100;
 constexpr int kMaxChoicesPerBuilding = 200;

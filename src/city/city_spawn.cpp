@@ -10,11 +10,6 @@
 namespace Gridwell {
 
 void CitySpawnPoint::Awake() {
-  qm::GameObject* spawn = qm::GameObject::Find(_spawnName);
-  if (!spawn) {
-    qm::Log::Warning("CitySpawnPoint on '" + name() + "': no object '" + _spawnName + "' to move");
-    return;
-  }
   qm::Vector3 position = transform()->position();
   qm::Quaternion rotation = transform()->rotation();
   if (_atCrossing) {
@@ -32,7 +27,9 @@ void CitySpawnPoint::Awake() {
       rotation = qm::Quaternion::LookRotation(f);
     }
   }
-  spawn->transform()->SetPositionAndRotation(position, rotation);
+  transform()->SetPositionAndRotation(position, rotation);
+  if (qm::GameObject* spawn = _spawnName.empty() ? nullptr : qm::GameObject::Find(_spawnName))
+    spawn->transform()->SetPositionAndRotation(position, rotation);
 }
 
 void DayNightSunLink::Awake() {

@@ -1,12 +1,11 @@
 #pragma once
-// Moves the driving scene's spawn point to this object when it wakes, so a mode group that
-// brings its own place to start (a city street) can say where the car appears. The scene's
-// spawn point is found by object name (a prefab cannot reference the scene that places it);
-// the car spawner reads it on its first frame, after every Awake.
-//
-// With `_atCrossing`, the car starts instead on the street `_approach` metres before the
-// signalled crossing ("Junction") of the generated city nearest to this object, in the right
-// lane and facing the lights; this object must then wake after the city generator.
+// Where a city mode group starts the car. With `_atCrossing`, this object moves when it wakes
+// to the street `_approach` metres before the signalled crossing ("Junction") of the generated
+// city nearest to it, in the right lane and facing the lights (so it must wake after the city
+// generator); otherwise it stays where it was placed. The level set-up's SpawnPoint on the same
+// object (listed after this one) hands the place to the car spawner; the scene's default spawn
+// point (found by name: a prefab cannot reference the scene that places it) is moved there
+// too, so whatever starts from it starts in the city.
 
 #include <string>
 

@@ -76,6 +76,7 @@ void TrafficCar::EnterLane(LaneRef lane, int fromNode) {
 void TrafficCar::InitPath() {
   path_.clear();
   stops_.clear();
+  crossings_.clear();
   cursor_ = 1;
   s_ = 0;
   deadEnd_ = false;
@@ -129,13 +130,12 @@ void TrafficCar::ExtendPath(float untilS) {
     }
     // The end of the lane: pick a way on.
     const auto& next = way->Next(lane_.side);
-    LaneRef to;
-    if (!next.empty()) to = next[static_cast<std::size_t>(qm::Random::Range(0, static_cast<int>(next.size())))];
-    else if (way->SideUsed(1 - lane_.side)) to = {way, 1 - lane_.side};  // a dead end: turn back
-    else {
+    if (next.empty()) {
+      // A dead end: the car stops short of it and leaves once the player cannot see it.
       deadEnd_ = true;
       break;
     }
+    const LaneRef to = next[static_cast<std::size_t>(qm::Random::Range(0, static_cast<int>(next.size())))];
     const Vector3 a = path_.back().p;
     const Vector3 ad = FlatDir(way->NodeDirection(lane_.side, n - 2));
     const Vector3 b = to.way->Node(to.side, 0);
@@ -145,16 +145,21 @@ void TrafficCar::ExtendPath(float untilS) {
       // A cubic curve leaving along the lane and arriving along the way out; handles of about
       // 0.4 of the chord make a near-circular quarter turn.
       const float turn = Vector3::Angle(ad, bd);
-      // A turn back at a dead end swings wide and slow.
-      const bool back = turn > 150.0f;
-      const float h = back ? std::max(9.0f, 2.0f * d) : d * (turn > 30.0f ? 0.4f : 0.33f);
+      const float h = d * (turn > 30.0f ? 0.4f : 0.33f);
       const Vector3 c1 = a + ad * h, c2 = b - bd * h;
-      const float v = back ? 3.0f : (turn > 30.0f ? turnSpeed : cruiseSpeed);
+      const float v = turn > 30.0f ? turnSpeed : cruiseSpeed;
       const int samples = std::clamp(static_cast<int>(d / 2.5f), 3, 12);
+      Crossing cr;
+      cr.s0 = path_.back().s;
+      cr.pts[cr.n++] = a;
       for (int i = 1; i <= samples; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(samples), u = 1.0f - t;
-        AppendPoint(a * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + b * (t * t * t), v);
+        const Vector3 q = a * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + b * (t * t * t);
+        AppendPoint(q, v);
+        cr.pts[cr.n++] = q;
       }
+      cr.s1 = path_.back().s;
+      crossings_.push_back(cr);
     } else {
       AppendPoint(b, cruiseSpeed);
     }
@@ -170,6 +175,9 @@ void TrafficCar::TrimPath() {
   }
   stops_.erase(std::remove_if(stops_.begin(), stops_.end(), [&](const PathStop& st) { return st.s < s_ - 15.0f; }),
                stops_.end());
+  crossings_.erase(std::remove_if(crossings_.begin(), crossings_.end(),
+                                  [&](const Crossing& c) { return c.s1 + halfLength + 1.0f < s_; }),
+                   crossings_.end());
 }
 
 void TrafficCar::Advance(Vector3 pos) {
@@ -218,11 +226,52 @@ float TrafficCar::AlongPath(Vector3 p, float lateral, float range) const {
   return along > 0.0f ? along : -1.0f;
 }
 
+bool TrafficCar::Conflicts(const Crossing& a, const Crossing& b) {
+  // From the same lane end: one follows the other, which the gap keeping handles.
+  if ((Flat(a.pts[0]) - Flat(b.pts[0])).sqrMagnitude() < 1.0f) return false;
+  constexpr float kClear = 2.6f;  // m between the two paths' centre lines
+  for (int i = 0; i < a.n; ++i) {
+    const Vector3 p = Flat(a.pts[i]);
+    for (int j = 1; j < b.n; ++j) {
+      const Vector3 q0 = Flat(b.pts[j - 1]), seg = Flat(b.pts[j]) - q0;
+      const float t = Clamp(Vector3::Dot(p - q0, seg) / std::max(seg.sqrMagnitude(), 1e-6f), 0.0f, 1.0f);
+      if ((p - (q0 + seg * t)).sqrMagnitude() < kClear * kClear) return true;
+    }
+  }
+  return false;
+}
+
+bool TrafficCar::crossing() const {
+  for (const Crossing& c : crossings_)
+    if (c.entered) return true;
+  return false;
+}
+
 // ---- Driving rules ---------------------------------------------------------------------------
 float TrafficCar::PlanSpeed() {
   float target = deadEnd_ && path_.back().s - s_ < 8.0f ? 0.0f : cruiseSpeed;
+  // A ring of cars each waiting for the next (a knot in a junction): the oldest car of the ring
+  // drives past the one it waits for.
+  if (hold_ >= 2 && heldBy_) {
+    std::uint32_t oldest = id_;
+    bool ring = false;
+    const TrafficCar* c = heldBy_.get();
+    for (int k = 0; k < 16 && c; ++k) {
+      if (c == this) {
+        ring = true;
+        break;
+      }
+      oldest = std::min(oldest, c->id_);
+      c = c->hold_ >= 2 ? c->heldBy_.get() : nullptr;
+    }
+    if (ring && oldest == id_) {
+      passThrough_ = heldBy_;
+      passUntil_ = qm::Time::time() + 2.0f;
+    }
+  }
   hold_ = 0;
   heldBy_ = nullptr;
+  limitS_ = 1e30f;
   // Speed limits of the path ahead (junction turns, the end of a dead end), reached braking
   // comfortably.
   for (std::size_t i = cursor_; i < path_.size(); ++i) {
@@ -246,7 +295,8 @@ float TrafficCar::PlanSpeed() {
       continue;
     }
     if (st.committed) continue;
-    const float d = st.s - front - kStopMargin;
+    // What the car covers before its next look (a long frame) counts as already driven.
+    const float d = st.s - front - kStopMargin - v * qm::Time::deltaTime();
     const TrafficLight* light = st.light.get();
     const bool yellow = light && light->status() == "2";
     // Too close to stop when it turned yellow: go on (it is still yellow, never red, when the
@@ -261,14 +311,46 @@ float TrafficCar::PlanSpeed() {
       target = allowed;
       hold_ = 1;
     }
+    limitS_ = std::min(limitS_, st.s - 0.3f);
     break;  // the first red stop ahead decides
   }
+  // The next junction crossing: reserve it when it is time to decide (just beyond braking
+  // distance), unless it meets a crossing another car has reserved; then wait before it.
+  TrafficSystem* ts = tSystem.get();
+  for (Crossing& c : crossings_) {
+    if (c.entered || c.s1 + halfLength < s_) continue;
+    const float entry = c.s0 - front;
+    if (entry > v * v / (2.0f * comfortDecel) + 6.0f) break;  // not yet
+    TrafficCar* blocker = nullptr;
+    if (ts) {
+      ts->Near(c.pts[c.n / 2], 35.0f, near_);
+      for (const TrafficAgent* a : near_) {
+        if (!a->car || a->car == this) continue;
+        for (const Crossing& o : a->car->crossings_)
+          if (o.entered && o.s1 + a->car->halfLength > a->car->s_ && Conflicts(c, o)) blocker = a->car;
+        if (blocker) break;
+      }
+    }
+    if (!blocker) {
+      c.entered = true;
+    } else {
+      const float allowed = entry <= 1.0f ? 0.0f : std::sqrt(2.0f * comfortDecel * (entry - 1.0f));
+      limitS_ = std::min(limitS_, c.s0 - 0.5f);
+      if (allowed < target) {
+        target = allowed;
+        hold_ = 3;
+        heldBy_ = blocker;
+      }
+    }
+    break;
+  }
   // Road users in the way.
-  if (TrafficSystem* ts = tSystem.get()) {
+  if (ts) {
     const Vector3 pos = position();
     ts->Near(pos, kLookRange, near_);
     for (const TrafficAgent* a : near_) {
       if (a->car == this) continue;
+      if (a->car && a->car == passThrough_.get() && qm::Time::time() < passUntil_) continue;
       const float along = AlongPath(a->position, kLaneClearance, kLookRange);
       if (along < 0.0f) continue;
       const Vector3 tangent = FlatDir(PointAt(s_ + along + 1.0f) - PointAt(s_ + along - 1.0f));
@@ -277,6 +359,7 @@ float TrafficCar::PlanSpeed() {
       if (dot < 0.5f && a->car && a->car->id() > id_ && a->car->AlongPath(pos, kLaneClearance, kLookRange) >= 0.0f)
         continue;
       const float gap = along - halfLength - kOtherHalfLength;
+      limitS_ = std::min(limitS_, s_ + halfLength + std::max(0.0f, gap - 0.5f));
       const float vOther = dot > 0.0f ? std::max(0.0f, a->speed * dot) : 0.0f;
       const float room = gap - minGap;
       const float allowed = room <= 0.0f ? 0.0f : std::sqrt(vOther * vOther + 2.0f * comfortDecel * room);
@@ -312,6 +395,9 @@ void TrafficCar::DrivePhysics(float target) {
 
 void TrafficCar::DriveCheap(float target, float dt) {
   speed_ = std::max(0.0f, speed_ + Clamp(target - speed_, -maxDecel * dt, accel * dt));
+  // However long the frame, the front never runs into a red stop volume or the car ahead.
+  const float room = std::max(0.0f, limitS_ - (s_ + halfLength));
+  if (speed_ * dt > room) speed_ = room / dt;
   s_ += speed_ * dt;
   while (cursor_ + 1 < path_.size() && path_[cursor_].s < s_) ++cursor_;
   const float back = std::max(path_.front().s, s_ - 1.5f);
@@ -407,6 +493,13 @@ void TrafficCar::Update() {
   if (dt <= 0.0f) return;
   UpdateModel();
   if (physics_) Advance(position());
+  if (deadEnd_ && !gameObject()->CompareTag("Player") && std::fabs(speed_) < 0.3f && path_.back().s - s_ < halfLength + 4.0f) {
+    const qm::Transform* p = player.get();
+    if (!p || !TrafficSystem::PlayerCanSee(p->position(), position())) {
+      qm::Destroy(gameObject());
+      return;
+    }
+  }
   ExtendPath(s_ + 70.0f);
   TrimPath();
   targetSpeed_ = PlanSpeed();

@@ -84,10 +84,13 @@ class TrafficCar final : public qm::Behaviour {
   qm::Vector3 PathPointAt(float s) const { return PointAt(s); }
   float speed() const { return speed_; }            // m/s along its heading
   float targetSpeed() const { return targetSpeed_; }
-  // What holds the car back this frame: 0 nothing, 1 a stop volume, 2 a road user ahead.
+  // What holds the car back this frame: 0 nothing, 1 a stop volume, 2 a road user ahead, 3 a
+  // car crossing the junction ahead on a path that meets its own.
   int holdReason() const { return hold_; }
   // The traffic car in the way when holdReason() is 2 (null for the player).
-  TrafficCar* heldBy() const { return heldBy_; }
+  TrafficCar* heldBy() const { return heldBy_.get(); }
+  // Whether the car has reserved the junction crossing it is on or about to enter.
+  bool crossing() const;
   // Stop volumes the car has committed to run on yellow (too close to stop).
   bool ranYellow() const { return ranYellow_; }
   std::uint32_t id() const { return id_; }
@@ -135,6 +138,16 @@ class TrafficCar final : public qm::Behaviour {
     bool committed = false;  // too close when it came on yellow: drive through
   };
 
+  // A junction crossing on the path: the curve from a lane end to the way out. A car reserves
+  // its crossing before it enters; others whose crossing meets a reserved one wait for it.
+  struct Crossing {
+    float s0 = 0, s1 = 0;  // where it starts and ends along the path
+    qm::Vector3 pts[14];
+    int n = 0;
+    bool entered = false;
+  };
+  static bool Conflicts(const Crossing& a, const Crossing& b);
+
   void InitPath();
   void SnapToNearestLane();
   void ExtendPath(float untilS);
@@ -154,6 +167,7 @@ class TrafficCar final : public qm::Behaviour {
   std::size_t cursor_ = 1;  // path_[cursor_-1] .. path_[cursor_] holds the car
   float s_ = 0;             // the car's progress along the path
   std::vector<PathStop> stops_;
+  std::vector<Crossing> crossings_;
   LaneRef lane_;            // lane being read ahead
   int laneNode_ = 0;        // last node of it appended
   bool deadEnd_ = false;
@@ -165,8 +179,12 @@ class TrafficCar final : public qm::Behaviour {
   bool ready_ = false;
   float speed_ = 0;
   float targetSpeed_ = 0;
+  float limitS_ = 1e30f;  // the front bumper may not pass this point of the path this frame
   int hold_ = 0;
-  TrafficCar* heldBy_ = nullptr;
+  qm::Ref<TrafficCar> heldBy_;
+  // A car of a ring of waiting cars that this one drives past for a moment (see PlanSpeed).
+  qm::Ref<TrafficCar> passThrough_;
+  float passUntil_ = 0;
   bool ranYellow_ = false;
   std::uint32_t id_ = 0;
   std::vector<const TrafficAgent*> near_;

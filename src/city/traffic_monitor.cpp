@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "city/traffic_car.h"
@@ -24,7 +25,8 @@ std::string TrafficReport::Text() const {
   o.setf(std::ios::fixed);
   o.precision(1);
   o << "traffic after " << seconds << " s: cars seen " << carsSeen << ", most at once " << maxCars << " (budget "
-    << budget << "), mean speed " << meanSpeed << " m/s, stuck over 30 s " << stuckOver30s << ", cheap model "
+    << budget << "), mean speed " << meanSpeed << " m/s, stuck over 30 s " << stuckOver30s << " (longest wait at a light " << longestLightWait
+    << " s), cheap model "
     << cheapShare * 100.0 << " %, red entries " << redEntries << ", near spawns " << nearSpawns
     << ", visible spawns " << visibleSpawns << ", falls " << falls << ", overlaps " << overlaps << ", yellow runs "
     << yellowRuns;
@@ -42,8 +44,8 @@ void TrafficMonitor::Collect() {
   volumes_.clear();
   for (TrafficLight* l : qm::World::Current().FindObjectsOfType<TrafficLight>()) {
     qm::GameObject* vol = l->StopCollider.get();
-    qm::BoxCollider* box = vol ? vol->GetComponent<qm::BoxCollider>() : nullptr;
-    if (box) volumes_.push_back({vol->transform(), box->center, box->size * 0.5f, l, vol});
+    Vector3 centre, size;
+    if (StopVolumeBox(vol, centre, size)) volumes_.push_back({vol->transform(), centre, size * 0.5f, l, vol});
   }
 }
 
@@ -90,7 +92,7 @@ void TrafficMonitor::LateUpdate() {
     if (!car->physics()) cheapFrames_ += 1;
     // Waiting at a light, or in the queue behind a car that waits at one, is not being stuck.
     const TrafficCar* head = car;
-    for (int k = 0; k < 50 && head->holdReason() == 2 && head->heldBy(); ++k) head = head->heldBy();
+    for (int k = 0; k < 50 && head->holdReason() >= 2 && head->heldBy(); ++k) head = head->heldBy();
     const bool atLight = head->holdReason() == 1;
     if (std::fabs(v) < 0.3f && atLight) {
       st.waitedFor += dt;
@@ -103,6 +105,18 @@ void TrafficMonitor::LateUpdate() {
       if (st.stillFor > 30.0f && !st.countedStuck) {
         st.countedStuck = true;
         ++report_.stuckOver30s;
+        char where[160];
+        std::snprintf(where, sizeof where, "traffic: car %u still for 30 s at (%.1f, %.1f), held by %d%s", car->id(), pos.x,
+                      pos.z, car->holdReason(), car->physics() ? ", physics" : "");
+        std::string chain = where;
+        for (const TrafficCar* c = car->heldBy(); c; c = c->holdReason() >= 2 ? c->heldBy() : nullptr) {
+          std::snprintf(where, sizeof where, " <- car %u at (%.1f, %.1f) hold %d v %.1f", c->id(), c->position().x,
+                        c->position().z, c->holdReason(), c->speed());
+          chain += where;
+          if (chain.size() > 600) break;
+        }
+        std::snprintf(where, sizeof where, " target %.1f", car->targetSpeed());
+        qm::Log::Warning(chain + where);
       }
     } else {
       st.stillFor = 0;
@@ -129,7 +143,10 @@ void TrafficMonitor::LateUpdate() {
       const bool wasInside = std::find(st.insideOf.begin(), st.insideOf.end(), i) != st.insideOf.end();
       if (!wasInside && vol.object->activeSelf() && vol.light->status() == "1") {
         ++report_.redEntries;
-        qm::Log::Warning("traffic: car " + std::to_string(car->id()) + " entered a stop volume on red");
+        char at[160];
+        std::snprintf(at, sizeof at, "traffic: car %u entered a stop volume on red at (%.1f, %.1f), heading (%.2f, %.2f)", car->id(),
+                      front.x, front.z, car->forwardFlat().x, car->forwardFlat().z);
+        qm::Log::Warning(at);
       }
     }
     st.insideOf = std::move(now);

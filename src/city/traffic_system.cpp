@@ -104,6 +104,7 @@ void TrafficSystem::LoadCars(int hand) {
   }
   trafficLightHand = hand;
   DeffineDirection(hand);
+  dayNight_ = qm::World::Current().FindObjectOfType<DayNight>();
   _spawnPoints.clear();
   for (GridwellWaypointsContainer* way : LiveContainers()) {
     if (way->bloked || way->count() < 2) continue;
@@ -250,13 +251,12 @@ void TrafficSystem::AssignStops() {
   std::vector<Box> boxes;
   for (TrafficLight* light : qm::World::Current().FindObjectsOfType<TrafficLight>()) {
     GameObject* vol = light->StopCollider.get();
-    qm::BoxCollider* box = vol ? vol->GetComponent<qm::BoxCollider>() : nullptr;
-    if (!box) continue;
+    Vector3 centre, size;
+    if (!StopVolumeBox(vol, centre, size)) continue;
     const Vector3 s = vol->transform()->lossyScale();
-    const Vector3 half = box->size * 0.5f;
+    const Vector3 half = size * 0.5f;
     const Vector3 worldHalf{std::fabs(half.x * s.x), std::fabs(half.y * s.y), std::fabs(half.z * s.z)};
-    boxes.push_back({vol->transform(), box->center, half, vol->transform()->TransformPoint(box->center),
-                     worldHalf.magnitude(), vol});
+    boxes.push_back({vol->transform(), centre, half, vol->transform()->TransformPoint(centre), worldHalf.magnitude(), vol});
   }
   for (GridwellWaypointsContainer* way : LiveContainers()) {
     for (int side = 0; side < 2; ++side) {
@@ -264,7 +264,8 @@ void TrafficSystem::AssignStops() {
       std::vector<LaneStop> stops;
       for (const Box& b : boxes) {
         for (int i = 1; i < way->count(); ++i) {
-          const Vector3 a = way->Node(side, i - 1), c = way->Node(side, i);
+          // At the height of a car's body: volumes may stand on a kerb or reach below the road.
+          const Vector3 a = way->Node(side, i - 1) + Vector3{0, 1, 0}, c = way->Node(side, i) + Vector3{0, 1, 0};
           const float len = Vector3::Distance(a, c);
           // Cheap rejection: the segment cannot reach the box.
           if (Vector3::Distance(b.worldCentre, (a + c) * 0.5f) > b.reach + len * 0.5f) continue;
@@ -329,7 +330,7 @@ void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent
 }
 
 bool TrafficSystem::IsNight() const {
-  const DayNight* dn = qm::World::Current().FindObjectOfType<DayNight>();
+  const DayNight* dn = dayNight_.get();
   return dn && dn->isNight;
 }
 

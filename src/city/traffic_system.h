@@ -113,6 +113,7 @@ class TrafficSystem final : public qm::Behaviour {
   qm::Ref<qm::Transform> _spawnAnchor;
 
   std::vector<Placement> placements_;
+  qm::Ref<DayNight> dayNight_;  // the scene's look, found when the cars are loaded
   std::vector<TrafficCar*> cars_;
   std::vector<TrafficAgent> agents_;
   // Agents sorted by grid cell, for the neighbour lookups.

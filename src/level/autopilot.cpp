@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include <string>
+
 #include "platform/core/gameobject.h"
+#include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -118,6 +121,13 @@ void Autopilot::BeginSegment(int index) {
     }
     line_.points.push_back(p);
     line_.along.push_back(along);
+  }
+  if (line_.points.size() < 2) {
+    // A designer's slip: nothing to follow here. Say so once and go on with the next segment.
+    qm::Log::Warning("AutopilotRoute '" + route->gameObject()->name() + "': segment " + std::to_string(index) +
+                     " has fewer than two distinct points; skipped");
+    if (index + 1 < static_cast<int>(route->segments.size())) BeginSegment(index + 1);
+    else parked_ = true;
   }
 }
 

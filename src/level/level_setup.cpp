@@ -14,6 +14,7 @@ namespace Quillmoor::Game {
 QM_REGISTER_COMPONENT(ModeSetter);
 QM_REGISTER_COMPONENT(LevelsSetup);
 QM_REGISTER_COMPONENT(InstantiateCar);
+QM_REGISTER_COMPONENT(SpawnPoint);
 
 // ---- ModeSetter ------------------------------------------------------------------------------
 
@@ -98,6 +99,15 @@ void InstantiateCar::Start() {
   // Every spawned car reports death zones, whether or not its template carries the reporter.
   if (car && !car->GetComponent<DeathZoneCollision>()) car->AddComponent<DeathZoneCollision>();
   _spawned = car;
+}
+
+// ---- SpawnPoint ------------------------------------------------------------------------------
+
+void SpawnPoint::Awake() {
+  if (InstantiateCar* spawner = qm::FindObjectOfType<InstantiateCar>(true))
+    spawner->spawnTransform = transform();
+  else
+    qm::Log::Warning("SpawnPoint '" + gameObject()->name() + "': no InstantiateCar in the scene");
 }
 
 }  // namespace Quillmoor::Game

@@ -99,4 +99,16 @@ class InstantiateCar final : public qm::Behaviour {
   qm::Ref<qm::GameObject> _spawned;
 };
 
+// A start for the car that comes with a mode group (free driving, night and online start in
+// the city, which the driving scene's default spawn does not know): when its object wakes, the
+// scene's InstantiateCar is told to create the car here. Place one in a mode group, active.
+class SpawnPoint final : public qm::Behaviour {
+  QM_COMPONENT(SpawnPoint)
+
+ public:
+  void Awake() override;
+  template <class V>
+  void Reflect(V&) {}
+};
+
 }  // namespace Quillmoor::Game

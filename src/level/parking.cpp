@@ -222,8 +222,15 @@ void ParkingManager::ScoreWin() {
       qm::Prefs::SetFloat(Keys::Seconds(level), seconds);
     }
     Keys::Add(Keys::kLevelXp, score);
+    if (FinishScoreText)
+      FinishScoreText->text = qm::Strings::FromInt(CollisionCount) + (CollisionCount == 1 ? " touch" : " touches") +
+                              "   +" + qm::Strings::FromInt(score) + (score == 1 ? " coin" : " coins");
     if (bestTime) bestTime->text = ReadBestTime();
     if (currentTime) currentTime->text = ReadCurrentTIme();
+    // Without a countdown there is no time to show: the rows would only read a meaningless
+    // default. (The best time is still stored, as for any win.)
+    for (qm::Text* row : {bestTime.get(), currentTime.get()})
+      if (row) row->gameObject()->SetActive(timeLimit);
     FreezeCar();
   }
   Keys::Add(Keys::kTotalPassed);

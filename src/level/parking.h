@@ -57,6 +57,7 @@ class ParkingManager final : public qm::Behaviour {
   bool timeLimit = false;                 // the level has a countdown
   qm::Ref<qm::GameObject> TimeDownMenu;   // countdown display, active exactly with timeLimit
   qm::Ref<qm::Text> bestTime, currentTime;  // result texts on the finish panel
+  qm::Ref<qm::Text> FinishScoreText;      // the win's touches and coins ("0 touches  +3 coins")
   qm::Ref<qm::Text> _text;                // the countdown text
   float seconds = 59;                     // seconds part of the remaining time
   float minutes = 0;                      // minutes part of the remaining time
@@ -124,6 +125,7 @@ class ParkingManager final : public qm::Behaviour {
     v.Field("TimeDownMenu", TimeDownMenu);
     v.Field("bestTime", bestTime);
     v.Field("currentTime", currentTime);
+    v.Field("FinishScoreText", FinishScoreText);
     v.Field("_text", _text);
     v.Field("seconds", seconds);
     v.Field("minutes", minutes);

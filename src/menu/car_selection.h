@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keys.h"
 #include "menu/menu_ui_events.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
@@ -37,8 +38,8 @@ class CarSelection final : public qm::Behaviour {
   QM_COMPONENT(CarSelection)
 
  public:
-  static constexpr const char* CarIndexKey = "CarIndex";
-  static constexpr const char* BoughtCarKey = "BoughtCar";
+  static constexpr std::string_view CarIndexKey = Keys::kCarIndex.text;
+  static constexpr std::string_view BoughtCarKey = Keys::BoughtCar.prefix;
 
   void SetCarIndex(int index, bool save);
   void SelectRight() { SetCarIndex(_currentIndex + 1, true); }

@@ -107,7 +107,10 @@ void TypeOfRaceWindow::OnEnable() {
   SetCareerProgress();
 }
 
-void TypeOfRaceWindow::OnDisable() { MenuUIEvents::SendCancelTypeOfRaceButtonClicked(); }
+void TypeOfRaceWindow::OnDisable() {
+  // Not while the scene is being unloaded: that would switch dying windows back on.
+  if (!gameObject()->destroyPending()) MenuUIEvents::SendCancelTypeOfRaceButtonClicked();
+}
 
 void TypeOfRaceWindow::OnDestroy() {
   MenuUIEvents::OnTypeOfRaceButtonClicked.Remove(static_cast<PopUp*>(this), &PopUp::EnablePopUp);

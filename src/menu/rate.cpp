@@ -24,6 +24,7 @@ void RatePopUp::OnEnable() {
 }
 
 void RatePopUp::OnDisable() {
+  if (gameObject()->destroyPending()) return;  // the scene is being unloaded
   if (qm::GameObject* b = GarageMainButton.get()) b->SetActive(true);
 }
 

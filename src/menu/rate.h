@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/ui/graphic.h"
@@ -37,7 +38,7 @@ class RatePopUp final : public qm::Behaviour {
   qm::Ref<qm::GameObject> GarageMainButton;
 
  private:
-  std::string _firstLaunchPref = "IsFirstLaunch";
+  std::string _firstLaunchPref{Keys::kIsFirstLaunch.text};
   int _minimumReturns = 0;
   int _launchCount = 0;
 };

@@ -17,7 +17,8 @@ class FailedLevelStatsPopUp final : public qm::Behaviour {
   QM_COMPONENT(FailedLevelStatsPopUp)
 
  public:
-  static constexpr int MaxTouches = 3;  // the touch count at which a level is lost
+  // From this touch count a panel shown without the referee's word blames the touches.
+  static constexpr int MaxTouches = 3;
   static constexpr qm::Color kFailColour{1, 0, 0, 1};
 
   // Called by the referee just before it shows the panel: writes the attempt's collision

@@ -12,6 +12,7 @@
 #include "city_world.h"
 #include "platform/core/transform.h"
 #include "platform/render/renderer.h"
+#include "platform/scene/resources.h"
 
 namespace Gridwell::Testing {
 namespace {
@@ -28,17 +29,6 @@ TEST_F(TrafficScene, ThreeMinutesOfFreeDrivingKeepEveryRule) {
   Run(180);
   const TrafficReport& r = monitor->report();
   std::printf("%s\n", r.Text().c_str());
-  for (TrafficCar* c : ts->cars()) {
-    if (std::fabs(c->speed()) < 0.3f) {
-      auto p = c->position();
-      auto q = c->heldBy() ? c->heldBy()->position() : qm::Vector3{};
-      std::printf("still car %u at (%.1f %.1f %.1f) hold %d by %u at (%.1f %.1f) target %.2f phys %d\n", c->id(), p.x, p.y, p.z,
-                  c->holdReason(), c->heldBy() ? c->heldBy()->id() : 0, q.x, q.z, c->targetSpeed(), c->physics());
-      { auto pp = c->PathPointAt(c->progress()); std::printf("   path point (%.1f %.1f) s %.1f\n", pp.x, pp.z, c->progress()); }
-      if (c->heldBy()) std::printf("   along %.1f fwd dot %.2f speed of blocker %.2f\n", c->AlongPath(q, 2.0f, 45.0f),
-                                   qm::Vector3::Dot(c->forwardFlat(), c->heldBy()->forwardFlat()), c->heldBy()->speed());
-    }
-  }
   EXPECT_GT(r.carsSeen, 20);
   EXPECT_LE(r.maxCars, r.budget);
   EXPECT_EQ(r.redEntries, 0);
@@ -48,6 +38,57 @@ TEST_F(TrafficScene, ThreeMinutesOfFreeDrivingKeepEveryRule) {
   EXPECT_EQ(r.overlaps, 0);
   EXPECT_EQ(r.stuckOver30s, 0);
   EXPECT_GT(r.meanSpeed, 2.5);  // lights hold each axis about 36 s of every 58
+}
+
+// The generated city of free driving (the mode group with its generator and traffic system),
+// driven by a self-driving player from the mode's own start.
+TEST_F(TrafficScene, TwoMinutesInTheGeneratedCityKeepEveryRule) {
+  qm::GameObject* spawn = qm::GameObject::Create("DefaultSpawn");
+  qm::GameObject* mode = qm::Resources::Load("Prefabs/Modes/FreeDrive");
+  ASSERT_NE(mode, nullptr);
+  ASSERT_NE(qm::Instantiate(mode), nullptr);  // builds the city and moves the spawn point
+  qm::GameObject* car = qm::Resources::Load("Prefabs/Traffic/SedanBlue");
+  qm::GameObject* player = qm::Instantiate(car, spawn->transform()->position() + qm::Vector3{0, 0.05f, 0},
+                                           spawn->transform()->rotation());
+  player->SetTag("Player");
+  auto* monitor = qm::GameObject::Create("TrafficMonitor")->AddComponent<TrafficMonitor>();
+  Frame();
+  auto* ts = world.FindObjectOfType<TrafficSystem>();
+  ASSERT_NE(ts, nullptr);
+  EXPECT_EQ(ts->player.get(), player->transform());
+  float driven = 0;
+  qm::Vector3 last = player->transform()->position();
+  Run(120, [&] {
+    driven += (player->transform()->position() - last).magnitude();
+    last = player->transform()->position();
+  });
+  const TrafficReport& r = monitor->report();
+  std::printf("%s; the player drove %.0f m\n", r.Text().c_str(), driven);
+  EXPECT_GT(r.carsSeen, 10);
+  EXPECT_LE(r.maxCars, r.budget);
+  EXPECT_EQ(r.redEntries, 0);
+  EXPECT_EQ(r.nearSpawns, 0);
+  EXPECT_EQ(r.visibleSpawns, 0);
+  EXPECT_EQ(r.falls, 0);
+  EXPECT_EQ(r.overlaps, 0);
+  EXPECT_EQ(r.stuckOver30s, 0);
+  // The player drove on through the city (a third of the time at lights).
+  EXPECT_GT(driven, 400.0f);
+}
+
+TEST_F(TrafficScene, AtNightTrafficCarsDriveWithTheirLampsLit) {
+  ASSERT_TRUE(LoadScene("scenes/TrafficDemoNight.json"));
+  Run(12);
+  auto* ts = world.FindObjectOfType<TrafficSystem>();
+  ASSERT_NE(ts, nullptr);
+  ASSERT_GT(ts->cars().size(), 10u);
+  for (TrafficCar* car : ts->cars()) {
+    for (qm::MeshRenderer* r : car->GetComponentsInChildren<qm::MeshRenderer>(true)) {
+      if (r->gameObject()->name() == "_LightV") {
+        EXPECT_TRUE(r->enabled()) << "car " << car->id();
+      }
+    }
+  }
 }
 
 }  // namespace

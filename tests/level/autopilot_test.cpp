@@ -102,16 +102,20 @@ std::vector<RouteCase> Routes() {
        {{false, {{0, 0, 0}, {0, 0, 14}, {3, 0, 19}, {8, 0, 21}}, 3},
         {true, {{8, 0, 21}, {3, 0, 21}, {-4, 0, 21}}, 1.5f}},
        {-4, 0, 21}, 90, 45},
+      // A segment without two distinct points (a designer's slip) is skipped, not waited on.
+      {"degenerate_segment_skipped",
+       {{false, {{0, 0, 0}, {0, 0, 10}}, 3}, {true, {{0, 0, 10}, {0, 0, 10}}, 2}, {false, {{0, 0, 10}, {0, 0, 16}}, 3}},
+       {0, 0, 16}, 0, 30},
   };
 }
 
 TEST_F(AutopilotDrive, FollowsRoutesAndParksWithTheRoutesHeading) {
-  for (const RouteCase& c : Routes()) {
+  const std::vector<RouteCase> routes = Routes();
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    const RouteCase& c = routes[i];
     SCOPED_TRACE(c.name);
     // Each case on fresh objects far from the last, so nothing of one case meets the next.
-    static float offset = 0;
-    offset += 60;
-    const Vector3 origin{offset - 150, 0, -100};
+    const Vector3 origin{60.0f * static_cast<float>(i) - 150, 0, -100};
     VehicleController2017* car = SpawnCar("Prefabs/Cars/Hatchback", origin, 0);
     ASSERT_NE(car, nullptr);
     Autopilot* driver = AddDriver(c.segments, origin);

@@ -1,4 +1,4 @@
-// The driving scene as its file wires it, with the placeholder career's first level: the play
+// The driving scene as its file wires it, with the career's first level: the play
 // mode's group, the car at the level's start with the cameras on it, a death zone losing the
 // level, and the flip button.
 
@@ -8,6 +8,7 @@
 #include "game_world.h"
 #include "level/parking.h"
 #include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
 
 namespace Quillmoor::Testing {
@@ -34,11 +35,11 @@ TEST_F(CitySceneTest, AFreshStorePlaysCareerLevelOneFromItsStart) {
   EXPECT_FALSE(Active("FreeDriveGroup"));
   EXPECT_FALSE(Active("OnlineGroup"));
   EXPECT_FALSE(Active("NightGroup"));
-  EXPECT_TRUE(Active("Level1"));
-  // The car stands at level one's start marker (the level's first child).
-  const qm::Transform* start = qm::GameObject::Find("Level1")->transform()->GetChild(0);
-  EXPECT_NEAR(car->transform()->position().z, start->position().z, 0.2f);
-  EXPECT_NEAR(car->transform()->position().x, start->position().x, 0.05f);
+  qm::GameObject* level = qm::GameObject::Find("Level1");
+  ASSERT_NE(level, nullptr);
+  const qm::Vector3 start = level->transform()->GetChild(0)->position();
+  EXPECT_NEAR(car->transform()->position().x, start.x, 0.05f);
+  EXPECT_NEAR(car->transform()->position().z, start.z, 0.2f);
   ASSERT_NE(qm::GameObject::FindWithTag("Manager"), nullptr);
   EXPECT_FALSE(Active("FinishPanel"));
   EXPECT_FALSE(Active("FailedPanel"));
@@ -48,13 +49,15 @@ TEST_F(CitySceneTest, AFreshStorePlaysCareerLevelOneFromItsStart) {
   EXPECT_EQ(follow->target(), car->transform()) << "the chase camera follows the spawned car";
 }
 
-TEST_F(CitySceneTest, NightTrafficStartsTheCarAtTheDefaultSpawnWithNoReferee) {
+TEST_F(CitySceneTest, NightTrafficSpawnsTheCarWithNoReferee) {
   prefs.store.SetString("CurrentScene", "Night");
   Load();
   EXPECT_TRUE(Active("NightGroup"));
   EXPECT_FALSE(Active("CareerGroup"));
+  EXPECT_FALSE(Active("FreeDriveGroup"));
   EXPECT_EQ(qm::GameObject::FindWithTag("Manager"), nullptr);
-  EXPECT_NEAR(car->transform()->position().z, qm::GameObject::Find("DefaultSpawn")->transform()->position().z, 0.2f);
+  EXPECT_FALSE(Active("FinishPanel"));
+  EXPECT_TRUE(Active("Controller"));
 }
 
 TEST_F(CitySceneTest, DrivingIntoTheWaterLosesTheLevelSayingWhy) {
@@ -71,6 +74,22 @@ TEST_F(CitySceneTest, DrivingIntoTheWaterLosesTheLevelSayingWhy) {
   EXPECT_EQ(qm::GameObject::Find("FailedTouches")->GetComponent<qm::Text>()->text, "0");
   Run(1.0);
   EXPECT_EQ(prefs.store.GetInt("TotalFailed"), 1);
+}
+
+TEST_F(CitySceneTest, ACarStandingInTheBayMeetsAllSixVolumesAndWins) {
+  Load();
+  qm::GameObject* marking = qm::GameObject::Find("BayMarking");
+  ASSERT_NE(marking, nullptr);
+  qm::Transform* bay = marking->transform()->parent();
+  auto* body = car->GetComponent<qm::Rigidbody>();
+  body->SetVelocity({});
+  car->transform()->SetPositionAndRotation(bay->position() + qm::Vector3{0, 0.05f, 0}, bay->rotation());
+  ASSERT_TRUE(RunUntil([] { return Active("FinishPanel"); }, 2.0)) << "parked in the middle of the bay";
+  auto* pm = qm::FindObjectOfType<ParkingManager>();
+  ASSERT_NE(pm, nullptr);
+  EXPECT_TRUE(pm->t0 && pm->t1 && pm->t2 && pm->t3 && pm->tFront && pm->tBack);
+  EXPECT_EQ(marking->GetComponent<qm::MeshRenderer>()->material()->color(), qm::Color(0, 1, 0, 1));
+  EXPECT_EQ(prefs.store.GetInt("Star0"), 3);
 }
 
 TEST_F(CitySceneTest, TheFlipButtonRightsACarOnItsRoof) {

@@ -72,6 +72,7 @@ class LevelWorld : public ::testing::Test {
     pm->CollistionCountText = TextObject("CollisionCount", "0");
     pm->bestTime = TextObject("BestTime");
     pm->currentTime = TextObject("CurrentTime");
+    pm->FinishScoreText = TextObject("FinishScore");
     pm->_text = TextObject("TimeText");
     pm->AlarmSound = go->AddComponent<qm::AudioSource>();
     pm->AlarmSound->playOnAwake = false;

@@ -113,6 +113,17 @@ TEST_F(LevelsSetupTest, ALevelTheContainerDoesNotHaveLeavesTheSpawnPoint) {
   EXPECT_EQ(store.GetInt("LevelID"), 3) << "within the career's ten: kept";
 }
 
+TEST_F(LevelsSetupTest, ASpawnPointInTheActiveGroupMovesTheStart) {
+  Build(1);
+  qm::GameObject* group = qm::GameObject::Create("NightGroup");
+  group->SetActive(false);
+  qm::GameObject* point = qm::GameObject::Create("CitySpawn", group->transform());
+  point->AddComponent<Game::SpawnPoint>();
+  EXPECT_EQ(spawner->spawnTransform.get(), defaultSpawn) << "an inactive group's point does nothing";
+  group->SetActive(true);
+  EXPECT_EQ(spawner->spawnTransform.get(), point->transform());
+}
+
 // Car templates in a content folder of the test's own.
 class InstantiateCarTest : public LevelWorld {
  protected:

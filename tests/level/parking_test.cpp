@@ -100,6 +100,9 @@ TEST_F(ParkingTest, StarsCoinsAndSoundFollowTheCollisionCount) {
       EXPECT_EQ(qm::GameObject::Find(s) != nullptr, c.starDisplay && std::string(s) == c.starDisplay) << s;
     ASSERT_TRUE(pm->As);
     EXPECT_EQ(pm->As->clip.path, c.clip);
+    if (c.collisions == 1) {
+      EXPECT_EQ(pm->FinishScoreText->text, "1 touch   +2 coins");
+    }
   }
 }
 
@@ -150,6 +153,13 @@ TEST_F(ParkingTest, TheBestTimeIsReplacedOnlyByMoreTimeLeft) {
     EXPECT_EQ(pm->bestTime->text, c.best);
   }
   EXPECT_EQ(pm->currentTime->text, "CurrentTime : 01:50");
+  EXPECT_FALSE(pm->currentTime->gameObject()->activeSelf()) << "no countdown: no time rows on the panel";
+  Restart();
+  pm->timeLimit = true;
+  pm->minutes = 2;
+  ParkAndScore();
+  EXPECT_TRUE(pm->bestTime->gameObject()->activeSelf());
+  EXPECT_TRUE(pm->currentTime->gameObject()->activeSelf());
 }
 
 TEST_F(ParkingTest, ACountdownFromOneMinuteLosesAtZeroOnceAndShowsZero) {

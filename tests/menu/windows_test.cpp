@@ -127,6 +127,21 @@ TEST_F(WindowsTest, WindowsHideThemselvesAndPlayFollowsTheRaceTypeWindow) {
   EXPECT_FALSE(Active("Character"));
 }
 
+TEST_F(WindowsTest, LeavingTheMenuLeavesNoSubscriberBehindAndWakesNoWindow) {
+  ASSERT_TRUE(Start());
+  Get<PlayButton>("PlayButton")->ShowTypeOfRace();  // the race types are open as the scene goes
+  int enables = 0;
+  MenuUIEvents::OnCancelTypeOfRaceButtonClicked.Add(this, nullptr, [&] { ++enables; });
+  world.UnloadScene(world.activeScene());
+  Frame();
+  EXPECT_EQ(enables, 0) << "an unloading race-type window does not bring Play back";
+  MenuUIEvents::OnCancelTypeOfRaceButtonClicked.Remove(this, nullptr);
+  for (const auto* e : {&MenuUIEvents::OnTypeOfRaceButtonClicked, &MenuUIEvents::OnCancelTypeOfRaceButtonClicked,
+                        &MenuUIEvents::OnLevelsWindowButtonClicked, &MenuUIEvents::OnCanvasSelectionButtonClicked,
+                        &MenuUIEvents::OnChoosingCar, &MenuUIEvents::OnEndChoosingCar})
+    EXPECT_FALSE(e->HasSubscribers());
+}
+
 TEST_F(WindowsTest, LevelButtonsShowCompletedInProgressAndLockedWithTheirStars) {
   store.SetInt("Completed0", 1);
   store.SetInt("Star0", 2);

@@ -135,6 +135,18 @@ TEST_F(CarTemplates, EachCarStandsAcceleratesTurnsAndBrakes) {
     const float radius = Vector3::Distance(p0, car->rigid->position()) / (turned * qm::Mathf::Deg2Rad);
     EXPECT_LT(radius, b.turnMaxRadius);
     EXPECT_GT(radius, 2.0f);
+
+    // Full lock at town speed keeps every car on its wheels (the lock narrows with speed).
+    car->Move(1, 0, false);
+    Run(20, [&] { return ForwardSpeed(car) >= 50 * kKmh; });
+    car->Move(0.3f, 1, false);
+    float worstTilt = 0;
+    Run(4, [&] {
+      worstTilt = qm::Mathf::Max(worstTilt, Vector3::Angle(car->rigid->rotation() * Vector3::up(), Vector3::up()));
+      return false;
+    });
+    EXPECT_LT(worstTilt, 20.0f) << "stays on its wheels";
+    std::printf("%-10s worst tilt %.1f deg\n", b.name, worstTilt);
     car->Move(0, 0, true);
     qm::Destroy(car->gameObject());
     Run(0.1);

@@ -22,6 +22,10 @@ import json
 import os
 import sys
 
+# The garage's CarLoad component (samples the default paint, window and underglow colours) goes
+# on every car once the menu code that registers it has landed: set this to True and rerun.
+WITH_CAR_LOAD = False
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CARS_DIR = os.path.join(ROOT, "content", "Prefabs", "Cars")
 MAT = "Prefabs/Cars/Materials/"
@@ -224,6 +228,10 @@ def common_parts(car):
         lamp("indicatorR", "IndicatorR", [W / 2 - 0.04, hy, fz - 0.02], [0.1, 0.1, 0.06], [1, 0.6, 0.05], 2, "Indicator"),
     ]
     parts.append({"id": "lamps", "name": "Lamps", "children": lamps})
+    # Underglow: a glow decal thrown down onto the road; off until the garage kit turns it on.
+    parts.append({"id": "neon", "name": "Neon", "active": False, "transform": {"position": [0, 0.3, 0], "rotation": [90, 0, 0]},
+                  "components": [{"type": "Projector", "fields": {"material": {"asset": MAT + "NeonGlow"},
+                                                                   "size": round(L * 0.9, 2), "distance": 0.3}}]})
     vy = car["bodyY"]
     for pid, name, tag, z in (("front", "Front", "Front", fz - 0.1), ("back", "Back", "Back", rz + 0.1)):
         parts.append({"id": pid, "name": name, "tag": tag, "transform": {"position": r3([0, vy, z])},
@@ -279,11 +287,25 @@ def body_group(car, colliders, shapes):
     return {"id": "body", "name": "Body", "components": comps, "children": shapes + [steering_wheel(car)]}
 
 
-def car_file(car, colliders, shapes):
+def car_load(index, car, shapes):
+    """The garage's view of the car: paint renderers (all of them, the first is sampled), the
+    window glass and the underglow."""
+    def using(material):
+        return [{"Render": {"ref": o["id"]}, "MeshIndex": -1} for o in shapes
+                if any(c["type"] == "MeshRenderer" and c["fields"]["materials"][0]["asset"] == MAT + material
+                       for c in o.get("components", []))]
+    return {"type": "CarLoad", "fields": {"_index": index, "_carFrameRenderers": using(paint(car)),
+                                          "_mirrorRenderers": using("Glass")[:1], "_neon": {"ref": "neon"}}}
+
+
+def car_file(index, car, colliders, shapes):
     children = [body_group(car, colliders, shapes),
                 {"id": "wheels", "name": "Wheels", "children": wheel_placements(car)}]
     children += common_parts(car)
-    return root(car, children)
+    doc = root(car, children)
+    if WITH_CAR_LOAD:
+        doc["objects"][0]["components"].append(car_load(index, car, shapes))
+    return doc
 
 
 # ---- shared trim parts --------------------------------------------------------------------
@@ -485,6 +507,7 @@ MATERIALS = {
     "Stripe": {"shader": "standard", "colors": {"_Color": [0.08, 0.08, 0.08, 1]}, "floats": {"_Glossiness": 0.7}},
     "HeadLamp": {"shader": "standard", "colors": {"_Color": [0.95, 0.95, 0.9, 1], "_EmissionColor": [1, 0.97, 0.85, 1]},
                  "floats": {"_Glossiness": 0.9, "_Intensity": 0.8}},
+    "NeonGlow": {"shader": "glow", "colors": {"_Color": [0.1, 0.6, 1.0, 1]}, "floats": {"_Intensity": 0.8}},
     "TailLens": {"shader": "standard", "colors": {"_Color": [0.6, 0.04, 0.04, 1], "_EmissionColor": [0.8, 0.05, 0.05, 1]},
                  "floats": {"_Glossiness": 0.9, "_Intensity": 0.35}},
 }
@@ -497,9 +520,9 @@ def main():
     for name, (rgb, gloss) in PAINTS.items():
         write(os.path.join(CARS_DIR, "Materials", "Paint" + name + ".json"),
               {"shader": "standard", "colors": {"_Color": rgb + [1]}, "floats": {"_Glossiness": gloss}})
-    for make in CARS:
+    for index, make in enumerate(CARS):
         car, colliders, shapes = make()
-        write(os.path.join(CARS_DIR, car["name"] + ".json"), car_file(car, colliders, shapes))
+        write(os.path.join(CARS_DIR, car["name"] + ".json"), car_file(index, car, colliders, shapes))
     return 0
 
 

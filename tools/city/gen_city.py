@@ -24,7 +24,6 @@ import json
 import math
 import os
 import random
-import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CITY = os.path.join(ROOT, "content", "Prefabs", "City")
@@ -40,9 +39,7 @@ JUNCTION_BOX = 8.0  # lanes start this far from a junction centre
 POST = "Prefabs/Traffic/TrafficLightPost"  # traffic-light post with its stop volumes
 
 rng = random.Random(20261230)
-CAST = "--no-shadows" not in sys.argv
-ONLINE_LABEL = "--no-online-label" not in sys.argv  # needs the menu's OnlineRandomizer
-LANES = "--no-lanes" not in sys.argv  # lane graph of the traffic (needs its component built)
+
 
 # ---------------------------------------------------------------------------------------------
 # Materials
@@ -84,6 +81,8 @@ MATERIALS = {
     "Wall": color_mat((0.66, 0.62, 0.56), 0.05),
     "LineWhite": color_mat((0.92, 0.92, 0.90), shader="unlit"),
     "LineYellow": color_mat((0.95, 0.78, 0.15), shader="unlit"),
+    "LineWhiteNight": color_mat((0.30, 0.30, 0.29), shader="unlit"),
+    "LineYellowNight": color_mat((0.34, 0.27, 0.06), shader="unlit"),
     "Roof": color_mat((0.25, 0.25, 0.27), 0.1),
     "RoofGreen": color_mat((0.30, 0.42, 0.28), 0.0),
     "Awning": color_mat((0.70, 0.18, 0.16), 0.1),
@@ -106,7 +105,8 @@ MATERIALS = {
 }
 for k, v in FACADES.items():
     MATERIALS[k] = color_mat(v, 0.05)
-DAY_NIGHT_PAIRS = [("WindowDay", "WindowNight"), ("ShopDay", "ShopNight"), ("LampHeadDay", "LampHeadNight")]
+DAY_NIGHT_PAIRS = [("WindowDay", "WindowNight"), ("ShopDay", "ShopNight"), ("LampHeadDay", "LampHeadNight"),
+                   ("LineWhite", "LineWhiteNight"), ("LineYellow", "LineYellowNight")]
 
 
 def mref(name):
@@ -137,7 +137,7 @@ CASTERS = {"Body", "Top", "Crown", "Pole"}
 def box_obj(ids, name, center, size, mat, collider=False, yaw=0.0, renderer=True, extra=None):
     comps = [{"type": "MeshFilter", "fields": {"primitive": "box"}},
              {"type": "MeshRenderer", "fields": {"materials": [mref(mat)],
-                                                 "castShadows": CAST and name in CASTERS}}]
+                                                 "castShadows": name in CASTERS}}]
     if not renderer:
         comps[1]["enabled"] = False
     if collider:
@@ -391,8 +391,6 @@ class Street:
 
 
 def lane_container(ids, name, pts, oneway=False):
-    if not LANES:
-        return empty(ids, name)
     children = [{"id": ids("p"), "transform": {"position": [r(p[0]), 0, r(p[1])]}} for p in pts]
     fields = {"laneOffset": LANE_OFFSET}
     if oneway:
@@ -441,6 +439,11 @@ class BlockBuilder:
             cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
             self.objects.append(box_obj(ids, "Sidewalk", (cx, KERB_H / 2, cz), (x1 - x0, KERB_H, z1 - z0), "Sidewalk",
                                         collider=True))
+            # Kerb stones along the sidewalk's edge (thin, so nothing is drawn twice).
+            k = 0.3
+            for (kx, kz, sx, sz) in [(cx, z0 + k / 2, x1 - x0, k), (cx, z1 - k / 2, x1 - x0, k),
+                                     (x0 + k / 2, cz, k, z1 - z0 - 2 * k), (x1 - k / 2, cz, k, z1 - z0 - 2 * k)]:
+                self.objects.append(box_obj(ids, "Kerb", (kx, KERB_H / 2 + 0.01, kz), (sx, KERB_H + 0.02, sz), "Kerb"))
             X0, X1, Z0, Z1 = x0 + WALK, x1 - WALK, z0 + WALK, z1 - WALK
             self.add_lots(kind, X0, X1, Z0, Z1)
             if (i, j) == downtown_cell:
@@ -899,10 +902,11 @@ def write_modes(blocks, borders, highway, buildings):
                                                             _startWithExit=True)]})
         children.append(traffic(ids, 18 if night else 24))
         children.append({"id": ids("detail"), "name": "CityDetail", "components": [{"type": "CityDetail"}]})
-        if mode == "Online" and ONLINE_LABEL:
+        if mode == "Online":
             children.append(online_label(ids))
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
-                              comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}}]))
+                              comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}},
+                                     {"type": "SpawnPoint"}]))
         root = empty(ids, mode + "Group", CITY_OFFSET, children=children)
         root["id"] = "group"
         root["comment"] = ("City mode group: a size-4 city generated when the group wakes, %s." %

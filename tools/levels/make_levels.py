@@ -206,7 +206,7 @@ def level3():
     a, y = arc((-14, 0), 0, 8, 90)
     pts += a + [(10, 8)]
     props = [("parked_car", 10, 8 + 3.6, 90), ("parked_car", 10, 8 - 3.6, 90), ("parked_car", 10, 8 - 7.2, 90)]
-    props += line_of("kerb", (14, -2), (14, 18), 4, 0)
+    props += line_of("kerb", (14, -2), (14, 18), 2, 0)
     props += line_of("cone", (-18.5, -20), (-18.5, 4), 4)
     return dict(title="Turn into a bay", start=(-14, -20, 0), bay=(10, 8, 90), countdown=None,
                 route=[seg(pts, speed=3.5)],
@@ -222,11 +222,11 @@ def level4():
     rev = [(0, 7.9)] + s1 + s2 + [(s2[-1][0], s2[-1][1] - 1.6)]
     end = rev[-1]
     props = [("parked_car", 4.6, 8.5, 0), ("parked_car", 4.6, -13.5, 0), ("parked_car", 4.6, 16, 0)]
-    props += line_of("kerb", (7.2, -22), (7.2, 22), 4, 0)
+    props += line_of("kerb", (7.2, -22), (7.2, 22), 2, 0)
     props += [("bin", 9.2, -4, 0), ("box", 9.2, 2, 0), ("bin", 9.2, -10, 0)]
     return dict(title="Parallel parking", start=(0, -20, 0), bay=(r(end[0]), r(end[1]), 0), countdown=None,
                 route=[seg(fwd, speed=3.5), seg(rev, reverse=True, speed=1.6)],
-                props=props, arrows=[(0, -12, 0), (0, -2, 0)])
+                props=props, arrows=[(0, -12, 0), (0, -2, 0), (2.3, 1.5, 150)])
 
 
 def level5():
@@ -316,7 +316,7 @@ def level9():
     return dict(title="Up the ramp", start=(0, -22, 0), bay=(11, 18, 90), countdown=(0, 45),
                 route=[seg(pts, speed=3.0)],
                 props=[("cone", -3, -10, 0), ("cone", 3, -10, 0)],
-                arrows=[(0, -16, 0), (0, -9, 0)], ramp=dict(z0=-6, z1=6, top=1.2, deck=(-4.5, 16, 6, 24.5)))
+                arrows=[(0, -16, 0), (0, -9, 0), (3.5, 16, 60, 1.2)], ramp=dict(z0=-6, z1=6, top=1.2, deck=(-4.5, 16, 6, 24.5)))
 
 
 def level10():
@@ -329,7 +329,7 @@ def level10():
     props += line_of("cone", (-18, -5), (16, -5), 4, 0)
     return dict(title="The tight bay", start=(-18, 0, 90), bay=(4, 12.6, 180), countdown=(0, 50),
                 route=[seg(fwd, speed=3.5), seg(rev, reverse=True, speed=1.6)],
-                props=props, arrows=[(-10, 0, 90), (-2, 0, 90)])
+                props=props, arrows=[(-10, 0, 90), (-2, 0, 90), (7.2, 3.2, 315)])
 
 
 HINTS = ["Follow the arrows and park in the bay", "The bay is behind you: reverse into it",
@@ -576,8 +576,8 @@ def write_level(index, spec, plot):
     for k, p in enumerate(spec["props"]):
         kind, x, z, yaw = p[:4]
         children.append(kit_piece("%s%d" % (kind, k), kind, x, z, yaw, length=p[4] if len(p) > 4 else None))
-    for k, (x, z, yaw) in enumerate(spec["arrows"]):
-        children.append(kit_piece("arrow%d" % k, "arrow", x, z, yaw))
+    for k, a in enumerate(spec["arrows"]):  # (x, z, yaw[, height above the ground])
+        children.append(kit_piece("arrow%d" % k, "arrow", a[0], a[1], a[2], y=a[3] if len(a) > 3 else 0.0))
     if "ramp" in spec:
         children += ramp_objects(spec["ramp"])
     if "garage" in spec:

@@ -335,6 +335,9 @@ void PhysicsSubsystem::Impl::BuildStandalone(ColliderRec& r) {
   o->setInterpolationWorldTransform(colPose);
   o->setUserPointer(&r.proxy);
   world.addCollisionObject(o, group, mask);
+  // A collider nothing carries is static: asleep, as Bullet keeps its static bodies, so the step
+  // does not renew its bounding box (Sync does when code moves it).
+  if (!r.owner && !character) o->setActivationState(ISLAND_SLEEPING);
   r.chain = ChainVersion(ct);
 }
 

@@ -70,6 +70,9 @@ PhysicsSubsystem::Impl::Impl() {
   world.getSolverInfo().m_numIterations = 10;
   // Repeated runs must not depend on an internal random order.
   world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+  // Only bodies that move need a new bounding box each step; static colliders moved by code
+  // update theirs in Sync. (A city holds thousands of static colliders.)
+  world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsSubsystem::Impl::~Impl() {

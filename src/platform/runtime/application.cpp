@@ -1,6 +1,7 @@
 #include "platform/runtime/application.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -36,14 +37,16 @@ Application::Application(RunOptions options, std::string builtInContentDir)
 }
 
 // Keeps a last good copy of the store at each scene switch, when the frame's writes are
-// flushed and nothing is mid-change: a damaged file later starts from the newest copy.
+// flushed and nothing is mid-change: a damaged file later starts from the newest copy. The copy
+// is made in the background: its file sync once held a frame for seconds on a busy disk.
 class GoodCopySubsystem final : public Subsystem {
  public:
   void EndFrame() override {
     const std::string scene = SceneManager::GetActiveScene().name;
     if (scene == scene_) return;
     scene_ = scene;
-    if (!scene.empty() && Prefs::Flush()) Prefs::Current().KeepGoodCopy();
+    // A store that cannot save cannot write a copy beside itself either.
+    if (!scene.empty() && Prefs::Current().CanSave() && Prefs::Flush()) Prefs::Current().KeepGoodCopySoon();
   }
 
  private:
@@ -152,6 +155,14 @@ bool Application::SetUpScript(int& exitCode) {
   std::error_code ec;
   if (std::filesystem::is_directory(options_.script, ec)) {
     std::fprintf(stderr, "quillmoor-parking: --script: %s is a folder, not a script file\n", name.c_str());
+    exitCode = 2;
+    return false;
+  }
+  // A script is a few hundred lines; a huge file is a wrong path, not a script to read whole.
+  constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+  if (const std::uintmax_t size = std::filesystem::file_size(options_.script, ec); !ec && size > kMaxScriptBytes) {
+    std::fprintf(stderr, "quillmoor-parking: --script: %s is larger than 16 MB (%ju bytes), not a script\n",
+                 name.c_str(), size);
     exitCode = 2;
     return false;
   }

@@ -4,7 +4,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -105,8 +108,16 @@ struct SqliteStore::Impl {
   bool failing = false;  // the last flush failed (its error was logged once)
   int reopenIntervalMs = 1000;
   std::chrono::steady_clock::time_point nextReopen{};
+  // A last good copy made off the main thread (its file syncs can take long on a busy disk).
+  std::thread copier;
+  std::atomic<bool> copyDone{false};
+  std::mutex copyMutex;
+  std::string copyError;  // under copyMutex
 
-  ~Impl() { Close(); }
+  ~Impl() {
+    if (copier.joinable()) copier.join();
+    Close();
+  }
 
   void Close() {
     // Statements must be finalised before the connection closes.
@@ -351,6 +362,7 @@ void SqliteStore::OnChange(const std::string& key, const StoreValue* value) {
 
 bool SqliteStore::Flush() {
   Impl& d = *impl_;
+  FinishBackgroundCopy(false);  // reports a finished background copy on the main thread
   if (d.pending.empty()) return true;
   std::string error;
   if (d.readOnly) {
@@ -388,41 +400,57 @@ bool SqliteStore::Flush() {
   return true;
 }
 
-bool SqliteStore::KeepGoodCopy() {
-  Impl& d = *impl_;
-  auto warn = [&](const std::string& why) {
-    Log::Warning("store: no last good copy of '" + d.file + "' made: " + why);
-    return false;
-  };
-  int rc = SQLITE_OK;
-  std::optional<std::string> verdict = d.Check("PRAGMA quick_check(1)", rc);
-  if (!verdict) return warn(d.Error());
-  if (*verdict != "ok") return warn("the file fails its check: " + *verdict);
+namespace {
 
+// Checks the committed file on a connection of its own and copies it (SQLite's online backup)
+// to "<file>.good-1", shifting the older copies down. Empty on success, else why not. Safe on
+// any thread: it touches nothing but its own connections and files.
+std::string CopyGoodFile(const std::string& file) {
   namespace fs = std::filesystem;
-  const std::string fresh = d.file + ".good-new";
-  std::error_code ec;
-  fs::remove(fresh, ec);
-  sqlite3* target = nullptr;
-  rc = sqlite3_open_v2(fresh.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  sqlite3* source = nullptr;
   std::string why;
+  int rc = sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
   if (rc == SQLITE_OK) {
-    // The copy is a fresh file renamed into place only when whole, so it needs no journal and
-    // no syncs of its own; one fsync below makes it durable before the rename (each sync can
-    // stall the frame on a busy disk).
-    sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    sqlite3_backup* b = sqlite3_backup_init(target, "main", d.db, "main");
-    if (b) {
-      rc = sqlite3_backup_step(b, -1);
-      sqlite3_backup_finish(b);
-      if (rc != SQLITE_DONE) why = sqlite3_errstr(rc);
+    sqlite3_busy_timeout(source, SqliteStore::kDefaultBusyTimeoutMs);
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(source, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    if (rc != SQLITE_ROW) {
+      why = sqlite3_errmsg(source);
     } else {
-      why = sqlite3_errmsg(target);
+      std::string verdict = ColumnText(check, 0);
+      for (char& c : verdict) c = c == '\n' ? ' ' : c;
+      if (verdict != "ok") why = "the file fails its check: " + verdict;
     }
+    sqlite3_finalize(check);
   } else {
-    why = target ? sqlite3_errmsg(target) : "out of memory";
+    why = source ? sqlite3_errmsg(source) : "out of memory";
   }
-  sqlite3_close_v2(target);
+
+  const std::string fresh = file + ".good-new";
+  std::error_code ec;
+  if (why.empty()) {
+    fs::remove(fresh, ec);
+    sqlite3* target = nullptr;
+    rc = sqlite3_open_v2(fresh.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+      // The copy is a fresh file renamed into place only when whole, so it needs no journal and
+      // no syncs of its own; one fsync below makes it durable before the rename.
+      sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+      sqlite3_backup* b = sqlite3_backup_init(target, "main", source, "main");
+      if (b) {
+        rc = sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE) why = sqlite3_errstr(rc);
+      } else {
+        why = sqlite3_errmsg(target);
+      }
+    } else {
+      why = target ? sqlite3_errmsg(target) : "out of memory";
+    }
+    sqlite3_close_v2(target);
+  }
+  sqlite3_close_v2(source);
   if (why.empty()) {
     const int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) why = "cannot sync the copy";
@@ -430,16 +458,50 @@ bool SqliteStore::KeepGoodCopy() {
   }
   if (!why.empty()) {
     fs::remove(fresh, ec);
-    return warn(why);
+    return why;
   }
   // Shift the older copies down, then put the new one first; each rename is atomic, so a kill
   // in between leaves at worst one copy fewer, never a half-written one under a good name.
-  for (int n = kGoodCopies; n > 1; --n) {
-    if (fs::exists(GoodCopyName(d.file, n - 1), ec)) fs::rename(GoodCopyName(d.file, n - 1), GoodCopyName(d.file, n), ec);
+  for (int n = SqliteStore::kGoodCopies; n > 1; --n) {
+    const std::string older = SqliteStore::GoodCopyName(file, n - 1);
+    if (fs::exists(older, ec)) fs::rename(older, SqliteStore::GoodCopyName(file, n), ec);
   }
-  fs::rename(fresh, GoodCopyName(d.file, 1), ec);
-  if (ec) return warn(ec.message());
-  return true;
+  fs::rename(fresh, SqliteStore::GoodCopyName(file, 1), ec);
+  return ec ? ec.message() : std::string();
+}
+
+}  // namespace
+
+bool SqliteStore::KeepGoodCopy() {
+  FinishBackgroundCopy(true);
+  const std::string why = CopyGoodFile(impl_->file);
+  if (!why.empty()) Log::Warning("store: no last good copy of '" + impl_->file + "' made: " + why);
+  return why.empty();
+}
+
+void SqliteStore::KeepGoodCopySoon() {
+  Impl& d = *impl_;
+  FinishBackgroundCopy(false);
+  if (d.copier.joinable()) return;  // the one before is still at work: this moment is skipped
+  d.copyDone = false;
+  d.copier = std::thread([&d, file = d.file] {
+    std::string why = CopyGoodFile(file);
+    std::lock_guard<std::mutex> lock(d.copyMutex);
+    d.copyError = std::move(why);
+    d.copyDone = true;
+  });
+}
+
+void SqliteStore::FinishBackgroundCopy(bool wait) {
+  Impl& d = *impl_;
+  if (!d.copier.joinable() || (!wait && !d.copyDone.load())) return;
+  d.copier.join();
+  std::string why;
+  {
+    std::lock_guard<std::mutex> lock(d.copyMutex);
+    why = std::move(d.copyError);
+  }
+  if (!why.empty()) Log::Warning("store: no last good copy of '" + d.file + "' made: " + why);
 }
 
 }  // namespace qm

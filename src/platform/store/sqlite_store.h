@@ -57,6 +57,10 @@ class SqliteStore final : public Store {
   // shifting the older copies down; a file that fails its check is not copied. False with a
   // logged warning when no copy was made.
   bool KeepGoodCopy() override;
+  // The same on a thread of its own, with its own connections (the copy's file sync can take
+  // long on a busy disk); skipped while the one before is still running. Its warning, if any,
+  // is logged on the main thread at a later flush.
+  void KeepGoodCopySoon() override;
   // How often a read-only store tries to reopen its file for writing (milliseconds).
   void SetReopenInterval(int ms);
   const std::string& file() const;
@@ -69,6 +73,8 @@ class SqliteStore final : public Store {
  private:
   struct Impl;
   explicit SqliteStore(std::unique_ptr<Impl> impl);
+  // Joins a background copy that has ended (or any, with wait) and logs its warning.
+  void FinishBackgroundCopy(bool wait);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -91,6 +91,8 @@ class Store {
   // A calm moment (a scene switch): a persistent store keeps a copy of what it has committed,
   // to start from should its file be damaged later. False when no copy was made.
   virtual bool KeepGoodCopy() { return false; }
+  // KeepGoodCopy without holding up the frame (a persistent store copies in the background).
+  virtual void KeepGoodCopySoon() {}
 
  protected:
   // Called after each actual change; value is null for a deletion. Setting a key to the value

@@ -105,6 +105,7 @@ TEST_F(HeadlessRunTest, BadScriptsAndFoldersGetOneClearLineNamingTheFileAndPlace
       {"folder", "", 2, "is a folder"},
       {"long line", "wait 1\n" + std::string(2'000'000, 'x') + "\n", 1, "line 2: unknown command 'xxxx"},
       {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\xff\xfe\n", 12), 1, "unknown command '\\x7FELF\\x02"},
+      {"huge", std::string(17u << 20, '\n'), 2, "is larger than 16 MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,10 +151,11 @@ TEST_F(HeadlessRunTest, SecondsCountTheRunsClockWhileAnAdvertFreezesTheGame) {
   // The switch to the driving scene shows an interstitial that nobody closes: game time stands
   // still behind it, while the run's clock (and the script's wait) goes on.
   const std::string script = Write("advert.script",
-                                   "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait 100000\nquit\n");
+                                   "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait-active FreeDriveButton 1\n"
+                                   "click FreeDriveButton\nwait 100000\nquit\n");
   const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000 " +
                               DataDir() + " --script " + script);
-  EXPECT_NE(r.output.find(script + ":4: wait 100000: not reached: the run ended at --seconds 20"), std::string::npos)
+  EXPECT_NE(r.output.find(script + ":6: wait 100000: not reached: the run ended at --seconds 20"), std::string::npos)
       << r.output;
   EXPECT_EQ(r.code, 1);
 }

@@ -14,7 +14,7 @@ TEST(OptionsTest, ReadsTheRunOptions) {
   RunOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"--headless", "--data-dir", "/tmp/x", "--scene", "Sandbox", "--seconds", "2.5",
-                     "--log-level", "warning", "--seed", "7"},
+                     "--log-level", "warning", "--seed", "7", "--autopilot", "--demo"},
                     o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -23,6 +23,8 @@ TEST(OptionsTest, ReadsTheRunOptions) {
   EXPECT_DOUBLE_EQ(o.seconds, 2.5);
   EXPECT_EQ(o.logLevel, LogLevel::Warning);
   EXPECT_EQ(o.seed, 7u);
+  EXPECT_TRUE(o.autopilot);
+  EXPECT_TRUE(o.demo);
 }
 
 TEST(OptionsTest, StoreCommandTakesTheRestOfTheLine) {

@@ -74,6 +74,9 @@ TEST(ScriptRunnerTest, FailuresReportLineExpectedAndFound) {
       {"wait-scene Garage 0.05\n", "expected scene 'Garage' within 0.05 s, found"},
       {"key Space sideways\n", "expected down or up"},
       {"ads close\n", "this build has no ad network"},
+      {"autopilot on\n", "this build has no autopilot"},
+      {"set-store Coins bool 1\n", "expected int, float or string, found 'bool'"},
+      {"set-store Coins int many\n", "expected an int, found 'many'"},
   };
   for (const Case& c : cases) {
     ScriptRun run(c.script);
@@ -90,6 +93,22 @@ TEST(ScriptRunnerTest, ClickAndWaitActiveSeeObjectsAsTheyAppear) {
   GameObject::Create("Button");
   EXPECT_EQ(run.RunFrames(3), 0);
   EXPECT_EQ(run.clicks, (std::vector<std::string>{"Button"}));
+}
+
+TEST(ScriptRunnerTest, SetStoreWritesTypedValuesAndAutopilotReachesTheGame) {
+  ScriptRun run("set-store Coins int 40\nset-store Volume float 0.5\nset-store CurrentScene string Levels\n"
+                "autopilot on\nautopilot off\nautopilot maybe\n");
+  std::vector<bool> switched;
+  run.hooks.autopilot = [&](bool on, std::string&) {
+    switched.push_back(on);
+    return true;
+  };
+  EXPECT_EQ(run.RunFrames(3), 1);  // the last line is not a switch position
+  EXPECT_NE(run.runner->failure().find("expected on or off, found 'maybe'"), std::string::npos);
+  EXPECT_EQ(switched, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Prefs::GetInt("Coins"), 40);
+  EXPECT_EQ(Prefs::GetFloat("Volume"), 0.5f);
+  EXPECT_EQ(Prefs::GetString("CurrentScene"), "Levels");
 }
 
 }  // namespace

@@ -346,7 +346,8 @@ TEST(StoreGoodCopy, DamagedFileStartsFromTheNewestGoodCopyThatOpens) {
     auto store = OpenStore(dir.path());
     store->SetInt("Coins", 100);
     ASSERT_TRUE(store->Flush());
-    ASSERT_TRUE(store->KeepGoodCopy());  // becomes good-2 below
+    store->KeepGoodCopySoon();            // in the background
+    ASSERT_TRUE(store->KeepGoodCopy());  // waits for that one, then copies again: good-2 below
     store->SetInt("Coins", 120);
     ASSERT_TRUE(store->Flush());
     ASSERT_TRUE(store->KeepGoodCopy());  // good-1
