@@ -2,9 +2,10 @@
 
 #include "game_types.h"
 
-// The benchmarks load real scenes: every component type registers first, as in the game.
+// The benchmarks load real scenes: every component type registers first, as in the game (the
+// benchmarks' own components register by their static registrars).
 int main(int argc, char** argv) {
-  if (!Quillmoor::RegisterGameTypes()) return 70;
+  Quillmoor::RegisterGameTypes(/*checkListed=*/false);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

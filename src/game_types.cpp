@@ -17,7 +17,7 @@
 
 namespace Quillmoor {
 
-bool RegisterGameTypes() {
+bool RegisterGameTypes(bool checkListed) {
   qm::RegisterEngineTypes();
   RegisterAppTypes();
   RegisterAdsTypes();
@@ -28,6 +28,7 @@ bool RegisterGameTypes() {
   RegisterMenuTypes();
   RegisterSettingsTypes();
   RegisterCityTypes();
+  if (!checkListed) return true;
   const auto unlisted = qm::TypeRegistry::Unlisted();
   for (const qm::TypeInfo* t : unlisted)
     qm::Log::Error("component type '" + t->name +

@@ -1,8 +1,9 @@
 #pragma once
 // The one place the game registers its component types: the engine's, then every game
-// module's (see platform/core/registration.h for what a module adds). Returns false, after
-// naming them in the log, when a linked component type is listed in no module's function.
+// module's (see platform/core/registration.h for what a module adds). With `checkListed`,
+// returns false, after naming them in the log, when a linked component type is listed in no
+// module's function (binaries with components of their own, the benchmarks, pass false).
 
 namespace Quillmoor {
-bool RegisterGameTypes();
+bool RegisterGameTypes(bool checkListed = true);
 }  // namespace Quillmoor
