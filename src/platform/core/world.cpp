@@ -423,6 +423,7 @@ void World::CallAwake(Component* c) {
 }
 void World::CallEnable(Component* c) {
   c->enableCalled_ = true;
+  if (!c->started_) startScanNeeded_ = true;
   c->OnEnable();
 }
 void World::CallDisable(Component* c) {
@@ -517,7 +518,8 @@ void World::Tick() {
 
   // Start, in attach order; components added while this pass runs are started in it too.
   // Those not ready (disabled, inactive) stay pending.
-  if (!pendingStart_.empty()) {
+  if (startScanNeeded_ && !pendingStart_.empty()) {
+    startScanNeeded_ = false;  // set again by any component enabled during this pass
     std::size_t keep = 0;
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
       auto* c = static_cast<Component*>(Object::Resolve(pendingStart_[i]));

@@ -271,6 +271,10 @@ class World {
   // Components whose type overrides each per-frame hook, in attach order; null = removed.
   std::vector<Component*> hookLists_[kHookCount];
   std::vector<Handle> pendingStart_;  // attached components not yet started
+  // Whether a pending component may have become ready to start since the last pass. A
+  // component becomes ready only through CallEnable (enabled, awake and active at once), so
+  // components of inactive objects (whole mode groups, inactive levels) cost nothing per frame.
+  bool startScanNeeded_ = true;
   void RunHook(Hook hook, void (Component::*fn)());
   void Unlist(Component* c);
   bool needsCompact_ = false;
