@@ -700,10 +700,7 @@ def city():
             comment="Where the car starts outside the career (a career level moves it to the level's start)."),
         obj("spawner", "CarSpawner", [comp("InstantiateCar", spawnTransform=ref("spawn"))],
             comment="Before the cameras: the car exists when they start."),
-        obj("settings", "SettingsLoader", [
-            comp("AudioSource", clip=asset("generated/ambient"), loop=True, playOnAwake=False, volume=0.5),
-            comp("SettingsLoader", AmbiantSound=ref("settings", "AudioSource"))],
-            comment="Applies the stored graphics and sound settings (effects on the main camera)."),
+        place("settings", "Prefabs/Settings/SettingsLoader"),
         obj("camera", "Main Camera", [comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
                                       comp("SmoothFollow", _distance=7, _height=3, _offset=[0, 1, 0]),
                                       dict(comp("Bloom", intensity=0.9, threshold=0.7), enabled=False),
