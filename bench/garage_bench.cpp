@@ -40,7 +40,9 @@ void BM_GarageFrame(benchmark::State& state) {
     state.SkipWithError(("no OpenGL context: " + error).c_str());
     return;
   }
-  Assets::SetContentRoot(QM_CONTENT_DIR);
+  // QM_BENCH_CONTENT=DIR: another content folder (to compare versions of the scene).
+  const char* content = std::getenv("QM_BENCH_CONTENT");
+  Assets::SetContentRoot(content && *content ? content : QM_CONTENT_DIR);
   MemoryStore store;
   Prefs::Install(&store);
   {
@@ -57,7 +59,7 @@ void BM_GarageFrame(benchmark::State& state) {
     world.AddSubsystem(std::make_unique<PhysicsSubsystem>());
     TweenSubsystem::Install(world);
     AdSettings ads;
-    LoadAdSettingsFile(std::string(QM_CONTENT_DIR) + "/config/ads.json", ads, error);
+    LoadAdSettingsFile(Assets::ContentRoot() + "/config/ads.json", ads, error);
     ads.fill = 0;
     AdNetworkSubsystem::Install(world, ads);
     world.AddSubsystem(std::make_unique<SceneSubsystem>());
@@ -67,7 +69,7 @@ void BM_GarageFrame(benchmark::State& state) {
       return;
     }
     // Past the start-up camera move and the buttons' fade-in.
-    for (int i = 0; i < 5 * 60; ++i) world.Step(1.0 / 60);
+    for (int i = 0; i < 4 * 60; ++i) world.Step(1.0 / 60);
     render->WaitIdle();
     for (auto _ : state) {
       world.Step(1.0 / 60);

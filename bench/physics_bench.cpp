@@ -9,7 +9,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
-#include "platform/physics/physics_baseline.h"
+#include "physics_baseline.h"
 
 namespace {
 

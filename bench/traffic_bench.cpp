@@ -27,7 +27,7 @@ namespace {
 
 constexpr double kStep = 0.02;
 
-void TrafficFrame(benchmark::State& state, int cars) {
+void TrafficFrame(benchmark::State& state, int cars, float around) {
   qm::Assets::SetContentRoot(QM_CONTENT_DIR);
   qm::RegisterAudioClipLoader();
   qm::Material::RegisterLoaders();
@@ -48,9 +48,10 @@ void TrafficFrame(benchmark::State& state, int cars) {
     state.SkipWithError("no TrafficSystem in the bench city");
     return;
   }
-  // Before its Start: the budget of this run, and a radius that reaches the whole city.
+  // Before its Start: the budget of this run, and the radius the cars are placed in (and
+  // leave beyond).
   ts->maxVehiclesWithPlayer = cars;
-  ts->around = 900;
+  ts->around = around;
   // Spawn passes every 5 s until the budget is met, then settle.
   for (int i = 0; i < 3000 && static_cast<int>(ts->cars().size()) < cars + 1; ++i) world.Step(kStep);
   for (int i = 0; i < 250; ++i) world.Step(kStep);
@@ -58,17 +59,22 @@ void TrafficFrame(benchmark::State& state, int cars) {
   for (auto _ : state) {
     world.Step(kStep);
     for (const Gridwell::TrafficCar* c : ts->cars()) {
+      if (c->gameObject()->CompareTag("Player")) continue;
       seen += 1;
       if (!c->physics()) cheap += 1;
     }
   }
   state.counters["cars"] = static_cast<double>(ts->cars().size()) - 1;  // the player is one of them
+  // On the cheap model / physics cars, per frame, over the measured frames (the player aside).
   state.counters["cheap_share"] = seen > 0 ? cheap / seen : 0;
+  state.counters["physics_cars"] = seen > 0 ? (seen - cheap) / static_cast<double>(state.iterations()) : 0;
   qm::Log::SetLevel(qm::LogLevel::Info);
 }
 
-void BM_Traffic_100Cars(benchmark::State& state) { TrafficFrame(state, 100); }
-void BM_Traffic_500Cars(benchmark::State& state) { TrafficFrame(state, 500); }
+// 100 cars within 300 m of the player (the free-driving city places its cars within 240 m);
+// 500 need most of the bench city.
+void BM_Traffic_100Cars(benchmark::State& state) { TrafficFrame(state, 100, 300.0f); }
+void BM_Traffic_500Cars(benchmark::State& state) { TrafficFrame(state, 500, 900.0f); }
 BENCHMARK(BM_Traffic_100Cars)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Traffic_500Cars)->Unit(benchmark::kMicrosecond);
 

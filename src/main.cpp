@@ -22,6 +22,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
+#include "game_types.h"
 #include "level/autopilot.h"
 
 namespace {
@@ -75,6 +76,12 @@ int main(int argc, char** argv) {
     qm::Log::SetLevel(qm::LogLevel::Warning);
     const std::string dir = options.dataDir.empty() ? qm::DefaultDataDir() : options.dataDir;
     return qm::RunStoreCommand(options.storeCommand, dir, std::cout, std::cerr);
+  }
+
+  // Every component type, before anything can load a scene.
+  if (!Quillmoor::RegisterGameTypes()) {
+    std::cerr << "quillmoor-parking: component types are not registered (see the log above)\n";
+    return 70;
   }
 
   WindowedPlatform platform;

@@ -199,11 +199,11 @@ def room():
     rim = material("rim", [0.3, 0.6, 1.0, 1], 0.2, emission=[0.25, 0.55, 1.0, 1])
     lamp = material("lamp", [1, 1, 1, 1], 0.1, emission=[1.6, 1.55, 1.4, 1])
     objs = [
-        mesh("floor", "plane", {"size": [60, 1, 60]}, floor, (0, 0, 0), shadows=False, name="Floor"),
-        mesh("backWall", "box", {"size": [40, 10, 0.4]}, wall, (0, 5, 9), name="BackWall"),
-        mesh("leftWall", "box", {"size": [0.4, 10, 30]}, wall, (-11, 5, 0), name="LeftWall"),
-        mesh("rightWall", "box", {"size": [0.4, 10, 30]}, wall, (11, 5, 0), name="RightWall"),
-        mesh("wallStripe", "box", {"size": [40, 0.25, 0.1]}, stripe, (0, 2.2, 8.75), shadows=False, name="WallStripe"),
+        mesh("floor", "plane", {"size": [22, 1, 22]}, floor, (0, 0, -2), shadows=False, name="Floor"),
+        mesh("backWall", "box", {"size": [22.4, 10, 0.4]}, wall, (0, 5, 9), name="BackWall"),
+        mesh("leftWall", "box", {"size": [0.4, 10, 22]}, wall, (-11, 5, -2), name="LeftWall"),
+        mesh("rightWall", "box", {"size": [0.4, 10, 22]}, wall, (11, 5, -2), name="RightWall"),
+        mesh("wallStripe", "box", {"size": [22, 0.25, 0.1]}, stripe, (0, 2.2, 8.75), shadows=False, name="WallStripe"),
         mesh("platform", "cylinder", {"radius": 3.4, "height": 0.2, "segments": 48}, platform, (0, 0.1, 0),
              name="Platform"),
         mesh("platformRim", "cylinder", {"radius": 3.5, "height": 0.06, "segments": 48}, rim, (0, 0.03, 0),

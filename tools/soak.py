@@ -47,9 +47,11 @@ def sandbox_script(minutes):
 
 
 def flow_script(minutes):
-    lines = ["wait-scene Garage 10"]
+    # As a player who has rated the game: the rate prompt would cover Play from the second return.
+    lines = ["store-set countlounch int 1", "wait-scene Garage 10"]
     for m in range(minutes * 60 // 52 + 2):  # a round takes about 53 s with its adverts
-        lines += ["wait 6", "click PlayButton", "wait-scene City 15", "wait 2"]
+        lines += ["wait 6", "wait-active PlayButton 20", "click PlayButton", "wait-active FreeDriveButton 2", "click FreeDriveButton",
+                  "wait-scene City 15", "wait 2"]
         lines += drive_block(40, "1" if m % 2 == 0 else "-1")
         lines += ["click PauseButton", "wait-active LeaveConfirmButton 2", "click LeaveConfirmButton",
                   "wait-scene Garage 15"]

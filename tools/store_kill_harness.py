@@ -31,10 +31,14 @@ def payload(r):
 
 
 def script_text(rounds):
-    lines = ["wait-scene Garage 8", "wait 1"]
+    # As a player who has rated the game: the rate prompt would cover Play from the second return.
+    lines = ["store-set countlounch int 1", "wait-scene Garage 8", "wait 1"]
     for r in range(1, rounds + 1):
         lines += [
+            "wait-active PlayButton 20",  # the menu's opening shows it after a moment
             "click PlayButton",
+            "wait-active FreeDriveButton 2",
+            "click FreeDriveButton",
             "wait-scene City 5",
             # One frame: these three commands do not wait, so one flush commits them together.
             "store-set RoundA int %d" % r,
@@ -102,23 +106,27 @@ def main():
     with open(script, "w") as f:
         f.write(script_text(args.rounds))
 
-    # How long a whole run takes, so that kills spread over all of it.
-    data = os.path.join(work, "full")
-    t0 = time.monotonic()
-    p = run_game(args.game, data, script)
-    out = p.communicate()[0].decode(errors="replace")
-    full = time.monotonic() - t0
-    if p.returncode != 0:
-        print("the unkilled run failed (exit %d):\n%s" % (p.returncode, out))
-        return 1
-    print("unkilled run: %d rounds in %.2f s" % (args.rounds, full))
+    # How long a whole run takes (the quicker of two), so that kills spread over all of it.
+    durations = []
+    for attempt in range(2):
+        data = os.path.join(work, "full")
+        shutil.rmtree(data, ignore_errors=True)
+        t0 = time.monotonic()
+        p = run_game(args.game, data, script)
+        out = p.communicate()[0].decode(errors="replace")
+        durations.append(time.monotonic() - t0)
+        if p.returncode != 0:
+            print("the unkilled run failed (exit %d):\n%s" % (p.returncode, out))
+            return 1
+    full = min(durations)
+    print("unkilled run: %d rounds in %.2f s (the quicker of two)" % (args.rounds, full))
 
     failures = 0
     states = {"empty": 0, "mid-run": 0, "finished": 0}
     rounds_seen = []
     for i in range(args.runs):
         data = os.path.join(work, "run%03d" % i)
-        delay = rng.uniform(0.0, full * 1.05)
+        delay = rng.uniform(0.0, full * 0.95)
         p = run_game(args.game, data, script)
         time.sleep(delay)
         finished = p.poll() is not None

@@ -224,7 +224,8 @@ for car in CARS:
 # ---- Traffic-light post ------------------------------------------------------------------------
 # Local frame: the post faces +z (towards the cars it holds back), standing on the kerb to the
 # right of their lane; that lane's centre is 3.25 m to the post's +x, and its stop volume lies
-# across it just in front of the post.
+# across it just in front of the post. The stop volumes are StopVolume boxes, not physics
+# colliders: a city switches hundreds of them with its lights.
 POST_TO_LANE = (ROAD_HALF + 1.0) - LANE_OFFSET
 
 
@@ -253,9 +254,9 @@ post_children += [
     {"id": "walk", "name": "Pedestrians", "active": False, "transform": {"position": [0.25, 2.2, 0]},
      "components": box_mesh([0.02, 0.22, 0.22], M["walkLamp"])},
     {"id": "stop", "name": "StopCollider", "transform": {"position": [POST_TO_LANE, 1.0, 1.0]},
-     "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [3.4, 2.0, 3.0]}}]},
+     "components": [{"type": "StopVolume", "fields": {"size": [3.4, 2.0, 3.0]}}]},
     {"id": "stopWalk", "name": "StopPedestrianCollider", "transform": {"position": [POST_TO_LANE, 1.0, -2.5]},
-     "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2 * ROAD_HALF, 2.0, 2.0]}}]},
+     "components": [{"type": "StopVolume", "fields": {"size": [2 * ROAD_HALF, 2.0, 2.0]}}]},
 ]
 write(TRAFFIC + "/TrafficLightPost.json", {"prefab": "TrafficLightPost", "objects": [{
     "id": "post", "name": "TrafficLightPost",

@@ -45,5 +45,7 @@ const qm::TypeInfo& CameraMove::StaticType() {
   return info;
 }
 static const qm::TypeRegistrar qm_registrar_CameraMoveArrows(CameraMove::StaticType());
+QM_DECLARE_COMPONENT_REGISTRATION(CameraMove);
+QM_DECLARE_COMPONENT_REGISTRATION(CameraMove) { qm::RegisterComponent<CameraMove>(); }
 
 }  // namespace Quillmoor

@@ -3,6 +3,7 @@
 #include "platform/core/gameobject.h"
 #include "platform/core/random.h"
 #include "platform/core/registration.h"
+#include "platform/physics/physics.h"
 
 namespace Gridwell {
 
@@ -15,6 +16,21 @@ int RandomStartState() { return qm::Random::Range(1, 8) < 4 ? 13 : 31; }
 // Whole seconds from 0 to 3: neighbouring intersections run out of step.
 float RandomFirstTick() { return static_cast<float>(qm::Random::Range(0, 4)); }
 }  // namespace
+
+bool StopVolumeBox(const qm::GameObject* volume, qm::Vector3& center, qm::Vector3& size) {
+  if (!volume) return false;
+  if (const StopVolume* v = volume->GetComponent<StopVolume>()) {
+    center = v->center;
+    size = v->size;
+    return true;
+  }
+  if (const qm::BoxCollider* b = volume->GetComponent<qm::BoxCollider>()) {
+    center = b->center;
+    size = b->size;
+    return true;
+  }
+  return false;
+}
 
 void TrafficLight::SetStatus(std::string code) {
   Show(Red, code == "1");
@@ -135,6 +151,7 @@ void TFShiftHand2::RightHand(int mode) {
   show(leftHandObjectsJapan, mode == 2);
 }
 
+QM_REGISTER_COMPONENT(StopVolume);
 QM_REGISTER_COMPONENT(TrafficLight);
 QM_REGISTER_COMPONENT(TrafficLights2);
 QM_REGISTER_COMPONENT(TrafficLights);

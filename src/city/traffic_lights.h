@@ -9,9 +9,30 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/core/object.h"
 
 namespace Gridwell {
+
+// The box of a stop volume without a physics collider: the traffic cars read it when the lanes
+// are built, and switching it with its light costs the physics nothing (a city switches
+// hundreds of them). A StopCollider may carry this or a BoxCollider.
+class StopVolume final : public qm::Component {
+  QM_COMPONENT(StopVolume)
+
+ public:
+  qm::Vector3 center;               // local
+  qm::Vector3 size{1.0f, 1.0f, 1.0f};  // full size, local
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("center", center);
+    v.Field("size", size);
+  }
+};
+
+// The box of a stop volume object (a StopVolume or a BoxCollider on it); false when it has none.
+bool StopVolumeBox(const qm::GameObject* volume, qm::Vector3& center, qm::Vector3& size);
 
 class TrafficLight final : public qm::Component {
   QM_COMPONENT(TrafficLight)

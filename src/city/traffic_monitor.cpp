@@ -25,7 +25,8 @@ std::string TrafficReport::Text() const {
   o.setf(std::ios::fixed);
   o.precision(1);
   o << "traffic after " << seconds << " s: cars seen " << carsSeen << ", most at once " << maxCars << " (budget "
-    << budget << "), mean speed " << meanSpeed << " m/s, stuck over 30 s " << stuckOver30s << ", cheap model "
+    << budget << "), mean speed " << meanSpeed << " m/s, stuck over 30 s " << stuckOver30s << " (longest wait at a light " << longestLightWait
+    << " s), cheap model "
     << cheapShare * 100.0 << " %, red entries " << redEntries << ", near spawns " << nearSpawns
     << ", visible spawns " << visibleSpawns << ", falls " << falls << ", overlaps " << overlaps << ", yellow runs "
     << yellowRuns;
@@ -43,8 +44,8 @@ void TrafficMonitor::Collect() {
   volumes_.clear();
   for (TrafficLight* l : qm::World::Current().FindObjectsOfType<TrafficLight>()) {
     qm::GameObject* vol = l->StopCollider.get();
-    qm::BoxCollider* box = vol ? vol->GetComponent<qm::BoxCollider>() : nullptr;
-    if (box) volumes_.push_back({vol->transform(), box->center, box->size * 0.5f, l, vol});
+    Vector3 centre, size;
+    if (StopVolumeBox(vol, centre, size)) volumes_.push_back({vol->transform(), centre, size * 0.5f, l, vol});
   }
 }
 

@@ -251,13 +251,12 @@ void TrafficSystem::AssignStops() {
   std::vector<Box> boxes;
   for (TrafficLight* light : qm::World::Current().FindObjectsOfType<TrafficLight>()) {
     GameObject* vol = light->StopCollider.get();
-    qm::BoxCollider* box = vol ? vol->GetComponent<qm::BoxCollider>() : nullptr;
-    if (!box) continue;
+    Vector3 centre, size;
+    if (!StopVolumeBox(vol, centre, size)) continue;
     const Vector3 s = vol->transform()->lossyScale();
-    const Vector3 half = box->size * 0.5f;
+    const Vector3 half = size * 0.5f;
     const Vector3 worldHalf{std::fabs(half.x * s.x), std::fabs(half.y * s.y), std::fabs(half.z * s.z)};
-    boxes.push_back({vol->transform(), box->center, half, vol->transform()->TransformPoint(box->center),
-                     worldHalf.magnitude(), vol});
+    boxes.push_back({vol->transform(), centre, half, vol->transform()->TransformPoint(centre), worldHalf.magnitude(), vol});
   }
   for (GridwellWaypointsContainer* way : LiveContainers()) {
     for (int side = 0; side < 2; ++side) {

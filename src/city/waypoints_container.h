@@ -40,7 +40,9 @@
 //   and side 1 arrives at it. Traffic lights (TrafficLight) stand on the piece; the BoxCollider
 //   trigger of each post's StopCollider object lies across the lanes that arrive at that arm,
 //   just before the junction box. A car stops before a stop volume its lane passes through
-//   while that volume's object is active (red, yellow, pedestrians).
+//   (tested 1 m above the lane points, at the height of a car's body, so a volume may stand on
+//   a kerb) while that volume's object is active (red, yellow, pedestrians). A street may also
+//   run straight through a junction centre to the next one; its cars then go straight on.
 //
 // Positions and rotations returned here are world space; sides and node indices are as above
 // (node 0 is the start of that side's lane).

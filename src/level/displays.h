@@ -1,7 +1,7 @@
 #pragma once
 // Small markers and read-outs of a level: the bobbing arrow, the spinning marker, the
 // elapsed-time label and the statistics panel of the stored counters. (The speed read-out,
-// SpeedStats, sits with the hazards.)
+// SpeedStats, has a file of its own.)
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "ads/text_format.h"
 #include "app/keys.h"
 #include "level/parking.h"
 #include "platform/core/log.h"
@@ -10,7 +9,6 @@
 
 QM_REGISTER_COMPONENT(CollisionItem);
 QM_REGISTER_COMPONENT(CollisionItemCar);
-QM_REGISTER_COMPONENT(SpeedStats);
 
 namespace Keys = Quillmoor::Keys;
 
@@ -55,24 +53,6 @@ qm::Routine CollisionItemCar::Alarm() {
       if (lamp) lamp->SetEnabled(!lamp->enabled());
     co_await qm::Wait::Seconds(AlarmDelay);
   }
-}
-
-// ---- SpeedStats --------------------------------------------------------------------------------
-
-void SpeedStats::FindVehicle() { _vehicle = qm::FindObjectOfType<Quillmoor::VehicleController2017>(); }
-
-void SpeedStats::Start() { FindVehicle(); }
-
-void SpeedStats::Update() {
-  if (!_vehicle) FindVehicle();
-  ShowSpeed();
-}
-
-void SpeedStats::ShowSpeed() {
-  const Quillmoor::VehicleController2017* car = _vehicle.get();
-  if (!car || !_speedText) return;
-  const int mph = static_cast<int>(std::nearbyint(std::fabs(car->currentSpeed)));  // halves to even
-  _speedText->text = Quillmoor::Ads::FormatComposite(_speedTemplate, mph);
 }
 
 namespace Quillmoor::Game {

@@ -24,7 +24,6 @@ import json
 import math
 import os
 import random
-import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CITY = os.path.join(ROOT, "content", "Prefabs", "City")
@@ -40,9 +39,7 @@ JUNCTION_BOX = 8.0  # lanes start this far from a junction centre
 POST = "Prefabs/Traffic/TrafficLightPost"  # traffic-light post with its stop volumes
 
 rng = random.Random(20261230)
-CAST = "--no-shadows" not in sys.argv
-ONLINE_LABEL = "--no-online-label" not in sys.argv  # needs the menu's OnlineRandomizer
-LANES = "--no-lanes" not in sys.argv  # lane graph of the traffic (needs its component built)
+
 
 # ---------------------------------------------------------------------------------------------
 # Materials
@@ -140,7 +137,7 @@ CASTERS = {"Body", "Top", "Crown", "Pole"}
 def box_obj(ids, name, center, size, mat, collider=False, yaw=0.0, renderer=True, extra=None):
     comps = [{"type": "MeshFilter", "fields": {"primitive": "box"}},
              {"type": "MeshRenderer", "fields": {"materials": [mref(mat)],
-                                                 "castShadows": CAST and name in CASTERS}}]
+                                                 "castShadows": name in CASTERS}}]
     if not renderer:
         comps[1]["enabled"] = False
     if collider:
@@ -394,8 +391,6 @@ class Street:
 
 
 def lane_container(ids, name, pts, oneway=False):
-    if not LANES:
-        return empty(ids, name)
     children = [{"id": ids("p"), "transform": {"position": [r(p[0]), 0, r(p[1])]}} for p in pts]
     fields = {"laneOffset": LANE_OFFSET}
     if oneway:
@@ -907,7 +902,7 @@ def write_modes(blocks, borders, highway, buildings):
                                                             _startWithExit=True)]})
         children.append(traffic(ids, 18 if night else 24))
         children.append({"id": ids("detail"), "name": "CityDetail", "components": [{"type": "CityDetail"}]})
-        if mode == "Online" and ONLINE_LABEL:
+        if mode == "Online":
             children.append(online_label(ids))
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
                               comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}},

@@ -282,15 +282,16 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& path, 
   return Parse(text, label, error);
 }
 
+void AnimationClip::RegisterLoader() {
+  Assets::RegisterLoader<AnimationClip>("animation clip", [](const std::string& path, std::string& error) {
+    return AnimationClip::LoadFile(path, error);
+  });
+}
+
 namespace {
 // Scenes and controllers name clips by path and load before anything else runs, so the
-// loader is in place from start-up.
-[[maybe_unused]] const bool g_clipLoader = (Assets::RegisterLoader<AnimationClip>(
-                                                "animation clip",
-                                                [](const std::string& path, std::string& error) {
-                                                  return AnimationClip::LoadFile(path, error);
-                                                }),
-                                            true);
+// loader is in place from start-up (also registered by RegisterAnimTypes).
+[[maybe_unused]] const bool g_clipLoader = (AnimationClip::RegisterLoader(), true);
 }  // namespace
 
 }  // namespace qm

@@ -86,6 +86,8 @@ class AnimationClip {
   static std::shared_ptr<AnimationClip> Parse(std::string_view text, const std::string& label, std::string& error);
   // Reads a content path ("anim/CoinAnimation" -> anim/CoinAnimation.clip.json).
   static std::shared_ptr<AnimationClip> LoadFile(const std::string& path, std::string& error);
+  // The asset loader of clip paths (RegisterAnimTypes calls it; again is harmless).
+  static void RegisterLoader();
 };
 
 }  // namespace qm

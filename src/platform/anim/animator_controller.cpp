@@ -230,12 +230,14 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::stri
   return Parse(text, label, error);
 }
 
+void AnimatorController::RegisterLoader() {
+  Assets::RegisterLoader<AnimatorController>(
+      "animator controller",
+      [](const std::string& path, std::string& error) { return AnimatorController::LoadFile(path, error); });
+}
+
 namespace {
-[[maybe_unused]] const bool g_controllerLoader =
-    (Assets::RegisterLoader<AnimatorController>(
-         "animator controller",
-         [](const std::string& path, std::string& error) { return AnimatorController::LoadFile(path, error); }),
-     true);
+[[maybe_unused]] const bool g_controllerLoader = (AnimatorController::RegisterLoader(), true);
 }  // namespace
 
 }  // namespace qm

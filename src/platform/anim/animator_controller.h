@@ -85,6 +85,8 @@ class AnimatorController {
   static std::shared_ptr<AnimatorController> Parse(std::string_view text, const std::string& label,
                                                    std::string& error);
   static std::shared_ptr<AnimatorController> LoadFile(const std::string& path, std::string& error);
+  // The asset loader of controller paths (RegisterAnimTypes calls it; again is harmless).
+  static void RegisterLoader();
 };
 
 }  // namespace qm

@@ -1,11 +1,42 @@
 #pragma once
-// Registration of a component type, included only by the .cpp that defines the type:
+// Registration of component types.
 //
-//   QM_REGISTER_COMPONENT(ParkingManager);   // inside the type's namespace
+// In the .cpp that defines the type, inside the type's namespace:
 //
-// builds the TypeInfo from the type's Reflect(V&) (fields and bindable operations) and adds it
-// to the registry at start-up under its unqualified name. Libraries holding registered types
-// are linked whole (qm_link_whole in CMake) so the registrars are never dropped.
+//   QM_REGISTER_COMPONENT(ParkingManager);
+//
+// defines ParkingManager::StaticType(), the TypeInfo built from the type's Reflect(V&) (fields
+// and bindable operations) under its unqualified name.
+//
+// Every module then lists its types in ONE registration function, and the game calls every
+// module's function from one place at start-up (src/game_types.cpp, from main), before the
+// first scene loads; the engine's modules are registered by qm::RegisterEngineTypes()
+// (platform/runtime/register_engine_types.h). Nothing depends on static initialisers or on
+// linking libraries whole any more: the list references each type, so the linker keeps it.
+//
+// WHAT A MODULE ADDS (example: src/level, library qm_level, types in namespace Quillmoor::Game):
+//   1. src/level/register_types.h
+//        namespace Quillmoor { void RegisterLevelTypes(); }
+//   2. src/level/register_types.cpp (no header of the types needed):
+//        #include "level/register_types.h"
+//        #include "platform/core/registration.h"
+//        namespace Quillmoor::Game {
+//        QM_DECLARE_COMPONENT_REGISTRATION(ParkingManager);   // one per QM_REGISTER_COMPONENT
+//        }
+//        namespace Quillmoor {
+//        void RegisterLevelTypes() {
+//          Game::QmRegisterComponent_ParkingManager();         // the same list
+//        }
+//        }
+//   3. register_types.cpp in the module's CMake file list.
+//   4. One call in RegisterGameTypes() (src/game_types.cpp), and the library in the game
+//      binary's link list (CMakeLists.txt, QM_GAME_LIBS).
+//
+// A missing registration fails loudly: a scene naming an unregistered type is refused with
+// "unknown component type", and the game binary refuses to start (exit code 70) when a type
+// is registered only by its static registrar (linked, but listed in no module's function),
+// naming each such type. QM_REGISTER_COMPONENT still leaves that static registrar, so test
+// binaries and code linked whole keep working unchanged.
 
 #include "platform/core/gameobject.h"
 #include "platform/core/reflect.h"
@@ -58,11 +89,23 @@ TypeInfo MakeTypeInfo(const char* name) {
   return t;
 }
 
+// Registers T (its StaticType(), from QM_REGISTER_COMPONENT) as listed by its module.
+template <class T>
+void RegisterComponent() {
+  TypeRegistry::RegisterListed(T::StaticType());
+}
+
 }  // namespace qm
 
-#define QM_REGISTER_COMPONENT(T)                                  \
-  const ::qm::TypeInfo& T::StaticType() {                         \
-    static const ::qm::TypeInfo info = ::qm::MakeTypeInfo<T>(#T); \
-    return info;                                                  \
-  }                                                               \
+// Declares, in T's namespace, the registration function QM_REGISTER_COMPONENT(T) defines (what
+// a module's register_types.cpp writes instead of including the type's header).
+#define QM_DECLARE_COMPONENT_REGISTRATION(T) void QmRegisterComponent_##T()
+
+#define QM_REGISTER_COMPONENT(T)                                               \
+  const ::qm::TypeInfo& T::StaticType() {                                      \
+    static const ::qm::TypeInfo info = ::qm::MakeTypeInfo<T>(#T);              \
+    return info;                                                               \
+  }                                                                            \
+  QM_DECLARE_COMPONENT_REGISTRATION(T);                                        \
+  [[maybe_unused]] QM_DECLARE_COMPONENT_REGISTRATION(T) { ::qm::RegisterComponent<T>(); } \
   static const ::qm::TypeRegistrar qm_registrar_##T(T::StaticType())

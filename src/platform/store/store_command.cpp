@@ -67,18 +67,18 @@ int RunStoreCommand(const std::vector<std::string>& args, const std::string& dat
   } else if (command == "dump") {
     if (n != 1) return Usage(err, "'dump' takes no arguments");
   } else if (command == "get" || command == "delete") {
-    if (n != 2) return Usage(err, "'" + command + "' takes one KEY");
+    if (n != 2) return Usage(err, Strings::Quoted(command) + " takes one KEY");
   } else if (command == "set") {
     if (n != 4) return Usage(err, "'set' takes KEY int|float|string VALUE");
     StoreType type;
     if (!ParseStoreType(args[2], type)) {
-      return Usage(err, "unknown type '" + args[2] + "' (int, float or string)");
+      return Usage(err, "unknown type " + Strings::Quoted(args[2]) + " (int, float or string)");
     }
     if (!ParseStoreValue(type, args[3], value)) {
-      return Usage(err, "'" + args[3] + "' is not a valid " + std::string(StoreTypeName(type)));
+      return Usage(err, Strings::Quoted(args[3]) + " is not a valid " + std::string(StoreTypeName(type)));
     }
   } else {
-    return Usage(err, "unknown command '" + command + "'");
+    return Usage(err, "unknown command " + Strings::Quoted(command));
   }
 
   namespace fs = std::filesystem;

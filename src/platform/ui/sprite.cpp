@@ -89,12 +89,14 @@ std::shared_ptr<Sprite> LoadSpriteAsset(const std::string& path, std::string& er
 }
 
 struct LoaderRegistrar {
-  LoaderRegistrar() { Assets::RegisterLoader<Sprite>("sprite", &LoadSpriteAsset); }
+  LoaderRegistrar() { Sprite::RegisterLoader(); }
 } g_loaderRegistrar;
 }  // namespace
 
 Sprite::Sprite(int width, int height, Color fill)
     : bitmap_(width < 1 ? 1 : width, height < 1 ? 1 : height, fill), id_(g_nextSpriteId++) {}
+
+void Sprite::RegisterLoader() { Assets::RegisterLoader<Sprite>("sprite", &LoadSpriteAsset); }
 
 const std::vector<std::string>& Sprite::GeneratedNames() {
   static const std::vector<std::string> names{"roundedPanel", "star", "lock", "arrowLeft", "arrowRight", "circle", "square"};

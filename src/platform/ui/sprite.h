@@ -45,6 +45,8 @@ class Sprite {
   // One of the built-in shapes (see above) at size × size pixels; null for an unknown name.
   static std::shared_ptr<Sprite> Generate(std::string_view name, int size = 128);
   static const std::vector<std::string>& GeneratedNames();
+  // The asset loader of "sprites/<name>" (RegisterUiTypes calls it; again is harmless).
+  static void RegisterLoader();
   // Any image stb reads (PNG); null with `error` set on failure.
   static std::shared_ptr<Sprite> LoadFile(const std::string& file, std::string& error);
 

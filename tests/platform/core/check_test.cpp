@@ -6,6 +6,7 @@
 #include "platform/core/check.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/core/registration.h"
 #include "platform/core/world.h"
 
 namespace qm {
@@ -59,6 +60,34 @@ TEST(ChecksDeathTest, DebugBuildsStopAtADestroyedReferenceDereferenced) {
   EXPECT_DEATH(static_cast<void>(ref->name()), "dereferenced a null or destroyed Ref");
 }
 #endif
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+class OnlyStatic final : public Component {
+  QM_COMPONENT(OnlyStatic)
+
+ public:
+  template <class V>
+  void Reflect(V&) {}
+};
+QM_REGISTER_COMPONENT(OnlyStatic);
+
+TEST(Registration, ATypeNoModuleListsIsReportedUntilItsModuleListsIt) {
+  auto unlisted = [] {
+    for (const TypeInfo* t : TypeRegistry::Unlisted())
+      if (t->name == "OnlyStatic") return true;
+    return false;
+  };
+  ASSERT_NE(TypeRegistry::Find("OnlyStatic"), nullptr) << "the static registrar still registers it";
+  EXPECT_TRUE(unlisted());
+  QmRegisterComponent_OnlyStatic();  // what its module's registration function calls
+  EXPECT_FALSE(unlisted());
+  EXPECT_EQ(TypeRegistry::Find("OnlyStatic"), &OnlyStatic::StaticType());
+}
 
 }  // namespace
 }  // namespace qm

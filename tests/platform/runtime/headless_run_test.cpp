@@ -151,10 +151,11 @@ TEST_F(HeadlessRunTest, SecondsCountTheRunsClockWhileAnAdvertFreezesTheGame) {
   // The switch to the driving scene shows an interstitial that nobody closes: game time stands
   // still behind it, while the run's clock (and the script's wait) goes on.
   const std::string script = Write("advert.script",
-                                   "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait 100000\nquit\n");
+                                   "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait-active FreeDriveButton 1\n"
+                                   "click FreeDriveButton\nwait 100000\nquit\n");
   const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000 " +
                               DataDir() + " --script " + script);
-  EXPECT_NE(r.output.find(script + ":4: wait 100000: not reached: the run ended at --seconds 20"), std::string::npos)
+  EXPECT_NE(r.output.find(script + ":6: wait 100000: not reached: the run ended at --seconds 20"), std::string::npos)
       << r.output;
   EXPECT_EQ(r.code, 1);
 }

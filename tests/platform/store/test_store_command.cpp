@@ -112,6 +112,8 @@ TEST_F(StoreCommandTest, BadCommandsAndValuesAreRejectedAndChangeNothing) {
       {"set", "K", "float", "0,5"},
       {"set", "K", "float", ""},
       {"set", "K", "string", "v", "extra"},
+      {"set", "K", "int", "1\n2"},  // echoed escaped, still one line
+      {"frob\nnicate"},
   };
   const std::string fresh = dir / "fresh";
   for (const auto& args : bad) {

@@ -1,4 +1,4 @@
-#include "platform/physics/physics_baseline.h"
+#include "physics_baseline.h"
 
 #include <btBulletDynamicsCommon.h>
 
