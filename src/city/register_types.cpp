@@ -14,6 +14,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(WaterSample);
 QM_DECLARE_COMPONENT_REGISTRATION(RunTimeSample);
 QM_DECLARE_COMPONENT_REGISTRATION(TrafficCar);
 QM_DECLARE_COMPONENT_REGISTRATION(TrafficLight);
+QM_DECLARE_COMPONENT_REGISTRATION(StopVolume);
 QM_DECLARE_COMPONENT_REGISTRATION(TrafficLights2);
 QM_DECLARE_COMPONENT_REGISTRATION(TrafficLights);
 QM_DECLARE_COMPONENT_REGISTRATION(TFShiftHand);
@@ -35,6 +36,7 @@ void RegisterCityTypes() {
   Gridwell::QmRegisterComponent_RunTimeSample();
   Gridwell::QmRegisterComponent_TrafficCar();
   Gridwell::QmRegisterComponent_TrafficLight();
+  Gridwell::QmRegisterComponent_StopVolume();
   Gridwell::QmRegisterComponent_TrafficLights2();
   Gridwell::QmRegisterComponent_TrafficLights();
   Gridwell::QmRegisterComponent_TFShiftHand();

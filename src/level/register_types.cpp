@@ -17,6 +17,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(ModeSetter);
 QM_DECLARE_COMPONENT_REGISTRATION(LevelsSetup);
 QM_DECLARE_COMPONENT_REGISTRATION(InstantiateCar);
 QM_DECLARE_COMPONENT_REGISTRATION(Finish);
+QM_DECLARE_COMPONENT_REGISTRATION(SpawnPoint);
 }  // namespace Quillmoor::Game
 QM_DECLARE_COMPONENT_REGISTRATION(CollisionItem);
 QM_DECLARE_COMPONENT_REGISTRATION(CollisionItemCar);
@@ -50,6 +51,7 @@ void RegisterLevelTypes() {
   ::QmRegisterComponent_TimeDown();
   ::QmRegisterComponent_Success();
   Quillmoor::Game::QmRegisterComponent_Finish();
+  Quillmoor::Game::QmRegisterComponent_SpawnPoint();
 }
 
 }  // namespace Quillmoor
