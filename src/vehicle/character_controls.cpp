@@ -111,11 +111,15 @@ void MobileControl::OnPointerDown(const qm::PointerEventData& e) {
     // The stick jumps under the finger.
     if (qm::Image* bg = _moveBackground.get())
       if (auto* rt = bg->GetComponent<qm::RectTransform>()) {
-        // Its centre under the finger: offset from the pivot by half its scaled size.
-        const qm::Vector3 s = rt->transform()->lossyScale();
-        const qm::Rect r = rt->rect();
-        rt->transform()->SetPosition({e.position.x + (rt->pivot.x - 0.5f) * r.width * s.x,
-                                      e.position.y + (rt->pivot.y - 0.5f) * r.height * s.y, 0});
+        // Its centre under the finger: moved by the distance in canvas units (the screen
+        // size of the stick over its own size gives pixels per unit, scale included).
+        const qm::Rect onScreen = rt->screenRect();
+        const qm::Rect own = rt->rect();
+        if (onScreen.width > 0 && onScreen.height > 0) {
+          const qm::Vector2 centre{onScreen.x + onScreen.width * 0.5f, onScreen.y + onScreen.height * 0.5f};
+          rt->anchoredPosition += qm::Vector2{(e.position.x - centre.x) * own.width / onScreen.width,
+                                              (e.position.y - centre.y) * own.height / onScreen.height};
+        }
       }
   }
   OnDrag(e);

@@ -12,6 +12,7 @@
 #include "platform/input/scripted_input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/settings.h"
+#include "platform/ui/canvas.h"
 #include "vehicle/character_controls.h"
 
 namespace Quillmoor::testing {
@@ -143,6 +144,50 @@ TEST_F(WalkingTest, TouchLookSetsAnOffsetAndReleasingKeepsTheView) {
   mobile->OnPointerUp(left);
   EXPECT_FALSE(mobile->_moveActive);
   EXPECT_EQ(mobile->_moveVector.magnitude(), 0.0f);
+}
+
+TEST_F(WalkingTest, MovementStickJumpsUnderTheFingerAndReadsItsDeflection) {
+  qm::Screen::SetCurrentSize(1280, 720);
+  qm::GameObject* figure = Figure();
+  qm::GameObject* ui = qm::GameObject::Create("MobileControls");
+  ui->AddComponent<qm::Canvas>();
+  ui->AddComponent<qm::RectTransform>();
+  auto stick = [&](const char* name, qm::Vector2 at) {
+    qm::GameObject* bg = qm::GameObject::Create(name, ui->transform());
+    auto* rt = bg->AddComponent<qm::RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+    rt->anchoredPosition = at;
+    rt->sizeDelta = {200, 200};
+    bg->AddComponent<qm::Image>();
+    qm::GameObject* knob = qm::GameObject::Create("Knob", bg->transform());
+    knob->AddComponent<qm::RectTransform>()->sizeDelta = {60, 60};
+    knob->AddComponent<qm::Image>();
+  };
+  stick("AnalogLeft", {300, 300});
+  stick("LookDirection", {900, 100});
+  ui->SetActive(false);
+  auto* mobile = ui->AddComponent<MobileControl>();
+  mobile->player = figure;
+  ui->SetActive(true);
+  Frames(1);
+  ASSERT_TRUE(mobile->_moveKnob);
+
+  qm::PointerEventData finger;
+  finger.position = {200, 200};
+  mobile->OnPointerDown(finger);
+  EXPECT_NEAR(mobile->_moveVector.magnitude(), 0.0f, 1e-3f) << "the stick is centred under the finger";
+  struct Case { qm::Vector2 at; float x, z; };
+  for (const Case& c : {Case{{250, 200}, 0.5f, 0}, Case{{200, 150}, 0, -0.5f}, Case{{600, 600}, 0.7071f, 0.7071f}}) {
+    finger.position = c.at;
+    mobile->OnDrag(finger);
+    EXPECT_NEAR(mobile->_moveVector.x, c.x, 1e-3f);
+    EXPECT_NEAR(mobile->_moveVector.z, c.z, 1e-3f);
+    const qm::Vector2 knob = mobile->_moveKnob->GetComponent<qm::RectTransform>()->anchoredPosition;
+    EXPECT_NEAR(knob.x, c.x * 200 / 3, 1e-2f);
+    EXPECT_NEAR(knob.y, c.z * 200 / 3, 1e-2f);
+  }
+  mobile->OnPointerUp(finger);
+  EXPECT_EQ(mobile->_moveKnob->GetComponent<qm::RectTransform>()->anchoredPosition.magnitude(), 0.0f);
 }
 
 }  // namespace
