@@ -1,0 +1,68 @@
+#pragma once
+// A chain of pulsing checkpoints that leads the player through a level one at a time. The
+// checkpoints are children of their manager, listed in route order; passing the active one
+// shows the next, and after the last none is shown.
+
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/routine.h"
+#include "platform/physics/physics.h"
+
+class CheckpointManager final : public qm::Behaviour {
+  QM_COMPONENT(CheckpointManager)
+
+ public:
+  int currentCheckpoint = 0;
+  std::vector<qm::Ref<qm::GameObject>> checkpoints;  // route order
+
+  void Start() override;
+  // Shows the checkpoint after the current one; past the last, none.
+  void NextCheckpoint();
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("currentCheckpoint", currentCheckpoint);
+    v.Field("checkpoints", checkpoints);
+    v.Method("NextCheckpoint", &CheckpointManager::NextCheckpoint);
+  }
+
+ private:
+  void HideAll();
+};
+
+// One checkpoint: its height (local y scale) eases towards maxSize and minSize in turn,
+// switching every delayTime seconds; the car driving through it moves the chain on.
+class Checkpoint final : public qm::Behaviour {
+  QM_COMPONENT(Checkpoint)
+
+ public:
+  float maxSize = 4.0f;   // tall height, local y scale
+  float minSize = 1.4f;   // short height
+  float delayTime = 0.3f; // seconds of scaled time between height changes
+  float speed = 7.0f;     // smoothing rate, 1/s
+  float sizeTemp = 0.0f;  // target height; the current height on the first frame
+  bool state = false;     // which target comes next
+  qm::Ref<qm::Transform> trans;
+  qm::Ref<CheckpointManager> man;  // found among the parents when created
+
+  void Awake() override;
+  void Start() override;
+  void OnEnable() override;
+  void Update() override;
+  void OnTriggerEnter(qm::Collider* other) override;
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("maxSize", maxSize);
+    v.Field("minSize", minSize);
+    v.Field("delayTime", delayTime);
+    v.Field("speed", speed);
+    v.Field("state", state);
+  }
+
+ private:
+  qm::Routine ScaleChange();
+  bool started_ = false;
+};

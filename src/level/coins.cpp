@@ -1,0 +1,114 @@
+#include "level/coins.h"
+
+#include <string>
+
+#include "app/keys.h"
+#include "platform/core/log.h"
+#include "platform/core/registration.h"
+
+QM_REGISTER_COMPONENT(DestroyCoin);
+QM_REGISTER_COMPONENT(CounterCityCoin);
+QM_REGISTER_COMPONENT(SimpleCollectibleScript);
+QM_REGISTER_COMPONENT(LvlsPoint);
+QM_REGISTER_COMPONENT(TimedObjectDetroyer);
+
+namespace Keys = Quillmoor::Keys;
+
+bool IsPlayerCarCollider(const qm::Collider* c) {
+  if (!c) return false;
+  if (c->gameObject()->CompareTag("Player")) return true;
+  const qm::Rigidbody* body = c->attachedRigidbody();
+  return body && body->gameObject()->CompareTag("Player");
+}
+
+namespace {
+
+void SpinAboutWorldUp(qm::Transform* t, float degreesPerSecond) {
+  t->Rotate(qm::Vector3::up(), degreesPerSecond * qm::Time::deltaTime(), qm::Space::World);
+}
+
+void PlayAndSpawn(const qm::Component* at, const qm::Asset<qm::AudioClip>& sound, const qm::Ref<qm::GameObject>& effect) {
+  const qm::Vector3 p = at->transform()->position();
+  if (sound) qm::AudioSource::PlayClipAtPoint(sound, p);
+  if (const qm::GameObject* tmpl = effect.get()) qm::Instantiate(tmpl, p, qm::Quaternion::identity());
+}
+
+}  // namespace
+
+// ---- DestroyCoin -------------------------------------------------------------------------------
+
+void DestroyCoin::Start() {
+  CoinAnim = qm::GameObject::Find("CoinIconAnim");
+  if (qm::Prefs::GetInt(Keys::Num(MoneyIndex), 0) == 1) qm::Destroy(gameObject());
+}
+
+void DestroyCoin::Update() { transform()->Rotate(qm::Vector3{0, kStepDegrees, 0}); }
+
+void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
+  // A car enters with several colliders in the same step; the coin counts once.
+  if (CoinStatus == 1 || !IsPlayerCarCollider(other)) return;
+  qm::Destroy(gameObject());
+  if (qm::GameObject* icon = CoinAnim.get()) {
+    _coinIconAnimation = PlayIconAnimation(icon, "CoinAnimation");
+  }
+  CoinStatus = 1;
+  qm::Prefs::SetInt(Keys::Num(MoneyIndex), 1);
+  CoinCount = Keys::Get(Keys::kAllCoinCount) + 1;
+  Keys::Set(Keys::kAllCoinCount, CoinCount);
+}
+
+// ---- CounterCityCoin ---------------------------------------------------------------------------
+
+void CounterCityCoin::Show() {
+  if (ScoreCoinCityText)
+    ScoreCoinCityText->text = std::to_string(CollectedCount) + "/" + std::to_string(_totalCoins);
+}
+
+void CounterCityCoin::Start() {
+  CollectedCount = Keys::Get(Keys::kAllCoinCount);
+  Show();
+}
+
+void CounterCityCoin::Update() {
+  if (!Keys::Has(Keys::kAllCoinCount.text)) return;
+  CollectedCount = Keys::Get(Keys::kAllCoinCount);
+  Show();
+}
+
+// ---- SimpleCollectibleScript, LvlsPoint --------------------------------------------------------
+
+void SimpleCollectibleScript::Update() {
+  if (rotate) SpinAboutWorldUp(transform(), rotationSpeed);
+}
+
+void SimpleCollectibleScript::OnTriggerEnter(qm::Collider* other) {
+  if (IsPlayerCarCollider(other)) Collect();
+}
+
+void SimpleCollectibleScript::Collect() {
+  if (collected_) return;
+  collected_ = true;
+  PlayAndSpawn(this, collectSound, collectEffect);
+  // Every kind does the same so far; the kinds are for the designers' markers.
+  qm::Log::Info("Do NoType Command");
+  qm::Destroy(gameObject());
+}
+
+void LvlsPoint::Update() {
+  if (rotate) SpinAboutWorldUp(transform(), rotationSpeed);
+}
+
+void LvlsPoint::OnTriggerEnter(qm::Collider* other) {
+  if (IsPlayerCarCollider(other)) Collect();
+}
+
+void LvlsPoint::Collect() { PlayAndSpawn(this, collectSound, collectEffect); }
+
+// ---- TimedObjectDetroyer -----------------------------------------------------------------------
+
+void TimedObjectDetroyer::Start() { StartRoutine("DestroyLater", DestroyLater()); }
+
+qm::Routine TimedObjectDetroyer::DestroyLater() {
+  co_await qm::Wait::Seconds(destroyTime);
+  qm::Destroy(gameObject());
+}

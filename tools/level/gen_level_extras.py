@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Writes the coin, checkpoint and statistics-panel prefabs.
+
+Run from the repository root:  python3 tools/level/gen_level_extras.py
+
+Outputs (change this tool, not the files):
+  content/Prefabs/Coins/Materials/Gold.json
+  content/Prefabs/Coins/Coin.json            one coin: trigger, DestroyCoin, spinning disc
+  content/Prefabs/Coins/CityCoins.json       50 numbered coins, the "n/50" counter and the
+                                             coin icon "CoinIconAnim" with its clip
+  content/anim/CoinAnimation.clip.json       the icon's pop when a coin is collected
+  content/Prefabs/Checkpoints/Checkpoint.json
+  content/Prefabs/Checkpoints/CheckpointChain.json
+  content/Prefabs/Menu/StatisticsPanel.json
+
+Coin positions are world positions (the CityCoins root belongs at the world origin): a trail
+along the road joining the career's parking area to the city (x from -160 to -440, the
+road's lanes at z = +-3), switching lane every ten coins.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+TOTAL_COINS = 50
+
+
+def write(rel, data):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def rect(anchor, pos, size, pivot=None):
+    fields = {"anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos, "sizeDelta": size}
+    if pivot:
+        fields["pivot"] = pivot
+    return {"type": "RectTransform", "fields": fields}
+
+
+def text(value, size, align=4, colour=(1, 1, 1, 1)):
+    return {"type": "Text", "fields": {"text": value, "fontSize": size, "alignment": align,
+                                       "color": list(colour), "raycastTarget": False}}
+
+
+def panel_image(colour):
+    return {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1, "color": colour}}
+
+
+def canvas(order):
+    return {"type": "Canvas", "fields": {"scaleMode": 1, "referenceResolution": [1280, 720],
+                                         "matchWidthOrHeight": 0.5, "sortingOrder": order}}
+
+
+# ---- coins ------------------------------------------------------------------------------------
+
+def coins():
+    write("Prefabs/Coins/Materials/Gold.json",
+          {"shader": "standard", "colors": {"_Color": [1.0, 0.78, 0.15, 1]}, "floats": {"_Glossiness": 0.8}})
+    write("Prefabs/Coins/Coin.json", {"prefab": "Coin", "objects": [{
+        "id": "coin", "name": "Coin",
+        "comment": "Set MoneyIndex per placement; once collected the coin never comes back.",
+        "components": [
+            {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": 0.9}},
+            {"type": "DestroyCoin", "fields": {"MoneyIndex": 0}}],
+        "children": [
+            {"id": "disc", "name": "Disc", "transform": {"rotation": [90, 0, 0]},
+             "components": [
+                 {"type": "MeshFilter", "fields": {"primitive": "cylinder",
+                                                   "shape": {"radius": 0.45, "height": 0.08, "segments": 24}}},
+                 {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}]}}]},
+            {"id": "glow", "name": "Glow",
+             "components": [{"type": "Light", "fields": {"type": 2, "color": [1, 0.8, 0.3], "intensity": 0.6,
+                                                         "range": 2.5}}]}]}]})
+    write("anim/CoinAnimation.clip.json", {
+        "name": "CoinAnimation", "length": 0.4, "wrapMode": "Once",
+        "curves": [{"path": "", "component": "Transform", "property": "localScale." + axis,
+                    "keys": [[0, 1], [0.15, 1.5], [0.4, 1]]} for axis in ("x", "y")]})
+
+    placed = []
+    for i in range(TOTAL_COINS):
+        lane = 3.0 if (i // 10) % 2 == 0 else -3.0
+        placed.append({"id": "coin%d" % i, "name": "Coin%d" % i, "prefab": "Prefabs/Coins/Coin",
+                       "transform": {"position": [round(-160.0 - i * 5.6, 2), 1.0, lane]},
+                       "overrides": {"coin": {"components": {"DestroyCoin": {"fields": {"MoneyIndex": i}}}}}})
+    hud = {"id": "hud", "name": "CoinHud", "components": [canvas(8), {"type": "RectTransform"}], "children": [
+        {"id": "counterPanel", "name": "CoinCounter",
+         "components": [rect([1, 1], [-110, -150], [180, 56]), panel_image([0.12, 0.14, 0.19, 0.75])],
+         "children": [
+             {"id": "icon", "name": "CoinIconAnim",
+              "components": [rect([0, 0.5], [34, 0], [36, 36]),
+                             {"type": "Image", "fields": {"color": [1.0, 0.78, 0.15, 1]}},
+                             {"type": "Animation", "fields": {"clip": {"asset": "anim/CoinAnimation"},
+                                                              "playAutomatically": False}}]},
+             {"id": "count", "name": "CoinCount",
+              "components": [rect([0.5, 0.5], [22, 0], [110, 44]), text("0/%d" % TOTAL_COINS, 26),
+                             {"type": "CounterCityCoin",
+                              "fields": {"ScoreCoinCityText": {"ref": "count"}, "_totalCoins": TOTAL_COINS}}]}]}]}
+    write("Prefabs/Coins/CityCoins.json", {"prefab": "CityCoins", "objects": [{
+        "id": "root", "name": "CityCoins",
+        "comment": "Place at the world origin in the free-driving group; positions are world positions.",
+        "children": [hud] + placed}]})
+
+
+# ---- checkpoints ------------------------------------------------------------------------------
+
+def checkpoints():
+    write("Prefabs/Checkpoints/Checkpoint.json", {"prefab": "Checkpoint", "objects": [{
+        "id": "checkpoint", "name": "Checkpoint",
+        "comment": "A pulsing gate; its height (local y scale) eases between 4 and 1.4.",
+        "transform": {"scale": [1, 1.4, 1]},
+        "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [6, 2, 1], "center": [0, 1, 0]}},
+                       {"type": "Checkpoint"}],
+        "children": [
+            {"id": "postL", "name": "Post", "transform": {"position": [-3, 0.5, 0]},
+             "components": [{"type": "MeshFilter", "fields": {"primitive": "box", "shape": {"size": [0.2, 1, 0.2]}}},
+                            {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}],
+                                                                "castShadows": False}}]},
+            {"id": "postR", "name": "Post", "transform": {"position": [3, 0.5, 0]},
+             "components": [{"type": "MeshFilter", "fields": {"primitive": "box", "shape": {"size": [0.2, 1, 0.2]}}},
+                            {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}],
+                                                                "castShadows": False}}]},
+            {"id": "bar", "name": "Bar", "transform": {"position": [0, 1, 0]},
+             "components": [{"type": "MeshFilter", "fields": {"primitive": "box", "shape": {"size": [6.2, 0.05, 0.2]}}},
+                            {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}],
+                                                                "castShadows": False}}]}]}]})
+    # A sample route of five gates; level files place it with overrides of the gates' poses.
+    route = [[0, 0, 20], [0, 0, 45], [12, 0, 65], [30, 0, 75], [50, 0, 75]]
+    gates = [{"id": "gate%d" % i, "name": "Checkpoint%d" % i, "prefab": "Prefabs/Checkpoints/Checkpoint",
+              "transform": {"position": p, "rotation": [0, 0 if i < 2 else (45 if i == 2 else 90), 0]}}
+             for i, p in enumerate(route)]
+    write("Prefabs/Checkpoints/CheckpointChain.json", {"prefab": "CheckpointChain", "objects": [{
+        "id": "chain", "name": "CheckpointChain",
+        "comment": "Gates in route order; only the next one shows. Move the gates with overrides (gate0 ... gate4).",
+        "components": [{"type": "CheckpointManager",
+                        "fields": {"checkpoints": [{"ref": g["id"]} for g in gates]}}],
+        "children": gates + [
+            {"id": "arrow", "name": "HelpArrow", "transform": {"position": [0, 3, 20]},
+             "components": [{"type": "ArrowPointer"}],
+             "children": [{"id": "arrowHead", "name": "Head", "transform": {"rotation": [180, 0, 0]},
+                           "components": [{"type": "MeshFilter", "fields": {"primitive": "cone",
+                                                                            "shape": {"radius": 0.5, "height": 1, "segments": 12}}},
+                                          {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}]}}]}]}]}]})
+
+
+# ---- statistics panel -------------------------------------------------------------------------
+
+def statistics():
+    rows = [("TotalPassed", "Levels won"), ("TotalFailed", "Levels lost"), ("PassedLevels", "Levels passed"),
+            ("TotalCollisions", "Collisions"), ("TotalScores", "Coins")]
+    children = [{"id": "title", "name": "Title",
+                 "components": [rect([0.5, 0.5], [0, 190], [400, 50]), text("Statistics", 34)]}]
+    for i, (key, label) in enumerate(rows):
+        y = 120 - i * 56
+        children.append({"id": key + "Label", "name": label.replace(" ", ""),
+                         "components": [rect([0.5, 0.5], [-120, y], [300, 44]), text(label, 24, 3)]})
+        children.append({"id": key, "name": key,
+                         "components": [rect([0.5, 0.5], [170, y], [200, 44]), text("0", 26, 5, (1, 0.85, 0.3, 1))]})
+    children += [
+        {"id": "xpLabel", "name": "ExperienceLabel",
+         "components": [rect([0.5, 0.5], [-120, -170], [300, 44]), text("Experience", 24, 3)]},
+        {"id": "levelXP", "name": "LevelXP",
+         "components": [rect([0.5, 0.5], [60, -170], [220, 20]),
+                        {"type": "Image", "fields": {"color": [1, 1, 1, 0.12]}},
+                        {"type": "Slider", "fields": {"minValue": 0, "maxValue": 1000, "wholeNumbers": True,
+                                                      "interactable": False, "fillRect": {"ref": "xpFill"}}}],
+         "children": [{"id": "xpFill", "name": "Fill",
+                       "components": [{"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 1],
+                                                                           "sizeDelta": [0, 0]}},
+                                      {"type": "Image", "fields": {"color": [0.3, 0.75, 1, 1]}}]}]},
+        {"id": "levelXpTXT", "name": "LevelXpText",
+         "components": [rect([0.5, 0.5], [230, -170], [100, 44]), text("0", 24, 5)]},
+        {"id": "close", "name": "CloseButton",
+         "components": [rect([0.5, 0.5], [0, -225], [200, 48]), panel_image([0.85, 0.25, 0.25, 1]),
+                        {"type": "Button", "fields": {"onClick": [{"target": "panel", "component": "GameObject",
+                                                                   "method": "SetActive", "args": [False]}]}}],
+         "children": [{"id": "closeLabel", "name": "Label",
+                       "components": [rect([0.5, 0.5], [0, 0], [200, 48]), text("Close", 24)]}]}]
+    window = {"id": "window", "name": "Window",
+              "components": [rect([0.5, 0.5], [0, 0], [640, 520]), panel_image([0.12, 0.14, 0.19, 0.96])],
+              "children": children}
+    fields = {k: {"ref": k} for k, _ in rows}
+    fields.update({"levelXpTXT": {"ref": "levelXpTXT"}, "levelXP": {"ref": "levelXP"}})
+    write("Prefabs/Menu/StatisticsPanel.json", {"prefab": "StatisticsPanel", "objects": [{
+        "id": "panel", "name": "StatisticsPanel", "active": False,
+        "comment": "Shown by the garage's StatisticsButton (GameObject.SetActive true); reads the counters each time it first shows.",
+        "components": [canvas(50), {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                       {"type": "Image", "fields": {"color": [0, 0, 0, 0.55]}},
+                       {"type": "Statistics", "fields": fields}],
+        "children": [window]}]})
+
+
+if __name__ == "__main__":
+    coins()
+    checkpoints()
+    statistics()
