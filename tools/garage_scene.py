@@ -311,6 +311,8 @@ def hud():
                [call("characterButton", "CameraSwitcher", "SwitchTo"),
                 call("menuEvents", "MenuUIEvents", "SendCanvasSelectionButtonClicked")], name="CharacterButton",
                extra=[comp("CameraSwitcher", _camerasEnum=3)]),
+        button("statisticsButton", rt((1, 1), pos=(-100, -288), size=(180, 64)), PANEL_LIGHT, "STATS", 24,
+               [call("statistics", "GameObject", "SetActive", True)], name="StatisticsButton"),
         button("viewFront", rt((1, 0), pos=(-170, 50), size=(120, 52)), PANEL_LIGHT, "FRONT", 20,
                [call("viewFront", "CameraSwitcher", "SwitchTo")], name="FrontViewButton",
                extra=[comp("CameraSwitcher", _camerasEnum=1)]),
@@ -552,6 +554,7 @@ def scene():
                        comp("RectTransform")],
             [hud(), race_types(), levels_window(), character_window(), daily_window(), rate_window(),
              {"id": "settings", "prefab": "Prefabs/Menu/SettingsPanel"},
+             {"id": "statistics", "prefab": "Prefabs/Menu/StatisticsPanel"},
              purchase_dialog(), purchase_message(), ad_warning()], name="MenuCanvas"),
     ]
     return {"scene": "Garage", "objects": objects}

@@ -904,6 +904,10 @@ def write_modes(blocks, borders, highway, buildings):
         children.append({"id": ids("detail"), "name": "CityDetail", "components": [{"type": "CityDetail"}]})
         if mode == "Online":
             children.append(online_label(ids))
+        if mode == "FreeDrive":
+            # The 50 city coins; their positions are world positions, so undo the group's offset.
+            children.append({"id": "cityCoins", "prefab": "Prefabs/Coins/CityCoins",
+                             "transform": {"position": [-CITY_OFFSET[0], -CITY_OFFSET[1], -CITY_OFFSET[2]]}})
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
                               comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}},
                                      {"type": "SpawnPoint"}]))
