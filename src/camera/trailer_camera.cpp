@@ -7,12 +7,7 @@ namespace Quillmoor::Kit {
 QM_REGISTER_COMPONENT(TrailerCamera);
 
 namespace {
-bool IsPlayer(const qm::Collider* c) {
-  if (!c) return false;
-  if (c->gameObject()->CompareTag("Player")) return true;
-  const qm::Rigidbody* body = c->attachedRigidbody();
-  return body && body->gameObject()->CompareTag("Player");
-}
+bool IsPlayer(const qm::Collider* c) { return c && c->BelongsToTag("Player"); }
 }  // namespace
 
 void TrailerCamera::Start() {

@@ -15,10 +15,7 @@ QM_REGISTER_COMPONENT(TimedObjectDetroyer);
 namespace Keys = Quillmoor::Keys;
 
 bool IsPlayerCarCollider(const qm::Collider* c) {
-  if (!c) return false;
-  if (c->gameObject()->CompareTag("Player")) return true;
-  const qm::Rigidbody* body = c->attachedRigidbody();
-  return body && body->gameObject()->CompareTag("Player");
+  return c && c->BelongsToTag("Player");
 }
 
 namespace {

@@ -71,11 +71,7 @@ ParkingManager* FindLevelManager(const qm::Component* from) {
 }
 
 bool IsPlayerCollider(const qm::Collider* c) {
-  if (!c) return false;
-  auto tagged = [](const qm::GameObject* go) { return go && (go->CompareTag(kPlayerTag) || go->CompareTag(kTrailerTag)); };
-  if (tagged(c->gameObject())) return true;
-  const qm::Rigidbody* rb = c->attachedRigidbody();
-  return rb && tagged(rb->gameObject());
+  return c && (c->BelongsToTag(kPlayerTag) || c->BelongsToTag(kTrailerTag));
 }
 
 // ---- ParkingManager ----------------------------------------------------------------------------

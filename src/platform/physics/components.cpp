@@ -221,6 +221,12 @@ Rigidbody* Collider::attachedRigidbody() const {
   return GetComponentInParent<Rigidbody>();
 }
 
+bool Collider::BelongsToTag(std::string_view tag) const {
+  if (gameObject()->CompareTag(tag)) return true;
+  const Rigidbody* body = attachedRigidbody();
+  return body && body->gameObject()->CompareTag(tag);
+}
+
 Bounds Collider::bounds() const {
   Bounds out{transform()->TransformPoint(center), {}};
   auto* im = Im();

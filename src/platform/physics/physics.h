@@ -142,6 +142,9 @@ class Collider : public Component {
 
   // The rigid body on this object or the nearest parent; null for a static collider.
   Rigidbody* attachedRigidbody() const;
+  // Whether this collider's own object, or the object of the body it is attached to, carries
+  // `tag`: a car's colliders sit on untagged children of its tagged root.
+  bool BelongsToTag(std::string_view tag) const;
   // World-space box around the collider.
   Bounds bounds() const;
 
