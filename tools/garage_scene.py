@@ -13,6 +13,8 @@ import json
 import math
 import os
 
+from scene_json import asset, call, comp, ref
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
 # ---- the car list: same order as the templates in Prefabs/Cars (sorted by file name) -------
@@ -80,28 +82,6 @@ def obj(oid, comps=None, children=None, name=None, active=True, transform=None, 
     if children:
         o["children"] = children
     return o
-
-
-def comp(ctype, **fields):
-    c = {"type": ctype}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def ref(oid, component=None):
-    r = {"ref": oid}
-    if component:
-        r["component"] = component
-    return r
-
-
-def asset(path):
-    return {"asset": path}
-
-
-def call(target, component, method, *args):
-    return {"target": target, "component": component, "method": method, "args": list(args)}
 
 
 def rt(amin, amax=None, pos=(0, 0), size=(0, 0), pivot=None):

@@ -20,6 +20,8 @@ import random
 import struct
 import wave
 
+from scene_json import asset, call, comp, ref
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KIT = "Prefabs/Level"
 MAT = KIT + "/Materials/"
@@ -97,29 +99,6 @@ def place(id, prefab_path, pos=None, rot=None, scale=None, name=None, active=Non
     if overrides:
         o["overrides"] = overrides
     return o
-
-
-def comp(type_, **fields):
-    # A field called "type" (Light, Image) is passed as type=...; the component's own type comes first.
-    c = {"type": type_}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def ref(id, component=None):
-    r = {"ref": id}
-    if component:
-        r["component"] = component
-    return r
-
-
-def asset(path):
-    return {"asset": path}
-
-
-def call(target, component, method, *args):
-    return {"target": target, "component": component, "method": method, "args": list(args)}
 
 
 def mesh(primitive, material, **shape):

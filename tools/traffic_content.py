@@ -16,6 +16,8 @@ import json
 import os
 import random
 
+from scene_json import asset, ref
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 TRAFFIC = "Prefabs/Traffic"
 MAT = TRAFFIC + "/Materials"
@@ -37,17 +39,6 @@ def write(rel, doc):
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
-
-
-def asset(p):
-    return {"asset": p}
-
-
-def ref(i, component=None):
-    r = {"ref": i}
-    if component:
-        r["component"] = component
-    return r
 
 
 def material(name, shader, color, **extra):
