@@ -31,6 +31,7 @@
 #include "platform/render/render_subsystem.h"
 #include "platform/render/settings.h"
 #include "platform/render/window.h"
+#include "gl_bench.h"
 #include "platform/scene/scene_loader.h"
 
 namespace {
@@ -102,19 +103,11 @@ void BM_CityLoad_Size4(benchmark::State& state) {
 BENCHMARK(BM_CityLoad_Size4)->Unit(benchmark::kMillisecond);
 
 void BM_CityFrame_Street(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   qm::Assets::SetContentRoot(QM_CONTENT_DIR);
   qm::Log::SetLevel(qm::LogLevel::Error);
-  qm::WindowOptions o;
-  o.title = "bench";
-  o.hidden = true;
-  o.vsync = false;
+  auto window = qm::bench::OpenHiddenWindow(state);
+  if (!window) return;
   std::string error;
-  auto window = qm::Window::Create(o, error);
-  if (!window) {
-    state.SkipWithError(("no OpenGL context: " + error).c_str());
-    return;
-  }
   qm::World world;
   world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
   auto* render = world.AddSubsystem(qm::RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
@@ -144,16 +137,7 @@ void BM_CityFrame_Street(benchmark::State& state) {
   camGo->transform()->SetPosition(s->position() - s->forward() * 7 + qm::Vector3{0, 3, 0});
   camGo->transform()->LookAt(s->position() + s->forward() * 20 + qm::Vector3{0, 1, 0});
   for (int i = 0; i < 3; ++i) world.Step(1.0 / 60);
-  render->WaitIdle();
-  for (auto _ : state) {
-    render->Render();
-    render->Present();
-    state.PauseTiming();
-    render->WaitIdle();
-    state.ResumeTiming();
-  }
-  state.counters["visible"] = render->stats().visibleRenderers;
-  state.counters["draws"] = render->stats().drawCalls;
+  qm::bench::MeasureRenderedFrames(state, *render);
   state.counters["triangles"] = static_cast<double>(render->stats().triangles);
   if (const char* shot = std::getenv("QM_CITY_SHOT"); shot && *shot && render->RequestScreenshot(shot)) {
     render->Render();

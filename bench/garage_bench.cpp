@@ -21,6 +21,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render_subsystem.h"
 #include "platform/render/window.h"
+#include "gl_bench.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_subsystem.h"
@@ -29,17 +30,9 @@ namespace qm {
 namespace {
 
 void BM_GarageFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  WindowOptions o;
-  o.title = "bench";
-  o.hidden = true;
-  o.vsync = false;
+  auto window = bench::OpenHiddenWindow(state);
+  if (!window) return;
   std::string error;
-  auto window = Window::Create(o, error);
-  if (!window) {
-    state.SkipWithError(("no OpenGL context: " + error).c_str());
-    return;
-  }
   // QM_BENCH_CONTENT=DIR: another content folder (to compare versions of the scene).
   const char* content = std::getenv("QM_BENCH_CONTENT");
   Assets::SetContentRoot(content && *content ? content : QM_CONTENT_DIR);

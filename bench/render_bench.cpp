@@ -24,6 +24,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/settings.h"
 #include "platform/render/window.h"
+#include "gl_bench.h"
 
 namespace qm {
 namespace {
@@ -61,17 +62,9 @@ Camera* BuildCity(int count) {
 }
 
 void BM_Render_2000Renderers(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  WindowOptions o;
-  o.title = "bench";
-  o.hidden = true;
-  o.vsync = false;
+  auto window = bench::OpenHiddenWindow(state);
+  if (!window) return;
   std::string error;
-  auto window = Window::Create(o, error);
-  if (!window) {
-    state.SkipWithError(("no OpenGL context: " + error).c_str());
-    return;
-  }
   World world;
   auto* render = world.AddSubsystem(RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
   if (!render) {
@@ -80,16 +73,7 @@ void BM_Render_2000Renderers(benchmark::State& state) {
   }
   BuildCity(2000);
   for (int i = 0; i < 3; ++i) world.Step(1.0 / 60);  // uploads, list growth
-  render->WaitIdle();
-  for (auto _ : state) {
-    render->Render();
-    render->Present();
-    state.PauseTiming();
-    render->WaitIdle();
-    state.ResumeTiming();
-  }
-  state.counters["visible"] = render->stats().visibleRenderers;
-  state.counters["draws"] = render->stats().drawCalls;
+  bench::MeasureRenderedFrames(state, *render);
   state.counters["casters"] = render->stats().shadowCasters;
   // QM_BENCH_SHOT=file.png: the frame as measured, to compare what a change does to the image.
   if (const char* shot = std::getenv("QM_BENCH_SHOT"); shot && *shot && render->RequestScreenshot(shot)) {
