@@ -872,7 +872,7 @@ def online_label(ids):
     """The simulated count of players online, top left (the player-count range is scene data)."""
     text_id = ids("onlineText")
     return {"id": ids("onlineCanvas"), "name": "OnlineCanvas",
-            "components": [{"type": "Canvas", "fields": {"scaleMode": 1, "referenceResolution": [1280, 720],
+            "components": [{"type": "Canvas", "fields": {"scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
                                                           "matchWidthOrHeight": 0.5}},
                            {"type": "RectTransform"}],
             "children": [{"id": ids("onlinePanel"), "name": "OnlinePanel",
@@ -880,7 +880,7 @@ def online_label(ids):
                               {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1],
                                                                    "anchoredPosition": [190, -60],
                                                                    "sizeDelta": [340, 64]}},
-                              {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1,
+                              {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
                                                            "color": [0.10, 0.45, 0.25, 0.85]}},
                               {"type": "OnlineRandomizer", "fields": {
                                   "_minimumOnline": 1200, "_maximumOnline": 4800,
@@ -888,7 +888,7 @@ def online_label(ids):
                           "children": [{"id": text_id, "name": "OnlinePlayers", "components": [
                               {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
                                                                    "sizeDelta": [0, 0]}},
-                              {"type": "Text", "fields": {"text": "ONLINE", "fontSize": 30, "alignment": 4,
+                              {"type": "Text", "fields": {"text": "ONLINE", "fontSize": 30, "alignment": "MiddleCenter",
                                                           "color": [1, 1, 1, 1], "raycastTarget": False}}]}]}]}
 
 
