@@ -8,18 +8,36 @@ namespace qm::jt {
 
 // Bump allocation in blocks that are freed together. Everything stored is trivially
 // destructible (values, string views, bytes).
+//
+// Freed blocks wait in a small per-thread pool for the next document: a scene load parses
+// several files, and fresh memory costs a page fault per page on first touch (more than the
+// parse of what is written to it). The pool holds at most kPoolBlocks blocks; sanitizer builds
+// keep none, so a use of a freed document is still caught.
 struct Tree::Arena {
   static constexpr std::size_t kBlock = 256 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size;
+  };
+  std::vector<Block> blocks;
   char* cur = nullptr;
   std::size_t left = 0;
+
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() {
+    auto& pool = Pool();
+    for (Block& b : blocks)
+      if (b.size == kBlock && pool.size() < kPoolBlocks) pool.push_back(std::move(b.bytes));
+  }
 
   void* Alloc(std::size_t bytes, std::size_t align) {
     std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(cur) % align) % align;
     if (!cur || pad + bytes > left) {
       std::size_t size = std::max(kBlock, bytes + align);
-      blocks.push_back(std::make_unique<char[]>(size));
-      cur = blocks.back().get();
+      blocks.push_back({size == kBlock ? Acquire() : std::make_unique_for_overwrite<char[]>(size), size});
+      cur = blocks.back().bytes.get();
       left = size;
       pad = (align - reinterpret_cast<std::uintptr_t>(cur) % align) % align;
     }
@@ -27,6 +45,24 @@ struct Tree::Arena {
     cur = p + bytes;
     left -= pad + bytes;
     return p;
+  }
+
+ private:
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr std::size_t kPoolBlocks = 0;
+#else
+  static constexpr std::size_t kPoolBlocks = 128;  // 32 MB
+#endif
+  static std::vector<std::unique_ptr<char[]>>& Pool() {
+    thread_local std::vector<std::unique_ptr<char[]>> pool;
+    return pool;
+  }
+  static std::unique_ptr<char[]> Acquire() {
+    auto& pool = Pool();
+    if (pool.empty()) return std::make_unique_for_overwrite<char[]>(kBlock);
+    std::unique_ptr<char[]> b = std::move(pool.back());
+    pool.pop_back();
+    return b;
   }
 };
 
@@ -42,8 +78,9 @@ const Value& Value::Null() {
 
 Iter Value::find(std::string_view key) const {
   if (!is_object()) return end();
+  const std::string_view* k = keys();
   for (std::uint32_t i = n_; i-- > 0;)
-    if (keys_[i] == key) return {this, i};
+    if (k[i] == key) return {this, i};
   return end();
 }
 
@@ -56,7 +93,10 @@ const Value& Value::operator[](std::string_view key) const {
 // moves them into the arena in one piece.
 class Builder {
  public:
-  explicit Builder(Tree::Arena& a) : a_(a) {}
+  explicit Builder(Tree::Arena& a) : a_(a) {
+    values_.reserve(256);
+    keys_.reserve(256);
+  }
 
   struct Mark {
     std::size_t values, keys;
@@ -88,14 +128,14 @@ class Builder {
     std::size_t n = values_.size() - m.values;
     v.n_ = static_cast<std::uint32_t>(n);
     if (n) {
-      auto* items = static_cast<Value*>(a_.Alloc(n * sizeof(Value), alignof(Value)));
+      // The members' keys right after their values, in the same allocation (see Value::keys).
+      std::size_t bytes = n * sizeof(Value) + (object ? n * sizeof(std::string_view) : 0);
+      auto* items = static_cast<Value*>(a_.Alloc(bytes, alignof(Value)));
       std::uninitialized_copy(values_.begin() + static_cast<std::ptrdiff_t>(m.values), values_.end(), items);
       v.items_ = items;
-      if (object) {
-        auto* keys = static_cast<std::string_view*>(a_.Alloc(n * sizeof(std::string_view), alignof(std::string_view)));
-        std::uninitialized_copy(keys_.begin() + static_cast<std::ptrdiff_t>(m.keys), keys_.end(), keys);
-        v.keys_ = keys;
-      }
+      if (object)
+        std::uninitialized_copy(keys_.begin() + static_cast<std::ptrdiff_t>(m.keys), keys_.end(),
+                                reinterpret_cast<std::string_view*>(items + n));
     }
     values_.resize(m.values);
     keys_.resize(m.keys);
