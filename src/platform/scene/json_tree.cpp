@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 namespace qm::jt {
@@ -157,11 +160,64 @@ class Builder {
 
 namespace {
 
+// The lexer's buffer for the text of a string or number being scanned. nlohmann's JSON type
+// takes its string type as a parameter; std::string's push_back is an out-of-line call per
+// character, which was a fifth of a parse. Only the lexer and the SAX interface use it: no
+// JSON value of this type is ever built.
+class TokenText {
+ public:
+  using value_type = char;
+  using size_type = std::size_t;
+  TokenText() : bytes_(std::make_unique_for_overwrite<char[]>(kStart)), cap_(kStart) {}
+  TokenText(const TokenText& o) : TokenText() { Append(o.data(), o.size()); }
+  TokenText& operator=(const TokenText& o) {
+    if (this != &o) {
+      n_ = 0;
+      Append(o.data(), o.size());
+    }
+    return *this;
+  }
+  void push_back(char c) {
+    if (n_ + 1 >= cap_) Grow(n_ + 2);
+    bytes_[n_++] = c;
+  }
+  void clear() { n_ = 0; }
+  // Zero-terminated: the lexer hands numbers to strtod and friends.
+  const char* data() const {
+    bytes_[n_] = '\0';
+    return bytes_.get();
+  }
+  std::size_t size() const { return n_; }
+  operator std::string_view() const { return {bytes_.get(), n_}; }
+
+ private:
+  static constexpr std::size_t kStart = 256;
+  void Append(const char* p, std::size_t n) {
+    if (n_ + n + 1 > cap_) Grow(n_ + n + 1);
+    std::memcpy(bytes_.get() + n_, p, n);
+    n_ += n;
+  }
+  void Grow(std::size_t need) {
+    std::size_t cap = cap_ * 2;
+    while (cap < need) cap *= 2;
+    auto bytes = std::make_unique_for_overwrite<char[]>(cap);
+    std::memcpy(bytes.get(), bytes_.get(), n_);
+    bytes_ = std::move(bytes);
+    cap_ = cap;
+  }
+  std::unique_ptr<char[]> bytes_;  // mutable through data(): the terminator
+  std::size_t cap_;
+  std::size_t n_ = 0;
+};
+
+using Json = nlohmann::basic_json<std::map, std::vector, TokenText>;
+using JsonInput = nlohmann::detail::iterator_input_adapter<const char*>;
+
 // nlohmann's SAX parser (strict JSON, iterative, so no nesting depth can exhaust the stack)
 // feeding the builder directly: one reader for every document, with no DOM in between.
 class Sax {
  public:
-  using json = nlohmann::json;
+  using json = Json;
   explicit Sax(Builder& b) : b_(b) { marks_.reserve(64); }
 
   bool null() {
@@ -233,7 +289,11 @@ bool Tree::Parse(std::string_view text, std::string& error) {
   root_ = Value();
   Builder b(*arena_);
   Sax sax(b);
-  const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
+  // The JSON parser itself rather than sax_parse, which would also build the binary formats'
+  // readers (they need more of a string type than the lexer does).
+  nlohmann::detail::parser<Json, JsonInput> parser(nlohmann::detail::input_adapter(text.data(), text.data() + text.size()),
+                                                   nullptr, /*allow_exceptions=*/true, /*skip_comments=*/false);
+  const bool ok = parser.sax_parse(&sax, /*strict=*/true);
   if (ok && !sax.failed_) {
     root_ = b.Result();
     return true;
