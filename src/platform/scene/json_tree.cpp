@@ -4,18 +4,25 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include <nlohmann/json.hpp>
+
+#if defined(__has_feature)
+#define QM_CLANG_ASAN __has_feature(address_sanitizer)
+#else
+#define QM_CLANG_ASAN 0
+#endif
 
 namespace qm::jt {
 
 // Bump allocation in blocks that are freed together. Everything stored is trivially
 // destructible (values, string views, bytes).
 //
-// Freed blocks wait in a small per-thread pool for the next document: a scene load parses
-// several files, and fresh memory costs a page fault per page on first touch (more than the
-// parse of what is written to it). The pool holds at most kPoolBlocks blocks; sanitizer builds
-// keep none, so a use of a freed document is still caught.
+// Freed blocks wait in a small pool for the next document: a scene load parses several files,
+// and fresh memory costs a page fault per page on first touch (more than the parse of what is
+// written to it). The pool holds at most kPoolBlocks blocks; sanitizer builds keep none, so a
+// use of a freed document is still caught.
 struct Tree::Arena {
   static constexpr std::size_t kBlock = 256 * 1024;
   struct Block {
@@ -30,9 +37,11 @@ struct Tree::Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
-    auto& pool = Pool();
+    if (kPoolBlocks == 0) return;
+    BlockPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
     for (Block& b : blocks)
-      if (b.size == kBlock && pool.size() < kPoolBlocks) pool.push_back(std::move(b.bytes));
+      if (b.size == kBlock && pool.free.size() < kPoolBlocks) pool.free.push_back(std::move(b.bytes));
   }
 
   void* Alloc(std::size_t bytes, std::size_t align) {
@@ -51,21 +60,31 @@ struct Tree::Arena {
   }
 
  private:
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || QM_CLANG_ASAN
   static constexpr std::size_t kPoolBlocks = 0;
 #else
   static constexpr std::size_t kPoolBlocks = 128;  // 32 MB
 #endif
-  static std::vector<std::unique_ptr<char[]>>& Pool() {
-    thread_local std::vector<std::unique_ptr<char[]>> pool;
-    return pool;
+  struct BlockPool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<char[]>> free;
+  };
+  // Never destroyed: a document may be freed after the statics (one held by a static at exit).
+  static BlockPool& Pool() {
+    static BlockPool* pool = new BlockPool;
+    return *pool;
   }
   static std::unique_ptr<char[]> Acquire() {
-    auto& pool = Pool();
-    if (pool.empty()) return std::make_unique_for_overwrite<char[]>(kBlock);
-    std::unique_ptr<char[]> b = std::move(pool.back());
-    pool.pop_back();
-    return b;
+    if (kPoolBlocks > 0) {
+      BlockPool& pool = Pool();
+      std::lock_guard<std::mutex> lock(pool.mutex);
+      if (!pool.free.empty()) {
+        std::unique_ptr<char[]> b = std::move(pool.free.back());
+        pool.free.pop_back();
+        return b;
+      }
+    }
+    return std::make_unique_for_overwrite<char[]>(kBlock);
   }
 };
 
