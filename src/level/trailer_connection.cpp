@@ -14,6 +14,7 @@
 namespace Quillmoor {
 
 QM_REGISTER_COMPONENT(TrailerConnection);
+QM_REGISTER_COMPONENT(HitchMount);
 
 namespace {
 
@@ -67,7 +68,11 @@ void TrailerConnection::Couple() {
   VehicleController2017* controller = GetComponentInParent<VehicleController2017>();
   FlashLight* indicators = controller ? controller->GetComponent<FlashLight>() : GetComponentInParent<FlashLight>();
 
-  if (CheckpointManager* chain = GetComponentInParent<CheckpointManager>()) chain->NextCheckpoint();
+  // The chain the coupling belongs to: one on the car, else the level's (a hitch placed on a
+  // spawned car has no level above it).
+  CheckpointManager* chain = GetComponentInParent<CheckpointManager>();
+  if (!chain) chain = qm::FindObjectOfType<CheckpointManager>();
+  if (chain) chain->NextCheckpoint();
 
   if (auto* joint = trailer->GetComponent<qm::ConfigurableJoint>()) joint->connectedBody = car;
   else if (auto* fixed = trailer->GetComponent<qm::FixedJoint>()) fixed->connectedBody = car;
@@ -92,6 +97,24 @@ void TrailerConnection::Couple() {
   if (indicators) HandOver(indicators->flashLights, flashLights);
 
   qm::Destroy(gameObject());
+}
+
+void HitchMount::Update() {
+  if (done_) return;
+  const qm::GameObject* tmpl = _hitch.get();
+  qm::GameObject* car = qm::GameObject::FindWithTag("Player");
+  if (!tmpl || !car) return;
+  done_ = true;
+  qm::Transform* t = car->transform();
+  float back = -2.0f;  // a car without end colliders: about a compact car's rear
+  for (qm::Collider* c : car->GetComponentsInChildren<qm::Collider>(true))
+    if (c->gameObject()->CompareTag("Back")) {
+      back = t->InverseTransformPoint(c->transform()->position()).z;
+      break;
+    }
+  qm::GameObject* hitch = qm::Instantiate(tmpl, t);
+  hitch->transform()->SetLocalPosition({0, _height, back - _behindBack});
+  mounted_ = hitch;
 }
 
 }  // namespace Quillmoor

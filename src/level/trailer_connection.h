@@ -55,4 +55,33 @@ class TrailerConnection final : public qm::Behaviour {
   bool coupled_ = false;
 };
 
+// Gives the player's car a tow hitch in a level with a trailer: the car templates carry none,
+// and the car only exists once the scene's InstantiateCar has run. On the first frame with a
+// car (the object tagged "Player") the hitch template is placed on it, centred across the
+// car, `_behindBack` metres behind the car's "Back" end collider (wherever a car of any
+// length has it) at `_height` above the car's origin. Once.
+class HitchMount final : public qm::Behaviour {
+  QM_COMPONENT(HitchMount)
+
+ public:
+  qm::Ref<qm::GameObject> _hitch;  // template, normally Prefabs/Trailer/Hitch
+  float _behindBack = 0.3f;        // metres behind the car's Back collider
+  float _height = 0.5f;            // metres above the car's origin (the trailer's coupling height)
+
+  void Update() override;
+  // The hitch placed on the car (null before).
+  qm::GameObject* mounted() const { return mounted_.get(); }
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("_hitch", _hitch);
+    v.Field("_behindBack", _behindBack);
+    v.Field("_height", _height);
+  }
+
+ private:
+  qm::Ref<qm::GameObject> mounted_;
+  bool done_ = false;
+};
+
 }  // namespace Quillmoor
