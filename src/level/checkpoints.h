@@ -21,7 +21,7 @@ class CheckpointManager final : public qm::Behaviour {
   // Optional: a marker that hovers arrowHeight metres above the shown checkpoint (an
   // ArrowPointer bobs about that point); hidden once the chain is done.
   qm::Ref<qm::Transform> arrow;
-  float arrowHeight = 5.5f;  // metres; above a gate at its tallest (4 m)
+  float arrowHeight = 5.0f;  // metres; the tip stays above a gate at its tallest (4 m)
 
   void Start() override;
   // Shows the checkpoint after the current one; past the last, none.

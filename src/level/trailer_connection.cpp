@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "camera/camera_manager.h"
+#include "camera/smooth_follow.h"
 #include "level/checkpoints.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -100,7 +101,15 @@ void TrailerConnection::Couple() {
 }
 
 void HitchMount::Update() {
-  if (done_) return;
+  if (done_) {
+    // The hitch goes when it couples.
+    if (towView_ || mounted_) return;
+    towView_ = true;
+    const Trailer* t = qm::FindObjectOfType<Trailer>();
+    if (!t || !t->isActive) return;
+    if (auto* chase = qm::FindObjectOfType<SmoothFollow>()) chase->SetFollowDistance(_towDistance, _towHeight);
+    return;
+  }
   const qm::GameObject* tmpl = _hitch.get();
   qm::GameObject* car = qm::GameObject::FindWithTag("Player");
   if (!tmpl || !car) return;

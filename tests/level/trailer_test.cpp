@@ -7,6 +7,7 @@
 #include <string>
 
 #include "camera/camera_manager.h"
+#include "camera/smooth_follow.h"
 #include "camera/trailer_camera.h"
 #include "level/checkpoints.h"
 #include "level/trailer_connection.h"
@@ -133,6 +134,10 @@ TEST_F(TowingTest, HitchMountEquipsTheSpawnedCarAndCouplingAdvancesTheLevelsChai
   chain->checkpoints = {qm::GameObject::Create("CouplingMarker"), qm::GameObject::Create("Gate")};
   auto* mount = qm::GameObject::Create("HitchMount")->AddComponent<HitchMount>();
   mount->_hitch = qm::Resources::Load("Prefabs/Trailer/Hitch");
+  qm::GameObject* camGo = qm::GameObject::Create("Main Camera");
+  camGo->AddComponent<qm::Camera>();
+  auto* chase = camGo->AddComponent<SmoothFollow>();
+  const float untowed = chase->distance();
   Frames(2);
   EXPECT_EQ(mount->mounted(), nullptr) << "no car yet";
 
@@ -154,10 +159,12 @@ TEST_F(TowingTest, HitchMountEquipsTheSpawnedCarAndCouplingAdvancesTheLevelsChai
     Frames(1);
   }
   ASSERT_FALSE(hitch) << "never coupled";
+  EXPECT_FLOAT_EQ(chase->distance(), untowed) << "until coupled, the usual view";
   EXPECT_TRUE(trailer->isActive);
   EXPECT_EQ(chain->currentCheckpoint, 1) << "the level's chain moved on";
   Frames(5);
   EXPECT_EQ(qm::FindObjectOfType<TrailerConnection>(), nullptr) << "mounted once; the hitch went with the coupling";
+  EXPECT_FLOAT_EQ(chase->distance(), mount->_towDistance) << "the chase camera makes room for the trailer";
 }
 
 TEST_F(TowingTest, OnlyTheCouplingTriggerCouples) {

@@ -15,6 +15,7 @@ Outputs (change this tool, not the files):
   content/Prefabs/Checkpoints/Checkpoint.json
   content/Prefabs/Checkpoints/CheckpointChain.json
   content/Prefabs/Checkpoints/Arrow.json     the bobbing arrow over the next checkpoint
+  content/Prefabs/Checkpoints/Materials/Arrow.json
   content/Prefabs/Menu/StatisticsPanel.json
 
 Coin positions are world positions (the CityCoins root belongs at the world origin): a trail
@@ -99,9 +100,9 @@ def sparkle():
     children = []
     for i in range(SPARKS):
         a = 2 * math.pi * i / SPARKS
-        dx, dz = round(math.cos(a) * 1.3, 3), round(math.sin(a) * 1.3, 3)
+        dx, dz = round(math.cos(a) * 1.6, 3), round(math.sin(a) * 1.6, 3)
         name = "Spark%d" % i
-        children.append({"id": "spark%d" % i, "name": name, "transform": {"scale": [0.16, 0.16, 0.16]},
+        children.append({"id": "spark%d" % i, "name": name, "transform": {"scale": [0.2, 0.2, 0.2]},
                          "components": [{"type": "MeshFilter", "fields": {"primitive": "sphere",
                                                                           "shape": {"radius": 0.5, "segments": 6}}},
                                         {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Spark"}],
@@ -110,7 +111,7 @@ def sparkle():
                            ("z", [[0, 0], [length, dz]])):
             curves.append({"path": name, "component": "Transform", "property": "localPosition." + axis, "keys": keys})
         curves.append({"path": name, "component": "Transform", "property": "localScale",
-                       "keys": [[0, [0.16, 0.16, 0.16]], [0.15, [0.24, 0.24, 0.24]], [length, [0, 0, 0]]]})
+                       "keys": [[0, [0.2, 0.2, 0.2]], [0.15, [0.34, 0.34, 0.34]], [length, [0, 0, 0]]]})
     children.append({"id": "flash", "name": "Flash",
                      "components": [{"type": "Light", "fields": {"type": 2, "color": [1, 0.85, 0.35], "intensity": 2.5,
                                                                  "range": 4}}]})
@@ -200,6 +201,8 @@ def checkpoints():
                             {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}],
                                                                 "castShadows": False}}]}]}]})
     # The arrow over the next checkpoint: the chain's manager moves it there; it bobs and turns.
+    # Unlit, so it reads against the sky from any side.
+    write("Prefabs/Checkpoints/Materials/Arrow.json", {"shader": "unlit", "colors": {"_Color": [1.0, 0.55, 0.1, 1]}})
     write("Prefabs/Checkpoints/Arrow.json", {"prefab": "Arrow", "objects": [{
         "id": "arrow", "name": "HelpArrow",
         "comment": "Points down at what to drive to next; a CheckpointManager's arrow moves it there.",
@@ -207,10 +210,10 @@ def checkpoints():
         "children": [{"id": "arrowHead", "name": "Head", "transform": {"rotation": [180, 0, 0]},
                       "components": [{"type": "MeshFilter", "fields": {"primitive": "cone",
                                                                        "shape": {"radius": 0.5, "height": 1, "segments": 12}}},
-                                     {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}]}}]},
+                                     {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Checkpoints/Materials/Arrow"}]}}]},
                      {"id": "arrowShaft", "name": "Shaft", "transform": {"position": [0, 0.9, 0]},
                       "components": [{"type": "MeshFilter", "fields": {"primitive": "box", "shape": {"size": [0.3, 0.9, 0.3]}}},
-                                     {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}]}}]}]}]})
+                                     {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Checkpoints/Materials/Arrow"}]}}]}]}]})
     # A sample route of five gates; level files place it with overrides of the gates' poses.
     route = [[0, 0, 20], [0, 0, 45], [12, 0, 65], [30, 0, 75], [50, 0, 75]]
     gates = [{"id": "gate%d" % i, "name": "Checkpoint%d" % i, "prefab": "Prefabs/Checkpoints/Checkpoint",
@@ -222,7 +225,7 @@ def checkpoints():
         "components": [{"type": "CheckpointManager",
                         "fields": {"checkpoints": [{"ref": g["id"]} for g in gates], "arrow": {"ref": "arrow"}}}],
         "children": gates + [{"id": "arrow", "prefab": "Prefabs/Checkpoints/Arrow",
-                              "transform": {"position": [0, 5.5, 20]}}]}]})
+                              "transform": {"position": [0, 5.0, 20]}}]}]})
 
 
 # ---- statistics panel -------------------------------------------------------------------------

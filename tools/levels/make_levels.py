@@ -52,6 +52,9 @@ KIT = {
 }
 GATE = "Prefabs/Checkpoints/Checkpoint"
 CHAIN_ARROW = "Prefabs/Checkpoints/Arrow"
+# The level gates pulse between these heights (metres): never lower than the tallest car, and
+# low enough that the arrow above them stays in the chase camera's view.
+GATE_TALL, GATE_SHORT = 3.2, 2.0
 TRAILER = "Prefabs/Trailer/Trailer"
 HITCH = "Prefabs/Trailer/Hitch"
 # Levels below give every piece's yaw with its long side along the piece's own z; these kit
@@ -659,14 +662,15 @@ def chain_objects(chain, bay_obj):
                                     {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}]}}]))
         order.append("couplingMarker")
     for k, (gx, gz, gy) in enumerate(chain["gates"]):
-        kids.append(place("gate%d" % k, GATE, pos=(gx, 0, gz), yaw=gy, name="Checkpoint%d" % k))
+        kids.append(place("gate%d" % k, GATE, pos=(gx, 0, gz), yaw=gy, name="Checkpoint%d" % k, overrides={
+            "checkpoint": {"components": {"Checkpoint": {"fields": {"maxSize": GATE_TALL, "minSize": GATE_SHORT}}}}}))
         order.append("gate%d" % k)
     kids.append(bay_obj)
     order.append(bay_obj["id"])
     kids.append(place("chainArrow", CHAIN_ARROW, name="CheckpointArrow"))
     return obj("chain", "CheckpointChain", comment="Only the next entry shows; the bay comes last.", components=[
         {"type": "CheckpointManager", "fields": {"checkpoints": [{"ref": o} for o in order],
-                                                 "arrow": {"ref": "chainArrow"}, "arrowHeight": 5.5}}],
+                                                 "arrow": {"ref": "chainArrow"}, "arrowHeight": GATE_TALL + 1.2}}],
         children=kids)
 
 
