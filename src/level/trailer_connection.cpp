@@ -111,8 +111,13 @@ void HitchMount::Update() {
     return;
   }
   const qm::GameObject* tmpl = _hitch.get();
+  if (!tmpl) {
+    qm::Log::Warning("HitchMount '" + gameObject()->name() + "': no hitch template; the car gets no hitch");
+    done_ = towView_ = true;
+    return;
+  }
   qm::GameObject* car = qm::GameObject::FindWithTag("Player");
-  if (!tmpl || !car) return;
+  if (!car) return;
   done_ = true;
   qm::Transform* t = car->transform();
   float back = -2.0f;  // a car without end colliders: about a compact car's rear
