@@ -35,7 +35,8 @@ SPECIAL_GATE_KEY = "c2a9e617-58d4-4f0b-a3e7-19b6d4c08f53"
 
 DAILY_REWARD_COINS = 250
 DAILY_REWARD_HOURS = 24
-LEVELS = 10
+LEVELS = 12
+LEVEL_COLUMNS = 6
 
 # ---- camera viewpoints: yaw and pitch of the camera (degrees), distance, looked-at point ---
 CAR_TARGET = (0.0, 0.75, 0.0)
@@ -354,9 +355,9 @@ def race_types():
 
     finish = call("finishView", "CameraSwitcher", "SwitchTo")
     content = [
-        card("careerCard", "CareerButton", -405, [0.2, 0.45, 0.75, 1], "CAREER", "10 parking levels",
+        card("careerCard", "CareerButton", -405, [0.2, 0.45, 0.75, 1], "CAREER", "%d parking levels" % LEVELS,
              [call("typeOfRace", "TypeOfRaceWindow", "ShowLevelsWindow")],
-             [label("careerProgress", "0/10", 30, rt((0.5, 0), pos=(0, 40), size=(200, 40)), color=ACCENT,
+             [label("careerProgress", "0/%d" % LEVELS, 30, rt((0.5, 0), pos=(0, 40), size=(200, 40)), color=ACCENT,
                     name="CareerProgress")]),
         card("freeCard", "FreeDriveButton", -135, [0.2, 0.55, 0.4, 1], "FREE DRIVE", "The city with traffic",
              [finish, call("loader", "SceneLoader", "ActivateTraffic"), call("loader", "SceneLoader", "LoadCity")]),
@@ -382,13 +383,13 @@ def levels_window():
             "inProgressColor": ACCENT, "activeStarColor": ACCENT, "disabledStarColor": [0.3, 0.33, 0.4, 1]}
     buttons = []
     for n in range(1, LEVELS + 1):
-        col, row = (n - 1) % 5, (n - 1) // 5
+        col, row = (n - 1) % LEVEL_COLUMNS, (n - 1) // LEVEL_COLUMNS
         oid = "level%d" % n
         stars = [obj("%sStar%d" % (oid, s), [rt((0.5, 0), pos=(-40 + 40 * s, 30), size=(36, 36)),
                                              image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
                  for s in range(3)]
         buttons.append(obj(oid, [
-            rt((0.5, 0.5), pos=(-380 + col * 190, 60 - row * 200), size=(160, 170)),
+            rt((0.5, 0.5), pos=(-90 * (LEVEL_COLUMNS - 1) + col * 180, 60 - row * 200), size=(160, 170)),
             image(PANEL_LIGHT, "roundedPanel", True),
             comp("Button", targetGraphic=ref(oid), onClick=[call("finishView", "CameraSwitcher", "SwitchTo"),
                                                             call("loader", "SceneLoader", "LoadCity")]),
@@ -398,7 +399,7 @@ def levels_window():
                 name="Foreground"),
             label(oid + "Number", str(n), 40, rt((0.5, 1), pos=(0, -62), size=(92, 92)), color=[0.1, 0.1, 0.12, 1],
                   name="Number")] + stars, name="Level%d" % n))
-    return window("levels", "LevelsWindow", (1060, 560), "CAREER", buttons,
+    return window("levels", "LevelsWindow", (180 * LEVEL_COLUMNS + 120, 560), "CAREER", buttons,
                   [call("menuEvents", "MenuUIEvents", "SendCancelLevelsWindowButtonClicked")],
                   extra=[comp("LevelsWindow", _levels=[ref("level%d" % n, "LevelGUI") for n in range(1, LEVELS + 1)])])
 

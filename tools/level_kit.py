@@ -5,7 +5,7 @@
 
 Output (committed): content/Prefabs/Level/*.json, content/Prefabs/Level/Materials/*.json and the
 kit's sounds content/Prefabs/Level/Sounds/*.wav
-(the kit: parking bay, obstacles, parked car, decorations, death zone, ground arrow, the
+(the kit: parking bay, long bay for a car with a trailer, obstacles, parked car, decorations, death zone, ground arrow, the
 level referee with its HUD and result panels), content/scenes/City.json, and the placeholder
 mode groups content/Prefabs/Modes/{FreeDrive,Career,Online,Night}.json only where they are
 missing: their owners' generators write them (the career: tools/levels/make_levels.py).
@@ -261,6 +261,33 @@ def parking_bay():
                                     comment="Parking bay, front towards +z. Place it where the car must park."))
 
 
+def long_bay():
+    # A bay for a car towing the trailer (Prefabs/Trailer/Trailer), driven in nose first: 2.9 m
+    # wide, 10.6 m deep, open at the back (-z). The car's centre belongs at the origin. The car
+    # holds the front corners and both end volumes (as in the short bay); the back corners sit
+    # where the towed trailer's body stands behind any of the game's cars (its hitch is 0.3 m
+    # behind the car's "Back" collider: the trailer's body then spans about z -6.45 to -3.45
+    # behind the shortest car and -7.25 to -4.25 behind the longest).
+    corners = [(1, -0.35, 1.1), (2, 0.35, 1.1), (3, -0.35, -5.35), (4, 0.35, -5.35)]
+    kids = [
+        obj("marking", "BayMarking", mesh("box", "BayFloor", size=[2.8, 0.01, 10.6]), pos=[0, 0.006, -2.4],
+            comment="The referee's ParkRenderer: white, green while the car and trailer are parked."),
+        box_visual("lineL", [0.15, 0.012, 10.9], "BayLine", pos=[-1.525, 0.007, -2.25], name="LineLeft"),
+        box_visual("lineR", [0.15, 0.012, 10.9], "BayLine", pos=[1.525, 0.007, -2.25], name="LineRight"),
+        box_visual("lineHead", [3.2, 0.012, 0.15], "BayLine", pos=[0, 0.007, 3.0], name="LineHead"),
+    ]
+    for n, x, z in corners:
+        kids.append(obj("corner%d" % n, "Corner%d" % n, [
+            comp("BoxCollider", isTrigger=True, size=[0.5, 1.4, 0.8]),
+            comp("ParkingTrigger", tNum=n)], pos=[x, 0.7, z]))
+    kids.append(obj("front", "FrontVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
+                                            comp("TriggerFrontBack", triggerType=0)], pos=[0, 0.7, 2.1]))
+    kids.append(obj("back", "BackVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
+                                          comp("TriggerFrontBack", triggerType=1)], pos=[0, 0.7, -2.1]))
+    return prefab("LongBay", obj("bay", "LongBay", children=kids,
+                                 comment="Long bay for a car with its trailer, front towards +z; the car's centre at the origin."))
+
+
 def counted(id, name, size, visuals, pos_y):
     return obj(id, name, [comp("BoxCollider", size=size, center=[0, pos_y, 0]), comp("CollisionItem")], visuals)
 
@@ -473,6 +500,7 @@ def kit():
     for name, m in MATERIALS.items():
         write(MAT + name + ".json", m)
     write(KIT + "/ParkingBay.json", parking_bay())
+    write(KIT + "/LongBay.json", long_bay())
     write(KIT + "/Cone.json", cone())
     write(KIT + "/Barrier.json", barrier())
     write(KIT + "/Wall.json", wall())
