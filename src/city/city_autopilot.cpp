@@ -28,6 +28,10 @@ const qm::Transform* PieceOf(const qm::Transform* t) {
 }
 }  // namespace
 
+bool CityAutopilot::driving() const { return driver_.get() != nullptr; }
+TrafficCar* CityAutopilot::driver() const { return driver_.get(); }
+TrafficMonitor* CityAutopilot::monitor() const { return monitor_.get(); }
+
 void CityAutopilot::Update() {
   const bool on = Quillmoor::Game::Autopilot::Enabled();
   if (!on) {

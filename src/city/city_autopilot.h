@@ -42,11 +42,11 @@ class CityAutopilot final : public qm::Behaviour {
   void Update() override;
   void OnDisable() override;
 
-  bool driving() const { return driver_.get() != nullptr; }
-  TrafficCar* driver() const { return driver_.get(); }
+  bool driving() const;
+  TrafficCar* driver() const;
   float metresDriven() const { return driven_; }
   int blocksVisited() const { return static_cast<int>(blocks_.size()); }
-  TrafficMonitor* monitor() const { return monitor_.get(); }
+  TrafficMonitor* monitor() const;
 
   template <class V>
   void Reflect(V& v) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "city/city_autopilot.h"
 #include "city/city_generator.h"
 #include "city/traffic_car.h"
 #include "city/traffic_lights.h"
@@ -19,7 +20,9 @@
 #include "city_world.h"
 #include "platform/core/transform.h"
 #include "platform/physics/physics.h"
+#include "level/autopilot.h"
 #include "platform/scene/resources.h"
+#include "vehicle/driving_input.h"
 
 namespace Gridwell::Testing {
 namespace {
@@ -223,6 +226,49 @@ TEST_F(CityNetwork, ACarDrivenByTheLaneGraphGoesFromBlockToBlockTurningAtJunctio
   EXPECT_GE(rights, 3);
   EXPECT_EQ(offRoad, 0);
   EXPECT_GT(lowest, -0.5f);
+}
+
+}  // namespace
+}  // namespace Gridwell::Testing
+
+namespace Gridwell::Testing {
+namespace {
+
+// The driver switch hands the player's car to the city's self-driving player and back.
+TEST_F(CityNetwork, TheDriverSwitchDrivesThePlayersCarAlongItsLaneAndHandsTheControlsBack) {
+  Ground(1000.0f);
+  GridwellWaypointsContainer* road = Lanes("Road", {{0, 0, 0}, {0, 0, 100}, {0, 0, 200}, {0, 0, 300}});
+  GameObject* tsGo = GameObject::Create("TrafficSystem");
+  tsGo->SetActive(false);
+  tsGo->AddComponent<TrafficSystem>()->maxVehiclesWithPlayer = 1;
+  tsGo->SetActive(true);
+  GameObject* car = qm::Instantiate(qm::Resources::Load("Prefabs/Cars/Hatchback"), road->Node(0, 0) + Vector3{0, 0.3f, 5},
+                                    qm::Quaternion::identity());
+  ASSERT_NE(car, nullptr);
+  auto* input = GameObject::Create("Controller")->AddComponent<Quillmoor::InputSystem>();
+  auto* pilot = GameObject::Create("CityAutopilot")->AddComponent<CityAutopilot>();
+  Run(1.0);
+  ASSERT_FALSE(pilot->driving());  // the switch is off: the player drives
+
+  struct SwitchOffAtTheEnd {
+    ~SwitchOffAtTheEnd() { Quillmoor::Game::Autopilot::SetEnabled(false); }
+  } process_wide_switch;
+  Quillmoor::Game::Autopilot::SetEnabled(true);
+  Run(20.0);
+  EXPECT_TRUE(pilot->driving());
+  EXPECT_EQ(input->controllType, Quillmoor::InputSystem::InputType::Mobile);
+  const Vector3 p = car->transform()->position();
+  EXPECT_GT(p.z, 60.0f);                     // it drove along the lane...
+  EXPECT_NEAR(p.x, road->Node(0, 1).x, 0.8f);  // ...in it
+  EXPECT_NE(pilot->monitor(), nullptr);
+
+  Quillmoor::Game::Autopilot::SetEnabled(false);
+  Run(0.1);
+  EXPECT_FALSE(pilot->driving());
+  EXPECT_EQ(car->GetComponent<TrafficCar>(), nullptr);
+  EXPECT_EQ(input->controllType, Quillmoor::InputSystem::InputType::Keyboard);
+  EXPECT_EQ(input->motorInput, 0.0f);
+  EXPECT_EQ(input->steerInput, 0.0f);
 }
 
 }  // namespace
