@@ -48,7 +48,9 @@ GLBackend::~GLBackend() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
   }
-  GLuint progs[] = {mesh_.id, shadow_.id, dyn_.id, sky_.id, bright_.id, blur_.id, shafts_.id};
+  for (const MeshProgram& m : meshPrograms_)
+    if (m.id) glDeleteProgram(m.id);
+  GLuint progs[] = {shadow_.id, dyn_.id, sky_.id, bright_.id, blur_.id, shafts_.id};
   for (GLuint p : progs)
     if (p) glDeleteProgram(p);
   for (const Composite& c : comp_)
