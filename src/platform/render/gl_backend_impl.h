@@ -138,18 +138,18 @@ class GLBackend final : public RenderBackend {
     GLuint id = 0;
     bool failed = false;  // linked once and refused: not tried again
     GLint viewProj = -1, shadowMat = -1, uvst = -1, color = -1, emission = -1, gloss = -1, camPos = -1,
-          ambient = -1, sunDir = -1, sunColor = -1, shadowTexel = -1, lightCount = -1, lightPos = -1,
+          ambient = -1, sunDir = -1, sunColor = -1, shadowTexel = -1, lightPos = -1,
           lightColor = -1, lightDir = -1;
     FogUniforms fog;
     std::uint64_t pass = 0;               // the camera pass whose uniforms it holds
     std::uint32_t lamps = ~0u;            // the lamp set it holds (bits of lampCandidates_)
     const Material* material = nullptr;   // the material whose uniforms it holds
   };
-  // mode (0 lit, 1 unlit, 2 glow) x fog mode (4) x shadow x lamps x textured.
-  static constexpr int kMeshVariants = 3 * 4 * 2 * 2 * 2;
-  static int MeshVariant(int mode, int fog, bool shadow, bool lamps, bool textured) {
-    if (mode != 0) shadow = lamps = false;
-    return (((mode * 4 + fog) * 2 + (shadow ? 1 : 0)) * 2 + (lamps ? 1 : 0)) * 2 + (textured ? 1 : 0);
+  // mode (0 lit, 1 unlit, 2 glow) x fog mode (4) x shadow x lamp count (0..8) x textured.
+  static constexpr int kMeshVariants = 3 * 4 * 2 * (kMaxLamps + 1) * 2;
+  static int MeshVariant(int mode, int fog, bool shadow, int lamps, bool textured) {
+    if (mode != 0) shadow = false, lamps = 0;
+    return (((mode * 4 + fog) * 2 + (shadow ? 1 : 0)) * (kMaxLamps + 1) + lamps) * 2 + (textured ? 1 : 0);
   }
   // Built on first use; null (with one error logged) when the variant does not link.
   MeshProgram* MeshProgramFor(int variant);
@@ -162,10 +162,16 @@ class GLBackend final : public RenderBackend {
   int passFog_ = 0;
   // Binds the variant the item needs and brings its uniforms and texture up to date; false when
   // that variant cannot be built.
-  bool UseMeshProgram(const DrawItem& it, std::uint32_t lamps);
+  bool UseMeshProgram(const DrawItem& it, std::uint32_t lamps, bool shadowed);
   // Candidate lamps of the camera pass and, per draw item, the ones whose reach touches it.
   static constexpr int kLampCandidates = 32;
   std::uint32_t LampsTouching(const Bounds& b) const;
+  // Whether a box reaches into the sun's shadow box (what lies outside is never in shadow).
+  bool InShadowBox(const Bounds& b) const;
+  Quaternion shadowInv_;  // world to the light's frame
+  Matrix4x4 shadowToLight_;
+  Vector3 shadowCentre_;
+  float shadowRadius_ = 0, shadowBack_ = 0;
   struct {
     GLuint id = 0;
     GLint viewProj;

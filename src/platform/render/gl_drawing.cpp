@@ -136,11 +136,11 @@ std::uint32_t GLBackend::LampsTouching(const Bounds& b) const {
   return bits;
 }
 
-bool GLBackend::UseMeshProgram(const DrawItem& it, std::uint32_t lamps) {
+bool GLBackend::UseMeshProgram(const DrawItem& it, std::uint32_t lamps, bool shadowed) {
   const Material& m = *it.material;
   const int mode = MaterialMode(m);
-  MeshProgram* p = MeshProgramFor(
-      MeshVariant(mode, passFog_, shadowValid_ && it.receiveShadows, lamps != 0, m.mainTexture() != nullptr));
+  const int lampCount = std::min(std::popcount(lamps), kMaxLamps);
+  MeshProgram* p = MeshProgramFor(MeshVariant(mode, passFog_, shadowed, lampCount, m.mainTexture() != nullptr));
   if (!p) return false;
   if (p != program_) {
     glUseProgram(p->id);
@@ -168,7 +168,6 @@ bool GLBackend::UseMeshProgram(const DrawItem& it, std::uint32_t lamps) {
       std::memcpy(&drawLampDir_[n * 4], &lampDir_[i * 4], 4 * sizeof(float));
       ++n;
     }
-    glUniform1i(p->lightCount, n);
     glUniform4fv(p->lightPos, n, drawLampPos_);
     glUniform4fv(p->lightColor, n, drawLampColor_);
     glUniform4fv(p->lightDir, n, drawLampDir_);
@@ -236,8 +235,9 @@ void GLBackend::DrawInstanced(std::uint32_t firstIndex, std::uint32_t indexCount
 
 void GLBackend::DrawItems(const std::vector<DrawItem>& items, std::size_t firstInstance, bool blended,
                           RenderStats& stats) {
-  // Each draw gets only the lamps whose reach touches its renderers: most fragments then loop
-  // over none or a few. A batch of equal neighbours grows while its lamps still fit the shader.
+  // Each draw gets only the lamps whose reach touches its renderers (most fragments then loop
+  // over none or a few) and samples the shadow map only when it reaches into the shadow box.
+  // A batch of equal neighbours grows while its lamps still fit the shader.
   auto lampsOf = [this](const DrawItem& it) {
     return lampCount_ > 0 && MaterialMode(*it.material) == 0 ? LampsTouching(it.worldBounds) : 0u;
   };
@@ -245,15 +245,17 @@ void GLBackend::DrawItems(const std::vector<DrawItem>& items, std::size_t firstI
     const DrawItem& it = items[i];
     std::uint32_t lamps = lampsOf(it);
     std::size_t j = i + 1;
+    const bool shaded = shadowValid_ && it.receiveShadows && InShadowBox(it.worldBounds);
     while (j < items.size() && items[j].material == it.material && items[j].mesh == it.mesh &&
-           items[j].subMesh == it.subMesh && items[j].receiveShadows == it.receiveShadows) {
+           items[j].subMesh == it.subMesh && items[j].receiveShadows == it.receiveShadows &&
+           (!shadowValid_ || !it.receiveShadows || InShadowBox(items[j].worldBounds) == shaded)) {
       const std::uint32_t more = lamps | lampsOf(items[j]);
       if (more != lamps && std::popcount(more) > kMaxLamps) break;
       lamps = more;
       ++j;
     }
     const Material* before = boundMaterial_;
-    if (!UseMeshProgram(it, lamps)) {
+    if (!UseMeshProgram(it, lamps, shaded)) {
       i = j;
       continue;
     }

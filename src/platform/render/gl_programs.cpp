@@ -83,11 +83,12 @@ GLBackend::MeshProgram* GLBackend::MeshProgramFor(int variant) {
   MeshProgram& p = meshPrograms_[variant];
   if (p.id) return &p;
   if (p.failed) return nullptr;
-  const int textured = variant % 2, lamps = variant / 2 % 2, shadow = variant / 4 % 2, fog = variant / 8 % 4,
-            mode = variant / 32;
-  std::string src = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define FOG " + std::to_string(fog) + "\n";
+  constexpr int kLampSlots = kMaxLamps + 1;
+  const int textured = variant % 2, lamps = variant / 2 % kLampSlots, shadow = variant / (2 * kLampSlots) % 2,
+            fog = variant / (4 * kLampSlots) % 4, mode = variant / (16 * kLampSlots);
+  std::string src = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define FOG " +
+                    std::to_string(fog) + "\n#define LAMPS " + std::to_string(lamps) + "\n";
   if (shadow) src += "#define SHADOW\n";
-  if (lamps) src += "#define LAMPS\n";
   if (textured) src += "#define TEXTURED\n";
   src += gl::kMeshFS;
   std::string error;
@@ -109,7 +110,6 @@ GLBackend::MeshProgram* GLBackend::MeshProgramFor(int variant) {
   p.sunDir = U("uSunDir");
   p.sunColor = U("uSunColor");
   p.shadowTexel = U("uShadowTexel");
-  p.lightCount = U("uLightCount");
   p.lightPos = U("uLightPos");
   p.lightColor = U("uLightColor");
   p.lightDir = U("uLightDir");
@@ -124,7 +124,7 @@ bool GLBackend::InitPrograms(std::string& error) {
   // The variant with every part in proves the mesh shader; the others are built when first drawn.
   const GLuint mesh = Link(gl::kMeshVS,
                            (std::string("#version 330 core\n#define MODE 0\n#define FOG 3\n#define SHADOW\n"
-                                        "#define LAMPS\n#define TEXTURED\n") + gl::kMeshFS).c_str(),
+                                        "#define LAMPS 8\n#define TEXTURED\n") + gl::kMeshFS).c_str(),
                            "mesh", error);
   if (mesh) glDeleteProgram(mesh);
   shadow_.id = mesh ? Link(gl::kShadowVS, gl::kShadowFS, "shadow", error) : 0;

@@ -58,7 +58,9 @@ void main() {
 // (lighting for unlit and glow materials, the shadow map for non-receivers, lamps out of reach,
 // a white texture, fog when it is off) is left out of its program instead of switched off by a
 // uniform. The prefix defines MODE (0 lit, 1 unlit, 2 additive glow), FOG (0 off, 1 linear,
-// 2 exp, 3 exp2), and SHADOW, LAMPS and TEXTURED when they apply.
+// 2 exp, 3 exp2), LAMPS (how many lamps reach the draw, 0 to 8), and SHADOW and TEXTURED when
+// they apply. A fixed lamp count lets the loop unroll into plain uniform reads (an indexed read
+// in a loop becomes a per-lane gather).
 inline constexpr const char* kMeshFS = R"(
 in vec4 vWorldU;
 in vec4 vNormalV;
@@ -102,11 +104,10 @@ float Shadow(vec3 world, float ndl) {
   return s * 0.25;
 }
 #endif
-#ifdef LAMPS
-uniform int uLightCount;
-uniform vec4 uLightPos[8];    // position, range
-uniform vec4 uLightColor[8];  // colour × intensity, cos of the outer cone (-2 for a point lamp)
-uniform vec4 uLightDir[8];    // spot direction, cos of the inner cone
+#if LAMPS > 0
+uniform vec4 uLightPos[LAMPS];    // position, range
+uniform vec4 uLightColor[LAMPS];  // colour × intensity, cos of the outer cone (-2 for a point lamp)
+uniform vec4 uLightDir[LAMPS];    // spot direction, cos of the inner cone
 #endif
 void main() {
   vec3 vWorld = vWorldU.xyz;
@@ -137,8 +138,8 @@ void main() {
   float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss * ndl * sh;
   vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uSunColor * ndl * sh;
   vec3 specular = uSunColor * spec;
-#ifdef LAMPS
-  for (int i = 0; i < uLightCount; ++i) {
+#if LAMPS > 0
+  for (int i = 0; i < LAMPS; ++i) {
     vec3 d = uLightPos[i].xyz - vWorld;
     float len = length(d);
     vec3 l = d / max(len, 1e-4);

@@ -99,16 +99,23 @@ bool GLBackend::PlanShadows(const DrawList& list, const Sun& sun, const Camera& 
   constexpr float kFlat = 0.005f, kFloorTolerance = 0.05f;  // metres
 
   // Only casters whose box reaches the shadow box (seen along the light) draw into the map.
-  const Matrix4x4 toLight = Matrix4x4::TRS({}, inv, Vector3::one());
+  shadowInv_ = inv;
+  shadowToLight_ = Matrix4x4::TRS({}, inv, Vector3::one());
+  shadowCentre_ = centre;
+  shadowRadius_ = radius;
+  shadowBack_ = back;
   for (const DrawItem& it : list.casters) {
     if (it.worldBounds.extents.y < kFlat && it.worldBounds.center.y <= floorY + kFloorTolerance) continue;
-    Vector3 c = inv * (it.worldBounds.center - centre);
-    Vector3 e = TransformBounds({{}, it.worldBounds.extents}, toLight).extents;
-    if (std::fabs(c.x) - e.x > radius || std::fabs(c.y) - e.y > radius) continue;
-    if (c.z + e.z < -back || c.z - e.z > radius) continue;
-    casters_.push_back(it);
+    if (InShadowBox(it.worldBounds)) casters_.push_back(it);
   }
   return !casters_.empty();
+}
+
+bool GLBackend::InShadowBox(const Bounds& b) const {
+  const Vector3 c = shadowInv_ * (b.center - shadowCentre_);
+  const Vector3 e = TransformBounds({{}, b.extents}, shadowToLight_).extents;
+  if (std::fabs(c.x) - e.x > shadowRadius_ || std::fabs(c.y) - e.y > shadowRadius_) return false;
+  return c.z + e.z >= -shadowBack_ && c.z - e.z <= shadowRadius_;
 }
 
 void GLBackend::ShadowPass(RenderStats& stats) {
