@@ -138,6 +138,17 @@ void GLBackend::BeginFrame() {
     }
   }
   EnsureTargets(width_, height_, QualitySettings::antiAliasing());
+  // Without multisampling and screen effects the composite would only copy the scene: the
+  // cameras then draw straight into the window (a full-screen pass saved every frame). The
+  // effect camera is the one EndScene will pick: the last drawn camera tagged "MainCamera",
+  // else the first drawn; the subsystem draws every camera of the list, in its order.
+  const Camera* effects = nullptr;
+  for (const Camera* c : Camera::allCameras())
+    if (!effects || c->CompareTag("MainCamera")) effects = c;
+  auto on = [](const Component* c) { return c && c->enabled(); };
+  direct_ = window_ && targetSamples_ <= 0 &&
+            !(effects && (on(effects->GetComponent<Bloom>()) || on(effects->GetComponent<SunShafts>()) ||
+                          on(effects->GetComponent<ColorGrading>())));
   drewCamera_ = false;
   effectCamera_ = {};
   shadowValid_ = false;

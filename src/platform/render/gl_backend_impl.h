@@ -114,6 +114,7 @@ class GLBackend final : public RenderBackend {
   bool PlanShadows(const DrawList& list, const Sun& sun, const Camera& cam);
   void ShadowPass(RenderStats& stats);
   static constexpr int kInstanceFloats = 12;  // the three rows of the affine pose
+  // Drawn after the opaque geometry, behind it: only the pixels left uncovered are shaded.
   void DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun& sun);
   // True when the shadow map already holds what PlanShadows chose; otherwise remembers the
   // new choice for the pass about to draw it.
@@ -242,6 +243,7 @@ class GLBackend final : public RenderBackend {
   int appliedTexLimit_ = 0;
 
   // Per frame.
+  bool direct_ = false;  // the cameras draw into the window itself (see BeginFrame)
   bool drewCamera_ = false;
   Handle effectCamera_;
   Sun frameSun_;

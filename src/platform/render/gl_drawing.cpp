@@ -287,6 +287,7 @@ void GLBackend::DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun&
     }
   }
   glUseProgram(sky_.id);
+  program_ = nullptr;
   SetMat4(sky_.invViewProj, viewProj.inverse());
   SetVec3(sky_.camPos, cam.transform()->position());
   SetColor3(sky_.top, top);
@@ -297,13 +298,13 @@ void GLBackend::DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun&
   glUniform1f(sky_.sunSize, sunSize);
   sky_.fog.Set();
   glDisable(GL_CULL_FACE);  // the full-screen triangle winds either way
-  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);   // at the far plane, where the depth buffer was cleared to
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao_);
   boundVao_ = emptyVao_;
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
 }
 
 void GLBackend::FlushDynamic(GLuint texture, bool additive, RenderStats& stats) {
@@ -428,7 +429,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   const int vx = static_cast<int>(std::lround(cam.rect.x * width_)), vy = static_cast<int>(std::lround(cam.rect.y * height_));
   const int vw = std::max(1, static_cast<int>(std::lround(cam.rect.z * width_)));
   const int vh = std::max(1, static_cast<int>(std::lround(cam.rect.w * height_)));
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_.id());
+  glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : sceneFbo_.id());
   glViewport(vx, vy, vw, vh);
   glScissor(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
@@ -441,10 +442,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     }
-    case CameraClearFlags::Skybox:
-      glClear(GL_DEPTH_BUFFER_BIT);
-      DrawSky(cam, viewProj, sun);
-      break;
+    case CameraClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
   }
@@ -468,6 +466,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   glActiveTexture(GL_TEXTURE0);
 
   DrawItems(list.opaque, casterInstances_, false, stats);
+  if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, sun);
 
   DrawDynamic(cam, viewProj, stats);
 

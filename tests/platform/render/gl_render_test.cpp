@@ -109,7 +109,7 @@ TEST_F(GLScene, LitBoxOnAPlaneWithItsShadowInTheScreenshot) {
   world.Step(0.02);
   EXPECT_FALSE(render->screenshotPending());
   EXPECT_EQ(render->lastScreenshot(), file);
-  EXPECT_GT(render->stats().drawCalls, 3);
+  EXPECT_GE(render->stats().drawCalls, 3);  // the sky, the ground and the box at least
   EXPECT_GT(render->stats().shadowCasters, 0);
 
   std::string error;
