@@ -275,7 +275,8 @@ void WalkingSwitch::GetIn() {
 
 void WalkingSwitch::Update() {
   FindCar();
-  if (qm::Input::GetKeyDown(qm::KeyCode::F)) {
+  // Paused (the leave pop-up): the key waits for the game to go on.
+  if (qm::Input::GetKeyDown(qm::KeyCode::F) && qm::Time::timeScale() > 0) {
     if (onFoot_) GetIn();
     else GetOut();
   }
@@ -284,11 +285,15 @@ void WalkingSwitch::Update() {
     // Only the figure's camera draws on foot: one the car's camera button switched on
     // meanwhile is switched off again, and comes back when the driver gets in.
     const qm::GameObject* walker = _walker.get();
-    const std::vector<qm::Camera*> drawing = qm::Camera::allCameras();  // switching off edits the list
-    for (qm::Camera* c : drawing) {
-      if (walker && c->transform()->IsChildOf(walker->transform())) continue;
-      c->SetEnabled(false);
-      carCameras_.emplace_back(c);
+    auto other = [walker](const qm::Camera* c) { return !walker || !c->transform()->IsChildOf(walker->transform()); };
+    const auto& drawing = qm::Camera::allCameras();
+    if (std::any_of(drawing.begin(), drawing.end(), other)) {
+      const std::vector<qm::Camera*> copy = drawing;  // switching one off edits the list
+      for (qm::Camera* c : copy)
+        if (other(c)) {
+          c->SetEnabled(false);
+          carCameras_.emplace_back(c);
+        }
     }
   }
   ShowButtons();
