@@ -933,6 +933,8 @@ def write_modes(blocks, borders, highway, buildings):
             # The 50 city coins; their positions are world positions, so undo the group's offset.
             children.append({"id": "cityCoins", "prefab": "Prefabs/Coins/CityCoins",
                              "transform": {"position": [-CITY_OFFSET[0], -CITY_OFFSET[1], -CITY_OFFSET[2]]}})
+            # Getting out of the car and walking (the figure is placed beside the car at run time).
+            children.append({"id": "walking", "prefab": "Prefabs/Walking/Walking"})
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
                               comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}},
                                      {"type": "SpawnPoint"}]))
