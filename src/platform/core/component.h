@@ -85,13 +85,15 @@ class Component : public Object {
  private:
   friend class World;
   friend class GameObject;
-  GameObject* go_ = nullptr;
+  // Small members first, so they share Object's tail padding: a frame's hook pass walks
+  // every component, and the size decides how many share a cache line.
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   int dispatchIndex_ = -1;     // slot in the World's list of all components
   int hookIndex_[kHookCount] = {-1, -1, -1, -1};  // slots in the World's per-hook lists
+  GameObject* go_ = nullptr;
 };
 
 // A component that hosts timed routines.

@@ -107,16 +107,18 @@ class GameObject final : public Object {
       child->gameObject()->CollectInChildren(out, includeInactive);
   }
 
-  std::string name_;
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
+  // Small members first, in Object's tail padding (the hook pass reads activeInHierarchy_ of
+  // every component's object).
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
+  bool batchQueued_ = false;  // waits in the World's activation batch
+  int layer_ = 0;
+  std::string name_;
+  std::string tag_ = "Untagged";
   Scene* scene_ = nullptr;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   std::size_t worldIndex_ = 0;
-  bool batchQueued_ = false;  // waits in the World's activation batch
 };
 
 // Destroys the object (with its children) or the component at the end of the frame; with a

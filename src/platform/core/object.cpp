@@ -10,7 +10,7 @@ struct Slot {
   Object* ptr = nullptr;
   std::uint32_t generation = 0;
 };
-struct HandleTable {
+struct HandleTable : HandleTableBase {
   std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
   std::vector<std::uint32_t> freeList;
   std::size_t live = 0;
@@ -42,8 +42,9 @@ Object* Find(const HandleTable& t, Handle h) {
 void detail::SetCurrentHandleTable(World* world) { g_table = world ? &world->Local<HandleTable>() : nullptr; }
 
 Object::Object() {
-  world_ = World::CurrentOrNull();
-  HandleTable& t = world_ ? world_->Local<HandleTable>() : ProcessTable();
+  World* world = World::CurrentOrNull();
+  HandleTable& t = world ? world->Local<HandleTable>() : ProcessTable();
+  t.world = world;
   table_ = &t;
   std::uint32_t index;
   if (!t.freeList.empty()) {
@@ -62,7 +63,7 @@ Object::Object() {
 }
 
 Object::~Object() {
-  HandleTable& t = *table_;
+  HandleTable& t = static_cast<HandleTable&>(*table_);
   detail::Slot& s = t.slots[handle_.index];
   s.ptr = nullptr;
   s.generation = 0;

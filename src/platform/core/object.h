@@ -26,7 +26,10 @@ struct Handle {
 
 class World;
 namespace detail {
-struct HandleTable;
+// The part of a World's handle table that objects read inline.
+struct HandleTableBase {
+  World* world = nullptr;  // null for the process-wide table
+};
 // Handles resolve in this World's table from now on (null: only the process-wide one); the
 // World calls it when it becomes current.
 void SetCurrentHandleTable(World* world);
@@ -47,7 +50,7 @@ class Object {
   // True from the Destroy call until the end of the frame, when the object goes away.
   bool destroyPending() const { return destroyPending_; }
   // The World the object was made in (null for objects made with no World).
-  World* world() const { return world_; }
+  World* world() const { return table_->world; }
 
   // The live object of a handle, or null when it has been destroyed (or h is null).
   static Object* Resolve(Handle h);
@@ -57,8 +60,8 @@ class Object {
  private:
   friend class World;
   Handle handle_;
-  World* world_ = nullptr;
-  detail::HandleTable* table_ = nullptr;
+  detail::HandleTableBase* table_ = nullptr;  // where the handle is listed; never null
+  // Last: derived classes start their small members in this tail padding (see Component).
   bool destroyPending_ = false;
 };
 
