@@ -47,17 +47,17 @@ def rect(anchor, pos, size, pivot=None):
     return {"type": "RectTransform", "fields": fields}
 
 
-def text(value, size, align=4, colour=(1, 1, 1, 1)):
+def text(value, size, align="MiddleCenter", colour=(1, 1, 1, 1)):
     return {"type": "Text", "fields": {"text": value, "fontSize": size, "alignment": align,
                                        "color": list(colour), "raycastTarget": False}}
 
 
 def panel_image(colour):
-    return {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1, "color": colour}}
+    return {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": colour}}
 
 
 def canvas(order):
-    return {"type": "Canvas", "fields": {"scaleMode": 1, "referenceResolution": [1280, 720],
+    return {"type": "Canvas", "fields": {"scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
                                          "matchWidthOrHeight": 0.5, "sortingOrder": order}}
 
 
@@ -146,7 +146,7 @@ def coins():
                                                    "shape": {"radius": 0.45, "height": 0.08, "segments": 24}}},
                  {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}]}}]},
             {"id": "glow", "name": "Glow",
-             "components": [{"type": "Light", "fields": {"type": 2, "color": [1, 0.8, 0.3], "intensity": 0.6,
+             "components": [{"type": "Light", "fields": {"type": "Point", "color": [1, 0.8, 0.3], "intensity": 0.6,
                                                          "range": 2.5}}]}]}]})
     write("anim/CoinAnimation.clip.json", {
         "name": "CoinAnimation", "length": 0.4, "wrapMode": "Once",
@@ -238,12 +238,12 @@ def statistics():
     for i, (key, label) in enumerate(rows):
         y = 120 - i * 56
         children.append({"id": key + "Label", "name": label.replace(" ", ""),
-                         "components": [rect([0.5, 0.5], [-120, y], [300, 44]), text(label, 24, 3)]})
+                         "components": [rect([0.5, 0.5], [-120, y], [300, 44]), text(label, 24, "MiddleLeft")]})
         children.append({"id": key, "name": key,
-                         "components": [rect([0.5, 0.5], [170, y], [200, 44]), text("0", 26, 5, (1, 0.85, 0.3, 1))]})
+                         "components": [rect([0.5, 0.5], [170, y], [200, 44]), text("0", 26, "MiddleRight", (1, 0.85, 0.3, 1))]})
     children += [
         {"id": "xpLabel", "name": "ExperienceLabel",
-         "components": [rect([0.5, 0.5], [-120, -170], [300, 44]), text("Experience", 24, 3)]},
+         "components": [rect([0.5, 0.5], [-120, -170], [300, 44]), text("Experience", 24, "MiddleLeft")]},
         {"id": "levelXP", "name": "LevelXP",
          "components": [rect([0.5, 0.5], [60, -170], [220, 20]),
                         {"type": "Image", "fields": {"color": [1, 1, 1, 0.12]}},
@@ -254,7 +254,7 @@ def statistics():
                                                                            "sizeDelta": [0, 0]}},
                                       {"type": "Image", "fields": {"color": [0.3, 0.75, 1, 1]}}]}]},
         {"id": "levelXpTXT", "name": "LevelXpText",
-         "components": [rect([0.5, 0.5], [230, -170], [100, 44]), text("0", 24, 5)]},
+         "components": [rect([0.5, 0.5], [230, -170], [100, 44]), text("0", 24, "MiddleRight")]},
         {"id": "close", "name": "CloseButton",
          "components": [rect([0.5, 0.5], [0, -225], [200, 48]), panel_image([0.85, 0.25, 0.25, 1]),
                         {"type": "Button", "fields": {"onClick": [{"target": "panel", "component": "GameObject",
