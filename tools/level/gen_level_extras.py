@@ -113,7 +113,7 @@ def sparkle():
         curves.append({"path": name, "component": "Transform", "property": "localScale",
                        "keys": [[0, [0.2, 0.2, 0.2]], [0.15, [0.34, 0.34, 0.34]], [length, [0, 0, 0]]]})
     children.append({"id": "flash", "name": "Flash",
-                     "components": [{"type": "Light", "fields": {"type": 2, "color": [1, 0.85, 0.35], "intensity": 2.5,
+                     "components": [{"type": "Light", "fields": {"type": "Point", "color": [1, 0.85, 0.35], "intensity": 2.5,
                                                                  "range": 4}}]})
     curves.append({"path": "Flash", "component": "Light", "property": "intensity", "keys": [[0, 2.5], [length, 0]]})
     write("anim/CoinSparkle.clip.json", {"name": "CoinSparkle", "length": length, "wrapMode": "Once", "curves": curves})
