@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "level/autopilot.h"
+#include "level/trailer_connection.h"
 #include "platform/audio/audio.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/world.h"
@@ -19,6 +21,7 @@
 #include "platform/scene/resources.h"
 #include "platform/store/store.h"
 #include "vehicle/driving_input.h"
+#include "vehicle/trailer.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace Quillmoor::Game {
@@ -164,6 +167,32 @@ TEST_F(AutopilotDrive, DrivesThroughTheInputComponentAndHandsBackWhenOff) {
   EXPECT_EQ(input->controllType, InputSystem::InputType::Keyboard) << "the player's layout is restored";
   EXPECT_EQ(input->motorInput, 0.0f);
   EXPECT_FALSE(driver->parked());
+}
+
+// Backing onto a trailer ends where the car couples, well before the segment's last point
+// (which lies inside the trailer): then the car tows it along the next segment.
+TEST_F(AutopilotDrive, BackingOntoATrailerEndsAtTheCoupling) {
+  VehicleController2017* car = SpawnCar("Prefabs/Cars/Hatchback", {0, 0.05f, 0}, 0);
+  ASSERT_NE(car, nullptr);
+  // The trailer's body starts 4.5 m behind the car's centre; its coupling is about 1 m back.
+  Trailer* trailer = qm::Instantiate(qm::Resources::Load("Prefabs/Trailer/Trailer"), {0, 0.05f, -5.8f}, {})
+                         ->GetComponent<Trailer>();
+  ASSERT_NE(trailer, nullptr);
+  GameObject::Create("HitchMount")->AddComponent<HitchMount>()->_hitch = qm::Resources::Load("Prefabs/Trailer/Hitch");
+  Autopilot* driver = AddDriver({{true, {{0, 0, 0}, {0, 0, -6}}, 1.2f, true}, {false, {{0, 0, -1}, {0, 0, 12}}, 3}});
+  for (int i = 0; i < 30; ++i) world.Step(kStep);  // settle; the car gets its hitch
+  Autopilot::SetEnabled(true);
+  float furthestBack = 0;
+  for (double t = 0; t < 40 && !driver->parked(); t += kStep) {
+    world.Step(kStep);
+    furthestBack = std::min(furthestBack, car->transform()->position().z);
+  }
+  EXPECT_TRUE(driver->parked()) << "still on segment " << driver->segmentIndex();
+  EXPECT_TRUE(trailer->isActive);
+  EXPECT_GT(furthestBack, -2.0f) << "backed on past the coupling, pushing the trailer";
+  EXPECT_NEAR(car->transform()->position().z, 12.0f, 0.35f);
+  const Vector3 back = car->transform()->InverseTransformPoint(trailer->transform()->position());
+  EXPECT_LT(back.z, -3.5f) << "towed behind the car";
 }
 
 }  // namespace

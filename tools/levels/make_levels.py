@@ -703,8 +703,7 @@ def write_level(index, spec, plot):
                     comment="The car's spawn pose (LevelsSetup takes the level's first child).")]
     children.append(obj("route", "AutopilotRoute", comment="The built-in driver's way into the bay.",
                         components=[{"type": "AutopilotRoute", "fields": {"segments": [
-                            {"reverse": s["reverse"], "points": s["points"], "speed": s["speed"]}
-                            for s in spec["route"]]}}]))
+                            dict(s) for s in spec["route"]]}}]))
     m, sec = spec["countdown"] or (0, 0)
     children.append(place("referee", KIT["referee"], overrides={
         "referee": {"components": {"ParkingManager": {"fields": {
