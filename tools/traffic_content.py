@@ -466,8 +466,8 @@ def demo_scene(name, night, grid=GRID, budget=40, monitor=True):
     ground = span + 2 * PITCH
     objects = [
         {"id": "sun", "name": "Sun", "transform": {"rotation": [50, -30, 0]},
-         "components": [{"type": "Light", "fields": {"type": 1, "intensity": 1.0, "color": [1, 0.96, 0.9],
-                                                     "shadows": 2}}]},
+         "components": [{"type": "Light", "fields": {"type": "Directional", "intensity": 1.0, "color": [1, 0.96, 0.9],
+                                                     "shadows": "Soft"}}]},
         {"id": "camera", "name": "JunctionCamera", "tag": "MainCamera",
          "transform": {"position": [x0 + PITCH + 15, 6.5, x0 + PITCH - 15], "rotation": [15, -45, 0]},
          "components": [{"type": "Camera", "fields": {"fieldOfView": 55, "farClipPlane": 800}}]},

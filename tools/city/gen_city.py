@@ -899,7 +899,7 @@ def online_label(ids):
     """The simulated count of players online, top left (the player-count range is scene data)."""
     text_id = ids("onlineText")
     return {"id": ids("onlineCanvas"), "name": "OnlineCanvas",
-            "components": [{"type": "Canvas", "fields": {"scaleMode": 1, "referenceResolution": [1280, 720],
+            "components": [{"type": "Canvas", "fields": {"scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
                                                           "matchWidthOrHeight": 0.5}},
                            {"type": "RectTransform"}],
             "children": [{"id": ids("onlinePanel"), "name": "OnlinePanel",
@@ -907,7 +907,7 @@ def online_label(ids):
                               {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1],
                                                                    "anchoredPosition": [190, -60],
                                                                    "sizeDelta": [340, 64]}},
-                              {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1,
+                              {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
                                                            "color": [0.10, 0.45, 0.25, 0.85]}},
                               {"type": "OnlineRandomizer", "fields": {
                                   "_minimumOnline": 1200, "_maximumOnline": 4800,
@@ -915,7 +915,7 @@ def online_label(ids):
                           "children": [{"id": text_id, "name": "OnlinePlayers", "components": [
                               {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
                                                                    "sizeDelta": [0, 0]}},
-                              {"type": "Text", "fields": {"text": "ONLINE", "fontSize": 30, "alignment": 4,
+                              {"type": "Text", "fields": {"text": "ONLINE", "fontSize": 30, "alignment": "MiddleCenter",
                                                           "color": [1, 1, 1, 1], "raycastTarget": False}}]}]}]}
 
 
@@ -937,6 +937,8 @@ def write_modes(blocks, borders, highway, buildings):
             # The 50 city coins; their positions are world positions, so undo the group's offset.
             children.append({"id": "cityCoins", "prefab": "Prefabs/Coins/CityCoins",
                              "transform": {"position": [-CITY_OFFSET[0], -CITY_OFFSET[1], -CITY_OFFSET[2]]}})
+            # Getting out of the car and walking (the figure is placed beside the car at run time).
+            children.append({"id": "walking", "prefab": "Prefabs/Walking/Walking"})
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
                               comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}},
                                      {"type": "SpawnPoint"}]))
