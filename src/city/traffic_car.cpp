@@ -34,6 +34,7 @@ constexpr float kOtherHalfLength = 2.2f;  // a car's origin to its bumper, rough
 constexpr float kLookRange = 45.0f;       // m of path checked for road users and stops
 constexpr float kWheelbase = 2.5f;
 constexpr float kStopMargin = 1.5f;       // m left between the bumper and a stop volume
+constexpr float kLongWait = 6.0f;         // s before a crossing after which others let a car go
 }  // namespace
 
 // ---- Path ------------------------------------------------------------------------------------
@@ -171,9 +172,11 @@ void TrafficCar::ExtendPath(float untilS) {
       }
       cr.s1 = path_.back().s;
       crossings_.push_back(cr);
-    } else {
+    } else if (Vector3::Dot(Flat(b - a), ad) > 0.0f) {
       AppendPoint(b, cruiseSpeed);
     }
+    // (A start a little behind the lane end, where a piece's lane is turned with its first
+    // bend, is left out: the path never runs backwards.)
     EnterLane(to, 0);
   }
 }
@@ -205,7 +208,8 @@ void TrafficCar::Advance(Vector3 pos) {
     const Vector3 seg = Flat(b.p - a.p);
     const float len2 = std::max(seg.sqrMagnitude(), 1e-6f);
     const float t = Vector3::Dot(Flat(pos - a.p), seg) / len2;
-    if (t > 1.0f && cursor_ + 1 < path_.size()) {
+    // Past the segment's end, or on a stub too short to measure progress on: the next one.
+    if ((t > 1.0f || len2 < 0.25f) && cursor_ + 1 < path_.size()) {
       ++cursor_;
       continue;
     }
@@ -333,8 +337,12 @@ float TrafficCar::PlanSpeed() {
     break;  // the first red stop ahead decides
   }
   // The next junction crossing: reserve it when it is time to decide (just beyond braking
-  // distance), unless it meets a crossing another car has reserved; then wait before it.
+  // distance), unless it meets a crossing another car has reserved, or one that another car has
+  // waited for a long time, longer than this one (so a busy crossing cannot starve a car waiting
+  // to cross it; the longest wait of a knot always goes first); then wait before it.
   TrafficSystem* ts = tSystem.get();
+  bool pending = false;
+  const float now = qm::Time::time();
   for (Crossing& c : crossings_) {
     if (c.entered || c.s1 + halfLength < s_) continue;
     const float entry = c.s0 - front;
@@ -343,15 +351,28 @@ float TrafficCar::PlanSpeed() {
     if (ts) {
       ts->Near(c.pts[c.n / 2], 35.0f, near_);
       for (const TrafficAgent* a : near_) {
-        if (!a->car || a->car == this) continue;
-        for (const Crossing& o : a->car->crossings_)
-          if (o.entered && o.s1 + a->car->halfLength > a->car->s_ && Conflicts(c, o)) blocker = a->car;
+        TrafficCar* o = a->car;
+        if (!o || o == this) continue;
+        for (const Crossing& oc : o->crossings_)
+          if (oc.entered && oc.s1 + o->halfLength > o->s_ && Conflicts(c, oc)) blocker = o;
+        if (!blocker && o->pending_ && o->waitingSince_ >= 0.0f && now - o->waitingSince_ > kLongWait &&
+            (waitingSince_ < 0.0f || o->waitingSince_ < waitingSince_ ||
+             (o->waitingSince_ == waitingSince_ && o->id_ < id_)) &&
+            Conflicts(c, o->pendingCrossing_))
+          blocker = o;
         if (blocker) break;
       }
     }
     if (!blocker) {
       c.entered = true;
     } else {
+      // Waiting its turn counts only for the first car before the crossing, with no red light
+      // holding it (a car waiting for green must not stop the traffic that has it).
+      if (hold_ != 1 && entry < 8.0f) {
+        pending = true;
+        pendingCrossing_ = c;
+        if (waitingSince_ < 0.0f) waitingSince_ = now;
+      }
       const float allowed = entry <= 1.0f ? 0.0f : std::sqrt(2.0f * comfortDecel * (entry - 1.0f));
       limitS_ = std::min(limitS_, c.s0 - 0.5f);
       if (allowed < target) {
@@ -388,6 +409,10 @@ float TrafficCar::PlanSpeed() {
       }
     }
   }
+  // Behind another car it is not the one waiting at the crossing.
+  if (hold_ == 2) pending = false;
+  pending_ = pending;
+  if (!pending) waitingSince_ = -1.0f;
   return target;
 }
 

@@ -182,6 +182,10 @@ class TrafficCar final : public qm::Behaviour {
   float s_ = 0;             // the car's progress along the path
   std::vector<PathStop> stops_;
   std::vector<Crossing> crossings_;
+  // The crossing this car waits to enter (another's reserved one meets it), and since when.
+  bool pending_ = false;
+  Crossing pendingCrossing_;
+  float waitingSince_ = -1.0f;
   LaneRef lane_;            // lane being read ahead
   int laneNode_ = 0;        // last node of it appended
   bool deadEnd_ = false;

@@ -105,7 +105,7 @@ void TrafficMonitor::LateUpdate() {
       if (st.stillFor > 30.0f && !st.countedStuck) {
         st.countedStuck = true;
         ++report_.stuckOver30s;
-        char where[160];
+        char where[400];
         std::snprintf(where, sizeof where, "traffic: car %u still for 30 s at (%.1f, %.1f), held by %d%s", car->id(), pos.x,
                       pos.z, car->holdReason(), car->physics() ? ", physics" : "");
         std::string chain = where;
@@ -115,7 +115,21 @@ void TrafficMonitor::LateUpdate() {
           chain += where;
           if (chain.size() > 600) break;
         }
-        std::snprintf(where, sizeof where, " target %.1f", car->targetSpeed());
+        // What stands in front of it, and on which piece's lane it is.
+        std::string ahead = " ahead:";
+        for (float yaw : {-40.0f, 0.0f, 40.0f}) {
+          const Vector3 dir = qm::Quaternion::Euler(0, yaw, 0) * car->forwardFlat();
+          for (const qm::RaycastHit& h : qm::Physics::RaycastAll(pos + Vector3{0, 0.6f, 0}, dir, 6.0f))
+            if (h.transform && !h.transform->IsChildOf(car->transform())) {
+              ahead += " " + h.transform->gameObject()->name();
+              break;
+            }
+        }
+        const GridwellWaypointsContainer* way = car->atualWayScript.get();
+        const qm::Transform* piece = way ? way->transform()->parent() : nullptr;
+        std::snprintf(where, sizeof where, "; target %.1f m/s, lane of %s", car->targetSpeed(),
+                      piece ? piece->gameObject()->name().c_str() : "-");
+        chain += ahead;
         qm::Log::Warning(chain + where);
       }
     } else {

@@ -41,7 +41,14 @@ TEST_F(TrafficScene, ThreeMinutesOfFreeDrivingKeepEveryRule) {
 }
 
 // The generated city of free driving (the mode group with its generator and traffic system),
-// driven by a self-driving player from the mode's own start.
+// driven by a self-driving player from the mode's own start. The sanitizer build (unoptimised,
+// about sixty times slower) watches one minute.
+#ifdef QM_CITY_SHORT_RUNS
+constexpr double kCitySeconds = 60;
+#else
+constexpr double kCitySeconds = 120;
+#endif
+
 TEST_F(TrafficScene, TwoMinutesInTheGeneratedCityKeepEveryRule) {
   qm::GameObject* spawn = qm::GameObject::Create("DefaultSpawn");
   qm::GameObject* mode = qm::Resources::Load("Prefabs/Modes/FreeDrive");
@@ -58,7 +65,7 @@ TEST_F(TrafficScene, TwoMinutesInTheGeneratedCityKeepEveryRule) {
   EXPECT_EQ(ts->player.get(), player->transform());
   float driven = 0;
   qm::Vector3 last = player->transform()->position();
-  Run(120, [&] {
+  Run(kCitySeconds, [&] {
     driven += (player->transform()->position() - last).magnitude();
     last = player->transform()->position();
   });
@@ -73,7 +80,7 @@ TEST_F(TrafficScene, TwoMinutesInTheGeneratedCityKeepEveryRule) {
   EXPECT_EQ(r.overlaps, 0);
   EXPECT_EQ(r.stuckOver30s, 0);
   // The player drove on through the city (a third of the time at lights).
-  EXPECT_GT(driven, 400.0f);
+  EXPECT_GT(driven, 3.3f * kCitySeconds);
 }
 
 TEST_F(TrafficScene, AtNightTrafficCarsDriveWithTheirLampsLit) {

@@ -509,10 +509,14 @@ class BlockBuilder:
                 marks.append(box_obj(ids, "CentreLine", (x, 0.02, (a + b) / 2), (0.25, 0.02, b - a - 2), "LineYellow"))
                 marks += self.stop_marks(x, a, b, along_z=True)
         for z in zs:
+            # The border's exit road meets the middle of a block's outer street (x = 0): there the
+            # lanes break as at a T junction, so traffic turns into and out of the exit road.
+            cuts = sorted(set(xs) | ({0.0} if z in (zs[0], zs[-1]) else set()))
+            for i in range(len(cuts) - 1):
+                lanes.append(lane_container(ids, "Lanes", segment_points((cuts[i] + JUNCTION_BOX, z),
+                                                                         (cuts[i + 1] - JUNCTION_BOX, z))))
             for i in range(len(xs) - 1):
                 a, b = xs[i] + half, xs[i + 1] - half
-                lanes.append(lane_container(ids, "Lanes", segment_points((xs[i] + JUNCTION_BOX, z),
-                                                                         (xs[i + 1] - JUNCTION_BOX, z))))
                 marks.append(box_obj(ids, "CentreLine", ((a + b) / 2, 0.02, z), (b - a - 2, 0.02, 0.25), "LineYellow"))
                 marks += self.stop_marks(z, a, b, along_z=False)
         self.objects.append(empty(ids, "Roads", children=lanes))
