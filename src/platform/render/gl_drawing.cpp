@@ -417,12 +417,13 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   boundMaterial_ = nullptr;
 
   const bool shadows = PlanShadows(list, sun, cam);
-  // The map still holds exactly this box and these casters (nothing moved since it was drawn,
-  // and no other camera drew its own since): drawing it again would give the same texels.
-  const bool redrawShadows = shadows && !ShadowMapHolds();
+  // The map may still hold exactly this box and these casters (nothing moved since it was
+  // drawn, and no other camera drew its own since), or need mending only where casters moved.
+  const ShadowUpdate update = shadows ? DiffShadowCasters() : ShadowUpdate::None;
+  const bool redrawShadows = update != ShadowUpdate::None;
   FillInstances(list, redrawShadows);
   shadowValid_ = false;
-  if (redrawShadows) ShadowPass(stats);
+  if (redrawShadows) ShadowPass(update == ShadowUpdate::Partial, stats);
   else if (shadows) shadowValid_ = true;
 
   // The camera's part of the frame.
