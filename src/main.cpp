@@ -12,6 +12,7 @@
 #include "platform/input/sdl_input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_subsystem.h"
+#include "platform/render/settings.h"
 #include "platform/render/window.h"
 #include "platform/runtime/application.h"
 #include "platform/runtime/options.h"
@@ -140,6 +141,17 @@ int main(int argc, char** argv) {
   hooks.axis = [](const std::string& name, std::optional<float> value, std::string&) {
     if (value) qm::Input::SetAxisOverride(name, *value);
     else qm::Input::ClearAxisOverride(name);
+    return true;
+  };
+  hooks.mouseMove = [&](qm::Vector2 delta, std::string&) {
+    scripted.MoveMouse(delta);
+    return true;
+  };
+  hooks.touch = [&](const std::string& phase, int finger, qm::Vector2 at, std::string&) {
+    const qm::Vector2 p{at.x * static_cast<float>(qm::Screen::width()), at.y * static_cast<float>(qm::Screen::height())};
+    if (phase == "begin") scripted.TouchBegin(finger, p);
+    else if (phase == "move") scripted.TouchMove(finger, p);
+    else scripted.TouchEnd(finger, p);
     return true;
   };
   hooks.click = [](const std::string& name, std::string& err) {

@@ -66,6 +66,8 @@ inline constexpr ItemKey Num{"Num"};              // int 1: city coin collected
 
 // --- garage -------------------------------------------------------------------------------
 inline constexpr IntKey kCarIndex{"CarIndex", 0};        // selected car in the car list
+// Chosen driver figure: index in the garage's figure list (Prefabs/Drivers, by file name).
+inline constexpr IntKey kCharacterIndex{"CharacterIndex", 0};
 inline constexpr ItemKey BoughtCar{"BoughtCar"};         // int 1: car owned
 inline constexpr IntKey kCountLaunch{"countlounch", 0};  // non-zero hides the rate prompt
 // Default colours per car, hue/saturation/value each 0..1 (body, window, neon underglow).

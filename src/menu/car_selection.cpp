@@ -244,6 +244,7 @@ void CharacterSelection::Start() {
     figure->SetActive(false);
     _characters.push_back(figure);
   }
+  _currentIndex = Keys::Get(Keys::kCharacterIndex);  // the last choice (out of range wraps)
   ShowCharacter(_currentIndex);
 }
 
@@ -257,6 +258,7 @@ void CharacterSelection::ShowCharacter(int index) {
   else if (index < 0) _currentIndex = last;
   for (auto& c : _characters)
     if (qm::GameObject* g = c.get()) g->SetActive(false);
+  if (_currentIndex != Keys::Get(Keys::kCharacterIndex)) Keys::Set(Keys::kCharacterIndex, _currentIndex);
   if (qm::GameObject* g = _characters[static_cast<std::size_t>(_currentIndex)].get()) {
     g->SetActive(true);
     if (qm::Text* t = _nameText.get()) {

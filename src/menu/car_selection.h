@@ -184,7 +184,8 @@ class LockedCarOffer final : public qm::Behaviour {
   qm::Ref<qm::GameObject> _specialVideoButton;
 };
 
-// The driver figures beside the car; the choice is not stored and starts on the first figure.
+// The driver figures beside the car; the choice is stored (the walking figure of free driving
+// wears it) and shown again on the next visit.
 class CharacterSelection final : public qm::Behaviour {
   QM_COMPONENT(CharacterSelection)
 

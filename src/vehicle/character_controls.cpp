@@ -25,6 +25,9 @@ float Normalised(float degrees) {
   return d < 0 ? d + 360.0f : d;
 }
 
+// Degrees into [-180, 180).
+float Signed(float degrees) { return Normalised(degrees + 180.0f) - 180.0f; }
+
 qm::Transform* ChildNamed(const qm::Transform* root, std::string_view name) {
   return root ? root->Find(name) : nullptr;
 }
@@ -40,11 +43,21 @@ void CharacterControl::Start() {
 }
 
 void CharacterControl::Update() {
-  const float mx = qm::Input::GetAxisRaw("Mouse X");
-  const float my = qm::Input::GetAxisRaw("Mouse Y");
-  _pitch -= my;
-  if (qm::Transform* cam = _cameraTransform.get())
-    cam->SetLocalEulerAngles({qm::Mathf::Clamp(_pitch, -kPitchLimit, kPitchLimit), 0, 0});
+  // A freed cursor (Escape on foot) is pointing at buttons, not looking round.
+  const bool looking = qm::Input::cursorLocked();
+  const float mx = looking ? qm::Input::GetAxisRaw("Mouse X") : 0.0f;
+  const float my = looking ? qm::Input::GetAxisRaw("Mouse Y") : 0.0f;
+  // The view is written only when the mouse moves, so the touch look stick can set it too; when
+  // it did, the mouse carries on from the view as it is.
+  if (my != 0) {
+    qm::Transform* cam = _cameraTransform.get();
+    if (cam) {
+      const float shown = Signed(cam->localEulerAngles().x);
+      if (std::fabs(shown - qm::Mathf::Clamp(_pitch, -kPitchLimit, kPitchLimit)) > 0.05f) _pitch = shown;
+    }
+    _pitch -= my;
+    if (cam) cam->SetLocalEulerAngles({qm::Mathf::Clamp(_pitch, -kPitchLimit, kPitchLimit), 0, 0});
+  }
   transform()->Rotate(qm::Vector3::up(), mx, qm::Space::World);
 
   const qm::Vector3 m = ClampLength(transform()->right() * qm::Input::GetAxis("Horizontal") +
@@ -144,9 +157,13 @@ void MobileControl::OnPointerUp(const qm::PointerEventData& e) {
 void MobileControl::Update() {
   qm::GameObject* p = player.get();
   if (!p) return;
-  if (qm::Transform* cam = _lookCamera.get())
-    cam->SetLocalEulerAngles({_lookStart.x + _lookVector.z * kLookPitchRange, 0, 0});
-  p->transform()->SetEulerAngles({0, _lookStart.y + _lookVector.x * kLookYawRange, 0});
+  // Only a held look stick sets the view: released, the view stays as it was left (also when
+  // the mouse has turned it since).
+  if (_lookActive) {
+    if (qm::Transform* cam = _lookCamera.get())
+      cam->SetLocalEulerAngles({_lookStart.x + _lookVector.z * kLookPitchRange, 0, 0});
+    p->transform()->SetEulerAngles({0, _lookStart.y + _lookVector.x * kLookYawRange, 0});
+  }
 
   const qm::Transform* t = p->transform();
   const qm::Vector3 m = ClampLength(t->forward() * _moveVector.z + t->right() * _moveVector.x);

@@ -146,6 +146,48 @@ TEST_F(WalkingTest, TouchLookSetsAnOffsetAndReleasingKeepsTheView) {
   EXPECT_EQ(mobile->_moveVector.magnitude(), 0.0f);
 }
 
+TEST_F(WalkingTest, MouseAndTouchLookTakeTurnsWithoutUndoingEachOther) {
+  qm::Screen::SetCurrentSize(1280, 720);
+  qm::GameObject* figure = Figure();
+  auto* control = figure->AddComponent<CharacterControl>();
+  qm::GameObject* ui = qm::GameObject::Create("MobileControls");
+  ui->SetActive(false);
+  auto* mobile = ui->AddComponent<MobileControl>();
+  mobile->player = figure;
+  ui->SetActive(true);
+  Frames(1);
+
+  input.MoveMouse({300, 200});  // 30 degrees right, 20 up
+  Frames(1);
+  EXPECT_NEAR(figure->transform()->eulerAngles().y, 30.0f, 1e-2f);
+  // The look finger starts from the view the mouse left: full right is 180 more.
+  qm::PointerEventData right;
+  right.position = {1000, 300};
+  mobile->OnPointerDown(right);
+  mobile->_lookVector = {1, 0, 0};
+  Frames(1);
+  EXPECT_NEAR(figure->transform()->eulerAngles().y, 210.0f, 1e-2f);
+  EXPECT_NEAR(CameraPitch(figure), -20.0f, 1e-2f);
+  mobile->_lookVector = {0, 0, -0.5f};  // half down: 30 degrees below the start
+  Frames(1);
+  EXPECT_NEAR(CameraPitch(figure), 10.0f, 1e-2f);
+  mobile->OnPointerUp(right);
+  // Released, the mouse turns on from there; a still mouse leaves the view alone.
+  Frames(3);
+  EXPECT_NEAR(CameraPitch(figure), 10.0f, 1e-2f);
+  input.MoveMouse({100, 100});
+  Frames(1);
+  EXPECT_NEAR(figure->transform()->eulerAngles().y, 40.0f, 1e-2f);
+  EXPECT_NEAR(CameraPitch(figure), 0.0f, 1e-2f);
+  EXPECT_NEAR(control->_pitch, 0.0f, 1e-2f);
+
+  // A freed cursor points at buttons: the mouse does not look.
+  qm::Input::SetCursorLocked(false);
+  input.MoveMouse({500, 500});
+  Frames(1);
+  EXPECT_NEAR(figure->transform()->eulerAngles().y, 40.0f, 1e-2f);
+}
+
 TEST_F(WalkingTest, MovementStickJumpsUnderTheFingerAndReadsItsDeflection) {
   qm::Screen::SetCurrentSize(1280, 720);
   qm::GameObject* figure = Figure();

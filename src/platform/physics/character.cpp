@@ -91,6 +91,23 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
       }
     }
   }
+  // Convex sweeps can miss a surface of very large triangles (a flat ground of two triangles a
+  // few kilometres across) and let the capsule sink into it a little more each frame, until it
+  // falls through; rays are exact. A walkable surface that a ray down the capsule's axis finds
+  // between the feet at the start (plus a step) and the feet now holds the capsule up on it.
+  {
+    const float halfHeight = std::max(rad, 0.5f * height);
+    const float feetBefore = start.y + center.y - halfHeight;
+    const float feetNow = pos.y() - halfHeight;
+    const float top = std::max(feetBefore, feetNow) + step + skin;
+    const auto hits = im.RayCast(btVector3(pos.x(), top, pos.z()), btVector3(pos.x(), feetNow - skin, pos.z()),
+                                 -1, false, false, self);
+    if (!hits.empty() && hits.front().normal.y() >= walkable && hits.front().point.y() > feetNow + 1e-3f) {
+      pos.setY(hits.front().point.y() + skin + halfHeight);
+      grounded = true;
+      flags = flags | CollisionFlags::Below;
+    }
+  }
   // Touching the ground without moving down still counts as standing on it.
   if (!grounded) {
     float f = sweep(btVector3(0, -2 * skin, 0), n);

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
+#include "platform/core/transform.h"
 #include "platform/runtime/message_text.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
@@ -24,6 +26,7 @@ constexpr Shape kCommands[] = {
     {"expect-active", 1, 1}, {"expect-interactable", 2, 2}, {"ads", 1, 1}, {"quit", 0, 0},
     {"autopilot", 1, 1},     {"set-store", 3, 3},
     {"expect-inactive", 1, 1}, {"expect-text", 2, 64},
+    {"mouse-move", 2, 2},      {"touch", 4, 4},         {"expect-distance", 4, 4},
 };
 
 bool Seconds(const std::string& text, double& out) {
@@ -186,6 +189,34 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     }
     if (!hooks_.axis) return missing("axis input"), true;
     if (!hooks_.axis(arg(1), v, error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "mouse-move" || cmd == "touch" || cmd == "expect-distance") {
+    // Numbers from the argument at `first` on.
+    float n[4] = {};
+    const std::size_t first = cmd == "touch" ? 2 : cmd == "mouse-move" ? 1 : 3;
+    for (std::size_t i = first; i < c.words.size(); ++i)
+      if (!Strings::ParseFloat(arg(i), n[i - first])) return Fail(c, "expected a number, found '" + arg(i) + "'"), true;
+    if (cmd == "mouse-move") {
+      if (!hooks_.mouseMove) return missing("mouse input"), true;
+      if (!hooks_.mouseMove({n[0], n[1]}, error)) Fail(c, error);
+    } else if (cmd == "touch") {
+      if (arg(1) != "begin" && arg(1) != "move" && arg(1) != "end")
+        return Fail(c, "expected begin, move or end, found '" + arg(1) + "'"), true;
+      const float id = n[0];
+      if (id < 0 || id > 9 || id != static_cast<float>(static_cast<int>(id)))
+        return Fail(c, "expected a finger 0..9, found '" + arg(2) + "'"), true;
+      if (!hooks_.touch) return missing("touch input"), true;
+      if (!hooks_.touch(arg(1), static_cast<int>(id), {n[1], n[2]}, error)) Fail(c, error);
+    } else {
+      const GameObject* a = GameObject::Find(arg(1));
+      const GameObject* b = GameObject::Find(arg(2));
+      if (!a || !b) return Fail(c, "expected active objects '" + arg(1) + "' and '" + arg(2) + "', found " +
+                                       (a ? "no '" + arg(2) + "'" : "no '" + arg(1) + "'")), true;
+      const float d = Vector3::Distance(a->transform()->position(), b->transform()->position());
+      if (d < n[0] || d > n[1])
+        Fail(c, "expected " + arg(3) + " to " + arg(4) + " m, found " + Strings::FromFloat(d) + " m");
+    }
     return true;
   }
   if (cmd == "screenshot") {

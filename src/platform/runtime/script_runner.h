@@ -9,6 +9,11 @@
 //   key NAME down|up           a key (KeyCode names: Space, C, LeftShift, UpArrow, ...)
 //   axis NAME VALUE            holds a named axis at VALUE ("Horizontal" 1); "axis NAME -"
 //                              releases it
+//   mouse-move DX DY           the mouse moves by DX, DY pixels this frame (+y up; a locked
+//                              cursor reports the movement without moving)
+//   touch begin|move|end ID X Y   finger ID at X, Y in fractions of the screen (0..1 from the
+//                              bottom left)
+//   expect-distance A B MIN MAX   the active objects A and B are MIN to MAX metres apart
 //   wait-scene NAME [TIMEOUT]  until NAME is the active scene (default timeout 30 s)
 //   wait-active NAME [TIMEOUT] until an active object NAME exists
 //   screenshot FILE            a PNG of this frame (windowed runs; headless: a warning); the
@@ -37,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/math.h"
 #include "platform/core/world.h"
 
 namespace qm {
@@ -55,6 +61,9 @@ struct ScriptHooks {
   std::function<bool(bool on, std::string& error)> autopilot;
   // The text of the named object's label; nullopt with `error` when it has none.
   std::function<std::optional<std::string>(const std::string& name, std::string& error)> text;
+  std::function<bool(Vector2 delta, std::string& error)> mouseMove;
+  // phase is "begin", "move" or "end"; `at` in fractions of the screen.
+  std::function<bool(const std::string& phase, int finger, Vector2 at, std::string& error)> touch;
 };
 
 struct ScriptCommand {

@@ -193,5 +193,28 @@ TEST_F(PhysicsTest, CharacterControllerWalksClimbsStepsAndStopsAtWalls) {
   EXPECT_NEAR(player->transform()->position().y, 1.2f, 0.05f);
 }
 
+// A city ground is a few triangles kilometres across, on which convex sweeps lose precision:
+// long strides (a slow frame's walk) must not sink the capsule into it.
+TEST_F(PhysicsTest, CharacterControllerStaysOnAGroundOfHugeTriangles) {
+  GameObject* ground = GameObject::Create("CityGround");
+  ground->AddComponent<MeshCollider>()->SetTriangles(
+      {{-3000, -0.06f, -3500}, {-3000, -0.06f, 2500}, {3000, -0.06f, 2500}, {3000, -0.06f, -3500}}, {0, 1, 2, 0, 2, 3});
+  GameObject* player = GameObject::Create("Walker");
+  player->transform()->SetPosition({-630, 0.2f, 1.6f});
+  auto* cc = player->AddComponent<CharacterController>();
+  cc->radius = 0.35f;
+  cc->height = 1.8f;
+  cc->center = {0, 0.9f, 0};
+  Steps(1);
+  float lowest = 1;
+  for (int i = 0; i < 60; ++i) {  // strides of 0.6 m with a frame's fall, as at 7 frames a second
+    cc->Move({0.6f, -0.22f, 0});
+    lowest = std::min(lowest, player->transform()->position().y);
+  }
+  EXPECT_GT(lowest, -0.06f - 0.01f) << "sank into the ground";
+  EXPECT_NEAR(player->transform()->position().y, -0.06f + cc->skinWidth, 0.01f);
+  EXPECT_TRUE(cc->isGrounded());
+}
+
 }  // namespace
 }  // namespace qm::testing

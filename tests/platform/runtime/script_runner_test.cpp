@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/core/transform.h"
 #include "platform/runtime/message_text.h"
 #include "platform/runtime/script_runner.h"
 #include "platform/store/store.h"
@@ -77,6 +79,11 @@ TEST(ScriptRunnerTest, FailuresReportLineExpectedAndFound) {
       {"autopilot on\n", "this build has no autopilot"},
       {"set-store Coins bool 1\n", "expected int, float or string, found 'bool'"},
       {"set-store Coins int many\n", "expected an int, found 'many'"},
+      {"mouse-move 10 up\n", "expected a number, found 'up'"},
+      {"mouse-move 10 0\n", "this build has no mouse input"},
+      {"touch press 0 0.5 0.5\n", "expected begin, move or end, found 'press'"},
+      {"touch begin 12 0.5 0.5\n", "expected a finger 0..9, found '12'"},
+      {"expect-distance Ghost Ghost 0 1\n", "expected active objects 'Ghost' and 'Ghost', found no 'Ghost'"},
   };
   for (const Case& c : cases) {
     ScriptRun run(c.script);
@@ -84,6 +91,26 @@ TEST(ScriptRunnerTest, FailuresReportLineExpectedAndFound) {
     EXPECT_EQ(run.RunFrames(50), 1) << c.script;
     EXPECT_NE(run.runner->failure().find(c.fragment), std::string::npos) << run.runner->failure();
   }
+}
+
+TEST(ScriptRunnerTest, PointerCommandsReachTheirHooksAndDistancesAreChecked) {
+  ScriptRun run("mouse-move 120 -30\ntouch begin 1 0.25 0.5\ntouch end 1 0.75 0.5\n"
+                "expect-distance A B 4.9 5.1\nexpect-distance A B 0 4\n");
+  std::vector<std::string> seen;
+  run.hooks.mouseMove = [&](Vector2 d, std::string&) {
+    seen.push_back("mouse " + std::to_string(static_cast<int>(d.x)) + " " + std::to_string(static_cast<int>(d.y)));
+    return true;
+  };
+  run.hooks.touch = [&](const std::string& phase, int finger, Vector2 at, std::string&) {
+    seen.push_back(phase + " " + std::to_string(finger) + " " + std::to_string(static_cast<int>(at.x * 100)));
+    return true;
+  };
+  GameObject::Create("A")->transform()->SetPosition({1, 2, 3});
+  GameObject::Create("B")->transform()->SetPosition({4, 6, 3});
+  EXPECT_EQ(run.RunFrames(3), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"mouse 120 -30", "begin 1 25", "end 1 75"}));
+  EXPECT_NE(run.runner->failure().find(":5: expect-distance A B 0 4: expected 0 to 4 m, found 5 m"), std::string::npos)
+      << run.runner->failure();
 }
 
 TEST(ScriptRunnerTest, ClickAndWaitActiveSeeObjectsAsTheyAppear) {

@@ -1,0 +1,121 @@
+// Getting out of the car: the figure's standing spot beside the car is on the ground and clear
+// of walls and of the car; walking swings the figure's limbs and standing still settles them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/core/gameobject.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "vehicle/walking.h"
+
+namespace Quillmoor::testing {
+namespace {
+
+class StandingSpotTest : public ::testing::Test {
+ protected:
+  StandingSpotTest() {
+    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
+    qm::GameObject* ground = qm::GameObject::Create("Ground");
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<qm::BoxCollider>()->size = {100, 1, 100};
+    car = qm::GameObject::Create("Car");
+    car->transform()->SetPosition({0, 0.3f, 0});
+    qm::GameObject* body = qm::GameObject::Create("Body", car->transform());
+    auto* box = body->AddComponent<qm::BoxCollider>();
+    box->center = {0, 0.5f, 0};
+    box->size = {1.8f, 1.2f, 4.4f};
+  }
+  // A tall wall box centred at (x, z), `w` across x and `d` along z.
+  qm::GameObject* Wall(float x, float z, float w, float d) {
+    qm::GameObject* wall = qm::GameObject::Create("Wall");
+    wall->transform()->SetPosition({x, 2, z});
+    wall->AddComponent<qm::BoxCollider>()->size = {w, 4, d};
+    return wall;
+  }
+  bool Spot(qm::Vector3& at) {
+    world.Step(0.02);  // the bodies enter the physics world
+    return FindStandingSpot(*car->transform(), {0.9f, 2.2f}, 0.35f, 1.8f, car, at);
+  }
+
+  qm::World world;
+  qm::GameObject* car = nullptr;
+};
+
+TEST_F(StandingSpotTest, TakesTheFirstFreeSideOnTheGround) {
+  struct Case {
+    const char* what;
+    float yaw;
+    std::vector<qm::Vector4> walls;  // x, z, width, depth
+    qm::Vector3 expected;            // x and z of the spot
+  };
+  const float side = 0.9f + 0.45f + 0.35f;  // half width, gap, figure radius
+  const float end = 2.2f + 0.45f + 0.35f;
+  const std::vector<Case> cases = {
+      {"open street: the left door", 0, {}, {-side, 0, 0.3f}},
+      {"a wall on the left: the right door", 0, {{-2.2f, 0, 1, 20}}, {side, 0, 0.3f}},
+      {"walls both sides: behind", 0, {{-2.2f, 0, 1, 20}, {2.2f, 0, 1, 20}}, {0, 0, -end}},
+      {"turned a quarter right, the left door faces -z", 90, {}, {0.3f, 0, side}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    car->transform()->SetEulerAngles({0, c.yaw, 0});
+    std::vector<qm::GameObject*> made;
+    for (const qm::Vector4& w : c.walls) made.push_back(Wall(w.x, w.y, w.z, w.w));
+    qm::Vector3 at;
+    ASSERT_TRUE(Spot(at));
+    EXPECT_NEAR(at.x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(at.z, c.expected.z, 1e-3f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-3f) << "on the ground, not on the car's height";
+    for (qm::GameObject* w : made) qm::Destroy(w);
+    world.Step(0.02);
+  }
+}
+
+// The walls hem the car in closely: the spots a step further out lie beyond them.
+TEST_F(StandingSpotTest, BoxedInOnEverySideThereIsNoSpot) {
+  Wall(-2.2f, 0, 1, 20);
+  Wall(2.2f, 0, 1, 20);
+  Wall(0, -3.0f, 6, 1);
+  Wall(0, 3.0f, 6, 1);
+  qm::Vector3 at;
+  EXPECT_FALSE(Spot(at));
+}
+
+TEST(WalkCycleTest, WalkingSwingsLegsAgainstArmsAndStandingSettlesThem) {
+  qm::World world;
+  qm::GameObject* walker = qm::GameObject::Create("Walker");
+  qm::GameObject* figure = qm::GameObject::Create("Figure", walker->transform());
+  qm::Transform* legL = qm::GameObject::Create("LegL", figure->transform())->transform();
+  qm::Transform* armL = qm::GameObject::Create("ArmL", figure->transform())->transform();
+  qm::Transform* armR = qm::GameObject::Create("ArmR", figure->transform())->transform();
+  armR->SetLocalEulerAngles({0, 0, 6});  // the arm's own rest pose is kept
+  walker->AddComponent<WalkCycle>();
+  auto pitch = [](const qm::Transform* t) {
+    const float x = t->localEulerAngles().x;
+    return x > 180 ? x - 360 : x;
+  };
+  float most = 0, bob = 0;
+  for (int i = 0; i < 50; ++i) {  // one second at 4 m/s: more than a full stride
+    walker->transform()->SetPosition({0, 0, 0.08f * static_cast<float>(i)});
+    world.Step(0.02);
+    if (std::fabs(pitch(legL)) > std::fabs(most)) most = pitch(legL);
+    bob = std::max(bob, figure->transform()->localPosition().y);
+    if (std::fabs(pitch(legL)) > 1.0f) {
+      EXPECT_LT(pitch(legL) * pitch(armL), 0.0f) << "the left arm swings against the left leg";
+      EXPECT_GT(pitch(legL) * pitch(armR), 0.0f) << "and the right arm with it";
+    }
+  }
+  EXPECT_GT(std::fabs(most), 20.0f);
+  EXPECT_GT(bob, 0.02f) << "the body rises at each step";
+  for (int i = 0; i < 50; ++i) world.Step(0.02);  // standing
+  EXPECT_NEAR(pitch(legL), 0.0f, 0.5f);
+  EXPECT_NEAR(armR->localEulerAngles().z, 6.0f, 0.1f);
+  EXPECT_NEAR(figure->transform()->localPosition().y, 0.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace Quillmoor::testing
