@@ -104,7 +104,7 @@ class GLBackend final : public RenderBackend {
     Color color = Color::black();
   };
   Sun FindSun() const;
-  void PickLamps(Vector3 camPos);
+  void PickLamps(const Camera& cam);
   void EnsureTargets(int w, int h, int samples);
   void DestroyTargets();
   const GpuMesh& MeshFor(const Mesh& m);

@@ -455,7 +455,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // clockwise seen from outside in the engine's frame, as on screen
 
-  PickLamps(camPos);
+  PickLamps(cam);
   // The mesh programs take the pass's uniforms when first bound in it.
   ++pass_;
   passViewProj_ = viewProj;

@@ -23,15 +23,30 @@ GLBackend::Sun GLBackend::FindSun() const {
   return sun;
 }
 
-void GLBackend::PickLamps(Vector3 camPos) {
-  // The candidates for the draws: the lamps whose reach comes closest to the camera, in a
-  // fixed-size insertion list. Each draw then takes those that touch it (LampsTouching).
+void GLBackend::PickLamps(const Camera& cam) {
+  // The candidates for the draws: of the lamps whose reach is in view, those that come closest
+  // to the camera, in a fixed-size insertion list. Each draw then takes those that touch it
+  // (LampsTouching).
+  const Transform* ct = cam.transform();
+  const Vector3 camPos = ct->position();
+  const Quaternion camInv = Quaternion::Inverse(ct->rotation());
+  const float tanV = std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad), tanH = tanV * cam.aspect();
+  // The reach as a box in camera space (x right, y up, z forward) against the view's planes.
+  auto inView = [&](Vector3 p, float r) {
+    const Vector3 c = camInv * (p - camPos);
+    if (c.z + r < cam.nearClipPlane || c.z - r > cam.farClipPlane) return false;
+    const float slackH = r + r * tanH, slackV = r + r * tanV;
+    return -c.x + c.z * tanH + slackH >= 0 && c.x + c.z * tanH + slackH >= 0 && -c.y + c.z * tanV + slackV >= 0 &&
+           c.y + c.z * tanV + slackV >= 0;
+  };
   std::array<const Light*, kLampCandidates> pick{};
   std::array<float, kLampCandidates> score{};
   int n = 0;
   for (const Light* l : Light::allLights()) {
     if (l->type == LightType::Directional || l->intensity <= 0 || l->range <= 0) continue;
-    float s = Vector3::Distance(l->transform()->position(), camPos) - l->range;
+    const Vector3 lp = l->transform()->position();
+    if (!inView(lp, l->range)) continue;
+    float s = Vector3::Distance(lp, camPos) - l->range;
     int at = n < kLampCandidates ? n : kLampCandidates;
     while (at > 0 && score[static_cast<std::size_t>(at - 1)] > s) --at;
     if (at >= kLampCandidates) continue;
