@@ -81,6 +81,8 @@ bool GLBackend::Init(std::string& error) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instCapacity_ * sizeof(float)), nullptr, GL_STREAM_DRAW);
   inst_.reserve(instCapacity_);
   casters_.reserve(1024);
+  opaque_.reserve(2048);
+  opaqueItems_.reserve(2048);
   casterState_.reserve(1024);
   casterStateNext_.reserve(1024);
   casterRects_.reserve(1024);

@@ -122,6 +122,10 @@ class GLBackend final : public RenderBackend {
   // rectangles in dirty_, or everything. Remembers the new casters for the next frame.
   enum class ShadowUpdate { None, Partial, Full };
   ShadowUpdate DiffShadowCasters();
+  // The camera's opaque items, reordered for batching (see OrderOpaque), into opaqueItems_.
+  void OrderOpaque(const DrawList& list);
+  std::vector<std::pair<std::uint64_t, const DrawItem*>> opaque_;
+  std::vector<DrawItem> opaqueItems_;
   void FillInstances(const DrawList& list, bool withCasters);
   // Without base instances the pointers are moved to the first instance for every draw.
   void BindInstances(const GpuMesh& g, std::size_t firstInstance);
@@ -170,6 +174,11 @@ class GLBackend final : public RenderBackend {
   // Candidate lamps of the camera pass and, per draw item, the ones whose reach touches it.
   static constexpr int kLampCandidates = 32;
   std::uint32_t LampsTouching(const Bounds& b) const;
+  // The floor of the camera's scene: the lowest point of anything drawn or casting. A flat
+  // horizontal item there (ground, roads, lots) casts onto nothing and is drawn last.
+  void FindFloor(const DrawList& list);
+  bool AtFloor(const Bounds& b) const;
+  float floorY_ = 0;
   // Whether a box reaches into the sun's shadow box (what lies outside is never in shadow).
   bool InShadowBox(const Bounds& b) const;
   Quaternion shadowInv_;  // world to the light's frame

@@ -109,25 +109,30 @@ bool GLBackend::PlanShadows(const DrawList& list, const Sun& sun, const Camera& 
   bias.m[3][0] = bias.m[3][1] = bias.m[3][2] = 0.5f;
   shadowMat_ = bias * shadowViewProj_;
 
-  // A flat horizontal caster at the floor of the scene (ground, roads, lots) has nothing below
-  // it to shadow, yet it would cover most of the map: on a software rasteriser its fill cost
-  // more than the whole lit pass. The floor is the lowest point of anything drawn or casting.
-  float floorY = std::numeric_limits<float>::infinity();
-  for (const auto* items : {&list.opaque, &list.casters})
-    for (const DrawItem& it : *items) floorY = std::min(floorY, it.worldBounds.center.y - it.worldBounds.extents.y);
-  constexpr float kFlat = 0.005f, kFloorTolerance = 0.05f;  // metres
-
-  // Only casters whose box reaches the shadow box (seen along the light) draw into the map.
+  // Only casters whose box reaches the shadow box (seen along the light) draw into the map. A
+  // flat caster at the floor (ground, roads, lots) has nothing below it to shadow, yet it would
+  // cover most of the map: on a software rasteriser its fill cost more than the lit pass.
   shadowInv_ = inv;
   shadowToLight_ = Matrix4x4::TRS({}, inv, Vector3::one());
   shadowCentre_ = centre;
   shadowRadius_ = radius;
   shadowBack_ = back;
   for (const DrawItem& it : list.casters) {
-    if (it.worldBounds.extents.y < kFlat && it.worldBounds.center.y <= floorY + kFloorTolerance) continue;
+    if (AtFloor(it.worldBounds)) continue;
     if (InShadowBox(it.worldBounds)) casters_.push_back(it);
   }
   return !casters_.empty();
+}
+
+void GLBackend::FindFloor(const DrawList& list) {
+  floorY_ = std::numeric_limits<float>::infinity();
+  for (const auto* items : {&list.opaque, &list.casters})
+    for (const DrawItem& it : *items) floorY_ = std::min(floorY_, it.worldBounds.center.y - it.worldBounds.extents.y);
+}
+
+bool GLBackend::AtFloor(const Bounds& b) const {
+  constexpr float kFlat = 0.005f, kFloorTolerance = 0.05f;  // metres
+  return b.extents.y < kFlat && b.center.y <= floorY_ + kFloorTolerance;
 }
 
 bool GLBackend::InShadowBox(const Bounds& b) const {
