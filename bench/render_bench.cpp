@@ -8,6 +8,11 @@
 // own threads and is drained outside the timed region; for a one-core figure run with
 // LP_NUM_THREADS=1 taskset -c 0. Skips without a context. QM_BENCH_SHOT=file.png writes the
 // measured frame once the timing is done.
+// BM_Render_DrivingFrame: the whole cost of a driving frame as llvmpipe draws it (real time,
+// rasterisation drained inside the timing): the same block on a ground plane, twelve street
+// lamps and a car-sized box driving through, so the sun's shadow map is mended every frame.
+// The "fps" counter is frames a second at that cost (a window adds Xvfb's copy and the
+// interface on top).
 // BM_Render_BuildDrawList_2000: culling and sorting alone, no GL.
 
 #include <benchmark/benchmark.h>
@@ -82,6 +87,60 @@ void BM_Render_2000Renderers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Render_2000Renderers)->Unit(benchmark::kMillisecond);
+
+void BM_Render_DrivingFrame(benchmark::State& state) {
+  auto window = bench::OpenHiddenWindow(state);
+  if (!window) return;
+  std::string error;
+  World world;
+  auto* render = world.AddSubsystem(RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
+  if (!render) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  BuildCity(2000);
+  auto lit = [](Color c) {
+    auto m = std::make_shared<Material>("standard");
+    m->SetColor("_Color", c);
+    return Asset<Material>(m);
+  };
+  GameObject* ground = GameObject::Create("Ground");
+  auto* gf = ground->AddComponent<MeshFilter>();
+  gf->primitive = "plane";
+  gf->shape.size = {400, 0, 400};
+  ground->AddComponent<MeshRenderer>()->SetSharedMaterial(lit({0.35f, 0.35f, 0.37f}));
+  for (int i = 0; i < 12; ++i) {
+    auto* lamp = GameObject::Create("Lamp")->AddComponent<Light>();
+    lamp->type = LightType::Point;
+    lamp->color = {1.0f, 0.85f, 0.6f};
+    lamp->range = 8;
+    lamp->transform()->SetPosition({static_cast<float>(i % 6) * 12.0f - 30.0f, 5, static_cast<float>(i / 6) * 20.0f - 30.0f});
+  }
+  GameObject* car = GameObject::Create("Car");
+  auto* cf = car->AddComponent<MeshFilter>();
+  cf->primitive = "box";
+  cf->shape.size = {1.8f, 1.4f, 4.2f};
+  car->AddComponent<MeshRenderer>()->SetSharedMaterial(lit({0.8f, 0.1f, 0.1f}));
+  float z = -35;
+  auto drive = [&] {
+    z = z > -20 ? -35 : z + 0.15f;  // 9 m/s at 60 frames a second
+    car->transform()->SetPosition({0, 0.7f, z});
+  };
+  for (int i = 0; i < 3; ++i) {
+    drive();
+    world.Step(1.0 / 60);
+  }
+  render->WaitIdle();
+  for (auto _ : state) {
+    drive();
+    render->Render();
+    render->Present();
+    render->WaitIdle();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draws"] = render->stats().drawCalls;
+}
+BENCHMARK(BM_Render_DrivingFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Render_BuildDrawList_2000(benchmark::State& state) {
   World world;

@@ -81,8 +81,12 @@ bool GLBackend::Init(std::string& error) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instCapacity_ * sizeof(float)), nullptr, GL_STREAM_DRAW);
   inst_.reserve(instCapacity_);
   casters_.reserve(1024);
-  shadowKey_.reserve(1024 * 20);
-  shadowKeyNext_.reserve(1024 * 20);
+  opaque_.reserve(2048);
+  opaqueItems_.reserve(2048);
+  casterState_.reserve(1024);
+  casterStateNext_.reserve(1024);
+  casterRects_.reserve(1024);
+  dirty_.reserve(64);
   glGenVertexArrays(1, &dynVao_);
   glGenBuffers(1, &dynVbo_);
   glBindVertexArray(dynVao_);

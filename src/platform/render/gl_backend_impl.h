@@ -104,7 +104,7 @@ class GLBackend final : public RenderBackend {
     Color color = Color::black();
   };
   Sun FindSun() const;
-  void PickLamps(Vector3 camPos);
+  void PickLamps(const Camera& cam);
   void EnsureTargets(int w, int h, int samples);
   void DestroyTargets();
   const GpuMesh& MeshFor(const Mesh& m);
@@ -112,13 +112,20 @@ class GLBackend final : public RenderBackend {
   void SetMaterial(const Material& m);
   // Fits the sun's shadow box to the camera and keeps the casters that reach into it.
   bool PlanShadows(const DrawList& list, const Sun& sun, const Camera& cam);
-  void ShadowPass(RenderStats& stats);
+  // Redraws the map: whole, or (partial) only the rectangles in dirty_, where casters moved,
+  // came or went since the last frame; the rest of the map still holds the same depths.
+  void ShadowPass(bool partial, RenderStats& stats);
   static constexpr int kInstanceFloats = 12;  // the three rows of the affine pose
   // Drawn after the opaque geometry, behind it: only the pixels left uncovered are shaded.
   void DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun& sun);
-  // True when the shadow map already holds what PlanShadows chose; otherwise remembers the
-  // new choice for the pass about to draw it.
-  bool ShadowMapHolds();
+  // What the shadow map needs for what PlanShadows chose: nothing (it holds exactly that), the
+  // rectangles in dirty_, or everything. Remembers the new casters for the next frame.
+  enum class ShadowUpdate { None, Partial, Full };
+  ShadowUpdate DiffShadowCasters();
+  // The camera's opaque items, reordered for batching (see OrderOpaque), into opaqueItems_.
+  void OrderOpaque(const DrawList& list);
+  std::vector<std::pair<std::uint64_t, const DrawItem*>> opaque_;
+  std::vector<DrawItem> opaqueItems_;
   void FillInstances(const DrawList& list, bool withCasters);
   // Without base instances the pointers are moved to the first instance for every draw.
   void BindInstances(const GpuMesh& g, std::size_t firstInstance);
@@ -167,6 +174,11 @@ class GLBackend final : public RenderBackend {
   // Candidate lamps of the camera pass and, per draw item, the ones whose reach touches it.
   static constexpr int kLampCandidates = 32;
   std::uint32_t LampsTouching(const Bounds& b) const;
+  // The floor of the camera's scene: the lowest point of anything drawn or casting. A flat
+  // horizontal item there (ground, roads, lots) casts onto nothing and is drawn last.
+  void FindFloor(const DrawList& list);
+  bool AtFloor(const Bounds& b) const;
+  float floorY_ = 0;
   // Whether a box reaches into the sun's shadow box (what lies outside is never in shadow).
   bool InShadowBox(const Bounds& b) const;
   Quaternion shadowInv_;  // world to the light's frame
@@ -251,8 +263,26 @@ class GLBackend final : public RenderBackend {
   Matrix4x4 shadowMat_, shadowViewProj_;
   std::vector<DrawItem> casters_;  // of the current camera, inside the sun's shadow box
   std::size_t casterInstances_ = 0;  // leading casters in the instance buffer (0: map reused)
-  // What the shadow map was drawn from (see ShadowMapHolds).
-  std::vector<std::uint32_t> shadowKey_, shadowKeyNext_;
+  // What the shadow map was drawn from: its projection and, per caster (by renderer and
+  // sub-mesh, sorted), the geometry, pose and the map's texels it covers.
+  struct Rect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // texels, x1 and y1 excluded
+    int Area() const { return (x1 - x0) * (y1 - y0); }
+  };
+  struct CasterState {
+    Handle source;
+    int subMesh = 0;
+    std::uint64_t meshId = 0;
+    std::uint32_t meshVersion = 0;
+    Matrix4x4 model;
+    Rect rect;
+  };
+  Rect TexelRect(const Bounds& b) const;
+  void AddDirty(const Rect& r);
+  std::vector<CasterState> casterState_, casterStateNext_;
+  std::vector<Rect> casterRects_;  // per entry of casters_
+  std::vector<Rect> dirty_;
+  Matrix4x4 shadowMapViewProj_;
   bool shadowMapDrawn_ = false;
   int lampCount_ = 0;  // candidates of the current camera, nearest reach first
   float lampPos_[kLampCandidates * 4], lampColor_[kLampCandidates * 4], lampDir_[kLampCandidates * 4];

@@ -182,6 +182,28 @@ bool GLBackend::UseMeshProgram(const DrawItem& it, std::uint32_t lamps, bool sha
   return true;
 }
 
+void GLBackend::OrderOpaque(const DrawList& list) {
+  // Within each run of equal state the renderers that take the same lamps and the same shadow
+  // choice are put side by side, so they stay one instanced draw, and nearer ones first, so
+  // the depth test spares the shading of what they hide. The floor goes last: it hides little
+  // and lies under most of what stands on it.
+  opaque_.clear();
+  for (const DrawItem& it : list.opaque) {
+    const std::uint32_t lamps = lampCount_ > 0 && MaterialMode(*it.material) == 0 ? LampsTouching(it.worldBounds) : 0u;
+    const bool shaded = shadowValid_ && it.receiveShadows && InShadowBox(it.worldBounds);
+    const bool floor = AtFloor(it.worldBounds);
+    opaque_.push_back({(static_cast<std::uint64_t>(floor) << 34) | (static_cast<std::uint64_t>(shaded) << 32) | lamps, &it});
+  }
+  std::sort(opaque_.begin(), opaque_.end(), [](const auto& a, const auto& b) {
+    if ((a.first >> 34) != (b.first >> 34)) return (a.first >> 34) < (b.first >> 34);
+    if (a.second->sortKey != b.second->sortKey) return a.second->sortKey < b.second->sortKey;
+    if (a.first != b.first) return a.first < b.first;
+    return a.second->distance < b.second->distance;
+  });
+  opaqueItems_.clear();
+  for (const auto& o : opaque_) opaqueItems_.push_back(*o.second);
+}
+
 void GLBackend::FillInstances(const DrawList& list, bool withCasters) {
   inst_.clear();
   auto add = [this](const std::vector<DrawItem>& items) {
@@ -197,7 +219,7 @@ void GLBackend::FillInstances(const DrawList& list, bool withCasters) {
   };
   if (withCasters) add(casters_);
   casterInstances_ = withCasters ? casters_.size() : 0;
-  add(list.opaque);
+  add(opaqueItems_);
   add(list.transparent);
   glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
   if (inst_.size() > instCapacity_) {
@@ -416,14 +438,17 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   frameSun_ = sun;
   boundMaterial_ = nullptr;
 
+  FindFloor(list);
   const bool shadows = PlanShadows(list, sun, cam);
-  // The map still holds exactly this box and these casters (nothing moved since it was drawn,
-  // and no other camera drew its own since): drawing it again would give the same texels.
-  const bool redrawShadows = shadows && !ShadowMapHolds();
+  // The map may still hold exactly this box and these casters (nothing moved since it was
+  // drawn, and no other camera drew its own since), or need mending only where casters moved.
+  const ShadowUpdate update = shadows ? DiffShadowCasters() : ShadowUpdate::None;
+  const bool redrawShadows = update != ShadowUpdate::None;
+  shadowValid_ = shadows;  // as it will be once the pass below has run
+  PickLamps(cam);
+  OrderOpaque(list);
   FillInstances(list, redrawShadows);
-  shadowValid_ = false;
-  if (redrawShadows) ShadowPass(stats);
-  else if (shadows) shadowValid_ = true;
+  if (redrawShadows) ShadowPass(update == ShadowUpdate::Partial, stats);
 
   // The camera's part of the frame.
   const int vx = static_cast<int>(std::lround(cam.rect.x * width_)), vy = static_cast<int>(std::lround(cam.rect.y * height_));
@@ -454,7 +479,6 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // clockwise seen from outside in the engine's frame, as on screen
 
-  PickLamps(camPos);
   // The mesh programs take the pass's uniforms when first bound in it.
   ++pass_;
   passViewProj_ = viewProj;
@@ -465,7 +489,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   glBindTexture(GL_TEXTURE_2D, shadowTex_.id());
   glActiveTexture(GL_TEXTURE0);
 
-  DrawItems(list.opaque, casterInstances_, false, stats);
+  DrawItems(opaqueItems_, casterInstances_, false, stats);
   if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, sun);
 
   DrawDynamic(cam, viewProj, stats);

@@ -182,8 +182,10 @@ void GLBackend::EndScene(RenderStats& stats) {
 
 
 bool GLBackend::InitTargets(std::string& error) {
-  // Shadow map of the sun: depth with hardware comparison (filtered 2x2 in the shader).
-  MakeTexture(shadowTex_, kShadowSize, kShadowSize, {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_FLOAT});
+  // Shadow map of the sun: depth with hardware comparison (filtered 2x2 in the shader). 16 bits
+  // are plenty (a step is a few millimetres over the box's depth, far below the shader's bias)
+  // and halve what the rasteriser writes and the shader reads.
+  MakeTexture(shadowTex_, kShadowSize, kShadowSize, {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_FLOAT});
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   shadowFbo_.create();

@@ -67,6 +67,7 @@ void BuildDrawList(const Camera& camera, DrawList& out, RenderStats& stats, floa
     const auto& mats = r->sharedMaterials();
     if (!mesh || mats.empty() || mesh->subMeshCount() == 0) continue;
     DrawItem item;
+    item.source = r->handle();
     item.mesh = mesh;
     item.model = r->transform()->localToWorldMatrix();
     item.worldBounds = TransformBounds(mesh->bounds(), item.model);

@@ -37,6 +37,7 @@ struct RenderStats {
 
 // One sub-mesh to draw with one material, already culled for a camera.
 struct DrawItem {
+  Handle source;  // the renderer (the OpenGL backend follows casters from frame to frame)
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
   int subMesh = 0;

@@ -136,8 +136,8 @@ TEST_F(GLScene, LitBoxOnAPlaneWithItsShadowInTheScreenshot) {
   EXPECT_LT(Luma(shadow), Luma(lit) * 0.8f) << "shadow " << Luma(shadow) << " lit " << Luma(lit);
 }
 
-// The sun's shadow map is kept while nothing it depends on changes; a moved caster, a turned
-// sun or a deformed mesh must still show in the very next frame.
+// The sun's shadow map is kept while nothing it depends on changes; a moved, deformed, added
+// or hidden caster or a turned sun must still show in the very next frame.
 TEST_F(GLScene, ShadowMapIsReusedOnlyWhileNothingMoved) {
   const std::string file = Shot("shadow_reuse");
   auto frame = [&]() {
@@ -184,6 +184,14 @@ TEST_F(GLScene, ShadowMapIsReusedOnlyWhileNothingMoved) {
          own->RecalculateBounds();
          own->MarkChanged();
        }, {1.75f, 0, 0}, left},
+      // The map is mended only where casters came, went or moved: these must show too.
+      {"caster added", [&] {
+         GameObject* other = GameObject::Create("Other");
+         other->transform()->SetPosition({-3, 0.5f, 0});
+         other->AddComponent<MeshFilter>()->primitive = "box";
+         other->AddComponent<MeshRenderer>()->SetSharedMaterial(Lit({0.2f, 0.7f, 0.2f}));
+       }, {-2.0f, 0, 0}, left},
+      {"caster hidden", [&] { box->SetActive(false); }, {-2.0f, 0, 0}, {1.75f, 0, 0}},
   };
   for (const Change& c : changes) {
     c.apply();
