@@ -35,7 +35,8 @@ SPECIAL_GATE_KEY = "c2a9e617-58d4-4f0b-a3e7-19b6d4c08f53"
 
 DAILY_REWARD_COINS = 250
 DAILY_REWARD_HOURS = 24
-LEVELS = 10
+LEVELS = 12
+LEVEL_COLUMNS = 6
 
 # ---- camera viewpoints: yaw and pitch of the camera (degrees), distance, looked-at point ---
 CAR_TARGET = (0.0, 0.75, 0.0)
@@ -101,18 +102,18 @@ def image(color, sprite=None, sliced=False, raycast=True, **extra):
     if sprite:
         f["sprite"] = asset("sprites/" + sprite)
     if sliced:
-        f["type"] = 1
+        f["type"] = "Sliced"
     if not raycast:
         f["raycastTarget"] = False
     f.update(extra)
     return comp("Image", **f)
 
 
-def text(s, size, align=4, color=WHITE):
+def text(s, size, align="MiddleCenter", color=WHITE):
     return comp("Text", text=s, fontSize=size, alignment=align, color=color, raycastTarget=False)
 
 
-def label(oid, s, size, rect=None, align=4, color=WHITE, name=None, active=True):
+def label(oid, s, size, rect=None, align="MiddleCenter", color=WHITE, name=None, active=True):
     return obj(oid, [rect or stretch(), text(s, size, align, color)], name=name, active=active)
 
 
@@ -193,13 +194,13 @@ def room():
              shadows=False, name="PlatformRim"),
         mesh("lampBar1", "box", {"size": [5, 0.08, 0.3]}, lamp, (0, 6.5, -1.5), shadows=False, name="LampBar"),
         mesh("lampBar2", "box", {"size": [5, 0.08, 0.3]}, lamp, (0, 6.5, 1.5), shadows=False, name="LampBar"),
-        obj("sun", [comp("Light", type=1, intensity=0.55, color=[0.9, 0.93, 1.0], shadows=2)], name="RoomLight",
+        obj("sun", [comp("Light", type="Directional", intensity=0.55, color=[0.9, 0.93, 1.0], shadows="Soft")], name="RoomLight",
             transform={"rotation": [58, 25, 0]}),
-        obj("spotFront", [comp("Light", type=0, intensity=2.2, range=16, spotAngle=55, color=[1, 0.96, 0.88])],
+        obj("spotFront", [comp("Light", type="Spot", intensity=2.2, range=16, spotAngle=55, color=[1, 0.96, 0.88])],
             name="SpotFront", transform={"position": [0, 6.4, -3.5], "rotation": [62, 0, 0]}),
-        obj("spotBack", [comp("Light", type=0, intensity=1.6, range=16, spotAngle=60, color=[0.85, 0.9, 1])],
+        obj("spotBack", [comp("Light", type="Spot", intensity=1.6, range=16, spotAngle=60, color=[0.85, 0.9, 1])],
             name="SpotBack", transform={"position": [0, 6.4, 3.5], "rotation": [118, 0, 0]}),
-        obj("rimLight", [comp("Light", type=2, intensity=1.4, range=7, color=[0.3, 0.6, 1.0])], name="RimLight",
+        obj("rimLight", [comp("Light", type="Point", intensity=1.4, range=7, color=[0.3, 0.6, 1.0])], name="RimLight",
             transform={"position": [0, 0.4, 0]}),
     ]
     return objs
@@ -259,10 +260,10 @@ def stats_panels():
             y = -28 - r * 44
             pid = "stats%d%s" % (i, key)
             kids.append(label(pid + "Caption", caption, 18, rt((0, 1), pos=(20, y), size=(170, 30), pivot=(0, 0.5)),
-                              align=3, color=DIM))
+                              align="MiddleLeft", color=DIM))
             kids.append(obj(pid + "Back", [rt((0, 1), pos=(190, y), size=(150, 14), pivot=(0, 0.5)),
                                            image(PANEL_LIGHT, "roundedPanel", True, False)],
-                            [obj(pid + "Fill", [stretch(), image(ACCENT, raycast=False, type=3, fillMethod=0,
+                            [obj(pid + "Fill", [stretch(), image(ACCENT, raycast=False, type="Filled", fillMethod="Horizontal",
                                                                     fillAmount=car[key])], name="Fill")],
                             name=caption.title() + "Bar"))
         panels.append(panel("stats%d" % i, rt((0, 0), (1, 1)), [0, 0, 0, 0], kids, name="CarStats%d" % i,
@@ -307,7 +308,7 @@ def hud():
     coin = panel("coinPanel", rt((0, 1), pos=(130, -48), size=(220, 64)), PANEL,
                  [obj("coinIcon", [rt((0, 0.5), pos=(36, 0), size=(40, 40)), image(ACCENT, "circle", raycast=False)],
                       [label("coinIconText", "C", 24, color=[0.45, 0.3, 0, 1])], name="CoinIcon"),
-                  label("coinBalance", "0", 30, rt((0, 0), (1, 1), (30, 0), (-70, 0)), align=3, name="CoinBalance")],
+                  label("coinBalance", "0", 30, rt((0, 0), (1, 1), (30, 0), (-70, 0)), align="MiddleLeft", name="CoinBalance")],
                  name="CoinPanel")
     # Over a car that is not owned the lock takes the place of Play, below the car.
     lock = obj("lockOverlay", [rt((0.5, 0), pos=(0, 110), size=(520, 150)), comp("CanvasGroup"), comp("Lock"),
@@ -319,8 +320,8 @@ def hud():
                [panel("lockPanel", stretch(), PANEL, [
                    obj("lockIcon", [rt((0, 0.5), pos=(62, 0), size=(76, 76)), image(ACCENT, "lock", raycast=False)],
                        name="LockIcon"),
-                   label("lockTitle", "LOCKED", 32, rt((0, 0.5), pos=(120, 24), size=(200, 44), pivot=(0, 0.5)), align=3),
-                   label("lockPrice", "", 20, rt((0, 0.5), pos=(120, -22), size=(200, 40), pivot=(0, 0.5)), align=3,
+                   label("lockTitle", "LOCKED", 32, rt((0, 0.5), pos=(120, 24), size=(200, 44), pivot=(0, 0.5)), align="MiddleLeft"),
+                   label("lockPrice", "", 20, rt((0, 0.5), pos=(120, -22), size=(200, 40), pivot=(0, 0.5)), align="MiddleLeft",
                          color=DIM, name="LockPrice"),
                    button("buyCar", rt((1, 0.5), pos=(-110, 0), size=(190, 84)), ACCENT, "BUY", 32, [], name="BuyCarButton",
                           caption_color=[0.12, 0.1, 0.05, 1],
@@ -354,9 +355,9 @@ def race_types():
 
     finish = call("finishView", "CameraSwitcher", "SwitchTo")
     content = [
-        card("careerCard", "CareerButton", -405, [0.2, 0.45, 0.75, 1], "CAREER", "10 parking levels",
+        card("careerCard", "CareerButton", -405, [0.2, 0.45, 0.75, 1], "CAREER", "%d parking levels" % LEVELS,
              [call("typeOfRace", "TypeOfRaceWindow", "ShowLevelsWindow")],
-             [label("careerProgress", "0/10", 30, rt((0.5, 0), pos=(0, 40), size=(200, 40)), color=ACCENT,
+             [label("careerProgress", "0/%d" % LEVELS, 30, rt((0.5, 0), pos=(0, 40), size=(200, 40)), color=ACCENT,
                     name="CareerProgress")]),
         card("freeCard", "FreeDriveButton", -135, [0.2, 0.55, 0.4, 1], "FREE DRIVE", "The city with traffic",
              [finish, call("loader", "SceneLoader", "ActivateTraffic"), call("loader", "SceneLoader", "LoadCity")]),
@@ -382,13 +383,13 @@ def levels_window():
             "inProgressColor": ACCENT, "activeStarColor": ACCENT, "disabledStarColor": [0.3, 0.33, 0.4, 1]}
     buttons = []
     for n in range(1, LEVELS + 1):
-        col, row = (n - 1) % 5, (n - 1) // 5
+        col, row = (n - 1) % LEVEL_COLUMNS, (n - 1) // LEVEL_COLUMNS
         oid = "level%d" % n
         stars = [obj("%sStar%d" % (oid, s), [rt((0.5, 0), pos=(-40 + 40 * s, 30), size=(36, 36)),
                                              image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
                  for s in range(3)]
         buttons.append(obj(oid, [
-            rt((0.5, 0.5), pos=(-380 + col * 190, 60 - row * 200), size=(160, 170)),
+            rt((0.5, 0.5), pos=(-90 * (LEVEL_COLUMNS - 1) + col * 180, 60 - row * 200), size=(160, 170)),
             image(PANEL_LIGHT, "roundedPanel", True),
             comp("Button", targetGraphic=ref(oid), onClick=[call("finishView", "CameraSwitcher", "SwitchTo"),
                                                             call("loader", "SceneLoader", "LoadCity")]),
@@ -398,7 +399,7 @@ def levels_window():
                 name="Foreground"),
             label(oid + "Number", str(n), 40, rt((0.5, 1), pos=(0, -62), size=(92, 92)), color=[0.1, 0.1, 0.12, 1],
                   name="Number")] + stars, name="Level%d" % n))
-    return window("levels", "LevelsWindow", (1060, 560), "CAREER", buttons,
+    return window("levels", "LevelsWindow", (180 * LEVEL_COLUMNS + 120, 560), "CAREER", buttons,
                   [call("menuEvents", "MenuUIEvents", "SendCancelLevelsWindowButtonClicked")],
                   extra=[comp("LevelsWindow", _levels=[ref("level%d" % n, "LevelGUI") for n in range(1, LEVELS + 1)])])
 
@@ -491,7 +492,7 @@ def scene():
         {"id": "transition", "prefab": "Prefabs/UI/SceneTransition"},
         obj("loader", [comp("SceneLoader")], name="SceneLoader"),
         obj("menuEvents", [comp("MenuUIEvents")], name="MenuUIEvents"),
-        obj("camera", [comp("Camera", fieldOfView=50, farClipPlane=200, clearFlags=2, clearColor=[0.06, 0.07, 0.09, 1]),
+        obj("camera", [comp("Camera", fieldOfView=50, farClipPlane=200, clearFlags="SolidColor", clearColor=[0.06, 0.07, 0.09, 1]),
                        comp("AudioListener"),
                        # Screen effects the settings panel switches.
                        {"type": "Bloom", "enabled": False, "fields": {"intensity": 0.9, "threshold": 0.7}},
@@ -530,7 +531,7 @@ def scene():
         obj("adBreak", [comp("AdBreak", _adInitializator=ref("transition", "AdInitializator"), _secondsToDisplayAdWarn=5,
                              _adWarnText=ref("adWarnText"), _adWarnTemplate="Advert in {0} s",
                              _adWarnPanel=ref("adWarn"), _initialDelay=60, _secondsInterval=180)], name="AdBreak"),
-        obj("canvas", [comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5),
+        obj("canvas", [comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5),
                        comp("RectTransform")],
             [hud(), race_types(), levels_window(), character_window(), daily_window(), rate_window(),
              {"id": "settings", "prefab": "Prefabs/Menu/SettingsPanel"},

@@ -5,7 +5,7 @@
 
 Output (committed): content/Prefabs/Level/*.json, content/Prefabs/Level/Materials/*.json and the
 kit's sounds content/Prefabs/Level/Sounds/*.wav
-(the kit: parking bay, obstacles, parked car, decorations, death zone, ground arrow, the
+(the kit: parking bay, long bay for a car with a trailer, obstacles, parked car, decorations, death zone, ground arrow, the
 level referee with its HUD and result panels), content/scenes/City.json, and the placeholder
 mode groups content/Prefabs/Modes/{FreeDrive,Career,Online,Night}.json only where they are
 missing: their owners' generators write them (the career: tools/levels/make_levels.py).
@@ -122,7 +122,7 @@ def rect(anchor, pos, size, pivot=None):
 FILL = comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0])
 
 
-def label(id, text, size, anchor=(0.5, 0.5), pos=(0, 0), box=(400, 60), color=(1, 1, 1, 1), name=None, align=4,
+def label(id, text, size, anchor=(0.5, 0.5), pos=(0, 0), box=(400, 60), color=(1, 1, 1, 1), name=None, align="MiddleCenter",
           active=None):
     return obj(id, name, [rect(list(anchor), list(pos), list(box)),
                           comp("Text", text=text, fontSize=size, alignment=align, color=list(color),
@@ -130,7 +130,7 @@ def label(id, text, size, anchor=(0.5, 0.5), pos=(0, 0), box=(400, 60), color=(1
 
 
 def panel(id, anchor, pos, size, color, name=None, children=None, extra=None, active=None, sprite="roundedPanel"):
-    comps = [rect(anchor, pos, size), comp("Image", sprite=asset("sprites/" + sprite), type=1, color=color)]
+    comps = [rect(anchor, pos, size), comp("Image", sprite=asset("sprites/" + sprite), type="Sliced", color=color)]
     return obj(id, name, comps + (extra or []), children, active=active)
 
 
@@ -140,7 +140,7 @@ def button(id, name, text, anchor, pos, size, color, on_click, font=32, extended
     if extended:
         fields["DisableOnClick"] = True
     return obj(id, name, [rect(anchor, pos, size),
-                          comp("Image", sprite=asset("sprites/roundedPanel"), type=1, color=color),
+                          comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=color),
                           comp(kind, **fields)],
                [label(id + "Label", text, font, box=(size[0], size[1]), name=name.replace("Button", "Label"))])
 
@@ -261,6 +261,33 @@ def parking_bay():
                                     comment="Parking bay, front towards +z. Place it where the car must park."))
 
 
+def long_bay():
+    # A bay for a car towing the trailer (Prefabs/Trailer/Trailer), driven in nose first: 2.9 m
+    # wide, 10.6 m deep, open at the back (-z). The car's centre belongs at the origin. The car
+    # holds the front corners and both end volumes (as in the short bay); the back corners sit
+    # where the towed trailer's body stands behind any of the game's cars (its hitch is 0.3 m
+    # behind the car's "Back" collider: the trailer's body then spans about z -6.45 to -3.45
+    # behind the shortest car and -7.25 to -4.25 behind the longest).
+    corners = [(1, -0.35, 1.1), (2, 0.35, 1.1), (3, -0.35, -5.35), (4, 0.35, -5.35)]
+    kids = [
+        obj("marking", "BayMarking", mesh("box", "BayFloor", size=[2.8, 0.01, 10.6]), pos=[0, 0.006, -2.4],
+            comment="The referee's ParkRenderer: white, green while the car and trailer are parked."),
+        box_visual("lineL", [0.15, 0.012, 10.9], "BayLine", pos=[-1.525, 0.007, -2.25], name="LineLeft"),
+        box_visual("lineR", [0.15, 0.012, 10.9], "BayLine", pos=[1.525, 0.007, -2.25], name="LineRight"),
+        box_visual("lineHead", [3.2, 0.012, 0.15], "BayLine", pos=[0, 0.007, 3.0], name="LineHead"),
+    ]
+    for n, x, z in corners:
+        kids.append(obj("corner%d" % n, "Corner%d" % n, [
+            comp("BoxCollider", isTrigger=True, size=[0.5, 1.4, 0.8]),
+            comp("ParkingTrigger", tNum=n)], pos=[x, 0.7, z]))
+    kids.append(obj("front", "FrontVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
+                                            comp("TriggerFrontBack", triggerType=0)], pos=[0, 0.7, 2.1]))
+    kids.append(obj("back", "BackVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
+                                          comp("TriggerFrontBack", triggerType=1)], pos=[0, 0.7, -2.1]))
+    return prefab("LongBay", obj("bay", "LongBay", children=kids,
+                                 comment="Long bay for a car with its trailer, front towards +z; the car's centre at the origin."))
+
+
 def counted(id, name, size, visuals, pos_y):
     return obj(id, name, [comp("BoxCollider", size=size, center=[0, pos_y, 0]), comp("CollisionItem")], visuals)
 
@@ -304,7 +331,7 @@ def kerb():
 def parked_car():
     lamps = []
     for i, (x, z) in enumerate([(-0.75, 2.08), (0.75, 2.08), (-0.75, -2.08), (0.75, -2.08)]):
-        lamps.append(obj("lamp%d" % i, "AlarmLamp", [comp("Light", type=2, color=[1, 0.55, 0.1], intensity=2.5, range=6),
+        lamps.append(obj("lamp%d" % i, "AlarmLamp", [comp("Light", type="Point", color=[1, 0.55, 0.1], intensity=2.5, range=6),
                                                      *mesh("sphere", "AlarmLamp", radius=0.09, segments=10)],
                          pos=[x, 0.72, z]))
     for c in lamps:  # the lamps start dark; the alarm toggles them
@@ -452,7 +479,7 @@ def referee():
         finish_panel(),
         failed_panel(),
     ]
-    hud = obj("hud", "LevelHud", [comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
+    hud = obj("hud", "LevelHud", [comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
                                        sortingOrder=10), comp("RectTransform")], hud_kids)
     return prefab("Referee", obj("referee", "Referee", [
         comp("ParkingManager", FinishMenu=ref("finishPanel"), TimerCountMen=ref("parkedPanel"),
@@ -473,6 +500,7 @@ def kit():
     for name, m in MATERIALS.items():
         write(MAT + name + ".json", m)
     write(KIT + "/ParkingBay.json", parking_bay())
+    write(KIT + "/LongBay.json", long_bay())
     write(KIT + "/Cone.json", cone())
     write(KIT + "/Barrier.json", barrier())
     write(KIT + "/Wall.json", wall())
@@ -562,7 +590,7 @@ def modes():
 # ---- the driving scene ------------------------------------------------------------------------
 
 def pointer(down, up):
-    return comp("EventTrigger", triggers=[{"eventID": 2, "callback": down}, {"eventID": 3, "callback": up}])
+    return comp("EventTrigger", triggers=[{"eventID": "PointerDown", "callback": down}, {"eventID": "PointerUp", "callback": up}])
 
 
 def touch_call(method, *args):
@@ -583,7 +611,7 @@ def controller():
         comment="Shown by the InputSystem when ControlType is 1.")
     wheel = obj("wheel", "SteeringWheelControl", [
         rect(BL, [200, 190], [300, 300]), img("steeringWheel", [1, 1, 1, 0.85]),
-        comp("EventTrigger", triggers=[{"eventID": 2, "callback": [call("controller", "ControlLayout", "UseTouch")]}]),
+        comp("EventTrigger", triggers=[{"eventID": "PointerDown", "callback": [call("controller", "ControlLayout", "UseTouch")]}]),
         comp("SteeringWheel", UI_Element=ref("wheel"), inputSystem=ref("controller", "InputSystem"))],
         comment="Shown for ControlType 0; drag it round to steer.")
     touch = obj("touch", "TouchControls", children=[
@@ -592,12 +620,12 @@ def controller():
         obj("brake", "BrakePedal", [rect(BR, [-270, 130], [140, 190]), img("pedalBrake", [0.95, 0.75, 0.75, 0.9]),
                                     pointer(touch_call("ThrottleBackwards"), release_pedal)]),
         obj("handBrake", "HandBrakeButton", [
-            rect(BR, [-190, 345], [120, 120]), img("roundedPanel", [0.8, 0.3, 0.25, 0.85], type=1),
+            rect(BR, [-190, 345], [120, 120]), img("roundedPanel", [0.8, 0.3, 0.25, 0.85], type="Sliced"),
             pointer(touch_call("Brake", True), [call("controller", "InputSystem", "Brake", False)])],
             [label("handBrakeLabel", "(P)", 40, box=(120, 120), name="HandBrakeLabel")])],
         comment="Pedals and hand brake: hidden for the keyboard layout.")
     return obj("controller", "Controller", [
-        comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=1),
+        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=1),
         comp("RectTransform"),
         comp("ControlLayout", _input=ref("controller", "InputSystem"), _steeringWheel=ref("wheel"),
              _touchControls=ref("touch"), _keyboardTakesOver=True),
@@ -611,22 +639,22 @@ def game_canvas():
     TR = [1, 1]
     dark = [0.15, 0.17, 0.22, 0.85]
     small = lambda id, name, text, x, on_click, font=28: obj(id, name, [
-        rect(TR, [x, -70], [96, 96]), comp("Image", sprite=asset("sprites/roundedPanel"), type=1, color=dark),
+        rect(TR, [x, -70], [96, 96]), comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=dark),
         comp("Button", targetGraphic=ref(id), onClick=on_click)],
         [label(id + "Label", text, font, box=(96, 96), name=name.replace("Button", "Label"))])
     pause = obj("pause", "PauseButton", [
-        rect(TR, [-70, -70], [96, 96]), comp("Image", sprite=asset("sprites/roundedPanel"), type=1, color=dark),
+        rect(TR, [-70, -70], [96, 96]), comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=dark),
         comp("PauseButton"), comp("Button", targetGraphic=ref("pause"), onClick=[call("pause", "PauseButton", "ShowPopUp")])],
         [label("pauseLabel", "II", 44, box=(96, 96), name="PauseLabel")])
     leave_yes = obj("leaveYes", "LeaveConfirmButton", [
         rect([0.5, 0], [-130, 80], [220, 80]),
-        comp("Image", sprite=asset("sprites/roundedPanel"), type=1, color=[0.8, 0.3, 0.25, 1]),
+        comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.8, 0.3, 0.25, 1]),
         comp("ExtendedButton", DisableOnClick=True, targetGraphic=ref("leaveYes"),
              onClick=[call("loader", "SceneLoader", "LoadGarage")])],
         [label("leaveYesLabel", "MENU", 32, box=(220, 80), name="LeaveConfirmLabel")])
     leave_no = obj("leaveNo", "LeaveCancelButton", [
         rect([0.5, 0], [130, 80], [220, 80]),
-        comp("Image", sprite=asset("sprites/roundedPanel"), type=1, color=[0.2, 0.6, 0.35, 1]),
+        comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.2, 0.6, 0.35, 1]),
         comp("LeaveCancelButton"),
         comp("Button", targetGraphic=ref("leaveNo"), onClick=[call("leaveNo", "LeaveCancelButton", "HidePopUp")])],
         [label("leaveNoLabel", "DRIVE", 32, box=(220, 80), name="LeaveCancelLabel")])
@@ -637,23 +665,23 @@ def game_canvas():
     ad_break = obj("adBreak", "AdBreakPopUp", [
         rect([0.5, 0.5], [0, 0], [260, 260]),
         comp("AdBreakPopUp", _countdown=ref("adBreakCount"), _circle=ref("adBreakRing"))], [
-        obj("adBreakRing", "AdBreakRing", [FILL, comp("Image", sprite=asset("sprites/circle"), type=3, fillMethod=4,
+        obj("adBreakRing", "AdBreakRing", [FILL, comp("Image", sprite=asset("sprites/circle"), type="Filled", fillMethod="Radial360",
                                                       color=[0.96, 0.76, 0.22, 1])]),
-        obj("adBreakCount", "AdBreakCountdown", [FILL, comp("Text", text="3", fontSize=96, alignment=4,
+        obj("adBreakCount", "AdBreakCountdown", [FILL, comp("Text", text="3", fontSize=96, alignment="MiddleCenter",
                                                             color=[1, 1, 1, 1])])])
     speed = panel("speedPanel", [0.5, 0], [0, 55], [190, 70], [0.12, 0.14, 0.19, 0.8], name="SpeedDisplay",
                   extra=[comp("SpeedStats", _speedTemplate="{0} mph", _speedText=ref("speedText"))],
                   children=[label("speedText", "0 mph", 36, box=(190, 70), name="SpeedText")])
     # Buttons under the level's HUD (its result panels cover them), pop-ups over everything.
     return [obj("canvas", "GameCanvas", [
-        comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=4),
+        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=4),
         comp("RectTransform")], [
         pause,
         small("camButton", "CameraButton", "CAM", -180, [call("controller", "CameraManager", "NextCam")]),
         small("flipButton", "FlipButton", "FLIP", -290, [call("flip", "CarFlip", "Flip")], font=26),
         speed]),
         obj("popups", "PopUpCanvas", [
-            comp("Canvas", scaleMode=1, referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=30),
+            comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=30),
             comp("RectTransform")], [leave, ad_break])]
 
 
@@ -666,7 +694,7 @@ def city():
             comment="Written by tools/level_kit.py; edit the tool, not this file."),
         obj("hub", "GameUIEvents", [comp("GameUIEvents")]),
         obj("gameplay", "GameplayEvents", [comp("GameplayEvents")]),
-        obj("sun", "Sun", [comp("Light", type=1, intensity=1.0, color=[1, 0.97, 0.9], shadows=2)], rot=[50, -30, 0]),
+        obj("sun", "Sun", [comp("Light", type="Directional", intensity=1.0, color=[1, 0.97, 0.9], shadows="Soft")], rot=[50, -30, 0]),
         obj("modeSetter", "ModeSetter", [comp("ModeSetter", _freemodeAssets=[ref("freeDrive")],
                                               _levelsAssets=[ref("careerGroup")], _onlineAssets=[ref("online")],
                                               _nightAssets=[ref("night")])],

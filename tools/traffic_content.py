@@ -6,7 +6,8 @@ posts) and the traffic demo scenes (a grid of those pieces by day and at night).
     python3 tools/traffic_content.py          # from the repository root
 
 Output (all generated; edit the parameters below, not the files):
-    content/Prefabs/Traffic/*.json            traffic cars, TrafficWheel, TrafficLightPost
+    content/Prefabs/Traffic/*.json            traffic cars, TrafficWheel, TrafficLightPost (right-hand),
+                                              TrafficLightPostLeft, TrafficLightPostJapan (left-hand)
     content/Prefabs/Traffic/Materials/*.json
     content/Prefabs/Traffic/Examples/*.json   RoadStraight, RoadJunction4, StreetLamp
     content/scenes/TrafficDemo.json, TrafficDemoNight.json, TrafficBench.json
@@ -230,32 +231,64 @@ def lamp(i, name, y, mat):
 
 
 head_y = 3.4
-post_children = [
-    {"id": "pole", "name": "Pole", "transform": {"position": [0, 1.6, 0]},
-     "components": shape_mesh("cylinder", {"radius": 0.08, "height": 3.2, "segments": 10}, M["post"])},
-    {"id": "head", "name": "Head", "transform": {"position": [0, head_y, 0]},
-     "components": box_mesh([0.42, 1.15, 0.34], M["post"])},
-]
-post_children += lamp("red", "Red", head_y + 0.36, M["red"])
-post_children += lamp("yellow", "Yellow", head_y, M["yellow"])
-post_children += lamp("green", "Green", head_y - 0.36, M["green"])
-post_children += [
-    {"id": "walkBox", "name": "PedestrianBox", "transform": {"position": [0.14, 2.2, 0]},
-     "components": box_mesh([0.2, 0.3, 0.3], M["post"])},
-    {"id": "walk", "name": "Pedestrians", "active": False, "transform": {"position": [0.25, 2.2, 0]},
-     "components": box_mesh([0.02, 0.22, 0.22], M["walkLamp"])},
-    {"id": "stop", "name": "StopCollider", "transform": {"position": [POST_TO_LANE, 1.0, 1.0]},
-     "components": [{"type": "StopVolume", "fields": {"size": [3.4, 2.0, 3.0]}}]},
-    {"id": "stopWalk", "name": "StopPedestrianCollider", "transform": {"position": [POST_TO_LANE, 1.0, -2.5]},
-     "components": [{"type": "StopVolume", "fields": {"size": [2 * ROAD_HALF, 2.0, 2.0]}}]},
-]
-write(TRAFFIC + "/TrafficLightPost.json", {"prefab": "TrafficLightPost", "objects": [{
-    "id": "post", "name": "TrafficLightPost",
-    "comment": "Faces the cars it holds back; StopCollider lies across their lane in front of the post.",
-    "components": [{"type": "TrafficLight", "fields": {
-        "Green": ref("green"), "Yellow": ref("yellow"), "Red": ref("red"), "Pedestrians": ref("walk"),
-        "StopCollider": ref("stop"), "StopPedestrianCollider": ref("stopWalk")}}],
-    "children": post_children}]})
+
+
+def post(name, stop_side, japan, comment):
+    """A light post facing the cars it holds back. Its StopCollider lies across their lane in front
+    of the post, on the post's right (stop_side 1: right-hand traffic, the post on the right kerb)
+    or its left (-1: left-hand traffic, the post on the left kerb). The Japanese head is
+    horizontal, green to red from left to right as the driver sees it (red nearest the road's
+    centre in left-hand traffic)."""
+    children = [
+        {"id": "pole", "name": "Pole", "transform": {"position": [0, 1.6, 0]},
+         "components": shape_mesh("cylinder", {"radius": 0.08, "height": 3.2, "segments": 10}, M["post"])},
+    ]
+    if japan:
+        # Seen from the front (looking along -z) the driver's left is the post's +x.
+        children.append({"id": "head", "name": "Head", "transform": {"position": [0, head_y, 0]},
+                         "components": box_mesh([1.15, 0.42, 0.34], M["post"])})
+        for k, (i, lamp_name, mat) in enumerate((("green", "Green", "green"), ("yellow", "Yellow", "yellow"),
+                                                   ("red", "Red", "red"))):
+            x = 0.36 - 0.36 * k
+            children += [
+                {"id": i + "Off", "name": lamp_name + "Lens", "transform": {"position": [x, head_y, 0.19]},
+                 "components": shape_mesh("sphere", {"radius": 0.13, "segments": 12}, M["lensOff"], shadows=False)},
+                {"id": i, "name": lamp_name, "active": False, "transform": {"position": [x, head_y, 0.2]},
+                 "components": shape_mesh("sphere", {"radius": 0.145, "segments": 12}, M[mat], shadows=False)}]
+    else:
+        children.append({"id": "head", "name": "Head", "transform": {"position": [0, head_y, 0]},
+                         "components": box_mesh([0.42, 1.15, 0.34], M["post"])})
+        children += lamp("red", "Red", head_y + 0.36, M["red"])
+        children += lamp("yellow", "Yellow", head_y, M["yellow"])
+        children += lamp("green", "Green", head_y - 0.36, M["green"])
+    children += [
+        {"id": "walkBox", "name": "PedestrianBox", "transform": {"position": [0.14 * stop_side, 2.2, 0]},
+         "components": box_mesh([0.2, 0.3, 0.3], M["post"])},
+        {"id": "walk", "name": "Pedestrians", "active": False, "transform": {"position": [0.25 * stop_side, 2.2, 0]},
+         "components": box_mesh([0.02, 0.22, 0.22], M["walkLamp"])},
+        {"id": "stop", "name": "StopCollider", "transform": {"position": [POST_TO_LANE * stop_side, 1.0, 1.0]},
+         "components": [{"type": "StopVolume", "fields": {"size": [3.4, 2.0, 3.0]}}]},
+        {"id": "stopWalk", "name": "StopPedestrianCollider",
+         "transform": {"position": [POST_TO_LANE * stop_side, 1.0, -2.5]},
+         "components": [{"type": "StopVolume", "fields": {"size": [2 * ROAD_HALF, 2.0, 2.0]}}]},
+    ]
+    write(TRAFFIC + "/%s.json" % name, {"prefab": name, "objects": [{
+        "id": "post", "name": name, "comment": comment,
+        "components": [{"type": "TrafficLight", "fields": {
+            "Green": ref("green"), "Yellow": ref("yellow"), "Red": ref("red"), "Pedestrians": ref("walk"),
+            "StopCollider": ref("stop"), "StopPedestrianCollider": ref("stopWalk")}}],
+        "children": children}]})
+
+
+post("TrafficLightPost", 1, False,
+     "Right-hand traffic: stands on the right kerb facing the cars it holds back; StopCollider lies across "
+     "their lane in front of the post, to its right.")
+post("TrafficLightPostLeft", -1, False,
+     "Left-hand traffic: stands on the left kerb facing the cars it holds back; StopCollider lies across "
+     "their lane in front of the post, to its left.")
+post("TrafficLightPostJapan", -1, True,
+     "Left-hand traffic with a horizontal head (green, yellow, red from the driver's left); StopCollider "
+     "as on TrafficLightPostLeft.")
 
 # ---- Street lamp (its glow named "_LightV" shows at night) -------------------------------------
 write(TRAFFIC + "/Examples/StreetLamp.json", {"prefab": "StreetLamp", "objects": [{
@@ -433,8 +466,8 @@ def demo_scene(name, night, grid=GRID, budget=40, monitor=True):
     ground = span + 2 * PITCH
     objects = [
         {"id": "sun", "name": "Sun", "transform": {"rotation": [50, -30, 0]},
-         "components": [{"type": "Light", "fields": {"type": 1, "intensity": 1.0, "color": [1, 0.96, 0.9],
-                                                     "shadows": 2}}]},
+         "components": [{"type": "Light", "fields": {"type": "Directional", "intensity": 1.0, "color": [1, 0.96, 0.9],
+                                                     "shadows": "Soft"}}]},
         {"id": "camera", "name": "JunctionCamera", "tag": "MainCamera",
          "transform": {"position": [x0 + PITCH + 15, 6.5, x0 + PITCH - 15], "rotation": [15, -45, 0]},
          "components": [{"type": "Camera", "fields": {"fieldOfView": 55, "farClipPlane": 800}}]},

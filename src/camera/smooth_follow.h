@@ -27,9 +27,17 @@ class SmoothFollow final : public qm::Behaviour {
   void Start() override;
   void LateUpdate() override;
 
+  // From now on stands `distance` metres behind and `height` above the look point (a car
+  // towing a trailer needs the room behind it).
+  void SetFollowDistance(float distance, float height) {
+    _distance = distance;
+    _height = height;
+  }
+
   // Read-outs for the interface and tests.
   bool initialRotationSet() const { return _initialRotationSet; }
   float speed() const { return _speed; }           // mph
+  float distance() const { return _distance; }     // metres
   float rotationDamping() const { return _rotationDamping; }
   qm::Transform* target() const { return _target.get(); }
 

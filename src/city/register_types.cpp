@@ -5,6 +5,7 @@
 // Each type's registration function comes from its QM_REGISTER_COMPONENT; no header of the
 // types is needed here.
 namespace Gridwell {
+QM_DECLARE_COMPONENT_REGISTRATION(CityAutopilot);
 QM_DECLARE_COMPONENT_REGISTRATION(CityDetail);
 QM_DECLARE_COMPONENT_REGISTRATION(CityGenerator);
 QM_DECLARE_COMPONENT_REGISTRATION(CitySpawnPoint);
@@ -28,6 +29,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(GridwellWaypointsContainer);
 namespace Quillmoor {
 
 void RegisterCityTypes() {
+  Gridwell::QmRegisterComponent_CityAutopilot();
   Gridwell::QmRegisterComponent_CityDetail();
   Gridwell::QmRegisterComponent_CityGenerator();
   Gridwell::QmRegisterComponent_CitySpawnPoint();

@@ -13,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
+#include "vehicle/driving_input.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace Gridwell {
@@ -135,7 +136,16 @@ void TrafficCar::ExtendPath(float untilS) {
       deadEnd_ = true;
       break;
     }
-    const LaneRef to = next[static_cast<std::size_t>(qm::Random::Range(0, static_cast<int>(next.size())))];
+    std::size_t pick = static_cast<std::size_t>(qm::Random::Range(0, static_cast<int>(next.size())));
+    if (headForGoal && next.size() > 1 && qm::Random::value() > 0.15f) {
+      float best = 1e30f;
+      for (std::size_t k = 0; k < next.size(); ++k) {
+        const LaneRef& l = next[k];
+        const float d = (Flat(l.way->Node(l.side, l.way->count() - 1)) - Flat(goal)).sqrMagnitude();
+        if (d < best) best = d, pick = k;
+      }
+    }
+    const LaneRef to = next[pick];
     const Vector3 a = path_.back().p;
     const Vector3 ad = FlatDir(way->NodeDirection(lane_.side, n - 2));
     const Vector3 b = to.way->Node(to.side, 0);
@@ -150,6 +160,7 @@ void TrafficCar::ExtendPath(float untilS) {
       const float v = turn > 30.0f ? turnSpeed : cruiseSpeed;
       const int samples = std::clamp(static_cast<int>(d / 2.5f), 3, 12);
       Crossing cr;
+      cr.turn = turn > 30.0f;
       cr.s0 = path_.back().s;
       cr.pts[cr.n++] = a;
       for (int i = 1; i <= samples; ++i) {
@@ -175,6 +186,13 @@ void TrafficCar::TrimPath() {
   }
   stops_.erase(std::remove_if(stops_.begin(), stops_.end(), [&](const PathStop& st) { return st.s < s_ - 15.0f; }),
                stops_.end());
+  for (Crossing& c : crossings_) {
+    if (!c.counted && s_ > c.s0) {
+      c.counted = true;
+      ++junctionsPassed_;
+      if (c.turn) ++turnsTaken_;
+    }
+  }
   crossings_.erase(std::remove_if(crossings_.begin(), crossings_.end(),
                                   [&](const Crossing& c) { return c.s1 + halfLength + 1.0f < s_; }),
                    crossings_.end());
@@ -390,7 +408,13 @@ void TrafficCar::DrivePhysics(float target) {
   if (target < 0.5f && v < 1.0f) hand = true;  // hold still (negative throttle would reverse)
   else if (err > 0.0f) throttle = Clamp(err * 0.6f + 0.1f, 0.0f, 1.0f);
   else if (err < -0.4f) throttle = Clamp(err * 0.4f, -1.0f, -0.1f);
-  controller_->Move(throttle, steer, hand);
+  if (Quillmoor::InputSystem* in = driveInput.get()) {
+    in->motorInput = throttle;
+    in->steerInput = steer;
+    in->handBrake = hand;
+  } else {
+    controller_->Move(throttle, steer, hand);
+  }
 }
 
 void TrafficCar::DriveCheap(float target, float dt) {
@@ -508,7 +532,14 @@ void TrafficCar::Update() {
 }
 
 void TrafficCar::OnDisable() {
-  if (controller_ && physics_) controller_->Move(0.0f, 0.0f, true);
+  if (Quillmoor::InputSystem* in = driveInput.get()) {
+    // Hand the controls back released.
+    in->motorInput = 0.0f;
+    in->steerInput = 0.0f;
+    in->handBrake = false;
+  } else if (controller_ && physics_) {
+    controller_->Move(0.0f, 0.0f, true);
+  }
 }
 
 void TrafficCar::OnDestroy() {

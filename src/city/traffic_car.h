@@ -24,6 +24,7 @@
 #include "platform/core/object.h"
 
 namespace Quillmoor {
+class InputSystem;
 class VehicleController2017;
 }
 
@@ -68,6 +69,14 @@ class TrafficCar final : public qm::Behaviour {
   // Always a physics car (a test; a traffic car tagged "Player", the self-driving player, is
   // one by itself).
   bool alwaysPhysics = false;
+  // When set, the car is driven through this input component (the player's controls: the
+  // self-driving player car) instead of writing its controller directly, so the input
+  // component hands the same values on whatever order the two run in.
+  qm::Ref<Quillmoor::InputSystem> driveInput;
+  // With `headForGoal`, the car mostly takes the way out of a junction that leads nearest to
+  // `goal` (world), else a random one as traffic does (a driver heading somewhere).
+  bool headForGoal = false;
+  qm::Vector3 goal;
 
   void Start() override;
   void Update() override;
@@ -89,6 +98,9 @@ class TrafficCar final : public qm::Behaviour {
   int holdReason() const { return hold_; }
   // The traffic car in the way when holdReason() is 2 (null for the player).
   TrafficCar* heldBy() const { return heldBy_.get(); }
+  // Junction crossings the car has driven into, and how many of them turned (more than 30°).
+  int junctionsPassed() const { return junctionsPassed_; }
+  int turnsTaken() const { return turnsTaken_; }
   // Whether the car has reserved the junction crossing it is on or about to enter.
   bool crossing() const;
   // Stop volumes the car has committed to run on yellow (too close to stop).
@@ -145,6 +157,8 @@ class TrafficCar final : public qm::Behaviour {
     qm::Vector3 pts[14];
     int n = 0;
     bool entered = false;
+    bool turn = false;
+    bool counted = false;
   };
   static bool Conflicts(const Crossing& a, const Crossing& b);
 
@@ -186,6 +200,8 @@ class TrafficCar final : public qm::Behaviour {
   qm::Ref<TrafficCar> passThrough_;
   float passUntil_ = 0;
   bool ranYellow_ = false;
+  int junctionsPassed_ = 0;
+  int turnsTaken_ = 0;
   std::uint32_t id_ = 0;
   std::vector<const TrafficAgent*> near_;
 };

@@ -11,6 +11,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "vehicle/driving_input.h"
+#include "vehicle/trailer.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace Quillmoor::Game {
@@ -19,6 +20,11 @@ namespace {
 bool g_enabled = false;
 
 qm::Vector3 Flat(qm::Vector3 v) { return {v.x, 0.0f, v.z}; }
+
+bool TrailerCoupled() {
+  const Trailer* t = qm::FindObjectOfType<Trailer>();
+  return t && t->isActive;
+}
 
 // Throttle this small counts as no pedal in the car (engine braking): drive above it.
 constexpr float kMinDrive = 0.1f;
@@ -176,7 +182,7 @@ void Autopilot::Update() {
   const float left = line_.length() - progress_;
   const float tolerance = last ? route->parkTolerance : route->stopTolerance;
 
-  if (!stopping_ && left <= tolerance) stopping_ = true;
+  if (!stopping_ && (left <= tolerance || (seg.untilCoupled && TrailerCoupled()))) stopping_ = true;
   if (stopping_) {
     // Brake against the motion while fast (all four wheels), then hold the hand brake; never
     // so hard or so long that the car starts the other way.

@@ -33,12 +33,16 @@ struct AutopilotSegment {
   bool reverse = false;              // the car backs along this segment
   std::vector<qm::Vector3> points;   // route-frame metres; at least two
   float speed = 3.0f;                // cap in m/s (reverse segments usually slower)
+  // Backing onto a trailer: the segment ends where the car couples a trailer (hitches sit at
+  // different distances behind cars of different lengths), at its last point at the latest.
+  bool untilCoupled = false;
 
   template <class V>
   void Reflect(V& v) {
     v.Field("reverse", reverse);
     v.Field("points", points);
     v.Field("speed", speed);
+    v.Field("untilCoupled", untilCoupled);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "level/coins.h"
+#include "level/displays.h"
 #include "platform/core/registration.h"
 
 QM_REGISTER_COMPONENT(CheckpointManager);
@@ -15,9 +16,27 @@ void CheckpointManager::HideAll() {
     if (c) c->SetActive(false);
 }
 
+void CheckpointManager::PointArrow() {
+  qm::Transform* a = arrow.get();
+  if (!a) return;
+  qm::GameObject* next = currentCheckpoint >= 0 && currentCheckpoint < static_cast<int>(checkpoints.size())
+                             ? checkpoints[static_cast<std::size_t>(currentCheckpoint)].get()
+                             : nullptr;
+  if (!next) {
+    a->gameObject()->SetActive(false);
+    return;
+  }
+  const qm::Vector3 p = next->transform()->position() + qm::Vector3{0, arrowHeight, 0};
+  a->SetPosition(p);
+  // The bob is about its start point: move that too (also before the arrow's first frame).
+  if (auto* bob = a->GetComponent<ArrowPointer>()) bob->StartPos = p;
+  a->gameObject()->SetActive(true);
+}
+
 void CheckpointManager::Start() {
   HideAll();
   if (!checkpoints.empty() && checkpoints[0]) checkpoints[0]->SetActive(true);
+  PointArrow();
 }
 
 void CheckpointManager::NextCheckpoint() {
@@ -25,6 +44,7 @@ void CheckpointManager::NextCheckpoint() {
   HideAll();
   if (currentCheckpoint >= 0 && currentCheckpoint < static_cast<int>(checkpoints.size()))
     if (qm::GameObject* next = checkpoints[static_cast<std::size_t>(currentCheckpoint)].get()) next->SetActive(true);
+  PointArrow();
 }
 
 // ---- Checkpoint --------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
 // A chain of pulsing checkpoints that leads the player through a level one at a time. The
 // checkpoints are children of their manager, listed in route order; passing the active one
-// shows the next, and after the last none is shown.
+// shows the next, and after the last none is shown. Only the shown checkpoint has a live
+// volume, so the chain can only be passed in order. The last entry need not be a gate: a
+// level's parking bay listed last stays hidden (and cannot be won) until every gate is passed.
 
 #include <vector>
 
@@ -16,6 +18,10 @@ class CheckpointManager final : public qm::Behaviour {
  public:
   int currentCheckpoint = 0;
   std::vector<qm::Ref<qm::GameObject>> checkpoints;  // route order
+  // Optional: a marker that hovers arrowHeight metres above the shown checkpoint (an
+  // ArrowPointer bobs about that point); hidden once the chain is done.
+  qm::Ref<qm::Transform> arrow;
+  float arrowHeight = 5.0f;  // metres; the tip stays above a gate at its tallest (4 m)
 
   void Start() override;
   // Shows the checkpoint after the current one; past the last, none.
@@ -25,11 +31,14 @@ class CheckpointManager final : public qm::Behaviour {
   void Reflect(V& v) {
     v.Field("currentCheckpoint", currentCheckpoint);
     v.Field("checkpoints", checkpoints);
+    v.Field("arrow", arrow);
+    v.Field("arrowHeight", arrowHeight);
     v.Method("NextCheckpoint", &CheckpointManager::NextCheckpoint);
   }
 
  private:
   void HideAll();
+  void PointArrow();
 };
 
 // One checkpoint: its height (local y scale) eases towards maxSize and minSize in turn,

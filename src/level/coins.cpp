@@ -44,6 +44,7 @@ void DestroyCoin::Update() { transform()->Rotate(qm::Vector3{0, kStepDegrees, 0}
 void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
   // A car enters with several colliders in the same step; the coin counts once.
   if (CoinStatus == 1 || !IsPlayerCarCollider(other)) return;
+  PlayAndSpawn(this, collectSound, collectEffect);
   qm::Destroy(gameObject());
   if (qm::GameObject* icon = CoinAnim.get()) {
     _coinIconAnimation = PlayIconAnimation(icon, "CoinAnimation");

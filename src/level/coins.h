@@ -35,6 +35,9 @@ class DestroyCoin final : public qm::Behaviour {
   qm::Ref<qm::GameObject> CoinAnim;  // the interface's coin icon, found by name "CoinIconAnim"
   // The icon's legacy animation (clip "CoinAnimation"), found on collection.
   qm::Ref<qm::Component> _coinIconAnimation;
+  // Optional: the chime played and the effect template created where the coin was taken.
+  qm::Asset<qm::AudioClip> collectSound;
+  qm::Ref<qm::GameObject> collectEffect;
 
   void Start() override;
   void Update() override;
@@ -46,6 +49,8 @@ class DestroyCoin final : public qm::Behaviour {
     v.Field("MoneyIndex", MoneyIndex);
     v.Field("CoinCount", CoinCount);
     v.Field("CoinAnim", CoinAnim);
+    v.Field("collectSound", collectSound);
+    v.Field("collectEffect", collectEffect);
   }
 };
 

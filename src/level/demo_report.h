@@ -3,7 +3,7 @@
 // per level on standard output when the level ends, and a summary after the last level.
 //
 //   level 3: won, 3 stars, time left -, 0 collisions, 3 coins
-//   career: 10 of 10 levels won, 30 stars, 0 collisions, 30 coins
+//   career: 12 of 12 levels won, 36 stars, 0 collisions, 36 coins
 //
 // A lost level also ends the run with exit code 1, so a scripted or --autopilot run fails at
 // once instead of waiting out its time. The tallies live across scene reloads (each level is a

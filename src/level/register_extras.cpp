@@ -15,6 +15,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(Timer);
 QM_DECLARE_COMPONENT_REGISTRATION(Statistics);
 namespace Quillmoor {
 QM_DECLARE_COMPONENT_REGISTRATION(TrailerConnection);
+QM_DECLARE_COMPONENT_REGISTRATION(HitchMount);
 
 void RegisterLevelExtraTypes() {
   ::QmRegisterComponent_DestroyCoin();
@@ -29,6 +30,7 @@ void RegisterLevelExtraTypes() {
   ::QmRegisterComponent_Timer();
   ::QmRegisterComponent_Statistics();
   QmRegisterComponent_TrailerConnection();
+  QmRegisterComponent_HitchMount();
 }
 
 }  // namespace Quillmoor

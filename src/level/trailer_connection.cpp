@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "camera/camera_manager.h"
+#include "camera/smooth_follow.h"
 #include "level/checkpoints.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -14,6 +15,7 @@
 namespace Quillmoor {
 
 QM_REGISTER_COMPONENT(TrailerConnection);
+QM_REGISTER_COMPONENT(HitchMount);
 
 namespace {
 
@@ -67,7 +69,11 @@ void TrailerConnection::Couple() {
   VehicleController2017* controller = GetComponentInParent<VehicleController2017>();
   FlashLight* indicators = controller ? controller->GetComponent<FlashLight>() : GetComponentInParent<FlashLight>();
 
-  if (CheckpointManager* chain = GetComponentInParent<CheckpointManager>()) chain->NextCheckpoint();
+  // The chain the coupling belongs to: one on the car, else the level's (a hitch placed on a
+  // spawned car has no level above it).
+  CheckpointManager* chain = GetComponentInParent<CheckpointManager>();
+  if (!chain) chain = qm::FindObjectOfType<CheckpointManager>();
+  if (chain) chain->NextCheckpoint();
 
   if (auto* joint = trailer->GetComponent<qm::ConfigurableJoint>()) joint->connectedBody = car;
   else if (auto* fixed = trailer->GetComponent<qm::FixedJoint>()) fixed->connectedBody = car;
@@ -92,6 +98,37 @@ void TrailerConnection::Couple() {
   if (indicators) HandOver(indicators->flashLights, flashLights);
 
   qm::Destroy(gameObject());
+}
+
+void HitchMount::Update() {
+  if (done_) {
+    // The hitch goes when it couples.
+    if (towView_ || mounted_) return;
+    towView_ = true;
+    const Trailer* t = qm::FindObjectOfType<Trailer>();
+    if (!t || !t->isActive) return;
+    if (auto* chase = qm::FindObjectOfType<SmoothFollow>()) chase->SetFollowDistance(_towDistance, _towHeight);
+    return;
+  }
+  const qm::GameObject* tmpl = _hitch.get();
+  if (!tmpl) {
+    qm::Log::Warning("HitchMount '" + gameObject()->name() + "': no hitch template; the car gets no hitch");
+    done_ = towView_ = true;
+    return;
+  }
+  qm::GameObject* car = qm::GameObject::FindWithTag("Player");
+  if (!car) return;
+  done_ = true;
+  qm::Transform* t = car->transform();
+  float back = -2.0f;  // a car without end colliders: about a compact car's rear
+  for (qm::Collider* c : car->GetComponentsInChildren<qm::Collider>(true))
+    if (c->gameObject()->CompareTag("Back")) {
+      back = t->InverseTransformPoint(c->transform()->position()).z;
+      break;
+    }
+  qm::GameObject* hitch = qm::Instantiate(tmpl, t);
+  hitch->transform()->SetLocalPosition({0, _height, back - _behindBack});
+  mounted_ = hitch;
 }
 
 }  // namespace Quillmoor

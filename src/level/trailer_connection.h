@@ -55,4 +55,40 @@ class TrailerConnection final : public qm::Behaviour {
   bool coupled_ = false;
 };
 
+// Gives the player's car a tow hitch in a level with a trailer: the car templates carry none,
+// and the car only exists once the scene's InstantiateCar has run. On the first frame with a
+// car (the object tagged "Player") the hitch template is placed on it, centred across the
+// car, `_behindBack` metres behind the car's "Back" end collider (wherever a car of any
+// length has it) at `_height` above the car's origin. Once. When the hitch has coupled the
+// trailer, the chase camera (SmoothFollow) moves back to `_towDistance` and up to
+// `_towHeight`, so the trailer does not fill the view.
+class HitchMount final : public qm::Behaviour {
+  QM_COMPONENT(HitchMount)
+
+ public:
+  qm::Ref<qm::GameObject> _hitch;  // template, normally Prefabs/Trailer/Hitch
+  float _behindBack = 0.3f;        // metres behind the car's Back collider
+  float _height = 0.5f;            // metres above the car's origin (the trailer's coupling height)
+  float _towDistance = 13.0f;      // metres: the chase camera's distance while towing
+  float _towHeight = 5.0f;         // metres: and its height
+
+  void Update() override;
+  // The hitch placed on the car (null before).
+  qm::GameObject* mounted() const { return mounted_.get(); }
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("_hitch", _hitch);
+    v.Field("_behindBack", _behindBack);
+    v.Field("_height", _height);
+    v.Field("_towDistance", _towDistance);
+    v.Field("_towHeight", _towHeight);
+  }
+
+ private:
+  qm::Ref<qm::GameObject> mounted_;
+  bool done_ = false;
+  bool towView_ = false;
+};
+
 }  // namespace Quillmoor

@@ -96,12 +96,12 @@ class GameLaunchDelay final : public qm::Behaviour {
 };
 
 // The race-type window: career, free drive, online, night traffic, with the career progress
-// "n/10" (finished levels counted from the first).
+// "n/12" (finished levels counted from the first).
 class TypeOfRaceWindow final : public PopUp {
   QM_COMPONENT(TypeOfRaceWindow)
 
  public:
-  static constexpr int TotalLevels = 10;
+  static constexpr int TotalLevels = 12;  // the career's levels (content/Prefabs/Modes/Career.json)
 
   void ShowLevelsWindow();
   int GetLevelsProgress();

@@ -67,6 +67,35 @@ TEST_F(CheckpointTest, PassingEachShowsTheNextAndNoneAfterTheLast) {
   EXPECT_EQ(Shown(), (std::vector<bool>{false, false, false}));
 }
 
+TEST_F(CheckpointTest, OnlyTheShownCheckpointCountsAndTheArrowHoversOverIt) {
+  CheckpointManager* man = Chain(3);
+  qm::GameObject* arrowGo = qm::GameObject::Create("HelpArrow");
+  auto* bob = arrowGo->AddComponent<ArrowPointer>();
+  man->arrow = arrowGo->transform();
+  man->arrowHeight = 5.0f;
+  Frame();
+  const auto Hovering = [&](int i) {
+    const qm::Vector3 over = points[static_cast<std::size_t>(i)]->transform()->position() + qm::Vector3{0, 5, 0};
+    EXPECT_LT((bob->StartPos - over).magnitude(), 1e-4f) << "over checkpoint " << i;
+    EXPECT_LT((arrowGo->transform()->position() - over).magnitude(), bob->Amp + 1e-3f);
+  };
+  Hovering(0);
+
+  // Driving through a later checkpoint first does nothing: it is hidden, its volume is off.
+  points[2]->OnTriggerEnter(carCollider);
+  EXPECT_EQ(man->currentCheckpoint, 0);
+  EXPECT_EQ(Shown(), (std::vector<bool>{true, false, false}));
+
+  points[0]->OnTriggerEnter(carCollider);
+  Frame();
+  Hovering(1);
+  points[1]->OnTriggerEnter(carCollider);
+  Frame();
+  Hovering(2);
+  points[2]->OnTriggerEnter(carCollider);
+  EXPECT_FALSE(arrowGo->activeSelf()) << "nothing left to point at";
+}
+
 TEST_F(CheckpointTest, OnlyThePlayerMovesTheChainOn) {
   CheckpointManager* man = Chain(2);
   Frame();

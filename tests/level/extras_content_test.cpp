@@ -29,6 +29,7 @@ class ExtrasContent : public ::testing::Test {
     qm::RegisterAudioClipLoader();
     qm::Material::RegisterLoaders();
     world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
+    world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
     qm::Prefs::Install(&store);
   }
   ~ExtrasContent() override { qm::Prefs::Install(nullptr); }
@@ -60,6 +61,35 @@ TEST_F(ExtrasContent, CityCoinsAreFiftyDistinctNumbersWithTheirCounter) {
   EXPECT_EQ(counter->ScoreCoinCityText->text, "1/50");
   DestroyCoin* any = root->GetComponentInChildren<DestroyCoin>();
   ASSERT_TRUE(any->CoinAnim) << "the icon is found by name";
+}
+
+TEST_F(ExtrasContent, TakingACoinChimesAndSparklesWhereItWas) {
+  qm::GameObject* coin = Place("Prefabs/Coins/Coin");
+  ASSERT_NE(coin, nullptr);
+  coin->transform()->SetPosition({4, 1, 9});
+  qm::GameObject* car = qm::GameObject::Create("Car");
+  car->SetTag("Player");
+  auto* carCollider = car->AddComponent<qm::BoxCollider>();
+  world.Step(0.02);
+  coin->GetComponent<DestroyCoin>()->OnTriggerEnter(carCollider);
+  const auto Sparkle = [&]() -> qm::GameObject* {
+    for (qm::GameObject* root : world.RootObjects(world.activeScene()))
+      if (root->name().rfind("CoinSparkle", 0) == 0 && !root->destroyPending()) return root;
+    return nullptr;
+  };
+  qm::GameObject* sparkle = Sparkle();
+  ASSERT_NE(sparkle, nullptr);
+  EXPECT_LT((sparkle->transform()->position() - qm::Vector3{4, 1, 9}).magnitude(), 1e-4f);
+  bool chiming = false;
+  for (qm::AudioSource* s : qm::FindObjectsOfType<qm::AudioSource>())
+    chiming = chiming || (s->isPlaying() && s->clip && s->clip.path.find("Coins/Sounds/Collect") != std::string::npos);
+  EXPECT_TRUE(chiming);
+
+  for (int i = 0; i < 10; ++i) world.Step(0.02);
+  qm::GameObject* spark = sparkle->transform()->Find("Spark0")->gameObject();
+  EXPECT_GT(spark->transform()->localPosition().magnitude(), 0.3f) << "the sparks fly out";
+  for (int i = 0; i < 40; ++i) world.Step(0.02);
+  EXPECT_EQ(Sparkle(), nullptr) << "the effect removes itself";
 }
 
 TEST_F(ExtrasContent, CheckpointChainShowsOnlyItsFirstGate) {

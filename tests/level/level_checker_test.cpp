@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,12 +16,13 @@
 #include "level/parking.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/world.h"
+#include "vehicle/trailer.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace Quillmoor::Game {
 namespace {
 
-constexpr int kLevels = 10;
+constexpr int kLevels = 12;
 
 // The car templates in the order the game lists them (file names, byte-sorted).
 std::vector<std::string> CarTemplates() {
@@ -85,6 +87,13 @@ TEST_P(LevelChecker, AutopilotWinsWithThreeStars) {
   EXPECT_EQ(Keys::Get(Keys::IntKey{Keys::Star(c.level), 0}), 3);
   if (timed) {
     EXPECT_GT(m->minutes * 60 + m->seconds, 0.0f);
+  }
+  // A level with a trailer is won towing it: coupled, and standing behind the car.
+  if (const Trailer* t = qm::FindObjectOfType<Trailer>()) {
+    EXPECT_TRUE(t->isActive) << "parked without the trailer";
+    const qm::Vector3 back = car->transform()->InverseTransformPoint(t->transform()->position());
+    EXPECT_LT(back.z, -4.0f) << "the trailer is not behind the car";
+    EXPECT_LT(std::fabs(back.x), 0.5f) << "the trailer stands askew";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "camera/camera_manager.h"
+#include "camera/smooth_follow.h"
 #include "camera/trailer_camera.h"
 #include "level/checkpoints.h"
 #include "level/trailer_connection.h"
@@ -124,6 +125,46 @@ TEST_F(TowingTest, ReversingOntoTheTrailerCouplesItAndItsLampsShowTheBrakes) {
   EXPECT_FLOAT_EQ(Lamp(car->gameObject(), "BrakeLightL")->intensity, 0.0f) << "the car's own stay dark";
   auto* indicators = car->GetComponent<FlashLight>();
   EXPECT_EQ(indicators->flashLights[0].get(), Lamp(trailer->gameObject(), "IndicatorL"));
+}
+
+// As in the trailer level: the car comes without a hitch and the chain belongs to the level.
+TEST_F(TowingTest, HitchMountEquipsTheSpawnedCarAndCouplingAdvancesTheLevelsChain) {
+  Ground();
+  auto* chain = qm::GameObject::Create("CheckpointChain")->AddComponent<CheckpointManager>();
+  chain->checkpoints = {qm::GameObject::Create("CouplingMarker"), qm::GameObject::Create("Gate")};
+  auto* mount = qm::GameObject::Create("HitchMount")->AddComponent<HitchMount>();
+  mount->_hitch = qm::Resources::Load("Prefabs/Trailer/Hitch");
+  qm::GameObject* camGo = qm::GameObject::Create("Main Camera");
+  camGo->AddComponent<qm::Camera>();
+  auto* chase = camGo->AddComponent<SmoothFollow>();
+  const float untowed = chase->distance();
+  Frames(2);
+  EXPECT_EQ(mount->mounted(), nullptr) << "no car yet";
+
+  // The longest car: its hitch must sit behind its own rear, not the default spot.
+  qm::GameObject* carGo = qm::Instantiate(qm::Resources::Load("Prefabs/Cars/Pickup"), {0, 0.05f, 0}, {});
+  car = carGo->GetComponent<VehicleController2017>();
+  Frames(1);
+  qm::GameObject* hitchGo = mount->mounted();
+  ASSERT_NE(hitchGo, nullptr);
+  EXPECT_EQ(hitchGo->transform()->parent(), carGo->transform());
+  EXPECT_NEAR(hitchGo->transform()->localPosition().z, -2.55f - 0.3f, 1e-4f);
+  hitch = hitchGo->GetComponent<TrailerConnection>();
+  trailer = qm::Instantiate(qm::Resources::Load("Prefabs/Trailer/Trailer"), {0, 0.05f, -(2.85f + 2.25f + 1.5f)}, {})
+                ->GetComponent<Trailer>();
+  Frames(60);
+  ASSERT_TRUE(hitch);
+  for (int i = 0; i < 400 && hitch; ++i) {
+    car->Move(-0.4f, 0, false);
+    Frames(1);
+  }
+  ASSERT_FALSE(hitch) << "never coupled";
+  EXPECT_FLOAT_EQ(chase->distance(), untowed) << "until coupled, the usual view";
+  EXPECT_TRUE(trailer->isActive);
+  EXPECT_EQ(chain->currentCheckpoint, 1) << "the level's chain moved on";
+  Frames(5);
+  EXPECT_EQ(qm::FindObjectOfType<TrailerConnection>(), nullptr) << "mounted once; the hitch went with the coupling";
+  EXPECT_FLOAT_EQ(chase->distance(), mount->_towDistance) << "the chase camera makes room for the trailer";
 }
 
 TEST_F(TowingTest, OnlyTheCouplingTriggerCouples) {

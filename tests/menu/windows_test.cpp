@@ -90,7 +90,7 @@ TEST_F(WindowsTest, CareerProgressCountsFinishedLevelsFromTheFirstUpToAGap) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(store.GetInt("LevelsInProgress", 0), c.inProgress);
     MenuUIEvents::SendTypeOfRaceButtonClicked();
-    EXPECT_EQ(Get<qm::Text>("Progress")->text, std::to_string(c.inProgress - 1) + "/10");
+    EXPECT_EQ(Get<qm::Text>("Progress")->text, std::to_string(c.inProgress - 1) + "/12");
     world.UnloadScene(world.activeScene());
     Frame();
     Reset();

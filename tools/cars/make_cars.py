@@ -120,7 +120,7 @@ def box(pid, material, pos, size, rot=None, corner=None, name=None):
 def lamp(pid, name, pos, size, color, rng, material, light=True):
     o = box(pid, material, pos, size, name=name)
     if light:
-        o["components"].insert(0, {"type": "Light", "fields": {"type": 2, "color": color, "intensity": 0, "range": rng}})
+        o["components"].insert(0, {"type": "Light", "fields": {"type": "Point", "color": color, "intensity": 0, "range": rng}})
     return o
 
 

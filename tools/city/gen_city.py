@@ -36,7 +36,9 @@ KERB_H = 0.15     # sidewalk height
 LAMP_STEP = 60.0  # street light spacing along a street
 LANE_OFFSET = 3.0  # lane centre from the street's centre line
 JUNCTION_BOX = 8.0  # lanes start this far from a junction centre
-POST = "Prefabs/Traffic/TrafficLightPost"  # traffic-light post with its stop volumes
+POST = "Prefabs/Traffic/TrafficLightPost"  # traffic-light post with its stop volumes (right-hand)
+POST_LEFT = "Prefabs/Traffic/TrafficLightPostLeft"  # the same for left-hand traffic
+POST_JAPAN = "Prefabs/Traffic/TrafficLightPostJapan"  # left-hand, horizontal head
 
 rng = random.Random(20261230)
 
@@ -518,23 +520,44 @@ class BlockBuilder:
         self.objects.append(empty(ids, "Markings", children=marks))
 
     def junction_lights(self):
-        """Signals at every four-way crossing inside the block (the perimeter has none)."""
+        """Signals at every four-way crossing inside the block (the perimeter has none): one
+        "Junction" per crossing whose TFShiftHand2 shows the set of the driving side, each set a
+        TrafficLights2 over four posts, each post on the kerb of the traffic arriving on its arm
+        (the right kerb in right-hand traffic, the left kerb in left-hand traffic). The left-hand
+        sets start inactive; the traffic system switches them with the driving side."""
         out = []
         for x in self.xs[1:-1]:
             for z in self.zs[1:-1]:
                 ids = self.ids
-                posts = {}
-                # Each post stands on the kerb right of the traffic arriving on its arm.
-                for arm, (px, pz, yaw) in {"N": (-7.5, 8.5, 0), "E": (8.5, 7.5, 90), "S": (7.5, -8.5, 180),
-                                           "W": (-8.5, -7.5, 270)}.items():
-                    pid = ids("post")
-                    posts[arm] = pid
-                    out.append({"id": pid, "name": "TrafficLight" + arm, "prefab": POST,
-                                "transform": {"position": [r(x + px), KERB_H, r(z + pz)], "rotation": [0, yaw, 0]}})
+                sets = {}
+                children = []
+                for field, set_name, prefab, side in (("rightHandObjects", "RightHandLights", POST, 1),
+                                                      ("leftHandObjects", "LeftHandLights", POST_LEFT, -1),
+                                                      ("leftHandObjectsJapan", "LeftHandLightsJapan", POST_JAPAN, -1)):
+                    posts, post_ids = [], {}
+                    # Arm: (x, z) of the right-hand post, facing the cars arriving on that arm; the
+                    # left-hand post stands across the arm from it.
+                    for arm, (px, pz, yaw) in {"N": (-7.5, 8.5, 0), "E": (8.5, 7.5, 90), "S": (7.5, -8.5, 180),
+                                               "W": (-8.5, -7.5, 270)}.items():
+                        if side < 0:
+                            px, pz = (-px, pz) if arm in "NS" else (px, -pz)
+                        pid = ids("post")
+                        post_ids[arm] = pid
+                        posts.append({"id": pid, "name": "TrafficLight" + arm, "prefab": prefab,
+                                      "transform": {"position": [r(px), KERB_H, r(pz)], "rotation": [0, yaw, 0]}})
+                    sid = ids("lights")
+                    sets[field] = {"ref": sid, "component": "TrafficLights2"}
+                    o = {"id": sid, "name": set_name,
+                         "components": [{"type": "TrafficLights2", "fields": {
+                             "trafficLight_" + a: {"ref": post_ids[a]} for a in "NESW"}}],
+                         "children": posts}
+                    if side < 0:
+                        o["active"] = False
+                    children.append(o)
                 out.append({"id": ids("junction"), "name": "Junction",
                             "transform": {"position": [r(x), 0, r(z)]},
-                            "components": [{"type": "TrafficLights2", "fields": {
-                                "trafficLight_" + a: {"ref": posts[a]} for a in "NESW"}}]})
+                            "components": [{"type": "TFShiftHand2", "fields": sets}],
+                            "children": children})
         return out
 
     def stop_marks(self, c, a, b, along_z):
@@ -872,7 +895,7 @@ def online_label(ids):
     """The simulated count of players online, top left (the player-count range is scene data)."""
     text_id = ids("onlineText")
     return {"id": ids("onlineCanvas"), "name": "OnlineCanvas",
-            "components": [{"type": "Canvas", "fields": {"scaleMode": 1, "referenceResolution": [1280, 720],
+            "components": [{"type": "Canvas", "fields": {"scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
                                                           "matchWidthOrHeight": 0.5}},
                            {"type": "RectTransform"}],
             "children": [{"id": ids("onlinePanel"), "name": "OnlinePanel",
@@ -880,7 +903,7 @@ def online_label(ids):
                               {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1],
                                                                    "anchoredPosition": [190, -60],
                                                                    "sizeDelta": [340, 64]}},
-                              {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1,
+                              {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
                                                            "color": [0.10, 0.45, 0.25, 0.85]}},
                               {"type": "OnlineRandomizer", "fields": {
                                   "_minimumOnline": 1200, "_maximumOnline": 4800,
@@ -888,7 +911,7 @@ def online_label(ids):
                           "children": [{"id": text_id, "name": "OnlinePlayers", "components": [
                               {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
                                                                    "sizeDelta": [0, 0]}},
-                              {"type": "Text", "fields": {"text": "ONLINE", "fontSize": 30, "alignment": 4,
+                              {"type": "Text", "fields": {"text": "ONLINE", "fontSize": 30, "alignment": "MiddleCenter",
                                                           "color": [1, 1, 1, 1], "raycastTarget": False}}]}]}]}
 
 
@@ -902,6 +925,8 @@ def write_modes(blocks, borders, highway, buildings):
                                                             _startWithExit=True)]})
         children.append(traffic(ids, 18 if night else 24))
         children.append({"id": ids("detail"), "name": "CityDetail", "components": [{"type": "CityDetail"}]})
+        # The self-driving player while the game's driver switch is on (--autopilot).
+        children.append({"id": ids("autopilot"), "name": "CityAutopilot", "components": [{"type": "CityAutopilot"}]})
         if mode == "Online":
             children.append(online_label(ids))
         if mode == "FreeDrive":

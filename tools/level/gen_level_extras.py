@@ -6,11 +6,16 @@ Run from the repository root:  python3 tools/level/gen_level_extras.py
 Outputs (change this tool, not the files):
   content/Prefabs/Coins/Materials/Gold.json
   content/Prefabs/Coins/Coin.json            one coin: trigger, DestroyCoin, spinning disc
+  content/Prefabs/Coins/CoinSparkle.json     the burst of sparks where a coin was taken
+  content/Prefabs/Coins/Sounds/Collect.wav   the coin's chime (synthesised here)
+  content/anim/CoinSparkle.clip.json         the sparks flying out and the flash fading
   content/Prefabs/Coins/CityCoins.json       50 numbered coins, the "n/50" counter and the
                                              coin icon "CoinIconAnim" with its clip
   content/anim/CoinAnimation.clip.json       the icon's pop when a coin is collected
   content/Prefabs/Checkpoints/Checkpoint.json
   content/Prefabs/Checkpoints/CheckpointChain.json
+  content/Prefabs/Checkpoints/Arrow.json     the bobbing arrow over the next checkpoint
+  content/Prefabs/Checkpoints/Materials/Arrow.json
   content/Prefabs/Menu/StatisticsPanel.json
 
 Coin positions are world positions (the CityCoins root belongs at the world origin): a trail
@@ -18,7 +23,10 @@ along the road joining the career's parking area to the city (x from -160 to -44
 road's lanes at z = +-3), switching lane every ten coins.
 """
 import json
+import math
 import os
+import struct
+import wave
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 TOTAL_COINS = 50
@@ -39,31 +47,98 @@ def rect(anchor, pos, size, pivot=None):
     return {"type": "RectTransform", "fields": fields}
 
 
-def text(value, size, align=4, colour=(1, 1, 1, 1)):
+def text(value, size, align="MiddleCenter", colour=(1, 1, 1, 1)):
     return {"type": "Text", "fields": {"text": value, "fontSize": size, "alignment": align,
                                        "color": list(colour), "raycastTarget": False}}
 
 
 def panel_image(colour):
-    return {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1, "color": colour}}
+    return {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": colour}}
 
 
 def canvas(order):
-    return {"type": "Canvas", "fields": {"scaleMode": 1, "referenceResolution": [1280, 720],
+    return {"type": "Canvas", "fields": {"scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
                                          "matchWidthOrHeight": 0.5, "sortingOrder": order}}
 
 
 # ---- coins ------------------------------------------------------------------------------------
 
+RATE = 22050
+SPARKS = 8
+
+
+def collect_chime():
+    """Two bright bell notes a fourth apart (B5 then E6), the second ringing out: 0.45 s."""
+    out = []
+    n = int(0.45 * RATE)
+    for i in range(n):
+        t = i / RATE
+        v = 0.0
+        for start, freq, decay in ((0.0, 987.77, 0.06), (0.07, 1318.51, 0.16)):
+            if t < start:
+                continue
+            u = t - start
+            env = min(1.0, u / 0.004) * math.exp(-u / decay)
+            # A bell: the fundamental, a bright partial and a faint inharmonic shimmer.
+            v += env * (0.55 * math.sin(2 * math.pi * freq * u) + 0.22 * math.sin(2 * math.pi * 2 * freq * u)
+                        + 0.08 * math.sin(2 * math.pi * 2.76 * freq * u))
+        out.append(v * 0.8)
+    path = os.path.join(ROOT, "Prefabs/Coins/Sounds/Collect.wav")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v)) * 32000)) for v in out))
+
+
+def sparkle():
+    """Sparks flying out and up from where the coin was, shrinking away, over a gold flash
+    (0.6 s); the object removes itself after 0.7 s."""
+    length = 0.6
+    curves = []
+    children = []
+    for i in range(SPARKS):
+        a = 2 * math.pi * i / SPARKS
+        dx, dz = round(math.cos(a) * 1.6, 3), round(math.sin(a) * 1.6, 3)
+        name = "Spark%d" % i
+        children.append({"id": "spark%d" % i, "name": name, "transform": {"scale": [0.2, 0.2, 0.2]},
+                         "components": [{"type": "MeshFilter", "fields": {"primitive": "sphere",
+                                                                          "shape": {"radius": 0.5, "segments": 6}}},
+                                        {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Spark"}],
+                                                                            "castShadows": False}}]})
+        for axis, keys in (("x", [[0, 0], [length, dx]]), ("y", [[0, 0], [0.25, 0.9], [length, 0.5]]),
+                           ("z", [[0, 0], [length, dz]])):
+            curves.append({"path": name, "component": "Transform", "property": "localPosition." + axis, "keys": keys})
+        curves.append({"path": name, "component": "Transform", "property": "localScale",
+                       "keys": [[0, [0.2, 0.2, 0.2]], [0.15, [0.34, 0.34, 0.34]], [length, [0, 0, 0]]]})
+    children.append({"id": "flash", "name": "Flash",
+                     "components": [{"type": "Light", "fields": {"type": 2, "color": [1, 0.85, 0.35], "intensity": 2.5,
+                                                                 "range": 4}}]})
+    curves.append({"path": "Flash", "component": "Light", "property": "intensity", "keys": [[0, 2.5], [length, 0]]})
+    write("anim/CoinSparkle.clip.json", {"name": "CoinSparkle", "length": length, "wrapMode": "Once", "curves": curves})
+    write("Prefabs/Coins/CoinSparkle.json", {"prefab": "CoinSparkle", "objects": [{
+        "id": "sparkle", "name": "CoinSparkle",
+        "comment": "Created where a coin is taken; plays once and removes itself.",
+        "components": [{"type": "Animation", "fields": {"clip": {"asset": "anim/CoinSparkle"}, "playAutomatically": True}},
+                       {"type": "TimedObjectDetroyer", "fields": {"destroyTime": 0.7}}],
+        "children": children}]})
+
+
 def coins():
     write("Prefabs/Coins/Materials/Gold.json",
           {"shader": "standard", "colors": {"_Color": [1.0, 0.78, 0.15, 1]}, "floats": {"_Glossiness": 0.8}})
+    write("Prefabs/Coins/Materials/Spark.json", {"shader": "unlit", "colors": {"_Color": [1.0, 0.9, 0.4, 1]}})
+    collect_chime()
+    sparkle()
     write("Prefabs/Coins/Coin.json", {"prefab": "Coin", "objects": [{
         "id": "coin", "name": "Coin",
         "comment": "Set MoneyIndex per placement; once collected the coin never comes back.",
         "components": [
             {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": 0.9}},
-            {"type": "DestroyCoin", "fields": {"MoneyIndex": 0}}],
+            {"type": "DestroyCoin", "fields": {"MoneyIndex": 0,
+                                               "collectSound": {"asset": "Prefabs/Coins/Sounds/Collect"},
+                                               "collectEffect": {"asset": "Prefabs/Coins/CoinSparkle"}}}],
         "children": [
             {"id": "disc", "name": "Disc", "transform": {"rotation": [90, 0, 0]},
              "components": [
@@ -71,7 +146,7 @@ def coins():
                                                    "shape": {"radius": 0.45, "height": 0.08, "segments": 24}}},
                  {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}]}}]},
             {"id": "glow", "name": "Glow",
-             "components": [{"type": "Light", "fields": {"type": 2, "color": [1, 0.8, 0.3], "intensity": 0.6,
+             "components": [{"type": "Light", "fields": {"type": "Point", "color": [1, 0.8, 0.3], "intensity": 0.6,
                                                          "range": 2.5}}]}]}]})
     write("anim/CoinAnimation.clip.json", {
         "name": "CoinAnimation", "length": 0.4, "wrapMode": "Once",
@@ -125,6 +200,20 @@ def checkpoints():
              "components": [{"type": "MeshFilter", "fields": {"primitive": "box", "shape": {"size": [6.2, 0.05, 0.2]}}},
                             {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}],
                                                                 "castShadows": False}}]}]}]})
+    # The arrow over the next checkpoint: the chain's manager moves it there; it bobs and turns.
+    # Unlit, so it reads against the sky from any side.
+    write("Prefabs/Checkpoints/Materials/Arrow.json", {"shader": "unlit", "colors": {"_Color": [1.0, 0.55, 0.1, 1]}})
+    write("Prefabs/Checkpoints/Arrow.json", {"prefab": "Arrow", "objects": [{
+        "id": "arrow", "name": "HelpArrow",
+        "comment": "Points down at what to drive to next; a CheckpointManager's arrow moves it there.",
+        "components": [{"type": "ArrowPointer"}],
+        "children": [{"id": "arrowHead", "name": "Head", "transform": {"rotation": [180, 0, 0]},
+                      "components": [{"type": "MeshFilter", "fields": {"primitive": "cone",
+                                                                       "shape": {"radius": 0.5, "height": 1, "segments": 12}}},
+                                     {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Checkpoints/Materials/Arrow"}]}}]},
+                     {"id": "arrowShaft", "name": "Shaft", "transform": {"position": [0, 0.9, 0]},
+                      "components": [{"type": "MeshFilter", "fields": {"primitive": "box", "shape": {"size": [0.3, 0.9, 0.3]}}},
+                                     {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Checkpoints/Materials/Arrow"}]}}]}]}]})
     # A sample route of five gates; level files place it with overrides of the gates' poses.
     route = [[0, 0, 20], [0, 0, 45], [12, 0, 65], [30, 0, 75], [50, 0, 75]]
     gates = [{"id": "gate%d" % i, "name": "Checkpoint%d" % i, "prefab": "Prefabs/Checkpoints/Checkpoint",
@@ -134,14 +223,9 @@ def checkpoints():
         "id": "chain", "name": "CheckpointChain",
         "comment": "Gates in route order; only the next one shows. Move the gates with overrides (gate0 ... gate4).",
         "components": [{"type": "CheckpointManager",
-                        "fields": {"checkpoints": [{"ref": g["id"]} for g in gates]}}],
-        "children": gates + [
-            {"id": "arrow", "name": "HelpArrow", "transform": {"position": [0, 3, 20]},
-             "components": [{"type": "ArrowPointer"}],
-             "children": [{"id": "arrowHead", "name": "Head", "transform": {"rotation": [180, 0, 0]},
-                           "components": [{"type": "MeshFilter", "fields": {"primitive": "cone",
-                                                                            "shape": {"radius": 0.5, "height": 1, "segments": 12}}},
-                                          {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}]}}]}]}]}]})
+                        "fields": {"checkpoints": [{"ref": g["id"]} for g in gates], "arrow": {"ref": "arrow"}}}],
+        "children": gates + [{"id": "arrow", "prefab": "Prefabs/Checkpoints/Arrow",
+                              "transform": {"position": [0, 5.0, 20]}}]}]})
 
 
 # ---- statistics panel -------------------------------------------------------------------------
@@ -154,12 +238,12 @@ def statistics():
     for i, (key, label) in enumerate(rows):
         y = 120 - i * 56
         children.append({"id": key + "Label", "name": label.replace(" ", ""),
-                         "components": [rect([0.5, 0.5], [-120, y], [300, 44]), text(label, 24, 3)]})
+                         "components": [rect([0.5, 0.5], [-120, y], [300, 44]), text(label, 24, "MiddleLeft")]})
         children.append({"id": key, "name": key,
-                         "components": [rect([0.5, 0.5], [170, y], [200, 44]), text("0", 26, 5, (1, 0.85, 0.3, 1))]})
+                         "components": [rect([0.5, 0.5], [170, y], [200, 44]), text("0", 26, "MiddleRight", (1, 0.85, 0.3, 1))]})
     children += [
         {"id": "xpLabel", "name": "ExperienceLabel",
-         "components": [rect([0.5, 0.5], [-120, -170], [300, 44]), text("Experience", 24, 3)]},
+         "components": [rect([0.5, 0.5], [-120, -170], [300, 44]), text("Experience", 24, "MiddleLeft")]},
         {"id": "levelXP", "name": "LevelXP",
          "components": [rect([0.5, 0.5], [60, -170], [220, 20]),
                         {"type": "Image", "fields": {"color": [1, 1, 1, 0.12]}},
@@ -170,7 +254,7 @@ def statistics():
                                                                            "sizeDelta": [0, 0]}},
                                       {"type": "Image", "fields": {"color": [0.3, 0.75, 1, 1]}}]}]},
         {"id": "levelXpTXT", "name": "LevelXpText",
-         "components": [rect([0.5, 0.5], [230, -170], [100, 44]), text("0", 24, 5)]},
+         "components": [rect([0.5, 0.5], [230, -170], [100, 44]), text("0", 24, "MiddleRight")]},
         {"id": "close", "name": "CloseButton",
          "components": [rect([0.5, 0.5], [0, -225], [200, 48]), panel_image([0.85, 0.25, 0.25, 1]),
                         {"type": "Button", "fields": {"onClick": [{"target": "panel", "component": "GameObject",

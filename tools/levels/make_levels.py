@@ -1,23 +1,26 @@
 #!/usr/bin/env python3
-"""The career's ten levels and the parking area they stand in.
+"""The career's twelve levels and the parking area they stand in.
 
 Regenerate (from the repository root):
 
     python3 tools/levels/make_levels.py
 
 Writes:
-  content/Prefabs/Levels/Level01.json ... Level10.json   one prefab per level
+  content/Prefabs/Levels/Level01.json ... Level12.json   one prefab per level
   content/Prefabs/Levels/ParkingArea.json                ground, kerbs, lamp posts, buildings
   content/Prefabs/Levels/Props/*.json                    the area's small pieces and ground arrows
   content/Prefabs/Modes/Career.json                      the career group: LevelsSetup with the
-                                                         ten levels in order, and the area
+                                                         twelve levels in order, and the area
 
 Each level is described below as data in its own frame (metres; x right, z forward, the car
 starts near -z facing +z unless said otherwise) and placed on a plot of the area. A level holds:
 its start marker (first child: the car's spawn pose), the level referee and bay from the level
 kit (Prefabs/Level/), obstacles and decoration from the kit, ground arrows, and the route the
 autopilot follows (AutopilotRoute: forward and reverse segments of points the car's centre
-passes; the last point is where the car comes to rest in the bay).
+passes; the last point is where the car comes to rest in the bay). Level 11 leads through a
+chain of checkpoint gates (Prefabs/Checkpoints) with an arrow over the next one; level 12 has
+a trailer to back onto, tow through gates and park in the kit's long bay. In both the bay is
+the chain's last entry, so it only appears (and can only be won) once every gate is passed.
 
 A designer changes a level here (positions, countdown, route) and reruns the command; the
 generated files are committed with the tool.
@@ -45,7 +48,15 @@ KIT = {
     "box": "Prefabs/Level/Box",
     "pond": "Prefabs/Level/DeathZone",
     "arrow": "Prefabs/Level/GroundArrow",
+    "long_bay": "Prefabs/Level/LongBay",
 }
+GATE = "Prefabs/Checkpoints/Checkpoint"
+CHAIN_ARROW = "Prefabs/Checkpoints/Arrow"
+# The level gates pulse between these heights (metres): never lower than the tallest car, and
+# low enough that the arrow above them stays in the chase camera's view.
+GATE_TALL, GATE_SHORT = 3.2, 2.0
+TRAILER = "Prefabs/Trailer/Trailer"
+HITCH = "Prefabs/Trailer/Hitch"
 # Levels below give every piece's yaw with its long side along the piece's own z; these kit
 # pieces are long along their x, so they turn by this much more.
 KIT_YAW = {"barrier": 90.0, "wall": 90.0, "kerb": 90.0}
@@ -55,6 +66,9 @@ KIT_YAW = {"barrier": 90.0, "wall": 90.0, "kerb": 90.0}
 PLOT_W, PLOT_D = 48.0, 56.0
 PLOTS = [(-100.0, -36.0), (-50.0, -36.0), (0.0, -36.0), (50.0, -36.0), (100.0, -36.0),
          (100.0, 36.0), (50.0, 36.0), (0.0, 36.0), (-50.0, 36.0), (-100.0, 36.0)]
+# Two larger plots behind the north row of buildings (z from 92 to 150) for levels 11 and 12:
+# centre and size (width along x, depth along z).
+EXTRA_PLOTS = [((-70.0, 121.0), (66.0, 48.0)), ((40.0, 121.0), (60.0, 44.0))]
 AREA = 150.0
 
 
@@ -162,8 +176,11 @@ def reverse_arc(start, yaw, radius, turn, step=1.0):
     return pts, end - 180.0
 
 
-def seg(points, reverse=False, speed=3.0):
-    return {"reverse": reverse, "points": [vec(x, 0, z) for x, z in points], "speed": speed}
+def seg(points, reverse=False, speed=3.0, until_coupled=False):
+    s = {"reverse": reverse, "points": [vec(x, 0, z) for x, z in points], "speed": speed}
+    if until_coupled:
+        s["untilCoupled"] = True
+    return s
 
 
 # ---------------------------------------------------------------------------------------------
@@ -332,13 +349,87 @@ def level10():
                 props=props, arrows=[(-10, 0, 90), (-2, 0, 90), (7.2, 3.2, 315)])
 
 
+def shifted(spec, dx, dz):
+    """The level moved by (dx, dz) in its own frame (so it sits centred on its plot)."""
+    mv = lambda x, z: (x + dx, z + dz)
+    out = dict(spec)
+    sx, sz, syaw = spec["start"]
+    out["start"] = mv(sx, sz) + (syaw,)
+    bx, bz, byaw = spec["bay"]
+    out["bay"] = mv(bx, bz) + (byaw,)
+    out["route"] = [dict(sg, points=[vec(p[0] + dx, 0, p[2] + dz) for p in sg["points"]]) for sg in spec["route"]]
+    out["props"] = [(p[0],) + mv(p[1], p[2]) + tuple(p[3:]) for p in spec["props"]]
+    out["arrows"] = [mv(a[0], a[1]) + tuple(a[2:]) for a in spec["arrows"]]
+    ch = dict(spec["chain"])
+    ch["gates"] = [mv(x, z) + (y,) for x, z, y in ch["gates"]]
+    if ch.get("marker"):
+        ch["marker"] = mv(*ch["marker"])
+    out["chain"] = ch
+    if "trailer" in spec:
+        tx, tz, tyaw = spec["trailer"]
+        out["trailer"] = mv(tx, tz) + (tyaw,)
+    return out
+
+
+def level11():
+    # Through five gates in order (only the next one shows, the arrow hovers over it), then
+    # into the bay between two parked cars.
+    pts = [(-22, -20), (-22, 4)]
+    a, y = arc((-22, 4), 0, 8, 90)
+    pts += a + [(0, 12)]
+    a, y = arc((0, 12), y, 8, 90)
+    pts += a + [(8, -8)]
+    a, y = arc((8, -8), y, 8, -90)
+    pts += a + [(24, -16)]
+    a, y = arc((24, -16), y, 8, -90)
+    pts += a + [(32, 14)]
+    gates = [(-22, -8, 0), (-7, 12, 90), (8, -2, 0), (20, -16, 90), (32, 2, 0)]
+    props = []
+    for gx, gz, gy in gates:
+        hx, hz = heading(gy + 90)
+        props += [("cone", gx + hx * 3.6, gz + hz * 3.6, gy), ("cone", gx - hx * 3.6, gz - hz * 3.6, gy)]
+    props += [("parked_car", 28.6, 14, 0), ("parked_car", 35.4, 14, 180), ("wall", 32, 18.5, 90, 2.0),
+              ("bin", -14, -2, 0), ("box", 0, 0, 0), ("bin", 16, 4, 0), ("box", 14, -24, 0)]
+    spec = dict(title="Checkpoints", start=(-22, -20, 0), bay=(32, 14, 0), countdown=(1, 30),
+                route=[seg(pts, speed=5.0)], props=props, arrows=[(-22, -14, 0)],
+                chain=dict(gates=gates))
+    return shifted(spec, -5, 3)
+
+
+def level12():
+    # Back onto the trailer, tow it through three gates and park car and trailer in the long
+    # bay. The trailer stands with its tongue towards +z; a camera zone round it shows the
+    # car from above while backing and brings up the gates; coupling is the chain's first step.
+    fwd = [(-14, -12), (-14, -1)]
+    a, y = arc((-14, -1), 0, 7, 90)
+    fwd += a + [(7, 6)]
+    b, y = reverse_arc((7, 6), 90, 7, -90)
+    # The straight back ends just past where the shortest car couples: every car couples on it.
+    rev = [(7, 6)] + b + [(0, -9.7)]
+    tow = [(0, -9.3), (0, 4)]
+    c, y = arc((0, 4), 0, 10, 90)
+    tow += c + [(22, 14)]
+    c, y = arc((22, 14), y, 10, 90)
+    tow += c + [(32, -14)]
+    gates = [(0, -1, 0), (16, 14, 90), (32, 0, 0)]
+    props = [("wall", 32, -19.5, 90, 2.0), ("cone", 28, -4, 0), ("cone", 36, -4, 0), ("cone", 28, -10, 0),
+             ("cone", 36, -10, 0), ("parked_car", -14, 12, 90), ("bin", -20, -14, 0), ("box", 12, -12, 0)]
+    spec = dict(title="Trailer", start=(-14, -12, 0), bay=(32, -14, 180), countdown=(2, 30),
+                route=[seg(fwd, speed=3.0), seg(rev, reverse=True, speed=1.2, until_coupled=True),
+                       seg(tow, speed=3.0)],
+                props=props, arrows=[(-14, -6, 0)], long_bay=True,
+                trailer=(0, -14, 0), chain=dict(gates=gates, marker=(0, -11.75)))
+    return shifted(spec, -9, 0.5)
+
+
 HINTS = ["Follow the arrows and park in the bay", "The bay is behind you: reverse into it",
          "Turn right into the free bay", "Pass the gap, then reverse into it along the kerb",
          "Keep to the middle of the narrow lane", "Beat the clock: park before the time runs out",
          "Steer through the S-bend", "Drive into the garage", "Up the ramp and park on the deck",
-         "Back into the tight bay between the cars"]
+         "Back into the tight bay between the cars", "Drive through the gates in order, then park",
+         "Back onto the trailer, tow it through the gates and park in the long bay"]
 
-LEVELS = [level1, level2, level3, level4, level5, level6, level7, level8, level9, level10]
+LEVELS = [level1, level2, level3, level4, level5, level6, level7, level8, level9, level10, level11, level12]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -455,6 +546,18 @@ def write_area():
             lamps.append(place("lamp%d_%d" % (n, k), "Prefabs/Levels/Props/LampPost",
                                pos=(px + cx * (PLOT_W / 2 + 0.6), 0, pz + cz * (PLOT_D / 2 + 0.6)),
                                yaw=90 if cx < 0 else -90))
+    # The two plots behind the north buildings: asphalt laid on the grass (drawn just above
+    # it; the grass below carries the wheels), painted edges and lamps like the others.
+    for n, ((px, pz), (w, d)) in enumerate(EXTRA_PLOTS):
+        children.append(obj("extraLot%d" % n, "PlotGround", pos=(px, 0.002, pz),
+                            components=box_mesh((w, 0.004, d), "PlotAsphalt", collider=False)))
+        for side, (lx, lz, sx, sz) in enumerate([(0, -d / 2, w, 0.15), (0, d / 2, w, 0.15),
+                                                 (-w / 2, 0, 0.15, d), (w / 2, 0, 0.15, d)]):
+            children.append(obj("extraEdge%d_%d" % (n, side), "EdgeLine", pos=(px + lx, 0.01, pz + lz),
+                                components=box_mesh((sx, 0.01, sz), "Line", collider=False)))
+        for k, (cx, cz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)]):
+            lamps.append(place("extraLamp%d_%d" % (n, k), "Prefabs/Levels/Props/LampPost",
+                               pos=(px + cx * (w / 2 + 0.6), 0, pz + cz * (d / 2 + 0.6)), yaw=90 if cx < 0 else -90))
     # Kerbs along the boulevard, with a gap in front of each plot's entrance.
     for zs in (-7.3, 7.3):
         for i in range(-15, 15):
@@ -545,6 +648,51 @@ def garage_objects(door_z):
     return out
 
 
+def chain_objects(chain, bay_obj):
+    """The level's checkpoint chain: an optional coupling marker (passed by coupling the
+    trailer, not by driving through it), the gates in route order, and the bay last; the arrow
+    hovers over whichever is next."""
+    kids, order = [], []
+    if chain.get("marker"):
+        mx, mz = chain["marker"]
+        kids.append(obj("couplingMarker", "CouplingMarker", pos=(mx, 0.02, mz),
+                        comment="Where the trailer's coupling is: the chain's first step is coupling it.",
+                        components=[{"type": "MeshFilter", "fields": {"primitive": "cylinder",
+                                                                      "shape": {"radius": 0.7, "height": 0.02, "segments": 24}}},
+                                    {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}]}}]))
+        order.append("couplingMarker")
+    for k, (gx, gz, gy) in enumerate(chain["gates"]):
+        kids.append(place("gate%d" % k, GATE, pos=(gx, 0, gz), yaw=gy, name="Checkpoint%d" % k, overrides={
+            "checkpoint": {"components": {"Checkpoint": {"fields": {"maxSize": GATE_TALL, "minSize": GATE_SHORT}}}}}))
+        order.append("gate%d" % k)
+    kids.append(bay_obj)
+    order.append(bay_obj["id"])
+    kids.append(place("chainArrow", CHAIN_ARROW, name="CheckpointArrow"))
+    return obj("chain", "CheckpointChain", comment="Only the next entry shows; the bay comes last.", components=[
+        {"type": "CheckpointManager", "fields": {"checkpoints": [{"ref": o} for o in order],
+                                                 "arrow": {"ref": "chainArrow"}, "arrowHeight": GATE_TALL + 1.2}}],
+        children=kids)
+
+
+def trailer_objects(trailer):
+    """The parked trailer, the camera zone round it (overhead view while backing on; entering
+    it brings up the chain and removes the arrow over the trailer) and the hitch mount that
+    gives the spawned car its tow hitch."""
+    tx, tz, tyaw = trailer
+    fx, fz = heading(tyaw)
+    cx, cz = tx + fx * 4.0, tz + fz * 4.0  # the zone reaches from the trailer's middle well past its tongue
+    return [
+        place("trailer", TRAILER, pos=(tx, 0.1, tz), yaw=tyaw),
+        place("helpArrow", CHAIN_ARROW, pos=(tx, 5.0, tz), name="TrailerArrow"),
+        obj("trailerZone", "TrailerZone", pos=(cx, 1.0, cz), rot=(0, tyaw, 0),
+            comment="Camera 1 (the overhead camera) while the car is inside; shows the chain the first time.",
+            components=[{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [7, 2.5, 9]}},
+                        {"type": "TrailerCamera", "fields": {"cameraIndex": 1, "helpArrow": {"ref": "helpArrow"},
+                                                             "checkPoints": {"ref": "chain"}}}]),
+        obj("hitchMount", "HitchMount", components=[{"type": "HitchMount", "fields": {"_hitch": {"asset": HITCH}}}]),
+    ]
+
+
 def write_level(index, spec, plot):
     n = index + 1
     spec.setdefault("hint", HINTS[index])
@@ -568,11 +716,17 @@ def write_level(index, spec, plot):
     # at the open end, so the bay turns round and its end volumes swap roles.
     backing = spec["route"][-1]["reverse"]
     if backing:
-        children.append(place("bay", KIT["bay"], pos=(bay[0], by, bay[1]), yaw=(bay[2] + 180) % 360, overrides={
+        bay_obj = place("bay", KIT["bay"], pos=(bay[0], by, bay[1]), yaw=(bay[2] + 180) % 360, overrides={
             "front": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 1}}}},
-            "back": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 0}}}}}))
+            "back": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 0}}}}})
     else:
-        children.append(kit_piece("bay", "bay", bay[0], bay[1], bay[2], y=by))
+        bay_obj = kit_piece("bay", "long_bay" if spec.get("long_bay") else "bay", bay[0], bay[1], bay[2], y=by)
+    if "chain" in spec:
+        children.append(chain_objects(spec["chain"], bay_obj))
+    else:
+        children.append(bay_obj)
+    if "trailer" in spec:
+        children += trailer_objects(spec["trailer"])
     for k, p in enumerate(spec["props"]):
         kind, x, z, yaw = p[:4]
         children.append(kit_piece("%s%d" % (kind, k), kind, x, z, yaw, length=p[4] if len(p) > 4 else None))
@@ -588,11 +742,13 @@ def write_level(index, spec, plot):
 
 
 def write_career():
-    levels = [place("level%d" % (i + 1), "Prefabs/Levels/Level%02d" % (i + 1), active=False) for i in range(10)]
-    group = obj("career", "CareerGroup", comment="Generated by tools/levels/make_levels.py: the ten career levels "
-                "(LevelsSetup's children, in order) and the parking area they stand in.",
-                components=[{"type": "Autopilot"}, {"type": "DemoReport"}],
-                children=[obj("levels", "Levels", components=[{"type": "LevelsSetup"}], children=levels),
+    n = len(LEVELS)
+    levels = [place("level%d" % (i + 1), "Prefabs/Levels/Level%02d" % (i + 1), active=False) for i in range(n)]
+    group = obj("career", "CareerGroup", comment="Generated by tools/levels/make_levels.py: the %d career levels "
+                "(LevelsSetup's children, in order) and the parking area they stand in." % n,
+                components=[{"type": "Autopilot"}, {"type": "DemoReport", "fields": {"_lastLevel": n - 1}}],
+                children=[obj("levels", "Levels", components=[{"type": "LevelsSetup", "fields": {"_maxLevels": n}}],
+                              children=levels),
                           place("area", "Prefabs/Levels/ParkingArea")])
     write("Prefabs/Modes/Career.json", {"prefab": "Career", "objects": [group]})
 
@@ -658,8 +814,9 @@ def main():
     write_materials()
     write_props()
     write_area()
+    plots = PLOTS + [c for c, _ in EXTRA_PLOTS]
     for i, make in enumerate(LEVELS):
-        write_level(i, make(), PLOTS[i])
+        write_level(i, make(), plots[i])
     write_career()
 
 

@@ -43,7 +43,7 @@ def fill():
     return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
 
 
-def text(value, size, align=3, color=WHITE):
+def text(value, size, align="MiddleLeft", color=WHITE):
     return {"type": "Text", "fields": {"text": value, "fontSize": size, "alignment": align, "color": color,
                                        "raycastTarget": False}}
 
@@ -58,7 +58,7 @@ def main():
         y = 150 - i * 62
         rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
             rect((-200, y), (300, 44)),
-            {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1, "color": [1, 1, 1, 0.06]}},
+            {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [1, 1, 1, 0.06]}},
             {"type": "Toggle", "fields": {"isOn": False, "onValueChanged": [
                 {"target": "panel", "component": "Settings", "method": handler, "args": []}]}}],
             "children": [{"id": pid + "Label", "name": "Label", "components": [
@@ -68,25 +68,25 @@ def main():
         rows.append(label(pid + "Label", caption, (190, y + 30), (260, 30), 20))
         rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
             rect((190, y - 8), (260, 44)),
-            {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1,
+            {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
                                          "color": [0.92, 0.93, 0.95, 1]}},
             {"type": "Dropdown", "fields": {"options": options, "captionText": {"ref": pid + "Caption"},
                                             "onValueChanged": [{"target": "panel", "component": "Settings",
                                                                 "method": handler, "args": []}]}}],
             "children": [{"id": pid + "Caption", "name": "Caption", "components": [
-                fill(), text(options[0], 22, align=4, color=[0.1, 0.1, 0.12, 1])]}]})
+                fill(), text(options[0], 22, align="MiddleCenter", color=[0.1, 0.1, 0.12, 1])]}]})
     close = {"id": "close", "name": "CloseButton", "components": [
         rect((-40, -40), (56, 56), anchor=(1, 1)),
-        {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1, "color": [0.75, 0.22, 0.2, 1]}},
+        {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [0.75, 0.22, 0.2, 1]}},
         {"type": "Button", "fields": {"targetGraphic": {"ref": "close"}, "onClick": [
             {"target": "panel", "component": "GameObject", "method": "SetActive", "args": [False]}]}}],
-        "children": [{"id": "closeLabel", "name": "Label", "components": [fill(), text("X", 30, align=4)]}]}
+        "children": [{"id": "closeLabel", "name": "Label", "components": [fill(), text("X", 30, align="MiddleCenter")]}]}
     window = {"id": "window", "name": "Window", "components": [
         rect((0, 0), (820, 520)),
-        {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": 1,
+        {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
                                      "color": [0.12, 0.14, 0.19, 0.96]}}],
         "children": [label("title", "Settings", (0, 218), (400, 50), 34)] + rows + [close]}
-    window["children"][0]["components"][1]["fields"]["alignment"] = 4
+    window["children"][0]["components"][1]["fields"]["alignment"] = "MiddleCenter"
     fields = {f: {"ref": pid} for pid, _, f, _ in SWITCHES}
     fields.update({f: {"ref": pid} for pid, _, f, _, _ in DROPS})
     fields["resolutionListWidth"] = [w for w, _ in RESOLUTIONS]
@@ -94,7 +94,7 @@ def main():
     panel = {"id": "panel", "name": "SettingsPanel", "active": False,
              "comment": "Shown by the menu's settings button; CloseButton hides it.",
              "components": [
-                 {"type": "Canvas", "fields": {"sortingOrder": 50, "overrideSorting": True, "scaleMode": 1,
+                 {"type": "Canvas", "fields": {"sortingOrder": 50, "overrideSorting": True, "scaleMode": "ScaleWithScreenSize",
                                                "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}},
                  fill(),
                  {"type": "Image", "fields": {"color": [0, 0, 0, 0.55]}},

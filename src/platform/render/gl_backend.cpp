@@ -48,7 +48,9 @@ GLBackend::~GLBackend() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
   }
-  GLuint progs[] = {mesh_.id, shadow_.id, dyn_.id, sky_.id, bright_.id, blur_.id, shafts_.id};
+  for (const MeshProgram& m : meshPrograms_)
+    if (m.id) glDeleteProgram(m.id);
+  GLuint progs[] = {shadow_.id, dyn_.id, sky_.id, bright_.id, blur_.id, shafts_.id};
   for (GLuint p : progs)
     if (p) glDeleteProgram(p);
   for (const Composite& c : comp_)
@@ -136,6 +138,17 @@ void GLBackend::BeginFrame() {
     }
   }
   EnsureTargets(width_, height_, QualitySettings::antiAliasing());
+  // Without multisampling and screen effects the composite would only copy the scene: the
+  // cameras then draw straight into the window (a full-screen pass saved every frame). The
+  // effect camera is the one EndScene will pick: the last drawn camera tagged "MainCamera",
+  // else the first drawn; the subsystem draws every camera of the list, in its order.
+  const Camera* effects = nullptr;
+  for (const Camera* c : Camera::allCameras())
+    if (!effects || c->CompareTag("MainCamera")) effects = c;
+  auto on = [](const Component* c) { return c && c->enabled(); };
+  direct_ = window_ && targetSamples_ <= 0 &&
+            !(effects && (on(effects->GetComponent<Bloom>()) || on(effects->GetComponent<SunShafts>()) ||
+                          on(effects->GetComponent<ColorGrading>())));
   drewCamera_ = false;
   effectCamera_ = {};
   shadowValid_ = false;

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/core/gameobject.h"
@@ -112,6 +114,7 @@ class GLBackend final : public RenderBackend {
   bool PlanShadows(const DrawList& list, const Sun& sun, const Camera& cam);
   void ShadowPass(RenderStats& stats);
   static constexpr int kInstanceFloats = 12;  // the three rows of the affine pose
+  // Drawn after the opaque geometry, behind it: only the pixels left uncovered are shaded.
   void DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun& sun);
   // True when the shadow map already holds what PlanShadows chose; otherwise remembers the
   // new choice for the pass about to draw it.
@@ -130,12 +133,46 @@ class GLBackend final : public RenderBackend {
   int offW_, offH_;
   int width_ = 0, height_ = 0;  // the frame being composed
 
-  struct {
+  // One variant of the mesh program (see kMeshFS); the uniforms a draw sets are cached per
+  // variant, since each program keeps its own.
+  struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj, shadowMat, uvst, mode, color, emission, gloss, tex, camPos, ambient, sunDir,
-        sunColor, shadowOn, shadowMap, shadowTexel, lightCount, lightPos, lightColor, lightDir;
+    bool failed = false;  // linked once and refused: not tried again
+    GLint viewProj = -1, shadowMat = -1, uvst = -1, color = -1, emission = -1, gloss = -1, camPos = -1,
+          ambient = -1, sunDir = -1, sunColor = -1, shadowTexel = -1, lightPos = -1,
+          lightColor = -1, lightDir = -1;
     FogUniforms fog;
-  } mesh_;
+    std::uint64_t pass = 0;               // the camera pass whose uniforms it holds
+    std::uint32_t lamps = ~0u;            // the lamp set it holds (bits of lampCandidates_)
+    const Material* material = nullptr;   // the material whose uniforms it holds
+  };
+  // mode (0 lit, 1 unlit, 2 glow) x fog mode (4) x shadow x lamp count (0..8) x textured.
+  static constexpr int kMeshVariants = 3 * 4 * 2 * (kMaxLamps + 1) * 2;
+  static int MeshVariant(int mode, int fog, bool shadow, int lamps, bool textured) {
+    if (mode != 0) shadow = false, lamps = 0;
+    return (((mode * 4 + fog) * 2 + (shadow ? 1 : 0)) * (kMaxLamps + 1) + lamps) * 2 + (textured ? 1 : 0);
+  }
+  // Built on first use; null (with one error logged) when the variant does not link.
+  MeshProgram* MeshProgramFor(int variant);
+  MeshProgram meshPrograms_[kMeshVariants];
+  MeshProgram* program_ = nullptr;  // bound for the current draws
+  std::uint64_t pass_ = 0;          // counts camera passes, so programs know stale uniforms
+  // The current camera pass, for programs bound later in it.
+  Matrix4x4 passViewProj_;
+  Vector3 passCamPos_;
+  int passFog_ = 0;
+  // Binds the variant the item needs and brings its uniforms and texture up to date; false when
+  // that variant cannot be built.
+  bool UseMeshProgram(const DrawItem& it, std::uint32_t lamps, bool shadowed);
+  // Candidate lamps of the camera pass and, per draw item, the ones whose reach touches it.
+  static constexpr int kLampCandidates = 32;
+  std::uint32_t LampsTouching(const Bounds& b) const;
+  // Whether a box reaches into the sun's shadow box (what lies outside is never in shadow).
+  bool InShadowBox(const Bounds& b) const;
+  Quaternion shadowInv_;  // world to the light's frame
+  Matrix4x4 shadowToLight_;
+  Vector3 shadowCentre_;
+  float shadowRadius_ = 0, shadowBack_ = 0;
   struct {
     GLuint id = 0;
     GLint viewProj;
@@ -206,6 +243,7 @@ class GLBackend final : public RenderBackend {
   int appliedTexLimit_ = 0;
 
   // Per frame.
+  bool direct_ = false;  // the cameras draw into the window itself (see BeginFrame)
   bool drewCamera_ = false;
   Handle effectCamera_;
   Sun frameSun_;
@@ -216,11 +254,11 @@ class GLBackend final : public RenderBackend {
   // What the shadow map was drawn from (see ShadowMapHolds).
   std::vector<std::uint32_t> shadowKey_, shadowKeyNext_;
   bool shadowMapDrawn_ = false;
-  int lampCount_ = 0;
-  float lampPos_[kMaxLamps * 4], lampColor_[kMaxLamps * 4], lampDir_[kMaxLamps * 4];
+  int lampCount_ = 0;  // candidates of the current camera, nearest reach first
+  float lampPos_[kLampCandidates * 4], lampColor_[kLampCandidates * 4], lampDir_[kLampCandidates * 4];
+  float drawLampPos_[kMaxLamps * 4], drawLampColor_[kMaxLamps * 4], drawLampDir_[kMaxLamps * 4];
   const Material* boundMaterial_ = nullptr;
   GLuint boundVao_ = 0;
-  bool currentReceive_ = true;
 };
 
 }  // namespace qm::glb

@@ -90,7 +90,7 @@ GLuint GLBackend::TextureFor(const Texture* t) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   mips ? GL_LINEAR_MIPMAP_LINEAR : (t->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
-  GLint wrap = t->wrapMode == WrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+  GLint wrap = t->wrapMode == TextureWrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(appliedTexLimit_, g.levels - 1));
@@ -98,23 +98,88 @@ GLuint GLBackend::TextureFor(const Texture* t) {
   return g.tex.id();
 }
 
-void GLBackend::SetMaterial(const Material& m) {
+namespace {
+int MaterialMode(const Material& m) {
   const std::string& s = m.shader();
-  const int mode = s == "standard" ? 0 : (s == "glow" ? 2 : 1);
-  glUniform1i(mesh_.mode, mode);
+  return s == "standard" ? 0 : (s == "glow" ? 2 : 1);
+}
+}  // namespace
+
+void GLBackend::SetMaterial(const Material& m) {
+  const int mode = MaterialMode(m);
   Color c = m.color();
   if (mode == 2 && m.HasProperty("_Intensity")) c = c * m.GetFloat("_Intensity");
-  glUniform4f(mesh_.color, c.r, c.g, c.b, m.color().a);
+  glUniform4f(program_->color, c.r, c.g, c.b, m.color().a);
   Color e = m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Color::black();
   float ei = m.HasProperty("_Intensity") ? m.GetFloat("_Intensity") : 1.0f;
   if (mode == 2) e = Color::black();
-  SetColor3(mesh_.emission, e, ei);
-  glUniform1f(mesh_.gloss, m.HasProperty("_Glossiness") ? Mathf::Clamp01(m.GetFloat("_Glossiness")) : 0.2f);
+  SetColor3(program_->emission, e, ei);
+  glUniform1f(program_->gloss, m.HasProperty("_Glossiness") ? Mathf::Clamp01(m.GetFloat("_Glossiness")) : 0.2f);
   Vector4 st = m.HasProperty("_MainTex_ST") ? m.GetVector("_MainTex_ST") : Vector4{1, 1, 0, 0};
-  glUniform4f(mesh_.uvst, st.x, st.y, st.z, st.w);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture()));
-  boundMaterial_ = &m;
+  glUniform4f(program_->uvst, st.x, st.y, st.z, st.w);
+  program_->material = &m;
+}
+
+std::uint32_t GLBackend::LampsTouching(const Bounds& b) const {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < lampCount_; ++i) {
+    const float* P = &lampPos_[i * 4];
+    // Squared distance from the lamp to the box.
+    float d2 = 0;
+    const float c[3] = {b.center.x, b.center.y, b.center.z}, e[3] = {b.extents.x, b.extents.y, b.extents.z};
+    for (int k = 0; k < 3; ++k) {
+      const float out = std::fabs(P[k] - c[k]) - e[k];
+      if (out > 0) d2 += out * out;
+    }
+    if (d2 < P[3] * P[3]) bits |= 1u << i;
+  }
+  return bits;
+}
+
+bool GLBackend::UseMeshProgram(const DrawItem& it, std::uint32_t lamps, bool shadowed) {
+  const Material& m = *it.material;
+  const int mode = MaterialMode(m);
+  const int lampCount = std::min(std::popcount(lamps), kMaxLamps);
+  MeshProgram* p = MeshProgramFor(MeshVariant(mode, passFog_, shadowed, lampCount, m.mainTexture() != nullptr));
+  if (!p) return false;
+  if (p != program_) {
+    glUseProgram(p->id);
+    program_ = p;
+  }
+  if (p->pass != pass_) {
+    SetMat4(p->viewProj, passViewProj_);
+    SetMat4(p->shadowMat, shadowMat_);
+    SetVec3(p->camPos, passCamPos_);
+    SetColor3(p->ambient, RenderSettings::ambientLight);
+    SetVec3(p->sunDir, frameSun_.towards);
+    SetColor3(p->sunColor, frameSun_.color);
+    glUniform1f(p->shadowTexel, 1.0f / kShadowSize);
+    p->fog.Set();
+    p->pass = pass_;
+    p->lamps = ~0u;
+    p->material = nullptr;
+  }
+  if (lamps && p->lamps != lamps) {
+    int n = 0;
+    for (int i = 0; i < lampCount_ && n < kMaxLamps; ++i) {
+      if (!(lamps >> i & 1u)) continue;
+      std::memcpy(&drawLampPos_[n * 4], &lampPos_[i * 4], 4 * sizeof(float));
+      std::memcpy(&drawLampColor_[n * 4], &lampColor_[i * 4], 4 * sizeof(float));
+      std::memcpy(&drawLampDir_[n * 4], &lampDir_[i * 4], 4 * sizeof(float));
+      ++n;
+    }
+    glUniform4fv(p->lightPos, n, drawLampPos_);
+    glUniform4fv(p->lightColor, n, drawLampColor_);
+    glUniform4fv(p->lightDir, n, drawLampDir_);
+    p->lamps = lamps;
+  }
+  if (p->material != &m) SetMaterial(m);
+  if (boundMaterial_ != &m) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture()));
+    boundMaterial_ = &m;
+  }
+  return true;
 }
 
 void GLBackend::FillInstances(const DrawList& list, bool withCasters) {
@@ -170,22 +235,33 @@ void GLBackend::DrawInstanced(std::uint32_t firstIndex, std::uint32_t indexCount
 
 void GLBackend::DrawItems(const std::vector<DrawItem>& items, std::size_t firstInstance, bool blended,
                           RenderStats& stats) {
+  // Each draw gets only the lamps whose reach touches its renderers (most fragments then loop
+  // over none or a few) and samples the shadow map only when it reaches into the shadow box.
+  // A batch of equal neighbours grows while its lamps still fit the shader.
+  auto lampsOf = [this](const DrawItem& it) {
+    return lampCount_ > 0 && MaterialMode(*it.material) == 0 ? LampsTouching(it.worldBounds) : 0u;
+  };
   for (std::size_t i = 0; i < items.size();) {
     const DrawItem& it = items[i];
+    std::uint32_t lamps = lampsOf(it);
     std::size_t j = i + 1;
+    const bool shaded = shadowValid_ && it.receiveShadows && InShadowBox(it.worldBounds);
     while (j < items.size() && items[j].material == it.material && items[j].mesh == it.mesh &&
-           items[j].subMesh == it.subMesh && items[j].receiveShadows == it.receiveShadows)
+           items[j].subMesh == it.subMesh && items[j].receiveShadows == it.receiveShadows &&
+           (!shadowValid_ || !it.receiveShadows || InShadowBox(items[j].worldBounds) == shaded)) {
+      const std::uint32_t more = lamps | lampsOf(items[j]);
+      if (more != lamps && std::popcount(more) > kMaxLamps) break;
+      lamps = more;
       ++j;
-    if (it.material != boundMaterial_) {
-      SetMaterial(*it.material);
-      if (blended) {
-        if (it.material->shader() == "glow") glBlendFunc(GL_ONE, GL_ONE);
-        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      }
     }
-    if (it.receiveShadows != currentReceive_) {
-      currentReceive_ = it.receiveShadows;
-      glUniform1i(mesh_.shadowOn, shadowValid_ && currentReceive_ ? 1 : 0);
+    const Material* before = boundMaterial_;
+    if (!UseMeshProgram(it, lamps, shaded)) {
+      i = j;
+      continue;
+    }
+    if (blended && before != boundMaterial_) {
+      if (it.material->shader() == "glow") glBlendFunc(GL_ONE, GL_ONE);
+      else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
     const GpuMesh& g = MeshFor(*it.mesh);
     BindInstances(g, firstInstance + i);
@@ -211,6 +287,7 @@ void GLBackend::DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun&
     }
   }
   glUseProgram(sky_.id);
+  program_ = nullptr;
   SetMat4(sky_.invViewProj, viewProj.inverse());
   SetVec3(sky_.camPos, cam.transform()->position());
   SetColor3(sky_.top, top);
@@ -221,13 +298,13 @@ void GLBackend::DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun&
   glUniform1f(sky_.sunSize, sunSize);
   sky_.fog.Set();
   glDisable(GL_CULL_FACE);  // the full-screen triangle winds either way
-  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);   // at the far plane, where the depth buffer was cleared to
   glDepthMask(GL_FALSE);
   glBindVertexArray(emptyVao_);
   boundVao_ = emptyVao_;
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
 }
 
 void GLBackend::FlushDynamic(GLuint texture, bool additive, RenderStats& stats) {
@@ -352,7 +429,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   const int vx = static_cast<int>(std::lround(cam.rect.x * width_)), vy = static_cast<int>(std::lround(cam.rect.y * height_));
   const int vw = std::max(1, static_cast<int>(std::lround(cam.rect.z * width_)));
   const int vh = std::max(1, static_cast<int>(std::lround(cam.rect.w * height_)));
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_.id());
+  glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : sceneFbo_.id());
   glViewport(vx, vy, vw, vh);
   glScissor(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
@@ -365,10 +442,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     }
-    case CameraClearFlags::Skybox:
-      glClear(GL_DEPTH_BUFFER_BIT);
-      DrawSky(cam, viewProj, sun);
-      break;
+    case CameraClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
   }
@@ -381,33 +455,23 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   glFrontFace(GL_CW);  // clockwise seen from outside in the engine's frame, as on screen
 
   PickLamps(camPos);
-  glUseProgram(mesh_.id);
-  SetMat4(mesh_.viewProj, viewProj);
-  SetMat4(mesh_.shadowMat, shadowMat_);
-  SetVec3(mesh_.camPos, camPos);
-  SetColor3(mesh_.ambient, RenderSettings::ambientLight);
-  SetVec3(mesh_.sunDir, sun.towards);
-  SetColor3(mesh_.sunColor, sun.color);
-  glUniform1i(mesh_.shadowOn, shadowValid_ ? 1 : 0);
-  currentReceive_ = true;
-  glUniform1f(mesh_.shadowTexel, 1.0f / kShadowSize);
-  glUniform1i(mesh_.lightCount, lampCount_);
-  if (lampCount_ > 0) {
-    glUniform4fv(mesh_.lightPos, lampCount_, lampPos_);
-    glUniform4fv(mesh_.lightColor, lampCount_, lampColor_);
-    glUniform4fv(mesh_.lightDir, lampCount_, lampDir_);
-  }
-  mesh_.fog.Set();
+  // The mesh programs take the pass's uniforms when first bound in it.
+  ++pass_;
+  passViewProj_ = viewProj;
+  passCamPos_ = camPos;
+  passFog_ = RenderSettings::fog ? std::clamp(static_cast<int>(RenderSettings::fogMode), 0, 3) : 0;
+  program_ = nullptr;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_.id());
   glActiveTexture(GL_TEXTURE0);
 
   DrawItems(list.opaque, casterInstances_, false, stats);
+  if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, sun);
 
   DrawDynamic(cam, viewProj, stats);
 
   if (!list.transparent.empty()) {
-    glUseProgram(mesh_.id);
+    program_ = nullptr;  // the dynamic geometry had its own program
     boundMaterial_ = nullptr;
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);

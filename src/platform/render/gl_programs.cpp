@@ -79,9 +79,55 @@ const GLBackend::Composite* GLBackend::CompositeFor(int mask) {
 }
 
 
+GLBackend::MeshProgram* GLBackend::MeshProgramFor(int variant) {
+  MeshProgram& p = meshPrograms_[variant];
+  if (p.id) return &p;
+  if (p.failed) return nullptr;
+  constexpr int kLampSlots = kMaxLamps + 1;
+  const int textured = variant % 2, lamps = variant / 2 % kLampSlots, shadow = variant / (2 * kLampSlots) % 2,
+            fog = variant / (4 * kLampSlots) % 4, mode = variant / (16 * kLampSlots);
+  std::string src = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define FOG " +
+                    std::to_string(fog) + "\n#define LAMPS " + std::to_string(lamps) + "\n";
+  if (shadow) src += "#define SHADOW\n";
+  if (textured) src += "#define TEXTURED\n";
+  src += gl::kMeshFS;
+  std::string error;
+  p.id = Link(gl::kMeshVS, src.c_str(), "mesh", error);
+  if (!p.id) {
+    p.failed = true;
+    Log::Error("renderer: " + error);
+    return nullptr;
+  }
+  auto U = [&p](const char* n) { return glGetUniformLocation(p.id, n); };
+  p.viewProj = U("uViewProj");
+  p.shadowMat = U("uShadowMat");
+  p.uvst = U("uUVST");
+  p.color = U("uColor");
+  p.emission = U("uEmission");
+  p.gloss = U("uGloss");
+  p.camPos = U("uCamPos");
+  p.ambient = U("uAmbient");
+  p.sunDir = U("uSunDir");
+  p.sunColor = U("uSunColor");
+  p.shadowTexel = U("uShadowTexel");
+  p.lightPos = U("uLightPos");
+  p.lightColor = U("uLightColor");
+  p.lightDir = U("uLightDir");
+  p.fog.Find(p.id);
+  glUseProgram(p.id);
+  glUniform1i(U("uTex"), 0);
+  glUniform1i(U("uShadowMap"), 1);
+  return &p;
+}
+
 bool GLBackend::InitPrograms(std::string& error) {
-  mesh_.id = Link(gl::kMeshVS, gl::kMeshFS, "mesh", error);
-  shadow_.id = mesh_.id ? Link(gl::kShadowVS, gl::kShadowFS, "shadow", error) : 0;
+  // The variant with every part in proves the mesh shader; the others are built when first drawn.
+  const GLuint mesh = Link(gl::kMeshVS,
+                           (std::string("#version 330 core\n#define MODE 0\n#define FOG 3\n#define SHADOW\n"
+                                        "#define LAMPS 8\n#define TEXTURED\n") + gl::kMeshFS).c_str(),
+                           "mesh", error);
+  if (mesh) glDeleteProgram(mesh);
+  shadow_.id = mesh ? Link(gl::kShadowVS, gl::kShadowFS, "shadow", error) : 0;
   dyn_.id = shadow_.id ? Link(gl::kDynVS, gl::kDynFS, "dynamic", error) : 0;
   sky_.id = dyn_.id ? Link(gl::kSkyVS, gl::kSkyFS, "sky", error) : 0;
   bright_.id = sky_.id ? Link(gl::kFullscreenVS, gl::kBrightFS, "bright", error) : 0;
@@ -93,31 +139,7 @@ bool GLBackend::InitPrograms(std::string& error) {
   }
 
   auto U = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  GLuint p = mesh_.id;
-  mesh_.viewProj = U(p, "uViewProj");
-  mesh_.shadowMat = U(p, "uShadowMat");
-  mesh_.uvst = U(p, "uUVST");
-  mesh_.mode = U(p, "uMode");
-  mesh_.color = U(p, "uColor");
-  mesh_.emission = U(p, "uEmission");
-  mesh_.gloss = U(p, "uGloss");
-  mesh_.tex = U(p, "uTex");
-  mesh_.camPos = U(p, "uCamPos");
-  mesh_.ambient = U(p, "uAmbient");
-  mesh_.sunDir = U(p, "uSunDir");
-  mesh_.sunColor = U(p, "uSunColor");
-  mesh_.shadowOn = U(p, "uShadowOn");
-  mesh_.shadowMap = U(p, "uShadowMap");
-  mesh_.shadowTexel = U(p, "uShadowTexel");
-  mesh_.lightCount = U(p, "uLightCount");
-  mesh_.lightPos = U(p, "uLightPos");
-  mesh_.lightColor = U(p, "uLightColor");
-  mesh_.lightDir = U(p, "uLightDir");
-  mesh_.fog.Find(p);
-  glUseProgram(p);
-  glUniform1i(mesh_.tex, 0);
-  glUniform1i(mesh_.shadowMap, 1);
-
+  GLuint p;
   shadow_.viewProj = U(shadow_.id, "uViewProj");
 
   dyn_.viewProj = U(dyn_.id, "uViewProj");

@@ -53,12 +53,18 @@ void main() {
   "  return exp(-e * e);\n"                                                   \
   "}\n"
 
-inline constexpr const char* kMeshFS = "#version 330 core\n" QM_GL_FOG R"(
+// The lit mesh shader is built in variants (see MeshVariant): a software rasteriser runs both
+// sides of every branch and every step of a loop some lane needs, so what a draw does not need
+// (lighting for unlit and glow materials, the shadow map for non-receivers, lamps out of reach,
+// a white texture, fog when it is off) is left out of its program instead of switched off by a
+// uniform. The prefix defines MODE (0 lit, 1 unlit, 2 additive glow), FOG (0 off, 1 linear,
+// 2 exp, 3 exp2), LAMPS (how many lamps reach the draw, 0 to 8), and SHADOW and TEXTURED when
+// they apply. A fixed lamp count lets the loop unroll into plain uniform reads (an indexed read
+// in a loop becomes a per-lane gather).
+inline constexpr const char* kMeshFS = R"(
 in vec4 vWorldU;
 in vec4 vNormalV;
 out vec4 oColor;
-uniform mat4 uShadowMat;
-uniform int uMode;  // 0 lit, 1 unlit, 2 additive glow
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uGloss;
@@ -67,13 +73,24 @@ uniform vec3 uCamPos;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;    // towards the sun
 uniform vec3 uSunColor;  // colour × intensity
-uniform int uShadowOn;
+uniform vec4 uFogColor;
+uniform vec4 uFogParams;  // mode, density, start, end
+float FogFactor(float d) {
+#if FOG == 1
+  return clamp((uFogParams.w - d) / max(uFogParams.w - uFogParams.z, 1e-3), 0.0, 1.0);
+#elif FOG == 2
+  return exp(-uFogParams.y * d);
+#elif FOG == 3
+  float e = uFogParams.y * d;
+  return exp(-e * e);
+#else
+  return 1.0;
+#endif
+}
+#ifdef SHADOW
+uniform mat4 uShadowMat;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];    // position, range
-uniform vec4 uLightColor[8];  // colour × intensity, cos of the outer cone (-2 for a point lamp)
-uniform vec4 uLightDir[8];    // spot direction, cos of the inner cone
 float Shadow(vec3 world, float ndl) {
   vec4 sp = uShadowMat * vec4(world, 1.0);
   vec3 p = sp.xyz / sp.w;
@@ -86,41 +103,58 @@ float Shadow(vec3 world, float ndl) {
   s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
   return s * 0.25;
 }
+#endif
+#if LAMPS > 0
+uniform vec4 uLightPos[LAMPS];    // position, range
+uniform vec4 uLightColor[LAMPS];  // colour × intensity, cos of the outer cone (-2 for a point lamp)
+uniform vec4 uLightDir[LAMPS];    // spot direction, cos of the inner cone
+#endif
 void main() {
   vec3 vWorld = vWorldU.xyz;
+#ifdef TEXTURED
   vec4 base = uColor * texture(uTex, vec2(vWorldU.w, vNormalV.w));
-  float dist = length(vWorld - uCamPos);
-  float fog = FogFactor(dist);
-  if (uMode == 2) {
-    vec3 g = base.rgb * base.a * fog;
-    oColor = vec4(g, base.a);
-    return;
+#else
+  vec4 base = uColor;
+#endif
+#if FOG != 0
+  float fog = FogFactor(length(vWorld - uCamPos));
+#else
+  float fog = 1.0;
+#endif
+#if MODE == 2
+  oColor = vec4(base.rgb * base.a * fog, base.a);
+#else
+#if MODE == 0
+  vec3 n = normalize(vNormalV.xyz);
+  if (!gl_FrontFacing) n = -n;
+  vec3 v = normalize(uCamPos - vWorld);
+  float ndl = max(dot(n, uSunDir), 0.0);
+#ifdef SHADOW
+  float sh = ndl > 0.0 ? Shadow(vWorld, ndl) : 1.0;
+#else
+  float sh = 1.0;
+#endif
+  vec3 h = normalize(uSunDir + v);
+  float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss * ndl * sh;
+  vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uSunColor * ndl * sh;
+  vec3 specular = uSunColor * spec;
+#if LAMPS > 0
+  for (int i = 0; i < LAMPS; ++i) {
+    vec3 d = uLightPos[i].xyz - vWorld;
+    float len = length(d);
+    vec3 l = d / max(len, 1e-4);
+    float att = clamp(1.0 - len / uLightPos[i].w, 0.0, 1.0);
+    att *= att;
+    if (uLightColor[i].w > -1.5) att *= smoothstep(uLightColor[i].w, uLightDir[i].w, dot(-l, uLightDir[i].xyz));
+    light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
   }
-  vec3 col;
-  if (uMode == 0) {
-    vec3 n = normalize(vNormalV.xyz);
-    if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCamPos - vWorld);
-    float ndl = max(dot(n, uSunDir), 0.0);
-    float sh = (uShadowOn == 1 && ndl > 0.0) ? Shadow(vWorld, ndl) : 1.0;
-    vec3 h = normalize(uSunDir + v);
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss * ndl * sh;
-    vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uSunColor * ndl * sh;
-    vec3 specular = uSunColor * spec;
-    for (int i = 0; i < uLightCount; ++i) {
-      vec3 d = uLightPos[i].xyz - vWorld;
-      float len = length(d);
-      vec3 l = d / max(len, 1e-4);
-      float att = clamp(1.0 - len / uLightPos[i].w, 0.0, 1.0);
-      att *= att;
-      if (uLightColor[i].w > -1.5) att *= smoothstep(uLightColor[i].w, uLightDir[i].w, dot(-l, uLightDir[i].xyz));
-      light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
-    }
-    col = base.rgb * light + specular + uEmission;
-  } else {
-    col = base.rgb + uEmission;
-  }
+#endif
+  vec3 col = base.rgb * light + specular + uEmission;
+#else
+  vec3 col = base.rgb + uEmission;
+#endif
   oColor = vec4(mix(uFogColor.rgb, col, fog), base.a);
+#endif
 }
 )";
 

@@ -24,23 +24,24 @@ GLBackend::Sun GLBackend::FindSun() const {
 }
 
 void GLBackend::PickLamps(Vector3 camPos) {
-  // The nearest lamps whose reach comes closest to the camera; a fixed-size insertion list.
-  std::array<const Light*, kMaxLamps> pick{};
-  std::array<float, kMaxLamps> score{};
+  // The candidates for the draws: the lamps whose reach comes closest to the camera, in a
+  // fixed-size insertion list. Each draw then takes those that touch it (LampsTouching).
+  std::array<const Light*, kLampCandidates> pick{};
+  std::array<float, kLampCandidates> score{};
   int n = 0;
   for (const Light* l : Light::allLights()) {
     if (l->type == LightType::Directional || l->intensity <= 0 || l->range <= 0) continue;
     float s = Vector3::Distance(l->transform()->position(), camPos) - l->range;
-    int at = n < kMaxLamps ? n : kMaxLamps;
+    int at = n < kLampCandidates ? n : kLampCandidates;
     while (at > 0 && score[static_cast<std::size_t>(at - 1)] > s) --at;
-    if (at >= kMaxLamps) continue;
-    for (int k = std::min(n, kMaxLamps - 1); k > at; --k) {
+    if (at >= kLampCandidates) continue;
+    for (int k = std::min(n, kLampCandidates - 1); k > at; --k) {
       pick[static_cast<std::size_t>(k)] = pick[static_cast<std::size_t>(k - 1)];
       score[static_cast<std::size_t>(k)] = score[static_cast<std::size_t>(k - 1)];
     }
     pick[static_cast<std::size_t>(at)] = l;
     score[static_cast<std::size_t>(at)] = s;
-    n = std::min(n + 1, kMaxLamps);
+    n = std::min(n + 1, kLampCandidates);
   }
   lampCount_ = n;
   for (int i = 0; i < n; ++i) {
@@ -89,16 +90,32 @@ bool GLBackend::PlanShadows(const DrawList& list, const Sun& sun, const Camera& 
   bias.m[3][0] = bias.m[3][1] = bias.m[3][2] = 0.5f;
   shadowMat_ = bias * shadowViewProj_;
 
+  // A flat horizontal caster at the floor of the scene (ground, roads, lots) has nothing below
+  // it to shadow, yet it would cover most of the map: on a software rasteriser its fill cost
+  // more than the whole lit pass. The floor is the lowest point of anything drawn or casting.
+  float floorY = std::numeric_limits<float>::infinity();
+  for (const auto* items : {&list.opaque, &list.casters})
+    for (const DrawItem& it : *items) floorY = std::min(floorY, it.worldBounds.center.y - it.worldBounds.extents.y);
+  constexpr float kFlat = 0.005f, kFloorTolerance = 0.05f;  // metres
+
   // Only casters whose box reaches the shadow box (seen along the light) draw into the map.
-  const Matrix4x4 toLight = Matrix4x4::TRS({}, inv, Vector3::one());
+  shadowInv_ = inv;
+  shadowToLight_ = Matrix4x4::TRS({}, inv, Vector3::one());
+  shadowCentre_ = centre;
+  shadowRadius_ = radius;
+  shadowBack_ = back;
   for (const DrawItem& it : list.casters) {
-    Vector3 c = inv * (it.worldBounds.center - centre);
-    Vector3 e = TransformBounds({{}, it.worldBounds.extents}, toLight).extents;
-    if (std::fabs(c.x) - e.x > radius || std::fabs(c.y) - e.y > radius) continue;
-    if (c.z + e.z < -back || c.z - e.z > radius) continue;
-    casters_.push_back(it);
+    if (it.worldBounds.extents.y < kFlat && it.worldBounds.center.y <= floorY + kFloorTolerance) continue;
+    if (InShadowBox(it.worldBounds)) casters_.push_back(it);
   }
   return !casters_.empty();
+}
+
+bool GLBackend::InShadowBox(const Bounds& b) const {
+  const Vector3 c = shadowInv_ * (b.center - shadowCentre_);
+  const Vector3 e = TransformBounds({{}, b.extents}, shadowToLight_).extents;
+  if (std::fabs(c.x) - e.x > shadowRadius_ || std::fabs(c.y) - e.y > shadowRadius_) return false;
+  return c.z + e.z >= -shadowBack_ && c.z - e.z <= shadowRadius_;
 }
 
 void GLBackend::ShadowPass(RenderStats& stats) {

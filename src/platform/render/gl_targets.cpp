@@ -78,6 +78,14 @@ void GLBackend::EndScene(RenderStats& stats) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
+  if (direct_) {  // the scene is already in the window
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    glBindVertexArray(0);
+    boundVao_ = 0;
+    glUseProgram(0);
+    return;
+  }
   if (targetSamples_ > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_.id());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_.id());

@@ -45,7 +45,7 @@ std::shared_ptr<Texture> Texture::RadialGlow(int size, Color centre) {
       f = f * f;
       t->SetPixel(x, y, {centre.r, centre.g, centre.b, centre.a * f});
     }
-  t->wrapMode = WrapMode::Clamp;
+  t->wrapMode = TextureWrapMode::Clamp;
   t->name = "glow";
   return t;
 }

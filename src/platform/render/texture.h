@@ -15,8 +15,9 @@ namespace qm {
 
 enum class FilterMode : int { Point = 0, Bilinear = 1, Trilinear = 2 };
 QM_ENUM_NAMES(FilterMode, FilterMode::Point, FilterMode::Bilinear, FilterMode::Trilinear)
-enum class WrapMode : int { Repeat = 0, Clamp = 1 };
-QM_ENUM_NAMES(WrapMode, WrapMode::Repeat, WrapMode::Clamp)
+// Named apart from the animation clips' WrapMode (both live in qm).
+enum class TextureWrapMode : int { Repeat = 0, Clamp = 1 };
+QM_ENUM_NAMES(TextureWrapMode, TextureWrapMode::Repeat, TextureWrapMode::Clamp)
 
 class Texture {
  public:
@@ -25,7 +26,7 @@ class Texture {
 
   std::string name;
   FilterMode filterMode = FilterMode::Trilinear;
-  WrapMode wrapMode = WrapMode::Repeat;
+  TextureWrapMode wrapMode = TextureWrapMode::Repeat;
 
   int width() const { return bitmap_.width(); }
   int height() const { return bitmap_.height(); }

@@ -2,24 +2,54 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 #include <nlohmann/json.hpp>
+
+#if defined(__has_feature)
+#define QM_CLANG_ASAN __has_feature(address_sanitizer)
+#else
+#define QM_CLANG_ASAN 0
+#endif
 
 namespace qm::jt {
 
 // Bump allocation in blocks that are freed together. Everything stored is trivially
 // destructible (values, string views, bytes).
+//
+// Freed blocks wait in a small pool for the next document: a scene load parses several files,
+// and fresh memory costs a page fault per page on first touch (more than the parse of what is
+// written to it). The pool holds at most kPoolBlocks blocks; sanitizer builds keep none, so a
+// use of a freed document is still caught.
 struct Tree::Arena {
   static constexpr std::size_t kBlock = 256 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size;
+  };
+  std::vector<Block> blocks;
   char* cur = nullptr;
   std::size_t left = 0;
+
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() {
+    if (kPoolBlocks == 0) return;
+    BlockPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (Block& b : blocks)
+      if (b.size == kBlock && pool.free.size() < kPoolBlocks) pool.free.push_back(std::move(b.bytes));
+  }
 
   void* Alloc(std::size_t bytes, std::size_t align) {
     std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(cur) % align) % align;
     if (!cur || pad + bytes > left) {
       std::size_t size = std::max(kBlock, bytes + align);
-      blocks.push_back(std::make_unique<char[]>(size));
-      cur = blocks.back().get();
+      blocks.push_back({size == kBlock ? Acquire() : std::make_unique_for_overwrite<char[]>(size), size});
+      cur = blocks.back().bytes.get();
       left = size;
       pad = (align - reinterpret_cast<std::uintptr_t>(cur) % align) % align;
     }
@@ -27,6 +57,34 @@ struct Tree::Arena {
     cur = p + bytes;
     left -= pad + bytes;
     return p;
+  }
+
+ private:
+#if defined(__SANITIZE_ADDRESS__) || QM_CLANG_ASAN
+  static constexpr std::size_t kPoolBlocks = 0;
+#else
+  static constexpr std::size_t kPoolBlocks = 128;  // 32 MB
+#endif
+  struct BlockPool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<char[]>> free;
+  };
+  // Never destroyed: a document may be freed after the statics (one held by a static at exit).
+  static BlockPool& Pool() {
+    static BlockPool* pool = new BlockPool;
+    return *pool;
+  }
+  static std::unique_ptr<char[]> Acquire() {
+    if (kPoolBlocks > 0) {
+      BlockPool& pool = Pool();
+      std::lock_guard<std::mutex> lock(pool.mutex);
+      if (!pool.free.empty()) {
+        std::unique_ptr<char[]> b = std::move(pool.free.back());
+        pool.free.pop_back();
+        return b;
+      }
+    }
+    return std::make_unique_for_overwrite<char[]>(kBlock);
   }
 };
 
@@ -42,8 +100,9 @@ const Value& Value::Null() {
 
 Iter Value::find(std::string_view key) const {
   if (!is_object()) return end();
+  const std::string_view* k = keys();
   for (std::uint32_t i = n_; i-- > 0;)
-    if (keys_[i] == key) return {this, i};
+    if (k[i] == key) return {this, i};
   return end();
 }
 
@@ -56,7 +115,10 @@ const Value& Value::operator[](std::string_view key) const {
 // moves them into the arena in one piece.
 class Builder {
  public:
-  explicit Builder(Tree::Arena& a) : a_(a) {}
+  explicit Builder(Tree::Arena& a) : a_(a) {
+    values_.reserve(256);
+    keys_.reserve(256);
+  }
 
   struct Mark {
     std::size_t values, keys;
@@ -88,14 +150,14 @@ class Builder {
     std::size_t n = values_.size() - m.values;
     v.n_ = static_cast<std::uint32_t>(n);
     if (n) {
-      auto* items = static_cast<Value*>(a_.Alloc(n * sizeof(Value), alignof(Value)));
+      // The members' keys right after their values, in the same allocation (see Value::keys).
+      std::size_t bytes = n * sizeof(Value) + (object ? n * sizeof(std::string_view) : 0);
+      auto* items = static_cast<Value*>(a_.Alloc(bytes, alignof(Value)));
       std::uninitialized_copy(values_.begin() + static_cast<std::ptrdiff_t>(m.values), values_.end(), items);
       v.items_ = items;
-      if (object) {
-        auto* keys = static_cast<std::string_view*>(a_.Alloc(n * sizeof(std::string_view), alignof(std::string_view)));
-        std::uninitialized_copy(keys_.begin() + static_cast<std::ptrdiff_t>(m.keys), keys_.end(), keys);
-        v.keys_ = keys;
-      }
+      if (object)
+        std::uninitialized_copy(keys_.begin() + static_cast<std::ptrdiff_t>(m.keys), keys_.end(),
+                                reinterpret_cast<std::string_view*>(items + n));
     }
     values_.resize(m.values);
     keys_.resize(m.keys);
@@ -117,11 +179,64 @@ class Builder {
 
 namespace {
 
+// The lexer's buffer for the text of a string or number being scanned. nlohmann's JSON type
+// takes its string type as a parameter; std::string's push_back is an out-of-line call per
+// character, which was a fifth of a parse. Only the lexer and the SAX interface use it: no
+// JSON value of this type is ever built.
+class TokenText {
+ public:
+  using value_type = char;
+  using size_type = std::size_t;
+  TokenText() : bytes_(std::make_unique_for_overwrite<char[]>(kStart)), cap_(kStart) {}
+  TokenText(const TokenText& o) : TokenText() { Append(o.data(), o.size()); }
+  TokenText& operator=(const TokenText& o) {
+    if (this != &o) {
+      n_ = 0;
+      Append(o.data(), o.size());
+    }
+    return *this;
+  }
+  void push_back(char c) {
+    if (n_ + 1 >= cap_) Grow(n_ + 2);
+    bytes_[n_++] = c;
+  }
+  void clear() { n_ = 0; }
+  // Zero-terminated: the lexer hands numbers to strtod and friends.
+  const char* data() const {
+    bytes_[n_] = '\0';
+    return bytes_.get();
+  }
+  std::size_t size() const { return n_; }
+  operator std::string_view() const { return {bytes_.get(), n_}; }
+
+ private:
+  static constexpr std::size_t kStart = 256;
+  void Append(const char* p, std::size_t n) {
+    if (n_ + n + 1 > cap_) Grow(n_ + n + 1);
+    std::memcpy(bytes_.get() + n_, p, n);
+    n_ += n;
+  }
+  void Grow(std::size_t need) {
+    std::size_t cap = cap_ * 2;
+    while (cap < need) cap *= 2;
+    auto bytes = std::make_unique_for_overwrite<char[]>(cap);
+    std::memcpy(bytes.get(), bytes_.get(), n_);
+    bytes_ = std::move(bytes);
+    cap_ = cap;
+  }
+  std::unique_ptr<char[]> bytes_;  // mutable through data(): the terminator
+  std::size_t cap_;
+  std::size_t n_ = 0;
+};
+
+using Json = nlohmann::basic_json<std::map, std::vector, TokenText>;
+using JsonInput = nlohmann::detail::iterator_input_adapter<const char*>;
+
 // nlohmann's SAX parser (strict JSON, iterative, so no nesting depth can exhaust the stack)
 // feeding the builder directly: one reader for every document, with no DOM in between.
 class Sax {
  public:
-  using json = nlohmann::json;
+  using json = Json;
   explicit Sax(Builder& b) : b_(b) { marks_.reserve(64); }
 
   bool null() {
@@ -193,7 +308,11 @@ bool Tree::Parse(std::string_view text, std::string& error) {
   root_ = Value();
   Builder b(*arena_);
   Sax sax(b);
-  const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
+  // The JSON parser itself rather than sax_parse, which would also build the binary formats'
+  // readers (they need more of a string type than the lexer does).
+  nlohmann::detail::parser<Json, JsonInput> parser(nlohmann::detail::input_adapter(text.data(), text.data() + text.size()),
+                                                   nullptr, /*allow_exceptions=*/true, /*skip_comments=*/false);
+  const bool ok = parser.sax_parse(&sax, /*strict=*/true);
   if (ok && !sax.failed_) {
     root_ = b.Result();
     return true;

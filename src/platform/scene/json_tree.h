@@ -4,8 +4,9 @@
 // Scene files are large and regular; a general JSON DOM (a heap node per value and per member,
 // freed one by one) was most of a load's cost. Here every value of a document lives in a few
 // big blocks freed together, strings included. Documents are read by one parser, nlohmann's
-// strict SAX parser, feeding the tree directly (no DOM in between, no nesting limit). Objects keep their members in file order; a
-// key given twice answers with its last value (as JSON parsers usually do).
+// strict SAX parser, feeding the tree directly (no DOM in between, no nesting limit). Objects
+// keep their members in file order; a key given twice answers with its last value (as JSON
+// parsers usually do).
 
 #include <cstddef>
 #include <cstdint>
@@ -88,21 +89,24 @@ class Value {
  private:
   friend class Iter;
   friend class Builder;
+  // 16 bytes a value: scene files hold millions of them, and loading is bound by the memory
+  // they touch. An object's keys follow its member values in the same arena block.
   Type type_ = Type::Null;
   bool b_ = false;
+  std::uint32_t n_ = 0;  // string length, element or member count
   union {
     std::int64_t i_;
     std::uint64_t u_;
     double d_ = 0;
+    const char* s_;         // string bytes (in the arena)
+    const Value* items_;    // elements or member values (in the arena)
   };
-  std::uint32_t n_ = 0;               // string length, element or member count
-  const char* s_ = nullptr;           // string bytes (in the arena)
-  const Value* items_ = nullptr;      // elements or member values (in the arena)
-  const std::string_view* keys_ = nullptr;  // member keys (in the arena)
+  const std::string_view* keys() const { return reinterpret_cast<const std::string_view*>(items_ + n_); }
 };
+static_assert(sizeof(Value) == 16 && alignof(std::string_view) <= alignof(Value));
 
 inline const Value& Iter::value() const { return v_->items_[i_]; }
-inline std::string_view Iter::key() const { return v_->keys_ ? v_->keys_[i_] : std::string_view(); }
+inline std::string_view Iter::key() const { return v_->is_object() ? v_->keys()[i_] : std::string_view(); }
 
 // Owns a parsed document.
 class Tree {

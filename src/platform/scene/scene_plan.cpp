@@ -9,6 +9,27 @@ using namespace sl;
 // ---------------------------------------------------------------------------------------------
 // Stages.
 
+namespace {
+// A regular file in one read into a string of its size; anything else (a pipe, a folder)
+// through a string stream.
+void ReadAll(const std::string& path, std::ifstream& in, std::string& out) {
+  std::error_code ec;
+  const bool regular = std::filesystem::is_regular_file(path, ec);
+  const auto size = regular ? std::filesystem::file_size(path, ec) : 0;
+  if (regular && !ec) {
+    out.resize(static_cast<std::size_t>(size));
+    in.read(out.data(), static_cast<std::streamsize>(size));
+    out.resize(static_cast<std::size_t>(in.gcount()));
+    in.clear();  // a file that grew meanwhile: the rest follows below
+  } else {
+    out.clear();
+  }
+  std::ostringstream rest;
+  rest << in.rdbuf();
+  out += std::move(rest).str();
+}
+}  // namespace
+
 bool PreparedScene::Impl::StepRead() {
   if (path.empty()) return true;  // text given
   std::ifstream in(path, std::ios::binary);
@@ -16,9 +37,7 @@ bool PreparedScene::Impl::StepRead() {
     Error(main.file + ": file not found");
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  main.text = ss.str();
+  ReadAll(path, in, main.text);
   return true;
 }
 
@@ -77,9 +96,7 @@ Doc* PreparedScene::Impl::LoadPrefabDoc(const std::string& contentPath, std::str
     error = "missing prefab (" + contentPath + " not found)";
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  raw->text = ss.str();
+  ReadAll(ContentFilePath(contentPath), in, raw->text);
   if (!ParseDoc(*raw)) {
     error = "broken prefab";
     return nullptr;

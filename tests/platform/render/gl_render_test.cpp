@@ -109,7 +109,7 @@ TEST_F(GLScene, LitBoxOnAPlaneWithItsShadowInTheScreenshot) {
   world.Step(0.02);
   EXPECT_FALSE(render->screenshotPending());
   EXPECT_EQ(render->lastScreenshot(), file);
-  EXPECT_GT(render->stats().drawCalls, 3);
+  EXPECT_GE(render->stats().drawCalls, 3);  // the sky, the ground and the box at least
   EXPECT_GT(render->stats().shadowCasters, 0);
 
   std::string error;
@@ -280,6 +280,74 @@ TEST_F(GLScene, NightSkyMaterialAndAStreetLampLightTheScene) {
   Color underLamp = at({2, 0, -2}), far = at({-3, 0, -2});
   EXPECT_GT(Luma(underLamp), Luma(far) + 0.2f) << Luma(underLamp) << " vs " << Luma(far);
   EXPECT_GT(underLamp.r, underLamp.b);  // warm light
+}
+
+// The ground plane is left out of the shadow map (nothing lies below it), but a flat caster
+// above the floor, such as a canopy, must still shade the ground under it.
+TEST_F(GLScene, RaisedFlatCasterStillShadowsTheGround) {
+  GameObject* canopy = GameObject::Create("Canopy");
+  canopy->transform()->SetPosition({-3, 1.5f, 0});
+  auto* f = canopy->AddComponent<MeshFilter>();
+  f->primitive = "plane";
+  f->shape.size = {1.5f, 0, 1.5f};
+  canopy->AddComponent<MeshRenderer>()->SetSharedMaterial(Lit({0.3f, 0.3f, 0.8f}));
+  const std::string file = Shot("canopy");
+  std::filesystem::remove(file);
+  ASSERT_TRUE(render->RequestScreenshot(file));
+  world.Step(0.02);
+  std::string error;
+  auto png = Texture::LoadFile(file, error);
+  ASSERT_NE(png, nullptr) << error;
+  auto luma = [&](Vector3 w) {
+    Vector3 s = cam->WorldToScreenPoint(w);
+    return Luma(png->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y)));
+  };
+  // The sun at 45 degrees from +x: the canopy's shadow lies 1.5 m towards -x.
+  EXPECT_LT(luma({-4.5f, 0, 0}), luma({-4.5f, 0, -2.0f}) * 0.8f);
+  EXPECT_LT(luma({-1.0f, 0, 0}), luma({-1.0f, 0, -2.0f}) * 0.8f);  // the box's shadow too
+}
+
+// Each draw takes the lamps that reach it, so a row of boxes each with its own lamp is lit
+// box by box, more lamps than one draw can take.
+TEST_F(GLScene, EveryBoxIsLitByItsOwnLampBeyondEightLamps) {
+  box->SetActive(false);
+  RenderSettings::ambientLight = {0.1f, 0.1f, 0.1f};
+  sun->color = Color::black();
+  std::vector<Light*> lamps;
+  std::vector<Vector3> faces;
+  for (int i = 0; i < 11; ++i) {
+    const float x = static_cast<float>(i - 5);
+    GameObject* b = GameObject::Create("Box");
+    b->transform()->SetPosition({x, 0.2f, 0});
+    b->transform()->SetLocalScale({0.4f, 0.4f, 0.4f});
+    b->AddComponent<MeshFilter>()->primitive = "box";
+    b->AddComponent<MeshRenderer>()->SetSharedMaterial(Lit({0.8f, 0.8f, 0.8f}));
+    Light* l = GameObject::Create("Lamp")->AddComponent<Light>();
+    l->type = LightType::Point;
+    l->range = 0.9f;  // reaches its box's front face, not the neighbours
+    l->transform()->SetPosition({x, 0.2f, -0.6f});
+    lamps.push_back(l);
+    faces.push_back({x, 0.2f, -0.2f});
+  }
+  auto shot = [&](float intensity) {
+    for (Light* l : lamps) l->intensity = intensity;
+    const std::string file = Shot("lamps");
+    std::filesystem::remove(file);
+    EXPECT_TRUE(render->RequestScreenshot(file));
+    world.Step(0.02);
+    std::string error;
+    auto png = Texture::LoadFile(file, error);
+    EXPECT_NE(png, nullptr) << error;
+    std::vector<float> out;
+    for (Vector3 w : faces) {
+      Vector3 s = cam->WorldToScreenPoint(w);
+      out.push_back(png ? Luma(png->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y))) : 0.0f);
+    }
+    return out;
+  };
+  const std::vector<float> dark = shot(0.0f), lit = shot(3.0f);
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    EXPECT_GT(lit[i], dark[i] + 0.15f) << "box " << i << ": " << lit[i] << " vs " << dark[i];
 }
 
 TEST_F(GLScene, SteadyFrameAllocatesNothing) {
