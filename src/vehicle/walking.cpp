@@ -358,6 +358,14 @@ void WalkingCamera::LateUpdate() {
     break;
   }
   self->SetLocalPosition(rest_ * (reach / length));
+  const bool hide = reach < _hideWithin;
+  if (hide != figureHidden_) ShowFigure(!hide);
+}
+
+void WalkingCamera::ShowFigure(bool show) {
+  figureHidden_ = !show;
+  if (qm::GameObject* figure = _figure.get())
+    for (qm::MeshRenderer* r : figure->GetComponentsInChildren<qm::MeshRenderer>(true)) r->SetEnabled(show);
 }
 
 }  // namespace Quillmoor

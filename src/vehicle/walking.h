@@ -24,6 +24,7 @@
 #include "platform/core/routine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 
 namespace Quillmoor {
@@ -142,19 +143,28 @@ class WalkingCamera final : public qm::Behaviour {
   qm::Ref<qm::GameObject> _figure;  // its colliders are not in the way
   float _clearance = 0.3f;         // metres kept off what is in the way
   float _minDistance = 0.4f;       // metres from the pivot, however close the wall
+  float _hideWithin = 0.9f;        // metres: pulled in closer, the figure is not drawn (its
+                                   // head would fill the view)
 
   void Awake() override;
   void LateUpdate() override;
+  void OnDisable() override {
+    if (figureHidden_) ShowFigure(true);
+  }
 
   template <class V>
   void Reflect(V& v) {
     v.Field("_figure", _figure);
     v.Field("_clearance", _clearance);
     v.Field("_minDistance", _minDistance);
+    v.Field("_hideWithin", _hideWithin);
   }
 
  private:
+  void ShowFigure(bool show);
+
   qm::Vector3 rest_;  // local position on the boom when nothing is in the way
+  bool figureHidden_ = false;
 };
 
 }  // namespace Quillmoor

@@ -15,6 +15,7 @@
 #include "platform/input/scripted_input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/content_path.h"
 #include "platform/store/store.h"
 #include "vehicle/character_controls.h"
@@ -125,6 +126,35 @@ TEST(WalkCycleTest, WalkingSwingsLegsAgainstArmsAndStandingSettlesThem) {
   EXPECT_NEAR(pitch(legL), 0.0f, 0.5f);
   EXPECT_NEAR(armR->localEulerAngles().z, 6.0f, 0.1f);
   EXPECT_NEAR(figure->transform()->localPosition().y, 0.0f, 0.01f);
+}
+
+TEST_F(StandingSpotTest, TheCameraBoomComesInFrontOfAWallAndThenHidesTheFigure) {
+  car->SetActive(false);
+  qm::GameObject* figure = qm::GameObject::Create("Walker");
+  figure->AddComponent<qm::CapsuleCollider>();
+  auto* body = qm::GameObject::Create("Body", figure->transform())->AddComponent<qm::MeshRenderer>();
+  qm::GameObject* pivot = qm::GameObject::Create("Camera", figure->transform());
+  pivot->transform()->SetLocalPosition({0, 1.5f, 0});
+  qm::GameObject* cam = qm::GameObject::Create("WalkCamera", pivot->transform());
+  cam->transform()->SetLocalPosition({0, 0.5f, -3.5f});
+  cam->SetActive(false);
+  auto* boom = cam->AddComponent<WalkingCamera>();
+  boom->_figure = figure;
+  cam->SetActive(true);
+  // A wall behind the figure, its face at wallZ: the boom ends 0.3 m short of it, never nearer
+  // the pivot than 0.4 m, and the figure is not drawn from nearer than 0.9 m.
+  struct Case { float wallZ; float distance; bool drawn; };
+  for (const Case& c : {Case{-10, 3.5355f, true}, Case{-2.0f, 2.0f * 3.5355f / 3.5f - 0.3f, true},
+                        Case{-0.8f, 0.8f * 3.5355f / 3.5f - 0.3f, false}, Case{-0.4f, 0.4f, false},
+                        Case{-20, 3.5355f, true}}) {
+    qm::GameObject* wall = Wall(0, c.wallZ - 0.5f, 10, 1);
+    world.Step(0.02);
+    const float d = qm::Vector3::Distance(cam->transform()->position(), pivot->transform()->position());
+    EXPECT_NEAR(d, c.distance, 0.02f) << "wall at " << c.wallZ;
+    EXPECT_EQ(body->enabled(), c.drawn) << "wall at " << c.wallZ;
+    qm::Destroy(wall);
+    world.Step(0.02);
+  }
 }
 
 // The switch between driving and walking on a small street: a car at rest, its input and its
