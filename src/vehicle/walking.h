@@ -7,6 +7,7 @@
 // `_enterDistance` of its body) the enter button shows and F gets back in: the figure goes, the
 // car's cameras, on-screen controls and input come back. While on foot the car's input is
 // switched off, so nothing else drives it; Escape frees the locked cursor (and takes it again).
+// A figure that falls out of the world is put back beside the car.
 //
 // WalkCycle: swings the figure's arms and legs and bobs its body with the walking speed.
 //
@@ -84,6 +85,7 @@ class WalkingSwitch final : public qm::Behaviour {
   void DressWalker();
   qm::Routine LeaveWhenStopped();
   void StepOut();
+  void Board();  // back in, wherever the figure is
   void HoldCar(bool hold);
   void ShowButtons();
 

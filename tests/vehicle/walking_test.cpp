@@ -255,6 +255,11 @@ TEST_F(WalkingSwitchTest, OutWithTheCarHeldAndBackInOnlyNearIt) {
   Frames(1);
   EXPECT_FALSE(carCamera->enabled()) << "only the figure's camera draws on foot";
 
+  walker->transform()->SetPosition({-1.7f, -40, 0.3f});  // fallen out of the world
+  Frames(1);
+  EXPECT_NEAR(walker->transform()->position().y, 0.0f, 0.05f) << "back on the street beside the car";
+  EXPECT_TRUE(walking->onFoot());
+
   walker->transform()->SetPosition({-8, 0, 0});
   Frames(1);
   EXPECT_FALSE(enterButton->activeSelf());
