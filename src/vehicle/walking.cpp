@@ -26,6 +26,7 @@ constexpr float kDoorGap = 0.45f;   // metres between the car's side and the fig
 constexpr float kGroundSearch = 4.0f;  // metres below the car's roof line searched for ground
 constexpr float kFigureRadius = 0.35f;
 constexpr float kFigureHeight = 1.8f;
+constexpr float kFallLimit = 20.0f;  // metres below the car: the figure has left the world
 
 qm::Quaternion Yaw(const qm::Transform& t) { return qm::Quaternion::Euler(0, t.eulerAngles().y, 0); }
 
@@ -260,7 +261,10 @@ void WalkingSwitch::StepOut() {
 }
 
 void WalkingSwitch::GetIn() {
-  if (!onFoot_ || !nearCar()) return;
+  if (onFoot_ && nearCar()) Board();
+}
+
+void WalkingSwitch::Board() {
   onFoot_ = false;
   if (qm::GameObject* w = _walker.get()) w->SetActive(false);
   if (qm::GameObject* t = _touchControls.get()) t->SetActive(false);
@@ -281,6 +285,18 @@ void WalkingSwitch::Update() {
     else GetOut();
   }
   if (onFoot_) {
+    // A figure that has fallen out of the world could never get back in: it stands beside the
+    // car again.
+    if (const VehicleController2017* car = car_.get())
+      if (qm::GameObject* walker = _walker.get();
+          walker && walker->transform()->position().y < car->transform()->position().y - kFallLimit) {
+        qm::Vector3 spot;
+        if (FindStandingSpot(*car->transform(), footprint_, kFigureRadius, kFigureHeight, car->gameObject(), spot))
+          walker->transform()->SetPosition(spot);
+        else
+          Board();  // no room beside the car: back in rather than lost
+      }
+    if (!onFoot_) return;
     if (qm::Input::GetKeyDown(qm::KeyCode::Escape)) qm::Input::SetCursorLocked(!qm::Input::cursorLocked());
     // Only the figure's camera draws on foot: one the car's camera button switched on
     // meanwhile is switched off again, and comes back when the driver gets in.
@@ -358,6 +374,14 @@ void WalkingCamera::LateUpdate() {
     break;
   }
   self->SetLocalPosition(rest_ * (reach / length));
+  const bool hide = reach < _hideWithin;
+  if (hide != figureHidden_) ShowFigure(!hide);
+}
+
+void WalkingCamera::ShowFigure(bool show) {
+  figureHidden_ = !show;
+  if (qm::GameObject* figure = _figure.get())
+    for (qm::MeshRenderer* r : figure->GetComponentsInChildren<qm::MeshRenderer>(true)) r->SetEnabled(show);
 }
 
 }  // namespace Quillmoor

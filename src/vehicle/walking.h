@@ -7,6 +7,7 @@
 // `_enterDistance` of its body) the enter button shows and F gets back in: the figure goes, the
 // car's cameras, on-screen controls and input come back. While on foot the car's input is
 // switched off, so nothing else drives it; Escape frees the locked cursor (and takes it again).
+// A figure that falls out of the world is put back beside the car.
 //
 // WalkCycle: swings the figure's arms and legs and bobs its body with the walking speed.
 //
@@ -24,6 +25,7 @@
 #include "platform/core/routine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 
 namespace Quillmoor {
@@ -83,6 +85,7 @@ class WalkingSwitch final : public qm::Behaviour {
   void DressWalker();
   qm::Routine LeaveWhenStopped();
   void StepOut();
+  void Board();  // back in, wherever the figure is
   void HoldCar(bool hold);
   void ShowButtons();
 
@@ -142,19 +145,28 @@ class WalkingCamera final : public qm::Behaviour {
   qm::Ref<qm::GameObject> _figure;  // its colliders are not in the way
   float _clearance = 0.3f;         // metres kept off what is in the way
   float _minDistance = 0.4f;       // metres from the pivot, however close the wall
+  float _hideWithin = 0.9f;        // metres: pulled in closer, the figure is not drawn (its
+                                   // head would fill the view)
 
   void Awake() override;
   void LateUpdate() override;
+  void OnDisable() override {
+    if (figureHidden_) ShowFigure(true);
+  }
 
   template <class V>
   void Reflect(V& v) {
     v.Field("_figure", _figure);
     v.Field("_clearance", _clearance);
     v.Field("_minDistance", _minDistance);
+    v.Field("_hideWithin", _hideWithin);
   }
 
  private:
+  void ShowFigure(bool show);
+
   qm::Vector3 rest_;  // local position on the boom when nothing is in the way
+  bool figureHidden_ = false;
 };
 
 }  // namespace Quillmoor

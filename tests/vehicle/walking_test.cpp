@@ -7,9 +7,20 @@
 #include <cmath>
 #include <memory>
 
+#include "app/keys.h"
 #include "platform/core/gameobject.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/content_path.h"
+#include "platform/store/store.h"
+#include "vehicle/character_controls.h"
+#include "vehicle/driving_input.h"
+#include "vehicle/vehicle_controller.h"
 #include "vehicle/walking.h"
 
 namespace Quillmoor::testing {
@@ -115,6 +126,159 @@ TEST(WalkCycleTest, WalkingSwingsLegsAgainstArmsAndStandingSettlesThem) {
   EXPECT_NEAR(pitch(legL), 0.0f, 0.5f);
   EXPECT_NEAR(armR->localEulerAngles().z, 6.0f, 0.1f);
   EXPECT_NEAR(figure->transform()->localPosition().y, 0.0f, 0.01f);
+}
+
+TEST_F(StandingSpotTest, TheCameraBoomComesInFrontOfAWallAndThenHidesTheFigure) {
+  car->SetActive(false);
+  qm::GameObject* figure = qm::GameObject::Create("Walker");
+  figure->AddComponent<qm::CapsuleCollider>();
+  auto* body = qm::GameObject::Create("Body", figure->transform())->AddComponent<qm::MeshRenderer>();
+  qm::GameObject* pivot = qm::GameObject::Create("Camera", figure->transform());
+  pivot->transform()->SetLocalPosition({0, 1.5f, 0});
+  qm::GameObject* cam = qm::GameObject::Create("WalkCamera", pivot->transform());
+  cam->transform()->SetLocalPosition({0, 0.5f, -3.5f});
+  cam->SetActive(false);
+  auto* boom = cam->AddComponent<WalkingCamera>();
+  boom->_figure = figure;
+  cam->SetActive(true);
+  // A wall behind the figure, its face at wallZ: the boom ends 0.3 m short of it, never nearer
+  // the pivot than 0.4 m, and the figure is not drawn from nearer than 0.9 m.
+  struct Case { float wallZ; float distance; bool drawn; };
+  for (const Case& c : {Case{-10, 3.5355f, true}, Case{-2.0f, 2.0f * 3.5355f / 3.5f - 0.3f, true},
+                        Case{-0.8f, 0.8f * 3.5355f / 3.5f - 0.3f, false}, Case{-0.4f, 0.4f, false},
+                        Case{-20, 3.5355f, true}}) {
+    qm::GameObject* wall = Wall(0, c.wallZ - 0.5f, 10, 1);
+    world.Step(0.02);
+    const float d = qm::Vector3::Distance(cam->transform()->position(), pivot->transform()->position());
+    EXPECT_NEAR(d, c.distance, 0.02f) << "wall at " << c.wallZ;
+    EXPECT_EQ(body->enabled(), c.drawn) << "wall at " << c.wallZ;
+    qm::Destroy(wall);
+    world.Step(0.02);
+  }
+}
+
+// The switch between driving and walking on a small street: a car at rest, its input and its
+// camera, the figure with its own camera, and the two buttons.
+class WalkingSwitchTest : public ::testing::Test {
+ protected:
+  WalkingSwitchTest() {
+    qm::Input::Reset();
+    qm::Prefs::Install(&store);
+    qm::Assets::SetContentRoot(QM_CONTENT_DIR);  // the driver figures are content
+    world.AddSubsystem(std::make_unique<qm::InputSubsystem>());
+    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
+    qm::GameObject* ground = qm::GameObject::Create("Ground");
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<qm::BoxCollider>()->size = {100, 1, 100};
+
+    qm::GameObject* root = qm::GameObject::Create("Car");
+    root->SetTag("Player");
+    auto* body = root->AddComponent<qm::Rigidbody>();
+    body->isKinematic = true;
+    auto* box = root->AddComponent<qm::BoxCollider>();
+    box->center = {0, 0.7f, 0};
+    box->size = {1.8f, 1.2f, 4.4f};
+    car = root->AddComponent<VehicleController2017>();
+    car->rigid = body;
+    input = qm::GameObject::Create("Controller")->AddComponent<InputSystem>();
+    carCamera = qm::GameObject::Create("Main Camera")->AddComponent<qm::Camera>();
+
+    qm::GameObject* hub = qm::GameObject::Create("Walking");
+    walker = qm::GameObject::Create("Walker", hub->transform());
+    auto* cc = walker->AddComponent<qm::CharacterController>();
+    cc->radius = 0.35f;
+    cc->height = 1.8f;
+    cc->center = {0, 0.9f, 0};
+    walker->AddComponent<CharacterControl>();
+    qm::GameObject* pivot = qm::GameObject::Create("Camera", walker->transform());
+    walkCamera = qm::GameObject::Create("WalkCamera", pivot->transform())->AddComponent<qm::Camera>();
+    walker->SetActive(false);
+    exitButton = qm::GameObject::Create("ExitCarButton", hub->transform());
+    enterButton = qm::GameObject::Create("EnterCarButton", hub->transform());
+    hub->SetActive(false);
+    walking = hub->AddComponent<WalkingSwitch>();
+    walking->_walker = walker;
+    walking->_exitButton = exitButton;
+    walking->_enterButton = enterButton;
+    hub->SetActive(true);
+  }
+  ~WalkingSwitchTest() override {
+    qm::Prefs::Install(nullptr);
+    qm::Input::Reset();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Step(0.02);
+  }
+  void PressF() {
+    keys.KeyDown(qm::KeyCode::F);
+    Frames(1);
+    keys.KeyUp(qm::KeyCode::F);
+    Frames(2);
+  }
+
+  qm::LogCapture log;  // the wheel-less car's set-up warnings
+  qm::World world;
+  qm::MemoryStore store;
+  qm::ScriptedInput keys;
+  VehicleController2017* car = nullptr;
+  InputSystem* input = nullptr;
+  qm::Camera* carCamera = nullptr;
+  qm::Camera* walkCamera = nullptr;
+  qm::GameObject* walker = nullptr;
+  qm::GameObject* exitButton = nullptr;
+  qm::GameObject* enterButton = nullptr;
+  WalkingSwitch* walking = nullptr;
+};
+
+TEST_F(WalkingSwitchTest, OutWithTheCarHeldAndBackInOnlyNearIt) {
+  Keys::Set(Keys::kCharacterIndex, 1);  // the garage's second driver
+  Frames(3);
+  EXPECT_TRUE(exitButton->activeSelf());
+  EXPECT_FALSE(enterButton->activeSelf());
+  EXPECT_FALSE(walker->activeSelf());
+
+  PressF();
+  ASSERT_TRUE(walking->onFoot());
+  EXPECT_TRUE(walker->activeSelf());
+  EXPECT_TRUE(walker->transform()->Find("Mechanic")) << "dressed as the chosen driver";
+  EXPECT_LT(walker->transform()->position().x, -1.5f) << "beside the driver's door";
+  EXPECT_TRUE(car->handBrake);
+  EXPECT_EQ(car->throttleInput, 0.0f);
+  EXPECT_FALSE(input->enabled()) << "nothing else drives the car";
+  EXPECT_FALSE(carCamera->enabled());
+  EXPECT_TRUE(walkCamera->isActiveAndEnabled());
+  EXPECT_TRUE(qm::Input::cursorLocked());
+  EXPECT_FALSE(exitButton->activeSelf());
+  EXPECT_TRUE(enterButton->activeSelf());
+
+  carCamera->SetEnabled(true);  // the car's camera button, pressed on foot
+  Frames(1);
+  EXPECT_FALSE(carCamera->enabled()) << "only the figure's camera draws on foot";
+
+  walker->transform()->SetPosition({-1.7f, -40, 0.3f});  // fallen out of the world
+  Frames(1);
+  EXPECT_NEAR(walker->transform()->position().y, 0.0f, 0.05f) << "back on the street beside the car";
+  EXPECT_TRUE(walking->onFoot());
+
+  walker->transform()->SetPosition({-8, 0, 0});
+  Frames(1);
+  EXPECT_FALSE(enterButton->activeSelf());
+  walking->GetIn();
+  PressF();
+  EXPECT_TRUE(walking->onFoot()) << "too far from the car";
+
+  walker->transform()->SetPosition({0, 0, -3.5f});  // behind the boot
+  Frames(1);
+  EXPECT_TRUE(enterButton->activeSelf());
+  PressF();
+  EXPECT_FALSE(walking->onFoot());
+  EXPECT_FALSE(walker->activeSelf());
+  EXPECT_TRUE(carCamera->enabled());
+  EXPECT_TRUE(input->enabled());
+  EXPECT_FALSE(car->handBrake);
+  EXPECT_FALSE(qm::Input::cursorLocked());
+  EXPECT_TRUE(exitButton->activeSelf());
+  EXPECT_FALSE(enterButton->activeSelf());
 }
 
 }  // namespace
