@@ -107,14 +107,10 @@ void BM_CityFrame_Street(benchmark::State& state) {
   qm::Log::SetLevel(qm::LogLevel::Error);
   auto window = qm::bench::OpenHiddenWindow(state);
   if (!window) return;
-  std::string error;
   qm::World world;
   world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
-  auto* render = world.AddSubsystem(qm::RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
-  if (!render) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto* render = qm::bench::AddOffscreenRenderer(state, world);
+  if (!render) return;
   if (!world.activeScene()) world.SetActiveScene(world.CreateScene("City"));
   qm::Random::InitState(1);
   qm::GameObject* sunGo = qm::GameObject::Create("Sun");

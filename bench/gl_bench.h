@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/world.h"
 #include "platform/render/render_subsystem.h"
 #include "platform/render/window.h"
 
@@ -25,6 +26,15 @@ inline std::unique_ptr<Window> OpenHiddenWindow(benchmark::State& state) {
   auto window = Window::Create(o, error);
   if (!window) state.SkipWithError(("no OpenGL context: " + error).c_str());
   return window;
+}
+
+// The real renderer, drawing off screen at 1280x720, added to the world; null, with the
+// benchmark skipped, when it cannot start.
+inline RenderSubsystem* AddOffscreenRenderer(benchmark::State& state, World& world) {
+  std::string error;
+  auto* render = world.AddSubsystem(RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
+  if (!render) state.SkipWithError(error.c_str());
+  return render;
 }
 
 // Times Render and Present of the frame as it stands, waiting for the GPU (or llvmpipe's

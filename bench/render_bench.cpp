@@ -69,13 +69,9 @@ Camera* BuildCity(int count) {
 void BM_Render_2000Renderers(benchmark::State& state) {
   auto window = bench::OpenHiddenWindow(state);
   if (!window) return;
-  std::string error;
   World world;
-  auto* render = world.AddSubsystem(RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
-  if (!render) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto* render = bench::AddOffscreenRenderer(state, world);
+  if (!render) return;
   BuildCity(2000);
   for (int i = 0; i < 3; ++i) world.Step(1.0 / 60);  // uploads, list growth
   bench::MeasureRenderedFrames(state, *render);
@@ -91,13 +87,9 @@ BENCHMARK(BM_Render_2000Renderers)->Unit(benchmark::kMillisecond);
 void BM_Render_DrivingFrame(benchmark::State& state) {
   auto window = bench::OpenHiddenWindow(state);
   if (!window) return;
-  std::string error;
   World world;
-  auto* render = world.AddSubsystem(RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
-  if (!render) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto* render = bench::AddOffscreenRenderer(state, world);
+  if (!render) return;
   BuildCity(2000);
   auto lit = [](Color c) {
     auto m = std::make_shared<Material>("standard");

@@ -236,6 +236,19 @@ def sound(name):
 
 # ---- the kit ---------------------------------------------------------------------------------
 
+def bay_volumes(corners):
+    # The referee's sensors of a bay: a corner volume per (number, x, z) and the front and back
+    # volumes around the car's centre at the origin.
+    kids = [obj("corner%d" % n, "Corner%d" % n, [
+        comp("BoxCollider", isTrigger=True, size=[0.5, 1.4, 0.8]),
+        comp("ParkingTrigger", tNum=n)], pos=[x, 0.7, z]) for n, x, z in corners]
+    kids.append(obj("front", "FrontVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
+                                            comp("TriggerFrontBack", triggerType=0)], pos=[0, 0.7, 2.1]))
+    kids.append(obj("back", "BackVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
+                                          comp("TriggerFrontBack", triggerType=1)], pos=[0, 0.7, -2.1]))
+    return kids
+
+
 def parking_bay():
     # Inside the yellow lines: 2.8 m wide, 5.6 m deep, open at the back (-z). The corner volumes
     # sit inside the footprint of any of the game's cars when it stands in the middle, so a car
@@ -249,14 +262,7 @@ def parking_bay():
         box_visual("lineR", [0.15, 0.012, 5.8], "BayLine", pos=[1.475, 0.007, 0.075], name="LineRight"),
         box_visual("lineHead", [3.1, 0.012, 0.15], "BayLine", pos=[0, 0.007, 2.9], name="LineHead"),
     ]
-    for n, x, z in corners:
-        kids.append(obj("corner%d" % n, "Corner%d" % n, [
-            comp("BoxCollider", isTrigger=True, size=[0.5, 1.4, 0.8]),
-            comp("ParkingTrigger", tNum=n)], pos=[x, 0.7, z]))
-    kids.append(obj("front", "FrontVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
-                                            comp("TriggerFrontBack", triggerType=0)], pos=[0, 0.7, 2.1]))
-    kids.append(obj("back", "BackVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
-                                          comp("TriggerFrontBack", triggerType=1)], pos=[0, 0.7, -2.1]))
+    kids += bay_volumes(corners)
     return prefab("ParkingBay", obj("bay", "ParkingBay", children=kids,
                                     comment="Parking bay, front towards +z. Place it where the car must park."))
 
@@ -276,14 +282,7 @@ def long_bay():
         box_visual("lineR", [0.15, 0.012, 10.9], "BayLine", pos=[1.525, 0.007, -2.25], name="LineRight"),
         box_visual("lineHead", [3.2, 0.012, 0.15], "BayLine", pos=[0, 0.007, 3.0], name="LineHead"),
     ]
-    for n, x, z in corners:
-        kids.append(obj("corner%d" % n, "Corner%d" % n, [
-            comp("BoxCollider", isTrigger=True, size=[0.5, 1.4, 0.8]),
-            comp("ParkingTrigger", tNum=n)], pos=[x, 0.7, z]))
-    kids.append(obj("front", "FrontVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
-                                            comp("TriggerFrontBack", triggerType=0)], pos=[0, 0.7, 2.1]))
-    kids.append(obj("back", "BackVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
-                                          comp("TriggerFrontBack", triggerType=1)], pos=[0, 0.7, -2.1]))
+    kids += bay_volumes(corners)
     return prefab("LongBay", obj("bay", "LongBay", children=kids,
                                  comment="Long bay for a car with its trailer, front towards +z; the car's centre at the origin."))
 
