@@ -90,6 +90,18 @@ class GLScene : public ::testing::Test {
     // A folder of the case's own: ctest runs this binary under xvfb-run and alone at once.
     return (shots.path() / (std::string(name) + ".png")).string();
   }
+  // The next frame, rendered and read back from its screenshot; null (the case failed) when it
+  // could not be written or read.
+  std::shared_ptr<Texture> RenderShot(const char* name) {
+    const std::string file = Shot(name);
+    std::filesystem::remove(file);
+    EXPECT_TRUE(render->RequestScreenshot(file));
+    world.Step(0.02);
+    std::string error;
+    auto png = Texture::LoadFile(file, error);
+    EXPECT_NE(png, nullptr) << error;
+    return png;
+  }
   test::OwnFolder shots{"qm-render-gl"};
 
   std::unique_ptr<Window> window;
@@ -139,16 +151,7 @@ TEST_F(GLScene, LitBoxOnAPlaneWithItsShadowInTheScreenshot) {
 // The sun's shadow map is kept while nothing it depends on changes; a moved, deformed, added
 // or hidden caster or a turned sun must still show in the very next frame.
 TEST_F(GLScene, ShadowMapIsReusedOnlyWhileNothingMoved) {
-  const std::string file = Shot("shadow_reuse");
-  auto frame = [&]() {
-    std::filesystem::remove(file);
-    EXPECT_TRUE(render->RequestScreenshot(file));
-    world.Step(0.02);
-    std::string error;
-    auto png = Texture::LoadFile(file, error);
-    EXPECT_NE(png, nullptr) << error;
-    return png;
-  };
+  auto frame = [&]() { return RenderShot("shadow_reuse"); };
   auto luma = [&](const std::shared_ptr<Texture>& png, Vector3 world) {
     Vector3 s = cam->WorldToScreenPoint(world);
     return Luma(png->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y)));
@@ -244,13 +247,8 @@ TEST_F(GLScene, EffectsMultisamplingAndDynamicGeometryRender) {
     wheel->transform()->SetPosition({-2, 0.01f, static_cast<float>(i) * 0.5f});
     world.Step(0.02);
   }
-  const std::string file = Shot("effects");  // left in place to be looked at
-  std::filesystem::remove(file);
-  ASSERT_TRUE(render->RequestScreenshot(file));
-  world.Step(0.02);
-  std::string error;
-  auto png = Texture::LoadFile(file, error);
-  ASSERT_NE(png, nullptr) << error;
+  auto png = RenderShot("effects");  // left in place to be looked at
+  ASSERT_NE(png, nullptr);
   if (grade) return;  // a run for looking at the picture in colour
   // Colour grading with no saturation leaves a grey image: even the red box.
   Vector3 s = cam->WorldToScreenPoint({0, 0.5f, -0.5f});
@@ -273,13 +271,8 @@ TEST_F(GLScene, NightSkyMaterialAndAStreetLampLightTheScene) {
   lamp->intensity = 2.0f;
   lamp->range = 4.0f;
   lamp->transform()->SetPosition({2, 1, -2});
-  const std::string file = Shot("night");
-  std::filesystem::remove(file);
-  ASSERT_TRUE(render->RequestScreenshot(file));
-  world.Step(0.02);
-  std::string error;
-  auto png = Texture::LoadFile(file, error);
-  ASSERT_NE(png, nullptr) << error;
+  auto png = RenderShot("night");
+  ASSERT_NE(png, nullptr);
   auto at = [&](Vector3 w) {
     Vector3 s = cam->WorldToScreenPoint(w);
     return png->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
@@ -299,13 +292,8 @@ TEST_F(GLScene, RaisedFlatCasterStillShadowsTheGround) {
   f->primitive = "plane";
   f->shape.size = {1.5f, 0, 1.5f};
   canopy->AddComponent<MeshRenderer>()->SetSharedMaterial(Lit({0.3f, 0.3f, 0.8f}));
-  const std::string file = Shot("canopy");
-  std::filesystem::remove(file);
-  ASSERT_TRUE(render->RequestScreenshot(file));
-  world.Step(0.02);
-  std::string error;
-  auto png = Texture::LoadFile(file, error);
-  ASSERT_NE(png, nullptr) << error;
+  auto png = RenderShot("canopy");
+  ASSERT_NE(png, nullptr);
   auto luma = [&](Vector3 w) {
     Vector3 s = cam->WorldToScreenPoint(w);
     return Luma(png->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y)));
@@ -339,13 +327,7 @@ TEST_F(GLScene, EveryBoxIsLitByItsOwnLampBeyondEightLamps) {
   }
   auto shot = [&](float intensity) {
     for (Light* l : lamps) l->intensity = intensity;
-    const std::string file = Shot("lamps");
-    std::filesystem::remove(file);
-    EXPECT_TRUE(render->RequestScreenshot(file));
-    world.Step(0.02);
-    std::string error;
-    auto png = Texture::LoadFile(file, error);
-    EXPECT_NE(png, nullptr) << error;
+    auto png = RenderShot("lamps");
     std::vector<float> out;
     for (Vector3 w : faces) {
       Vector3 s = cam->WorldToScreenPoint(w);
