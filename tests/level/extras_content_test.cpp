@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "content_world.h"
 #include "level/checkpoints.h"
 #include "level/coins.h"
 #include "level/displays.h"
@@ -22,26 +23,7 @@
 namespace Quillmoor::testing {
 namespace {
 
-class ExtrasContent : public ::testing::Test {
- protected:
-  ExtrasContent() {
-    qm::Assets::SetContentRoot(QM_CONTENT_DIR);
-    qm::RegisterAudioClipLoader();
-    qm::Material::RegisterLoaders();
-    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
-    qm::Prefs::Install(&store);
-  }
-  ~ExtrasContent() override { qm::Prefs::Install(nullptr); }
-  qm::GameObject* Place(const char* path) {
-    const qm::GameObject* prefab = qm::Resources::Load(path);
-    EXPECT_NE(prefab, nullptr) << path;
-    return prefab ? qm::Instantiate(prefab) : nullptr;
-  }
-
-  qm::MemoryStore store;
-  qm::World world;
-};
+class ExtrasContent : public ContentWorld {};
 
 TEST_F(ExtrasContent, CityCoinsAreFiftyDistinctNumbersWithTheirCounter) {
   store.SetInt("Num3", 1);

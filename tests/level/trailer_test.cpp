@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "content_world.h"
 #include "camera/camera_manager.h"
 #include "camera/smooth_follow.h"
 #include "camera/trailer_camera.h"
@@ -25,18 +26,8 @@
 namespace Quillmoor::testing {
 namespace {
 
-class TowingTest : public ::testing::Test {
+class TowingTest : public ContentWorld {
  protected:
-  TowingTest() {
-    qm::Assets::SetContentRoot(QM_CONTENT_DIR);
-    qm::RegisterAudioClipLoader();
-    qm::Material::RegisterLoaders();
-    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
-    qm::Prefs::Install(&store);
-  }
-  ~TowingTest() override { qm::Prefs::Install(nullptr); }
-
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Step(1.0 / 50.0);
   }
@@ -73,8 +64,6 @@ class TowingTest : public ::testing::Test {
     return nullptr;
   }
 
-  qm::MemoryStore store;
-  qm::World world;
   VehicleController2017* car = nullptr;
   qm::Ref<TrailerConnection> hitch;
   Trailer* trailer = nullptr;
