@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/scene_events.h"
+#include "game/scene_events.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"

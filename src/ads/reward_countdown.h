@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -26,8 +26,6 @@ class RewardCountdown final : public qm::Behaviour {
   QM_COMPONENT(RewardCountdown)
 
  public:
-  static constexpr std::string_view kLastSavedCountdownKey = Keys::kLastSavedCountdown;
-  static constexpr std::string_view kLastSavedTimeKey = Keys::kLastSavedTime;
 
   template <class V>
   void Reflect(V& v) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 
@@ -36,7 +36,7 @@ void PlayAndSpawn(const qm::Component* at, const qm::Asset<qm::AudioClip>& sound
 
 void DestroyCoin::Start() {
   CoinAnim = qm::GameObject::Find("CoinIconAnim");
-  if (qm::Prefs::GetInt(Keys::Num(MoneyIndex), 0) == 1) qm::Destroy(gameObject());
+  if (Keys::Get(Keys::Num(MoneyIndex)) == 1) qm::Destroy(gameObject());
 }
 
 void DestroyCoin::Update() { transform()->Rotate(qm::Vector3{0, kStepDegrees, 0}); }
@@ -50,7 +50,7 @@ void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
     _coinIconAnimation = PlayIconAnimation(icon, "CoinAnimation");
   }
   CoinStatus = 1;
-  qm::Prefs::SetInt(Keys::Num(MoneyIndex), 1);
+  Keys::Set(Keys::Num(MoneyIndex), 1);
   CoinCount = Keys::Get(Keys::kAllCoinCount) + 1;
   Keys::Set(Keys::kAllCoinCount, CoinCount);
 }
@@ -68,7 +68,7 @@ void CounterCityCoin::Start() {
 }
 
 void CounterCityCoin::Update() {
-  if (!Keys::Has(Keys::kAllCoinCount.text)) return;
+  if (!Keys::Has(Keys::kAllCoinCount)) return;
   CollectedCount = Keys::Get(Keys::kAllCoinCount);
   Show();
 }

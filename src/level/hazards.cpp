@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/parking.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"

@@ -26,7 +26,7 @@ void ModeSetter::Awake() {
 
 void ModeSetter::ApplyMode() {
   if (_modeGroups.empty()) _modeGroups = {&_freemodeAssets, &_levelsAssets, &_onlineAssets, &_nightAssets};
-  const std::string stored = qm::Prefs::GetString(_currentSceneKey, _defaultMode);
+  const std::string stored = Keys::Get(Keys::StringKey{_currentSceneKey, _defaultMode});
   const auto parsed = Scenes::ParseSceneId(stored);
   const int mode = parsed ? static_cast<int>(*parsed) : static_cast<int>(Scenes::SceneId::City);
   std::size_t chosen = 0;
@@ -88,7 +88,7 @@ void InstantiateCar::Start() {
     qm::Log::Error("InstantiateCar: no car templates in '" + _carFolderPath + "'");
     return;
   }
-  int index = Keys::Has(Keys::kCarIndex.text) ? Keys::Get(Keys::kCarIndex) : 0;
+  int index = Keys::Has(Keys::kCarIndex) ? Keys::Get(Keys::kCarIndex) : 0;
   if (index < 0 || index >= static_cast<int>(cars.size())) {
     qm::Log::Warning("InstantiateCar: stored CarIndex " + std::to_string(index) + " is outside the " +
                      std::to_string(cars.size()) + " car templates; spawning car 0");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/world.h"
 #include "ui/popup.h"
 

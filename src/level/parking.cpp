@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/text.h"
@@ -176,8 +176,8 @@ void ParkingManager::Fail(LevelLoss reason) {
 
 std::string ParkingManager::ReadBestTime() const {
   const int level = Level();
-  const float m = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
-  const float s = std::floor(qm::Prefs::GetFloat(Keys::Seconds(level), 0.0f));
+  const float m = Keys::Get(Keys::Minutes(level));
+  const float s = std::floor(Keys::Get(Keys::Seconds(level)));
   return "Best Time : " + Padded(qm::Strings::FromFloat(m), m) + ":" + Padded(WholeSeconds(s), s);
 }
 
@@ -197,25 +197,25 @@ void ParkingManager::ScoreWin() {
   FinisheD = true;
   Score = true;
   const int level = Level();
-  qm::Prefs::SetInt(Keys::Completed(level), 1);
+  Keys::Set(Keys::Completed(level), 1);
   if (CollisionCount <= 3) {
     const int scores[] = {CollisionScore0, CollisionScore1, CollisionScore2, CollisionScore3};
     const int score = scores[CollisionCount];
     qm::GameObject* stars[] = {star3.get(), star2.get(), star1.get(), nullptr};
     Keys::Add(Keys::kCoins, score);
     SetActive(stars[CollisionCount], true);
-    if (CollisionCount < 3) qm::Prefs::SetInt(Keys::Star(level), 3 - CollisionCount);
+    if (CollisionCount < 3) Keys::Set(Keys::Star(level), 3 - CollisionCount);
     if (As) {
       As->clip = CollisionCount < 3 ? clipSucces : clipLost;
       if (As->clip) As->Play();
     }
     // The stored best time is replaced only by a larger remaining time.
-    const float ms = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
-    const float ss = qm::Prefs::GetFloat(Keys::Seconds(level), 0.0f);
-    if (ms == minutes && ss != seconds && ss < seconds) qm::Prefs::SetFloat(Keys::Seconds(level), seconds);
+    const float ms = Keys::Get(Keys::Minutes(level));
+    const float ss = Keys::Get(Keys::Seconds(level));
+    if (ms == minutes && ss != seconds && ss < seconds) Keys::Set(Keys::Seconds(level), seconds);
     if (ms < minutes) {
-      qm::Prefs::SetFloat(Keys::Minutes(level), minutes);
-      qm::Prefs::SetFloat(Keys::Seconds(level), seconds);
+      Keys::Set(Keys::Minutes(level), minutes);
+      Keys::Set(Keys::Seconds(level), seconds);
     }
     Keys::Add(Keys::kLevelXp, score);
     if (FinishScoreText)

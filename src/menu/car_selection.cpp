@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "ads/text_format.h"
-#include "app/keys.h"
+#include "game/text_format.h"
+#include "game/keys.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -31,7 +31,7 @@ std::vector<qm::GameObject*> TemplatesIn(const std::string& folder) {
 
 // ---- CarSelection ----------------------------------------------------------------------------
 void CarSelection::Awake() {
-  qm::Prefs::SetInt(Keys::BoughtCar(0), 1);  // the first car is always owned
+  Keys::Set(Keys::BoughtCar(0), 1);  // the first car is always owned
 
   if (!_carsFolder.empty()) {
     const std::vector<qm::GameObject*> templates = TemplatesIn(_carsFolder);
@@ -50,7 +50,7 @@ void CarSelection::Awake() {
     _carsData = std::move(kept);
   }
 
-  const bool stored = Keys::Has(Keys::kCarIndex.text);
+  const bool stored = Keys::Has(Keys::kCarIndex);
   _currentIndex = stored ? Keys::Get(Keys::kCarIndex) : 0;
   _lastIndex = static_cast<int>(_carsData.size()) - 1;
   // A stored index outside the list (a car removed, a corrupt value) falls back to car 0.
@@ -112,7 +112,7 @@ const CarData* CarSelection::currentCar() const {
   return &_carsData[static_cast<std::size_t>(_currentIndex)];
 }
 
-bool CarSelection::IsOwned(int index) const { return qm::Prefs::GetInt(Keys::BoughtCar(index), 0) == 1; }
+bool CarSelection::IsOwned(int index) const { return Keys::Get(Keys::BoughtCar(index)) == 1; }
 
 void CarSelection::SetCarIndex(int index, bool save) {
   if (_carsData.empty()) return;
@@ -135,7 +135,7 @@ void CarSelection::Unlock(int index) {
   // The rewarded gates raise their unlock again on every start of the garage: a car that is
   // already owned stays owned, and the car on show stays the player's choice.
   const bool wasOwned = IsOwned(index);
-  qm::Prefs::SetInt(Keys::BoughtCar(index), 1);
+  Keys::Set(Keys::BoughtCar(index), 1);
   if (!wasOwned) SetCarIndex(index, true);
 }
 
@@ -197,7 +197,7 @@ int BuyCarButton::GetPrice() {
 void BuyCarButton::CompletePurchase() {
   CarSelection* s = _carSelection.get();
   if (!s) return;
-  qm::Prefs::SetInt(Keys::BoughtCar(s->GetCarIndex()), 1);
+  Keys::Set(Keys::BoughtCar(s->GetCarIndex()), 1);
   MenuUIEvents::SendOnEndChoosingCar();
 }
 
@@ -224,7 +224,7 @@ void LockedCarOffer::Refresh() {
   const bool offer = index == s->lastIndex() - 1 && index > 0;
   if (qm::Text* t = _nameText.get()) t->text = car->Name;
   if (qm::Text* t = _priceText.get())
-    t->text = owned ? _ownedText : (special || offer) ? _videoText : Ads::FormatComposite(_priceTemplate, car->Price);
+    t->text = owned ? _ownedText : (special || offer) ? _videoText : FormatComposite(_priceTemplate, car->Price);
   if (qm::GameObject* b = _buyButton.get()) b->SetActive(!owned && !special && !offer);
   if (qm::GameObject* b = _offerVideoButton.get()) b->SetActive(!owned && offer);
   if (qm::GameObject* b = _specialVideoButton.get()) b->SetActive(!owned && special);
@@ -278,13 +278,14 @@ QM_REGISTER_COMPONENT(CarLoad);
 QM_REGISTER_COMPONENT(Lock);
 
 namespace {
-using Quillmoor::Keys::ItemKey;
-void StoreHsv(qm::Color c, const ItemKey& h, const ItemKey& s, const ItemKey& v, int index) {
+using HsvForm = Quillmoor::Keys::ItemForm<float>;
+void StoreHsv(qm::Color c, const HsvForm& h, const HsvForm& s, const HsvForm& v, int index) {
+  namespace Keys = Quillmoor::Keys;
   float hh = 0, ss = 0, vv = 0;
   qm::Color::RGBToHSV(c, hh, ss, vv);
-  qm::Prefs::SetFloat(h(index), hh);
-  qm::Prefs::SetFloat(s(index), ss);
-  qm::Prefs::SetFloat(v(index), vv);
+  Keys::Set(h(index), hh);
+  Keys::Set(s(index), ss);
+  Keys::Set(v(index), vv);
 }
 qm::Material* MaterialOf(const VehicleRenderer& r) {
   qm::MeshRenderer* mr = r.Render.get();

@@ -1,8 +1,8 @@
 #include "menu/menu_windows.h"
 
-#include "ads/text_format.h"
-#include "app/keys.h"
-#include "app/scene_events.h"
+#include "game/text_format.h"
+#include "game/keys.h"
+#include "game/scene_events.h"
 #include "menu/menu_ui_events.h"
 #include "platform/anim/tween.h"
 #include "platform/core/random.h"
@@ -167,8 +167,8 @@ void LevelGUI::OnDestroy() {
 }
 
 void LevelGUI::EvaluateState() {
-  if (Keys::Has(Keys::Completed(level - 1))) state = LevelState::Completed;
-  if (level != 1 && !Keys::Has(Keys::Completed(level - 2))) state = LevelState::Locked;
+  if (Keys::Has(Keys::Completed(Keys::LevelIndexOf(level)))) state = LevelState::Completed;
+  if (level != 1 && !Keys::Has(Keys::Completed(Keys::LevelIndexOf(level) - 1))) state = LevelState::Locked;
   if (qm::Text* t = _levelText.get()) t->text = std::to_string(level);
   ShowStars();
   if (state != LevelState::Locked && !listening_) {
@@ -180,7 +180,7 @@ void LevelGUI::EvaluateState() {
 }
 
 void LevelGUI::ShowStars() {
-  const int earned = qm::Prefs::GetInt(Keys::Star(level - 1), 0);
+  const int earned = Keys::Get(Keys::Star(Keys::LevelIndexOf(level)));
   for (std::size_t i = 0; i < _stars.size(); ++i) {
     qm::Image* star = _stars[i].get();
     if (!star) continue;
@@ -232,5 +232,5 @@ void OnlineRandomizer::OnEnable() {
   const int lo = std::min(_minimumOnline, _maximumOnline);
   const int hi = std::max(_minimumOnline, _maximumOnline);
   const int n = qm::Random::Range(lo, hi + 1);  // both ends included
-  if (qm::Text* t = _onlineText.get()) t->text = Quillmoor::Ads::FormatComposite(_onlineTemplate, n);
+  if (qm::Text* t = _onlineText.get()) t->text = Quillmoor::FormatComposite(_onlineTemplate, n);
 }

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "ads/text_format.h"
-#include "app/keys.h"
+#include "game/text_format.h"
+#include "game/keys.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -27,7 +27,7 @@ void PurchaseConfirmationDialog::OnDestroy() {
 void PurchaseConfirmationDialog::OnConfirmation(int price, PurchaseAnswer answer) {
   if (answer_) Answer(false);
   answer_ = std::move(answer);
-  if (qm::Text* t = _messageText.get()) t->text = Ads::FormatComposite(_messageTemplate, price);
+  if (qm::Text* t = _messageText.get()) t->text = FormatComposite(_messageTemplate, price);
   if (qm::GameObject* w = _window.get()) w->SetActive(true);
 }
 
@@ -63,7 +63,7 @@ void CoinWallet::OnDestroy() { PurchaseEvents::OnPurchaseRequested.Remove(this, 
 int CoinWallet::Balance() const { return Keys::Get(Keys::kCoins); }
 
 void CoinWallet::RefreshBalance() {
-  if (qm::Text* t = _balanceText.get()) t->text = Ads::FormatComposite(_balanceTemplate, Balance());
+  if (qm::Text* t = _balanceText.get()) t->text = FormatComposite(_balanceTemplate, Balance());
 }
 
 void CoinWallet::AddCoins(int amount) {
@@ -82,7 +82,7 @@ void CoinWallet::OnPurchaseRequested(int price, PurchaseAnswer answer) {
     return;
   }
   if (balance < price) {
-    if (qm::Text* t = _messageText.get()) t->text = Ads::FormatComposite(_notEnoughTemplate, price - balance);
+    if (qm::Text* t = _messageText.get()) t->text = FormatComposite(_notEnoughTemplate, price - balance);
     if (qm::GameObject* p = _messagePanel.get()) {
       p->SetActive(true);
       StopRoutine("HideMessage");

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/text.h"
@@ -46,8 +46,8 @@ void FailedLevelStatsPopUp::ShowTimeStats(LevelLoss reason) {
     return;
   }
   const int level = Keys::Get(Keys::kLevelId);
-  const float m = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
-  const float s = qm::Prefs::GetFloat(Keys::Seconds(Keys::Get(Keys::kLevelId)), 0.0f);
+  const float m = Keys::Get(Keys::Minutes(level));
+  const float s = Keys::Get(Keys::Seconds(level));
   if (_timeText)
     _timeText->text = qm::Strings::FromFloat(m) + ":" + qm::Strings::FromInt(static_cast<long long>(std::floor(s)));
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/coins.h"
 #include "level_fixture.h"
 

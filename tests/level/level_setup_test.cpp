@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/hazards.h"
 #include "level/level_setup.h"
 #include "level_fixture.h"
