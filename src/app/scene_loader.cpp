@@ -1,6 +1,7 @@
 #include "app/scene_loader.h"
 
 #include "game/scene_events.h"
+#include "game/career_progress.h"
 #include "game/keys.h"
 #include "app/scene_id.h"
 #include "app/scene_transition.h"
@@ -42,7 +43,7 @@ void SceneLoader::ActivateOnline() { Keys::Set(Keys::Named(Keys::kCurrentScene, 
 void SceneLoader::ActivateNightTraffic() { Keys::Set(Keys::Named(Keys::kCurrentScene, _currentSceneKey), SceneIdName(SceneId::Night)); }
 
 void SceneLoader::ActivateLevel(int levelNumber) {
-  Keys::Set(Keys::kLevelId, levelNumber - 1);
+  Core::CareerProgress().ChooseLevel(Keys::LevelIndexOf(levelNumber));
   Keys::Set(Keys::Named(Keys::kCurrentScene, _currentSceneKey), SceneIdName(SceneId::Levels));
 }
 

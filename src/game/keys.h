@@ -90,6 +90,9 @@ inline constexpr IntKey kCarIndex{"CarIndex", 0};        // selected car in the 
 // Chosen driver figure: index in the garage's figure list (Prefabs/Drivers, by file name).
 inline constexpr IntKey kCharacterIndex{"CharacterIndex", 0};
 inline constexpr ItemForm<int> BoughtCar{"BoughtCar", 0};  // exactly 1: car owned
+// The last car the player chose while it was owned: where a stored choice of a locked car
+// falls back to in the driving scene.
+inline constexpr IntKey kLastOwnedCar{"LastOwnedCar", 0};
 inline constexpr IntKey kCountLaunch{"countlounch", 0};    // non-zero hides the rate prompt
 // Default colours per car, hue/saturation/value each 0..1 (body, window, neon underglow).
 inline constexpr ItemForm<float> DH{"DH", 0.0f}, DS{"DS", 0.0f}, DV{"DV", 0.0f};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/scene_id.h"
+#include "game/car_ownership.h"
 #include "level/hazards.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -88,12 +89,9 @@ void InstantiateCar::Start() {
     qm::Log::Error("InstantiateCar: no car templates in '" + _carFolderPath + "'");
     return;
   }
-  int index = Keys::Has(Keys::kCarIndex) ? Keys::Get(Keys::kCarIndex) : 0;
-  if (index < 0 || index >= static_cast<int>(cars.size())) {
-    qm::Log::Warning("InstantiateCar: stored CarIndex " + std::to_string(index) + " is outside the " +
-                     std::to_string(cars.size()) + " car templates; spawning car 0");
-    index = 0;
-  }
+  std::string why;
+  const int index = Core::CarOwnership().Drivable(static_cast<int>(cars.size()), &why);
+  if (!why.empty()) qm::Log::Warning("InstantiateCar: " + why);
   const qm::Transform* at = spawnTransform ? spawnTransform.get() : transform();
   qm::GameObject* car = qm::Instantiate(cars[static_cast<std::size_t>(index)], at->position(), at->rotation());
   // Every spawned car reports death zones, whether or not its template carries the reporter.

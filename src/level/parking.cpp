@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/keys.h"
+#include "game/career_progress.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/text.h"
@@ -18,7 +18,7 @@ QM_REGISTER_COMPONENT(Success);
 
 namespace {
 
-namespace Keys = Quillmoor::Keys;
+namespace Core = Quillmoor::Core;
 using Quillmoor::Game::FailedLevelStatsPopUp;
 using Quillmoor::Game::LevelLoss;
 
@@ -76,7 +76,7 @@ bool IsPlayerCollider(const qm::Collider* c) {
 
 // ---- ParkingManager ----------------------------------------------------------------------------
 
-int ParkingManager::Level() { return Keys::Get(Keys::kLevelId); }
+int ParkingManager::Level() { return Core::CareerProgress().CurrentLevel(); }
 
 // The bay marking of the referee's level: an object named "BayMarking" under the nearest
 // ancestor that has one.
@@ -160,7 +160,7 @@ void ParkingManager::Fail(LevelLoss reason) {
     if (auto* stats = failed->GetComponentInChildren<FailedLevelStatsPopUp>(true)) stats->Prepare(reason, CollisionCount);
     failed->SetActive(true);
   }
-  Keys::Add(Keys::kTotalFailed);
+  Core::CareerProgress().RecordLoss();
   SetActive(TimerCountMen.get(), false);
   if (CountDownText) CountDownText->gameObject()->SetActive(false);
   SetActive(Controller.get(), false);
@@ -175,9 +175,9 @@ void ParkingManager::Fail(LevelLoss reason) {
 }
 
 std::string ParkingManager::ReadBestTime() const {
-  const int level = Level();
-  const float m = Keys::Get(Keys::Minutes(level));
-  const float s = std::floor(Keys::Get(Keys::Seconds(level)));
+  const Core::BestTime best = Core::CareerProgress().Best(Level());
+  const float m = best.minutes;
+  const float s = std::floor(best.seconds);
   return "Best Time : " + Padded(qm::Strings::FromFloat(m), m) + ":" + Padded(WholeSeconds(s), s);
 }
 
@@ -196,28 +196,16 @@ qm::Routine ParkingManager::CheckTimeToFinisheD() {
 void ParkingManager::ScoreWin() {
   FinisheD = true;
   Score = true;
-  const int level = Level();
-  Keys::Set(Keys::Completed(level), 1);
-  if (CollisionCount <= 3) {
-    const int scores[] = {CollisionScore0, CollisionScore1, CollisionScore2, CollisionScore3};
-    const int score = scores[CollisionCount];
+  const Core::WinResult result = Core::CareerProgress().RecordWin(
+      Level(), CollisionCount, minutes, seconds, {CollisionScore0, CollisionScore1, CollisionScore2, CollisionScore3});
+  if (result.rewarded) {
+    const int score = result.reward;
     qm::GameObject* stars[] = {star3.get(), star2.get(), star1.get(), nullptr};
-    Keys::Add(Keys::kCoins, score);
     SetActive(stars[CollisionCount], true);
-    if (CollisionCount < 3) Keys::Set(Keys::Star(level), 3 - CollisionCount);
     if (As) {
       As->clip = CollisionCount < 3 ? clipSucces : clipLost;
       if (As->clip) As->Play();
     }
-    // The stored best time is replaced only by a larger remaining time.
-    const float ms = Keys::Get(Keys::Minutes(level));
-    const float ss = Keys::Get(Keys::Seconds(level));
-    if (ms == minutes && ss != seconds && ss < seconds) Keys::Set(Keys::Seconds(level), seconds);
-    if (ms < minutes) {
-      Keys::Set(Keys::Minutes(level), minutes);
-      Keys::Set(Keys::Seconds(level), seconds);
-    }
-    Keys::Add(Keys::kLevelXp, score);
     if (FinishScoreText)
       FinishScoreText->text = qm::Strings::FromInt(CollisionCount) + (CollisionCount == 1 ? " touch" : " touches") +
                               "   +" + qm::Strings::FromInt(score) + (score == 1 ? " coin" : " coins");
@@ -228,11 +216,6 @@ void ParkingManager::ScoreWin() {
     for (qm::Text* row : {bestTime.get(), currentTime.get()})
       if (row) row->gameObject()->SetActive(timeLimit);
     FreezeCar();
-  }
-  Keys::Add(Keys::kTotalPassed);
-  if (level + 1 == Keys::Get(Keys::kLevelNum)) {
-    Keys::Add(Keys::kLevelNum);
-    Keys::Add(Keys::kPassedLevels);
   }
   SetActive(FinishMenu.get(), true);
   SetActive(TimerCountMen.get(), false);
@@ -313,7 +296,7 @@ void Success::ShowLoading() {
 
 void Success::Continue() {
   ShowLoading();
-  Keys::Add(Keys::kLevelId);
+  Core::CareerProgress().AdvanceToNextLevel();
   qm::SceneManager::LoadScene(qm::SceneManager::GetActiveScene().name);
 }
 

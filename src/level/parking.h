@@ -8,7 +8,7 @@
 // (hazards.h) decides stars, coins and experience, and the fourth hit loses the level.
 //
 // Times: `minutes` and `seconds` are the remaining countdown, in game (scaled) seconds.
-// Stored results are per level, suffixed with the decimal "LevelID" (app/keys.h).
+// Stored results are per level, suffixed with the decimal "LevelID" (game/keys.h).
 
 #include <string>
 

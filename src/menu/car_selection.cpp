@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "game/car_ownership.h"
 #include "game/text_format.h"
 #include "game/keys.h"
 #include "platform/core/gameobject.h"
@@ -31,7 +32,8 @@ std::vector<qm::GameObject*> TemplatesIn(const std::string& folder) {
 
 // ---- CarSelection ----------------------------------------------------------------------------
 void CarSelection::Awake() {
-  Keys::Set(Keys::BoughtCar(0), 1);  // the first car is always owned
+  Core::CarOwnership ownership;
+  ownership.GrantStarterCar();
 
   if (!_carsFolder.empty()) {
     const std::vector<qm::GameObject*> templates = TemplatesIn(_carsFolder);
@@ -50,13 +52,13 @@ void CarSelection::Awake() {
     _carsData = std::move(kept);
   }
 
-  const bool stored = Keys::Has(Keys::kCarIndex);
-  _currentIndex = stored ? Keys::Get(Keys::kCarIndex) : 0;
+  const bool stored = ownership.HasChoice();
+  _currentIndex = stored ? ownership.Chosen() : 0;
   _lastIndex = static_cast<int>(_carsData.size()) - 1;
   // A stored index outside the list (a car removed, a corrupt value) falls back to car 0.
   if (!stored || _currentIndex < 0 || _currentIndex > _lastIndex) {
     _currentIndex = 0;
-    Keys::Set(Keys::kCarIndex, 0);
+    ownership.Choose(0);
   }
 
   qm::Transform* parent = _carsTransform.get();
@@ -95,6 +97,16 @@ void CarSelection::Awake() {
   OnCarsLoaded.Invoke();
 }
 
+void CarSelection::Start() {
+  // The car on show may be one the player stepped onto without owning it: it opens under its
+  // lock, with no Play, like any switch onto it. (Start: the lock and the Play button have
+  // subscribed by now, whatever their order in the scene.)
+  if (_carsData.empty()) return;
+  MenuUIEvents::SendOnEndChoosingSpecialCar();
+  if (IsOwned(_currentIndex)) MenuUIEvents::SendOnEndChoosingCar();
+  else MenuUIEvents::SendOnChoosingCar();
+}
+
 void CarSelection::ShowOnly(int index) {
   for (auto& car : Cars)
     if (::CarLoad* c = car.get()) c->gameObject()->SetActive(false);
@@ -112,7 +124,7 @@ const CarData* CarSelection::currentCar() const {
   return &_carsData[static_cast<std::size_t>(_currentIndex)];
 }
 
-bool CarSelection::IsOwned(int index) const { return Keys::Get(Keys::BoughtCar(index)) == 1; }
+bool CarSelection::IsOwned(int index) const { return Core::CarOwnership().IsOwned(index); }
 
 void CarSelection::SetCarIndex(int index, bool save) {
   if (_carsData.empty()) return;
@@ -124,7 +136,7 @@ void CarSelection::SetCarIndex(int index, bool save) {
   MenuUIEvents::SendOnEndChoosingSpecialCar();
   if (owned) MenuUIEvents::SendOnEndChoosingCar();
   else MenuUIEvents::SendOnChoosingCar();
-  if (save) Keys::Set(Keys::kCarIndex, index);
+  if (save) Core::CarOwnership().Choose(index);
   ShowOnly(index);
 }
 
@@ -135,7 +147,7 @@ void CarSelection::Unlock(int index) {
   // The rewarded gates raise their unlock again on every start of the garage: a car that is
   // already owned stays owned, and the car on show stays the player's choice.
   const bool wasOwned = IsOwned(index);
-  Keys::Set(Keys::BoughtCar(index), 1);
+  Core::CarOwnership().Grant(index);
   if (!wasOwned) SetCarIndex(index, true);
 }
 
@@ -197,7 +209,7 @@ int BuyCarButton::GetPrice() {
 void BuyCarButton::CompletePurchase() {
   CarSelection* s = _carSelection.get();
   if (!s) return;
-  Keys::Set(Keys::BoughtCar(s->GetCarIndex()), 1);
+  Core::CarOwnership().Grant(s->GetCarIndex());
   MenuUIEvents::SendOnEndChoosingCar();
 }
 

@@ -59,6 +59,7 @@ class CarSelection final : public qm::Behaviour {
   std::vector<qm::Vector3> DefaultCarBodyPositions;
 
   void Awake() override;
+  void Start() override;
 
   template <class V>
   void Reflect(V& v) {

@@ -1,6 +1,7 @@
 #include "menu/menu_windows.h"
 
 #include "game/text_format.h"
+#include "game/career_progress.h"
 #include "game/keys.h"
 #include "game/scene_events.h"
 #include "menu/menu_ui_events.h"
@@ -132,13 +133,7 @@ int TypeOfRaceWindow::GetLevelsProgress() {
 void TypeOfRaceWindow::SetCareerProgress() {
   // Consecutive finished levels from the first, plus one: the level in progress. The count
   // stops at the first gap even when later levels are finished.
-  int k = 0;
-  bool finished = true;
-  while (finished) {
-    finished = Keys::Has(Keys::Completed(k));
-    ++k;
-  }
-  Keys::Set(Keys::kLevelsInProgress, k);
+  Keys::Set(Keys::kLevelsInProgress, Core::CareerProgress().LevelInProgressNumber());
 }
 
 // ---- LevelsWindow ----------------------------------------------------------------------------
@@ -167,8 +162,9 @@ void LevelGUI::OnDestroy() {
 }
 
 void LevelGUI::EvaluateState() {
-  if (Keys::Has(Keys::Completed(Keys::LevelIndexOf(level)))) state = LevelState::Completed;
-  if (level != 1 && !Keys::Has(Keys::Completed(Keys::LevelIndexOf(level) - 1))) state = LevelState::Locked;
+  const Core::CareerProgress career;
+  if (career.IsCompleted(Keys::LevelIndexOf(level))) state = LevelState::Completed;
+  if (!career.IsUnlocked(Keys::LevelIndexOf(level))) state = LevelState::Locked;
   if (qm::Text* t = _levelText.get()) t->text = std::to_string(level);
   ShowStars();
   if (state != LevelState::Locked && !listening_) {
@@ -180,7 +176,7 @@ void LevelGUI::EvaluateState() {
 }
 
 void LevelGUI::ShowStars() {
-  const int earned = Keys::Get(Keys::Star(Keys::LevelIndexOf(level)));
+  const int earned = Core::CareerProgress().Stars(Keys::LevelIndexOf(level));
   for (std::size_t i = 0; i < _stars.size(); ++i) {
     qm::Image* star = _stars[i].get();
     if (!star) continue;

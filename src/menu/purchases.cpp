@@ -1,9 +1,7 @@
 #include "menu/purchases.h"
 
-#include <limits>
-
 #include "game/text_format.h"
-#include "game/keys.h"
+#include "game/coin_wallet.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -60,7 +58,7 @@ void CoinWallet::Start() { RefreshBalance(); }
 
 void CoinWallet::OnDestroy() { PurchaseEvents::OnPurchaseRequested.Remove(this, &CoinWallet::OnPurchaseRequested); }
 
-int CoinWallet::Balance() const { return Keys::Get(Keys::kCoins); }
+int CoinWallet::Balance() const { return Core::CoinWallet().Balance(); }
 
 void CoinWallet::RefreshBalance() {
   if (qm::Text* t = _balanceText.get()) t->text = FormatComposite(_balanceTemplate, Balance());
@@ -68,21 +66,19 @@ void CoinWallet::RefreshBalance() {
 
 void CoinWallet::AddCoins(int amount) {
   if (amount <= 0) return;
-  const long long sum = static_cast<long long>(Balance()) + amount;
-  Keys::Set(Keys::kCoins, sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                                  : static_cast<int>(sum));
+  Core::CoinWallet().Add(amount);
   RefreshBalance();
 }
 
 void CoinWallet::OnPurchaseRequested(int price, PurchaseAnswer answer) {
-  const int balance = Balance();
+  Core::CoinWallet wallet;
   if (price < 0) {
     qm::Log::Warning("purchase refused: negative price " + std::to_string(price));
     if (answer) answer(false);
     return;
   }
-  if (balance < price) {
-    if (qm::Text* t = _messageText.get()) t->text = FormatComposite(_notEnoughTemplate, price - balance);
+  if (!wallet.Spend(price)) {
+    if (qm::Text* t = _messageText.get()) t->text = FormatComposite(_notEnoughTemplate, wallet.Shortfall(price));
     if (qm::GameObject* p = _messagePanel.get()) {
       p->SetActive(true);
       StopRoutine("HideMessage");
@@ -91,7 +87,6 @@ void CoinWallet::OnPurchaseRequested(int price, PurchaseAnswer answer) {
     if (answer) answer(false);
     return;
   }
-  Keys::Set(Keys::kCoins, balance - price);
   RefreshBalance();
   PurchaseEvents::SendPurchaseCompleted();
   if (answer) answer(true);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/car_ownership.h"
 #include "game/keys.h"
 #include "game_world.h"
 #include "level/autopilot.h"
@@ -59,7 +60,8 @@ TEST_P(LevelChecker, AutopilotWinsWithThreeStars) {
   Start("fill=0");
   Keys::Set(Keys::kCurrentScene, "Levels");
   Keys::Set(Keys::kLevelId, c.level);
-  Keys::Set(Keys::kCarIndex, c.car);
+  Core::CarOwnership().Grant(c.car);
+  Core::CarOwnership().Choose(c.car);
   Autopilot::SetEnabled(true);
   StartScene("City");
 
