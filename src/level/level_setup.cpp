@@ -3,11 +3,10 @@
 #include <string>
 
 #include "app/scene_id.h"
-#include "game/car_ownership.h"
+#include "game/car_catalogue.h"
 #include "level/hazards.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
-#include "platform/scene/resources.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace Quillmoor::Game {
@@ -82,18 +81,21 @@ void LevelsSetup::ActivateCurrentLevel() {
 // ---- InstantiateCar --------------------------------------------------------------------------
 
 void InstantiateCar::Start() {
-  std::vector<qm::GameObject*> cars;
-  for (qm::GameObject* t : qm::Resources::LoadAll(_carFolderPath))
-    if (t && t->GetComponent<VehicleController2017>()) cars.push_back(t);
-  if (cars.empty()) {
-    qm::Log::Error("InstantiateCar: no car templates in '" + _carFolderPath + "'");
+  const Core::CarCatalogue* catalogue = Core::CarCatalogue::Load();
+  if (!catalogue) {
+    qm::Log::Error("InstantiateCar: no car catalogue: no car to drive");
     return;
   }
-  std::string why;
-  const int index = Core::CarOwnership().Drivable(static_cast<int>(cars.size()), &why);
-  if (!why.empty()) qm::Log::Warning("InstantiateCar: " + why);
+  // Only an owned car is driven, whatever "CarIndex" holds.
+  const Core::CarChoice choice = Core::ResolveCarIndex(*catalogue, Core::CarUse::Drive);
+  if (!choice.note.empty()) qm::Log::Warning("InstantiateCar: " + choice.note);
+  const qm::GameObject* templ = choice.car ? choice.car->Template.get() : nullptr;
+  if (!templ || !templ->GetComponent<VehicleController2017>()) {
+    qm::Log::Error("InstantiateCar: catalogue car " + std::to_string(choice.index) + " is no car template");
+    return;
+  }
   const qm::Transform* at = spawnTransform ? spawnTransform.get() : transform();
-  qm::GameObject* car = qm::Instantiate(cars[static_cast<std::size_t>(index)], at->position(), at->rotation());
+  qm::GameObject* car = qm::Instantiate(templ, at->position(), at->rotation());
   // Every spawned car reports death zones, whether or not its template carries the reporter.
   if (car && !car->GetComponent<DeathZoneCollision>()) car->AddComponent<DeathZoneCollision>();
   _spawned = car;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "game/car_catalogue.h"
 #include "game/car_ownership.h"
 #include "game/text_format.h"
 #include "game/keys.h"
@@ -35,28 +36,16 @@ void CarSelection::Awake() {
   Core::CarOwnership ownership;
   ownership.GrantStarterCar();
 
-  if (!_carsFolder.empty()) {
-    const std::vector<qm::GameObject*> templates = TemplatesIn(_carsFolder);
-    std::size_t next = 0;
-    std::vector<CarData> kept;
-    for (CarData& car : _carsData) {
-      if (!car.Prefab.get()) {
-        if (next >= templates.size()) continue;  // no template for this entry (yet)
-        car.Prefab = templates[next++];
-      }
-      kept.push_back(car);
-    }
-    if (kept.size() < _carsData.size())
-      qm::Log::Info("garage: " + std::to_string(kept.size()) + " of " + std::to_string(_carsData.size()) +
-                    " cars have a template in " + _carsFolder);
-    _carsData = std::move(kept);
-  }
+  if (!_carsFolder.empty()) UseCatalogue();
+  _lastIndex = static_cast<int>(_carsData.size()) - 1;
 
+  // A stored index outside the list (a car removed, a corrupt value) falls back to car 0. A car
+  // that is not owned is shown, under its lock.
   const bool stored = ownership.HasChoice();
   _currentIndex = stored ? ownership.Chosen() : 0;
-  _lastIndex = static_cast<int>(_carsData.size()) - 1;
-  // A stored index outside the list (a car removed, a corrupt value) falls back to car 0.
   if (!stored || _currentIndex < 0 || _currentIndex > _lastIndex) {
+    if (stored) qm::Log::Warning("garage: stored CarIndex " + std::to_string(_currentIndex) + " is outside the " +
+                                 std::to_string(_carsData.size()) + " cars; showing car 0");
     _currentIndex = 0;
     ownership.Choose(0);
   }
@@ -97,14 +86,41 @@ void CarSelection::Awake() {
   OnCarsLoaded.Invoke();
 }
 
-void CarSelection::Start() {
+void CarSelection::Update() {
   // The car on show may be one the player stepped onto without owning it: it opens under its
-  // lock, with no Play, like any switch onto it. (Start: the lock and the Play button have
-  // subscribed by now, whatever their order in the scene.)
-  if (_carsData.empty()) return;
+  // lock, with no Play, like any switch onto it. Told once, on the first Update: by then the
+  // lock and the Play button have subscribed (in their Awake, OnEnable or Start), whatever
+  // their order in the scene.
+  if (ownershipShown_ || _carsData.empty()) return;
+  ownershipShown_ = true;
   MenuUIEvents::SendOnEndChoosingSpecialCar();
   if (IsOwned(_currentIndex)) MenuUIEvents::SendOnEndChoosingCar();
   else MenuUIEvents::SendOnChoosingCar();
+}
+
+void CarSelection::UseCatalogue() {
+  const Core::CarCatalogue* catalogue = Core::CarCatalogue::Load();
+  if (!catalogue) return;  // the error is logged; the scene's own entries stay
+  std::vector<CarData> cars;
+  for (const Core::CarEntry& entry : catalogue->cars()) {
+    CarData car;
+    car.Prefab = entry.Template;
+    car.Price = entry.Price;
+    car.Name = entry.Name;
+    cars.push_back(std::move(car));
+  }
+  // A scene may still carry a list of its own: the catalogue wins, and a difference is told.
+  for (std::size_t i = 0; i < _carsData.size(); ++i) {
+    const CarData& own = _carsData[i];
+    if (i >= cars.size()) {
+      qm::Log::Warning("garage: the scene lists car " + std::to_string(i) + " '" + own.Name + "', the car catalogue does not");
+    } else if (own.Name != cars[i].Name || own.Price != cars[i].Price) {
+      qm::Log::Warning("garage: the scene's car " + std::to_string(i) + " '" + own.Name + "' (" +
+                       std::to_string(own.Price) + " coins) differs from the catalogue's '" + cars[i].Name + "' (" +
+                       std::to_string(cars[i].Price) + "); the catalogue's is shown");
+    }
+  }
+  _carsData = std::move(cars);
 }
 
 void CarSelection::ShowOnly(int index) {

@@ -59,7 +59,7 @@ class CarSelection final : public qm::Behaviour {
   std::vector<qm::Vector3> DefaultCarBodyPositions;
 
   void Awake() override;
-  void Start() override;
+  void Update() override;
 
   template <class V>
   void Reflect(V& v) {
@@ -78,16 +78,17 @@ class CarSelection final : public qm::Behaviour {
  private:
   void Unlock(int index);
   void ShowOnly(int index);
+  void UseCatalogue();
 
   qm::Ref<qm::Transform> _carsTransform;
   std::vector<CarData> _carsData;
-  // When set, the car templates of this content folder (sorted by file name) fill the
-  // `Prefab` of the entries in order; entries with no template left are dropped, so the list
-  // follows the templates that exist. Entries keep their own Prefab when it is set.
+  // When set (the folder of the car templates), the car list is the car catalogue's, and
+  // `_carsData` from the scene is only compared with it. Unset: `_carsData` as it stands.
   std::string _carsFolder;
   std::vector<qm::Ref<qm::GameObject>> _carsStats;
   int _currentIndex = 0;
   int _lastIndex = -1;
+  bool ownershipShown_ = false;
 };
 
 // Answers to the buy buttons: a purchase succeeded (or a rewarded unlock was granted) or was

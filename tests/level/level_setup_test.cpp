@@ -133,22 +133,25 @@ class InstantiateCarTest : public LevelWorld {
     root = pattern;
     previousRoot = qm::Assets::ContentRoot();
     qm::Assets::SetContentRoot(root);
-    // B is no car: skipped without shifting the others.
-    Write("A", true);
-    Write("B", false);
-    Write("C", true);
+    Write("A");
+    Write("C");
+    std::filesystem::create_directories(root + "/Prefabs/Catalogue");
+    std::ofstream(root + "/Prefabs/Catalogue/Cars.json")
+        << R"({"prefab": "Cars", "objects": [{"id": "root", "components": [{"type": "CarCatalogue", "fields": {"_cars": [)"
+        << R"({"Index": 0, "Template": {"asset": "Prefabs/Cars/A"}, "Name": "A", "Unlock": "Starter"},)"
+        << R"({"Index": 1, "Template": {"asset": "Prefabs/Cars/C"}, "Name": "C", "Price": 10}]}}]}]})";
   }
   void TearDown() override {
     qm::Assets::SetContentRoot(previousRoot);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }
-  void Write(const std::string& name, bool car) {
+  void Write(const std::string& name) {
     std::filesystem::create_directories(root + "/Prefabs/Cars");
     std::ofstream(root + "/Prefabs/Cars/" + name + ".json")
         << R"({"prefab": ")" << name << R"(", "objects": [{"id": "root", "name": ")" << name
         << R"(", "tag": "Player", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}})"
-        << (car ? R"(, {"type": "VehicleController2017"})" : "") << "]}]}";
+        << R"(, {"type": "VehicleController2017"})" << "]}]}";
   }
   std::string Spawned() {
     auto* spawnAt = qm::GameObject::Create("Spawn")->transform();

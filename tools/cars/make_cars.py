@@ -7,6 +7,8 @@ Output (commit it with this tool):
     content/Prefabs/Cars/<Car>.json              one template per car; file order = car list order
     content/Prefabs/Cars/Parts/Wheel.json        physics wheel + tyre, rim and spokes
     content/Prefabs/Cars/Materials/Paint<Car>.json and the trim, lamp and seat materials
+    content/Prefabs/Catalogue/Cars.json          the car list: index, template, name, price,
+                                                 how the car is unlocked (CATALOGUE below)
 
 Every car is a rigid body with a VehicleController2017, four placements of the wheel prefab
 (front pair first: the controller steers 0 and 1 and drives 2 and 3), a body composed of
@@ -491,6 +493,30 @@ def van():
 
 CARS = [hatchback, pickup, roadster, saloon, suv, van]
 
+# The car list the garage shows and the driving scene spawns from, in CARS order (a car's index
+# is its place here, and players' "CarIndex" and "BoughtCar" + index count in it: only append).
+# Unlock: Starter (owned from the start; the first car only), Coins (bought for Price),
+# OfferVideo and SpecialVideo (the rewarded videos of the one-before-last and the last car).
+CATALOGUE = [
+    ("HATCHBACK", 0, "Starter"),
+    ("PICKUP", 1500, "Coins"),
+    ("ROADSTER", 4000, "Coins"),
+    ("SALOON", 2500, "Coins"),
+    ("SUV", 3000, "OfferVideo"),
+    ("VAN", 3500, "SpecialVideo"),
+]
+CATALOGUE_FILE = os.path.join(ROOT, "content", "Prefabs", "Catalogue", "Cars.json")
+
+
+def catalogue_file(templates):
+    cars = [{"Index": i, "Template": {"asset": "Prefabs/Cars/" + template}, "Name": name, "Price": price,
+             "Unlock": unlock}
+            for i, (template, (name, price, unlock)) in enumerate(zip(templates, CATALOGUE))]
+    return {"prefab": "Cars", "objects": [{
+        "id": "root", "name": "CarCatalogue",
+        "comment": "Written by tools/cars/make_cars.py (CATALOGUE); edit the table there and rerun.",
+        "components": [{"type": "CarCatalogue", "fields": {"_cars": cars}}]}]}
+
 PAINTS = {
     "Hatchback": ([0.8, 0.12, 0.1], 0.6),   # red
     "Pickup": ([0.16, 0.3, 0.18], 0.45),    # forest green
@@ -520,9 +546,14 @@ def main():
     for name, (rgb, gloss) in PAINTS.items():
         write(os.path.join(CARS_DIR, "Materials", "Paint" + name + ".json"),
               {"shader": "standard", "colors": {"_Color": rgb + [1]}, "floats": {"_Glossiness": gloss}})
+    if len(CATALOGUE) != len(CARS):
+        sys.exit("make_cars.py: CATALOGUE lists %d cars, CARS %d" % (len(CATALOGUE), len(CARS)))
+    templates = []
     for index, make in enumerate(CARS):
         car, colliders, shapes = make()
         write(os.path.join(CARS_DIR, car["name"] + ".json"), car_file(index, car, colliders, shapes))
+        templates.append(car["name"])
+    write(CATALOGUE_FILE, catalogue_file(templates))
     return 0
 
 
