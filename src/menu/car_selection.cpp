@@ -180,8 +180,6 @@ void BuyButton::OnDestroy() {
   if (qm::Button* b = _button.get()) b->onClick.RemoveListeners(this);
 }
 
-void BuyButton::OnEnable() { PurchaseEvents::OnPurchaseCompleted.Add(this, &BuyButton::OnPurchaseCompletedEvent); }
-void BuyButton::OnDisable() { PurchaseEvents::OnPurchaseCompleted.Remove(this, &BuyButton::OnPurchaseCompletedEvent); }
 
 void BuyButton::RewardedBuy() { _purchaseSuccessful.Invoke(); }
 
@@ -206,8 +204,13 @@ void BuyButton::Purchase() {
 }
 
 void BuyButton::OnPurchaseResult(bool success) {
-  if (success) _purchaseSuccessful.Invoke();
-  else _purchaseFailed.Invoke();
+  if (!success) {
+    _purchaseFailed.Invoke();
+    return;
+  }
+  // Granted from this answer only: the other buy buttons of the scene sold nothing.
+  CompletePurchase();
+  _purchaseSuccessful.Invoke();
 }
 
 // ---- BuyCarButton ----------------------------------------------------------------------------

@@ -98,8 +98,6 @@ class BuyButton : public qm::Behaviour {
   virtual void RewardedBuy();
 
   void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
   void OnDestroy() override;
 
   qm::SceneEvent _purchaseSuccessful;
@@ -120,7 +118,6 @@ class BuyButton : public qm::Behaviour {
   void OnPurchaseConfirmed(bool confirmed);
   void Purchase();
   void OnPurchaseResult(bool success);
-  void OnPurchaseCompletedEvent() { CompletePurchase(); }
   qm::Ref<qm::Button> _button;
 };
 

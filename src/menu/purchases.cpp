@@ -50,13 +50,17 @@ void PurchaseConfirmationDialog::Cancel() {
 
 // ---- CoinWallet ------------------------------------------------------------------------------
 void CoinWallet::Awake() {
-  PurchaseEvents::OnPurchaseRequested.Add(this, &CoinWallet::OnPurchaseRequested);
+  qm::Ref<CoinWallet> self(this);
+  PurchaseEvents::OnPurchaseRequested.Set(this, [self](int price, PurchaseAnswer answer) {
+    if (CoinWallet* w = self.get()) w->OnPurchaseRequested(price, std::move(answer));
+    else if (answer) answer(false);
+  });
   if (qm::GameObject* p = _messagePanel.get()) p->SetActive(false);
 }
 
 void CoinWallet::Start() { RefreshBalance(); }
 
-void CoinWallet::OnDestroy() { PurchaseEvents::OnPurchaseRequested.Remove(this, &CoinWallet::OnPurchaseRequested); }
+void CoinWallet::OnDestroy() { PurchaseEvents::OnPurchaseRequested.Clear(this); }
 
 int CoinWallet::Balance() const { return Core::CoinWallet().Balance(); }
 
@@ -88,8 +92,8 @@ void CoinWallet::OnPurchaseRequested(int price, PurchaseAnswer answer) {
     return;
   }
   RefreshBalance();
-  PurchaseEvents::SendPurchaseCompleted();
   if (answer) answer(true);
+  PurchaseEvents::SendPurchaseCompleted();
 }
 
 qm::Routine CoinWallet::HideMessage() {
