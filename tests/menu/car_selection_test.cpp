@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "menu/buy_button.h"
+#include "menu/car_load.h"
+#include "menu/car_lock.h"
 #include "menu/car_selection.h"
+#include "menu/character_selection.h"
 #include "menu/menu_test_util.h"
 #include "menu/menu_windows.h"
 #include "menu/purchases.h"
