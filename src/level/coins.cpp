@@ -5,6 +5,7 @@
 #include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
+#include "platform/core/world.h"
 
 QM_REGISTER_COMPONENT(DestroyCoin);
 QM_REGISTER_COMPONENT(CounterCityCoin);
@@ -57,19 +58,28 @@ void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
 
 // ---- CounterCityCoin ---------------------------------------------------------------------------
 
+namespace {
+struct CollectedCoins {
+  int count = 0;
+};
+int& Collected() { return qm::World::Current().Local<CollectedCoins>().count; }
+}  // namespace
+
+int CounterCityCoin::CollectedCount() { return Collected(); }
+
 void CounterCityCoin::Show() {
   if (ScoreCoinCityText)
-    ScoreCoinCityText->text = std::to_string(CollectedCount) + "/" + std::to_string(_totalCoins);
+    ScoreCoinCityText->text = std::to_string(Collected()) + "/" + std::to_string(_totalCoins);
 }
 
 void CounterCityCoin::Start() {
-  CollectedCount = Keys::Get(Keys::kAllCoinCount);
+  Collected() = Keys::Get(Keys::kAllCoinCount);
   Show();
 }
 
 void CounterCityCoin::Update() {
   if (!Keys::Has(Keys::kAllCoinCount)) return;
-  CollectedCount = Keys::Get(Keys::kAllCoinCount);
+  Collected() = Keys::Get(Keys::kAllCoinCount);
   Show();
 }
 

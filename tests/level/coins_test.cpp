@@ -116,7 +116,7 @@ TEST_F(CoinTest, CounterShowsCollectedOfTotalAndWaitsForTheFirstCoin) {
     store.SetInt("AllCoinCount", c.stored);
     Frame();
     EXPECT_EQ(label->text, c.shown);
-    EXPECT_EQ(CounterCityCoin::CollectedCount, c.stored);
+    EXPECT_EQ(CounterCityCoin::CollectedCount(), c.stored);
   }
 }
 
