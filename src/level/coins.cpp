@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/keys.h"
+#include "platform/anim/animation.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/world.h"
@@ -47,12 +48,14 @@ void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
   if (CoinStatus == 1 || !IsPlayerCarCollider(other)) return;
   PlayAndSpawn(this, collectSound, collectEffect);
   qm::Destroy(gameObject());
-  if (qm::GameObject* icon = CoinAnim.get()) {
-    _coinIconAnimation = PlayIconAnimation(icon, "CoinAnimation");
-  }
+  if (qm::GameObject* icon = CoinAnim.get())
+    if (auto* anim = icon->GetComponent<qm::Animation>()) {
+      anim->Play("CoinAnimation");
+      _coinIconAnimation = anim;
+    }
   CoinStatus = 1;
   Keys::Set(Keys::Num(MoneyIndex), 1);
-  CoinCount = Keys::Get(Keys::kAllCoinCount) + 1;
+  CoinCount = Keys::SaturatingAdd(Keys::Get(Keys::kAllCoinCount), 1);
   Keys::Set(Keys::kAllCoinCount, CoinCount);
 }
 

@@ -41,9 +41,8 @@ class AudioClip {
   // Unique for the life of the process (backends key their buffers on it).
   std::uint64_t id() const { return id_; }
 
-  // Synthesised sounds: "engine" (a loop whose pitch the source varies), "horn", "alarm",
-  // "crash", "skid", "coin", "win", "lose", "click", "ambient". Deterministic; null for any
-  // other name.
+  // The engine's synthesised placeholders, for sounds no content file carries yet: "alarm",
+  // "crash", "click", "ambient" (loops: alarm, ambient). Deterministic; null for any other name.
   static std::shared_ptr<AudioClip> Generate(std::string_view kind);
   static const std::vector<std::string>& GeneratedNames();
 
