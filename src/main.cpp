@@ -80,10 +80,7 @@ int main(int argc, char** argv) {
   }
 
   // Every component type, before anything can load a scene.
-  if (!Quillmoor::RegisterGameTypes()) {
-    std::cerr << "quillmoor-parking: component types are not registered (see the log above)\n";
-    return 70;
-  }
+  Quillmoor::RegisterGameTypes();
 
   WindowedPlatform platform;
   qm::ScriptedInput scripted;
