@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -196,6 +197,15 @@ TEST_F(SceneFlowTest, OnlyReturnsThroughLoadGarageCountUnderIsFirstLaunch) {
   loader->StartRoutine("LoadGarageAfterTime", loader->LoadGarageAfterTime(1));
   ASSERT_TRUE(RunUntilScene("Garage", 2.0));
   EXPECT_EQ(prefs.store.GetInt("IsFirstLaunch", -1), 1);
+
+  // The count stops at the int limit instead of wrapping negative.
+  prefs.store.SetInt("IsFirstLaunch", std::numeric_limits<int>::max());
+  Run(1.0);
+  ASSERT_TRUE(DriveFromGarage());
+  ASSERT_TRUE(RunUntilScene("City", 1.0));
+  Run(1.0);
+  LeaveCity();
+  EXPECT_EQ(prefs.store.GetInt("IsFirstLaunch", -1), std::numeric_limits<int>::max());
 }
 
 TEST_F(SceneFlowTest, AnInterstitialShownAtTheEndOfTheClosingHoldsTheSceneUntilItCloses) {
