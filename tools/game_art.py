@@ -5,17 +5,14 @@
 #   win.wav, lose.wav (mono, 16-bit, 22050 Hz; engine and skid loop without a click).
 # Scenes keep naming them "sprites/<name>" and "generated/<name>".
 #
-# Command (from the repository root):  python3 tools/game_art.py content
+# Command (from the repository root):  python3 tools/game_art.py
 #
 # Python 3 standard library only. Every sound comes from a fixed seed, so the output is the
 # same on every run.
 
 import math
-import os
-import struct
-import sys
-import wave
-import zlib
+
+import content_writer as cw
 
 # ---- Sprites ---------------------------------------------------------------------------------
 # Shapes are predicates on the square [-1, 1]^2, +y up; coverage is sampled 4 x 4 per pixel.
@@ -72,19 +69,6 @@ def render_sprite(shape, size=128, sub=4):
             row += bytes((255, 255, 255, alpha) if hits else (0, 0, 0, 0))
         rows.append(bytes(row))
     return rows
-
-
-def write_png(path, rows):
-    height, width = len(rows), len(rows[0]) // 4
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + r for r in rows)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 # ---- Sounds ----------------------------------------------------------------------------------
@@ -198,27 +182,12 @@ SOUNDS = {"engine": (engine, 0.8), "horn": (horn, 0.8), "skid": (skid, 0.6), "co
           "win": (win, 0.7), "lose": (lose, 0.7)}
 
 
-def write_wav(path, samples, peak):
-    m = max(abs(v) for v in samples)
-    scale = peak / m if m > 0 else 1.0
-    pcm = b"".join(struct.pack("<h", int(round(max(-1.0, min(1.0, v * scale)) * 32767))) for v in samples)
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(pcm)
-
-
-def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: python3 tools/game_art.py <content folder>")
-    content = sys.argv[1]
-    os.makedirs(os.path.join(content, "sprites"), exist_ok=True)
-    os.makedirs(os.path.join(content, "audio"), exist_ok=True)
+def main(argv=None):
+    cw.setup(__file__, argv)
     for name, shape in SPRITES.items():
-        write_png(os.path.join(content, "sprites", name + ".png"), render_sprite(shape))
+        cw.write_png("sprites/" + name + ".png", render_sprite(shape))
     for name, (make, peak) in SOUNDS.items():
-        write_wav(os.path.join(content, "audio", name + ".wav"), make(), peak)
+        cw.write_wav("audio/" + name + ".wav", make(), RATE, amplitude=32767, normalise_to=peak)
 
 
 if __name__ == "__main__":

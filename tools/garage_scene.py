@@ -9,13 +9,11 @@ content/anim/GarageCamera<Viewpoint>.clip.json and content/materials/garage_*.js
 Edit the tables below (cars, viewpoints, levels, texts) and run it again; commit its output.
 """
 
-import json
 import math
-import os
 
-from scene_json import asset, call, comp, ref
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+import content_writer as cw
+from content_writer import asset, call, comp, obj, ref
+from game_facts import LEVEL_COUNT
 
 # ---- the car list: same order as the templates in Prefabs/Cars (sorted by file name) -------
 # Stats are 0..1 bars. The last car is the special car and the one before it the offer car:
@@ -35,7 +33,7 @@ SPECIAL_GATE_KEY = "c2a9e617-58d4-4f0b-a3e7-19b6d4c08f53"
 
 DAILY_REWARD_COINS = 250
 DAILY_REWARD_HOURS = 24
-LEVELS = 12
+LEVELS = LEVEL_COUNT
 LEVEL_COLUMNS = 6
 
 # ---- camera viewpoints: yaw and pitch of the camera (degrees), distance, looked-at point ---
@@ -67,24 +65,6 @@ BACKDROP = [0.02, 0.03, 0.05, 0.72]
 
 
 # ---- scene-file helpers ---------------------------------------------------------------------
-def obj(oid, comps=None, children=None, name=None, active=True, transform=None, tag=None, comment=None):
-    o = {"id": oid}
-    if name and name != oid:
-        o["name"] = name
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    if comment:
-        o["comment"] = comment
-    if transform:
-        o["transform"] = transform
-    o["components"] = comps or []
-    if children:
-        o["children"] = children
-    return o
-
-
 def rt(amin, amax=None, pos=(0, 0), size=(0, 0), pivot=None):
     f = {"anchorMin": list(amin), "anchorMax": list(amax or amin), "anchoredPosition": list(pos),
          "sizeDelta": list(size)}
@@ -146,22 +126,13 @@ def window(oid, name, size, title, content, close_calls, active=True, extra=None
 
 
 def write(path, doc):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    cw.write_json(path, doc)
 
 
 # ---- the garage room ------------------------------------------------------------------------
 def material(name, color, gloss=0.3, emission=None, shader="standard"):
-    m = {"shader": shader, "colors": {"_Color": color}}
-    if shader == "standard":
-        m["floats"] = {"_Glossiness": gloss}
-    if emission:
-        m["colors"]["_EmissionColor"] = emission
-    write("materials/garage_%s.json" % name, m)
-    return asset("materials/garage_" + name)
+    body = cw.material(color, shader, gloss=gloss if shader == "standard" else None, emission=emission)
+    return cw.write_material("materials/garage_%s.json" % name, body)
 
 
 def mesh(oid, primitive, shape, mat, position, rotation=None, shadows=True, name=None):
@@ -558,7 +529,8 @@ def default_driver():
                                                      comment="Stand-in driver until the driver figures land in Prefabs/Drivers.")]})
 
 
-def main():
+def main(argv=None):
+    cw.setup(__file__, argv)
     default_driver()
     camera_animation()
     write("scenes/Garage.json", scene())
