@@ -4,7 +4,8 @@ materials of the garage room.
 
     python3 tools/garage_scene.py            # from the repository root
 
-Writes content/scenes/Garage.json, content/anim/GarageCamera.controller.json,
+Writes content/scenes/Garage.json, its level button content/Prefabs/Menu/LevelButton.json,
+content/anim/GarageCamera.controller.json,
 content/anim/GarageCamera<Viewpoint>.clip.json and content/materials/garage_*.json.
 Edit the tables below (cars, viewpoints, levels, texts) and run it again; commit its output.
 """
@@ -262,15 +263,15 @@ def hud():
         button("characterButton", rt((1, 1), pos=(-100, -208), size=(180, 64)), PANEL_LIGHT, "DRIVER", 24,
                [call("characterButton", "CameraSwitcher", "SwitchTo"),
                 call("menuEvents", "MenuUIEvents", "SendCanvasSelectionButtonClicked")], name="CharacterButton",
-               extra=[comp("CameraSwitcher", _camerasEnum=3)]),
+               extra=[comp("CameraSwitcher", _camerasEnum="Character")]),
         button("statisticsButton", rt((1, 1), pos=(-100, -288), size=(180, 64)), PANEL_LIGHT, "STATS", 24,
                [call("statistics", "GameObject", "SetActive", True)], name="StatisticsButton"),
         button("viewFront", rt((1, 0), pos=(-170, 50), size=(120, 52)), PANEL_LIGHT, "FRONT", 20,
                [call("viewFront", "CameraSwitcher", "SwitchTo")], name="FrontViewButton",
-               extra=[comp("CameraSwitcher", _camerasEnum=1)]),
+               extra=[comp("CameraSwitcher", _camerasEnum="Start")]),
         button("viewSide", rt((1, 0), pos=(-40, 50), size=(120, 52)), PANEL_LIGHT, "SIDE", 20,
                [call("viewSide", "CameraSwitcher", "SwitchTo")], name="SideViewButton",
-               extra=[comp("CameraSwitcher", _camerasEnum=2)]),
+               extra=[comp("CameraSwitcher", _camerasEnum="Orbit")]),
         label("dragHint", "Drag to look around", 18, rt((1, 0), pos=(-105, 96), size=(260, 30)), color=DIM,
               name="DragHint"),
         label("carName", "", 40, rt((0.5, 0), pos=(0, 222), size=(600, 56)), name="CarName"),
@@ -347,29 +348,45 @@ def race_types():
                   extra=[comp("TypeOfRaceWindow", _levelsProgress=ref("careerProgress"))])
 
 
-def levels_window():
+LEVEL_BUTTON = "Prefabs/Menu/LevelButton"
+
+
+def level_button():
+    """One career level's button; the levels window places it once per level and overrides
+    its number, place and click."""
     data = {"defaultForeground": asset("sprites/circle"), "lockedForeground": asset("sprites/lock"),
             "inProgressForeground": asset("sprites/circle"), "activeStar": asset("sprites/star"),
             "disabledStar": asset("sprites/star"), "completedColor": GREEN, "lockedColor": GREY,
             "inProgressColor": ACCENT, "activeStarColor": ACCENT, "disabledStarColor": [0.3, 0.33, 0.4, 1]}
+    stars = [obj("star%d" % s, [rt((0.5, 0), pos=(-40 + 40 * s, 30), size=(36, 36)),
+                                image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
+             for s in range(3)]
+    root = obj("button", [
+        rt((0.5, 0.5), size=(160, 170)),
+        image(PANEL_LIGHT, "roundedPanel", True),
+        comp("Button", targetGraphic=ref("button")),
+        comp("LevelGUI", _levelGUIData=data, _foreground=ref("fg"), _levelText=ref("number"),
+             _stars=[ref(s["id"]) for s in stars], _showNumber=False, level=1, state="InProgress"),
+    ], [obj("fg", [rt((0.5, 1), pos=(0, -62), size=(92, 92)), image(ACCENT, "circle", raycast=False)],
+            name="Foreground"),
+        label("number", "1", 40, rt((0.5, 1), pos=(0, -62), size=(92, 92)), color=[0.1, 0.1, 0.12, 1],
+              name="Number")] + stars, name="LevelButton")
+    write(LEVEL_BUTTON + ".json", cw.prefab("LevelButton", root))
+
+
+def levels_window():
+    level_button()
     buttons = []
     for n in range(1, LEVELS + 1):
         col, row = (n - 1) % LEVEL_COLUMNS, (n - 1) // LEVEL_COLUMNS
-        oid = "level%d" % n
-        stars = [obj("%sStar%d" % (oid, s), [rt((0.5, 0), pos=(-40 + 40 * s, 30), size=(36, 36)),
-                                             image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
-                 for s in range(3)]
-        buttons.append(obj(oid, [
-            rt((0.5, 0.5), pos=(-90 * (LEVEL_COLUMNS - 1) + col * 180, 60 - row * 200), size=(160, 170)),
-            image(PANEL_LIGHT, "roundedPanel", True),
-            comp("Button", targetGraphic=ref(oid), onClick=[call("finishView", "CameraSwitcher", "SwitchTo"),
-                                                            call("loader", "SceneLoader", "LoadCity")]),
-            comp("LevelGUI", _levelGUIData=data, _foreground=ref(oid + "Fg"), _levelText=ref(oid + "Number"),
-                 _stars=[ref(s["id"]) for s in stars], _showNumber=False, level=n, state=1),
-        ], [obj(oid + "Fg", [rt((0.5, 1), pos=(0, -62), size=(92, 92)), image(ACCENT, "circle", raycast=False)],
-                name="Foreground"),
-            label(oid + "Number", str(n), 40, rt((0.5, 1), pos=(0, -62), size=(92, 92)), color=[0.1, 0.1, 0.12, 1],
-                  name="Number")] + stars, name="Level%d" % n))
+        pos = [-90 * (LEVEL_COLUMNS - 1) + col * 180, 60 - row * 200]
+        buttons.append(cw.place("level%d" % n, LEVEL_BUTTON, name="Level%d" % n, overrides={
+            "button": {"components": {
+                "RectTransform": {"fields": {"anchoredPosition": pos}},
+                "Button": {"fields": {"onClick": [call("finishView", "CameraSwitcher", "SwitchTo"),
+                                                  call("loader", "SceneLoader", "LoadCity")]}},
+                "LevelGUI": {"fields": {"level": n}}}},
+            "number": {"components": {"Text": {"fields": {"text": str(n)}}}}}))
     return window("levels", "LevelsWindow", (180 * LEVEL_COLUMNS + 120, 560), "CAREER", buttons,
                   [call("menuEvents", "MenuUIEvents", "SendCancelLevelsWindowButtonClicked")],
                   extra=[comp("LevelsWindow", _levels=[ref("level%d" % n, "LevelGUI") for n in range(1, LEVELS + 1)])])
@@ -479,7 +496,7 @@ def scene():
         obj("startup", [comp("CameraGameStart", CameraSwitch=[call("viewFront", "CameraSwitcher", "SwitchTo")],
                              ButtonEnabling=[call("menuHud", "FadeInAnimation", "ActivateAnimation")])],
             name="StartupSequence"),
-        obj("finishView", [comp("CameraSwitcher", _camerasEnum=4)], name="FinishView"),
+        obj("finishView", [comp("CameraSwitcher", _camerasEnum="Finish")], name="FinishView"),
     ] + room() + [
         obj("carSpot", [], name="CarSpot", transform={"position": [0, 0.2, 0], "rotation": [0, 212, 0]}),
         obj("driverSpot", [], name="DriverSpot", transform={"position": list(DRIVER_SPOT), "rotation": [0, 195, 0]}),

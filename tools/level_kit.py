@@ -161,9 +161,9 @@ def bay_volumes(corners):
         comp("BoxCollider", isTrigger=True, size=[0.5, 1.4, 0.8]),
         comp("ParkingTrigger", tNum=n)], pos=[x, 0.7, z]) for n, x, z in corners]
     kids.append(obj("front", name="FrontVolume", comps=[comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
-                                            comp("TriggerFrontBack", triggerType=0)], pos=[0, 0.7, 2.1]))
+                                            comp("TriggerFrontBack", triggerType="Front")], pos=[0, 0.7, 2.1]))
     kids.append(obj("back", name="BackVolume", comps=[comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
-                                          comp("TriggerFrontBack", triggerType=1)], pos=[0, 0.7, -2.1]))
+                                          comp("TriggerFrontBack", triggerType="Back")], pos=[0, 0.7, -2.1]))
     return kids
 
 
@@ -480,7 +480,7 @@ def controller():
         comp("RectTransform"),
         comp("ControlLayout", _input=ref("controller", "InputSystem"), _steeringWheel=ref("wheel"),
              _touchControls=ref("touch"), _keyboardTakesOver=True),
-        comp("InputSystem", controllType=0, arrowKeys=ref("arrows")),
+        comp("InputSystem", controllType="Keyboard", arrowKeys=ref("arrows")),
         comp("CameraManager", camerasName=["Main Camera", "Top Camera"], CameraID=0)],
         children=[arrows, wheel, touch],
         comment="Driving input of the stored ControlType (the settings choose it) and its on-screen controls.")

@@ -680,8 +680,8 @@ def write_level(index, spec, plot):
     backing = spec["route"][-1]["reverse"]
     if backing:
         bay_obj = place("bay", KIT["bay"], pos=(bay[0], by, bay[1]), yaw=(bay[2] + 180) % 360, overrides={
-            "front": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 1}}}},
-            "back": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 0}}}}})
+            "front": {"components": {"TriggerFrontBack": {"fields": {"triggerType": "Back"}}}},
+            "back": {"components": {"TriggerFrontBack": {"fields": {"triggerType": "Front"}}}}})
     else:
         bay_obj = kit_piece("bay", "long_bay" if spec.get("long_bay") else "bay", bay[0], bay[1], bay[2], y=by)
     if "chain" in spec:
