@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # Writes the game's own art and sounds that used to be drawn and synthesised inside the engine:
 #   content/sprites/pedalGas.png, pedalBrake.png, steeringWheel.png (white on clear, 128 x 128,
-#   tinted by the widget's colour), and content/audio/engine.wav, horn.wav, skid.wav, coin.wav,
-#   win.wav, lose.wav (mono, 16-bit, 22050 Hz; engine and skid loop without a click).
+#   tinted by the widget's colour), and content/audio/engine.wav, horn.wav, skid.wav (mono,
+#   16-bit, 22050 Hz; engine and skid loop without a click).
 # Scenes keep naming them "sprites/<name>" and "generated/<name>".
 #
 # Command (from the repository root):  python3 tools/game_art.py
@@ -153,33 +153,9 @@ def skid():
     return render_loop(1.0, 0.05, f)
 
 
-def note(t, start, length, freq, decay):
-    """A note of `freq` from `start` lasting `length`, with a plucked decay."""
-    u = t - start
-    if u < 0 or u > length:
-        return 0.0
-    v = math.sin(TWO_PI * freq * u) + 0.3 * math.sin(TWO_PI * 2 * freq * u)
-    return v * math.exp(-u / decay) * envelope(u, length, 0.004, 0.02)
-
-
-def coin():
-    return render(0.35, lambda t: note(t, 0.0, 0.08, 987.77, 0.2) + note(t, 0.07, 0.28, 1318.51, 0.12))
-
-
-def win():
-    # Rising C major arpeggio, the top note held.
-    f = (523.25, 659.25, 783.99, 1046.5)
-    return render(1.2, lambda t: sum(note(t, 0.15 * i, 0.16, f[i], 0.3) for i in range(3)) + note(t, 0.45, 0.75, f[3], 0.35))
-
-
-def lose():
-    # Falling minor figure, slower, the last note held.
-    f = (392.0, 311.13, 261.63)
-    return render(1.3, lambda t: note(t, 0.0, 0.3, f[0], 0.4) + note(t, 0.3, 0.3, f[1], 0.4) + note(t, 0.6, 0.7, f[2], 0.45))
-
-
-SOUNDS = {"engine": (engine, 0.8), "horn": (horn, 0.8), "skid": (skid, 0.6), "coin": (coin, 0.7),
-          "win": (win, 0.7), "lose": (lose, 0.7)}
+# The level's win, lose and touch sounds are the level kit's (tools/level_kit.py), the coin's
+# chime the coins' (tools/level/gen_level_extras.py).
+SOUNDS = {"engine": (engine, 0.8), "horn": (horn, 0.8), "skid": (skid, 0.6)}
 
 
 def main(argv=None):
