@@ -14,25 +14,30 @@ import math
 
 import content_writer as cw
 from content_writer import asset, call, comp, obj, ref
-from game_facts import LEVEL_COUNT
+from game_facts import ECONOMY, LEVEL_COUNT
 
 # ---- the car list: same order as the templates in Prefabs/Cars (sorted by file name) -------
 # Stats are 0..1 bars. The last car is the special car and the one before it the offer car:
-# both are unlocked by a rewarded video; the others are bought with coins.
+# both are unlocked by a rewarded video; the others are bought with coins. Prices and unlock
+# kinds are the economy's (game_facts.ECONOMY).
 CARS = [
-    {"name": "HATCHBACK", "price": 0, "speed": 0.55, "acceleration": 0.60, "handling": 0.80, "braking": 0.65},
-    {"name": "PICKUP", "price": 1500, "speed": 0.60, "acceleration": 0.55, "handling": 0.50, "braking": 0.60},
-    {"name": "ROADSTER", "price": 4000, "speed": 0.95, "acceleration": 0.90, "handling": 0.75, "braking": 0.80},
-    {"name": "SALOON", "price": 2500, "speed": 0.75, "acceleration": 0.65, "handling": 0.70, "braking": 0.75},
-    {"name": "SUV", "price": 3000, "speed": 0.70, "acceleration": 0.60, "handling": 0.55, "braking": 0.70},
-    {"name": "VAN", "price": 3500, "speed": 0.50, "acceleration": 0.45, "handling": 0.45, "braking": 0.55},
+    {"name": "HATCHBACK", "speed": 0.55, "acceleration": 0.60, "handling": 0.80, "braking": 0.65},
+    {"name": "PICKUP", "speed": 0.60, "acceleration": 0.55, "handling": 0.50, "braking": 0.60},
+    {"name": "ROADSTER", "speed": 0.95, "acceleration": 0.90, "handling": 0.75, "braking": 0.80},
+    {"name": "SALOON", "speed": 0.75, "acceleration": 0.65, "handling": 0.70, "braking": 0.75},
+    {"name": "SUV", "speed": 0.70, "acceleration": 0.60, "handling": 0.55, "braking": 0.70},
+    {"name": "VAN", "speed": 0.50, "acceleration": 0.45, "handling": 0.45, "braking": 0.55},
 ]
+assert [c["name"] for c in CARS] == [t.upper() for t, _, _ in ECONOMY["cars"]], "car list and economy differ"
+assert [u for _, u, _ in ECONOMY["cars"][-2:]] == ["video", "video"], "the last two cars are the video cars"
+for _car, (_, _, _price) in zip(CARS, ECONOMY["cars"]):
+    _car["price"] = _price
 # Stable store keys of the two rewarded-unlock gates (never change them: players' unlocks
 # are stored under these).
 OFFER_GATE_KEY = "7d4c1a52-3e8f-4b6a-9c21-5f0e8d9b2a14"
 SPECIAL_GATE_KEY = "c2a9e617-58d4-4f0b-a3e7-19b6d4c08f53"
 
-DAILY_REWARD_COINS = 250
+DAILY_REWARD_COINS = ECONOMY["daily_reward"]
 DAILY_REWARD_HOURS = 24
 LEVELS = LEVEL_COUNT
 LEVEL_COLUMNS = 6
@@ -510,7 +515,7 @@ def scene():
                             _messagePanel=ref("purchaseMessage"), _messageText=ref("purchaseMessageText"),
                             _notEnoughTemplate="Not enough coins: {0} more needed", _messageSeconds=3)],
             name="CoinWallet"),
-        obj("dailyReward", [comp("RewardCountdown", _automaticStart=True, _countdownHours=DAILY_REWARD_HOURS,
+        obj("dailyReward", [comp("RewardCountdown", _automaticStart=True, _firstRewardReady=True, _countdownHours=DAILY_REWARD_HOURS,
                                  _countdownText=ref("dailyCountdown"), _countdownTimeFormat="'Next reward in 'hh\\:mm\\:ss",
                                  _readyText="Your reward is ready!",
                                  RewardReady=[call("claimReward", "GameObject", "SetActive", True),

@@ -28,6 +28,11 @@ void RewardCountdown::Start() {
 void RewardCountdown::ForceInit() {
   const std::int64_t length = configuredSeconds();
   const std::int64_t now = LocalTime::Now();
+  if (_firstRewardReady && !qm::Prefs::HasKey(kLastSavedCountdownKey) && !qm::Prefs::HasKey(kLastSavedTimeKey) &&
+      Keys::Get(Keys::kDailyRewardClaimed) == 0) {
+    BecomeReady();
+    return;
+  }
   std::int64_t saved = length;
   std::int64_t savedAt = now;
   if (qm::Prefs::HasKey(kLastSavedCountdownKey))
@@ -51,6 +56,7 @@ void RewardCountdown::ForceInit() {
 }
 
 void RewardCountdown::ResetCountdown() {
+  Keys::Set(Keys::kDailyRewardClaimed, 1);
   qm::Prefs::DeleteKey(kLastSavedCountdownKey);
   qm::Prefs::DeleteKey(kLastSavedTimeKey);
   _rewardReady = false;

@@ -81,6 +81,9 @@ inline constexpr ItemKey DNH{"DNH"}, DNS{"DNS"}, DNV{"DNV"};
 inline constexpr std::string_view kLastSavedCountdown = "LastSavedCountdown";
 // Local time of that save, "YYYY-MM-DD HH:MM:SS"; the reader's default is the current time.
 inline constexpr std::string_view kLastSavedTime = "LastSavedTime";
+// 1 once a daily reward has been claimed: until then a countdown that never saved (the first
+// day) may be ready at once (RewardCountdown's _firstRewardReady).
+inline constexpr IntKey kDailyRewardClaimed{"DailyRewardClaimed", 0};
 // Rewarded-unlock gates store 1 under their own per-instance identifier (scene data).
 
 // --- settings -----------------------------------------------------------------------------

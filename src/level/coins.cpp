@@ -1,5 +1,7 @@
 #include "level/coins.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "app/keys.h"
@@ -50,7 +52,13 @@ void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
     _coinIconAnimation = PlayIconAnimation(icon, "CoinAnimation");
   }
   CoinStatus = 1;
+  const bool firstOfItsNumber = qm::Prefs::GetInt(Keys::Num(MoneyIndex), 0) != 1;
   qm::Prefs::SetInt(Keys::Num(MoneyIndex), 1);
+  if (firstOfItsNumber && _coinValue > 0) {
+    // Saturating: a balance near the int limit stays at the limit rather than wrapping.
+    const long long sum = static_cast<long long>(Keys::Get(Keys::kCoins)) + _coinValue;
+    Keys::Set(Keys::kCoins, static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max())));
+  }
   CoinCount = Keys::Get(Keys::kAllCoinCount) + 1;
   Keys::Set(Keys::kAllCoinCount, CoinCount);
 }

@@ -28,6 +28,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import content_writer as cw  # noqa: E402
+from game_facts import ECONOMY  # noqa: E402
 
 TOTAL_COINS = 50
 
@@ -126,7 +127,7 @@ def coins():
         "comment": "Set MoneyIndex per placement; once collected the coin never comes back.",
         "components": [
             {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": 0.9}},
-            {"type": "DestroyCoin", "fields": {"MoneyIndex": 0,
+            {"type": "DestroyCoin", "fields": {"MoneyIndex": 0, "_coinValue": ECONOMY["city_coin"],
                                                "collectSound": {"asset": "Prefabs/Coins/Sounds/Collect"},
                                                "collectEffect": {"asset": "Prefabs/Coins/CoinSparkle"}}}],
         "children": [

@@ -33,7 +33,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import content_writer as cw  # noqa: E402
-from game_facts import LEVEL_COUNT  # noqa: E402
+from game_facts import LEVEL_COUNT, level_reward  # noqa: E402
 
 
 # ---------------------------------------------------------------------------------------------
@@ -673,7 +673,8 @@ def write_level(index, spec, plot):
     children.append(place("referee", KIT["referee"], overrides={
         "referee": {"components": {"ParkingManager": {"fields": {
             "ParkRenderer": {"ref": "bay/marking"}, "timeLimit": spec["countdown"] is not None,
-            "minutes": m, "seconds": sec}}}},
+            "minutes": m, "seconds": sec,
+            **{"CollisionScore%d" % t: level_reward(n, t) for t in range(4)}}}}},
         "levelTitle": {"components": {"Text": {"fields": {"text": "LEVEL %d" % n}}}},
         "levelHint": {"components": {"Text": {"fields": {"text": spec["hint"]}}}}}))
     # The bay's lines open towards where the car comes from. Backing in, the car's nose stays
