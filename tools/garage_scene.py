@@ -56,6 +56,10 @@ VIEWPOINTS = {
 # Each move flies from the first viewpoint to the second.
 MOVES = {"Launch": ("Launch", "Launch", 0.1), "Start": ("Launch", "Start", 1.6), "Orbit": ("Start", "Orbit", 1.2),
          "Character": ("Start", "Character", 1.2), "Finish": ("Start", "Finish", 1.0)}
+# Level and mode buttons start the camera's move to the finish view; the driving scene loads
+# once that move is over (GameLaunchDelay counts whole seconds).
+LAUNCH = call("launchDelay", "GameLaunchDelay", "ActivateEvent")
+LAUNCH_DELAY_SECONDS = math.ceil(MOVES["Finish"][2])
 
 # ---- colours -------------------------------------------------------------------------------
 WHITE = [1, 1, 1, 1]
@@ -337,16 +341,16 @@ def race_types():
              [label("careerProgress", "0/%d" % LEVELS, 30, rt((0.5, 0), pos=(0, 40), size=(200, 40)), color=ACCENT,
                     name="CareerProgress")]),
         card("freeCard", "FreeDriveButton", -135, [0.2, 0.55, 0.4, 1], "FREE DRIVE", "The city with traffic",
-             [finish, call("loader", "SceneLoader", "ActivateTraffic"), call("loader", "SceneLoader", "LoadCity")]),
+             [finish, call("loader", "SceneLoader", "ActivateTraffic"), LAUNCH]),
         card("onlineCard", "OnlineButton", 135, [0.55, 0.3, 0.7, 1], "ONLINE", "Drive with others",
              [finish, call("onlineCard", "OnlineMode", "ActivateOnline"), call("loader", "SceneLoader", "ActivateOnline"),
-              call("loader", "SceneLoader", "LoadCity")],
+              LAUNCH],
              [label("onlineCount", "", 20, rt((0.5, 0), pos=(0, 40), size=(230, 34)), color=ACCENT, name="OnlineCount")],
              extra=[comp("OnlineMode", _imageToChange=ref("onlineCardIcon"), _unlockedImage=asset("sprites/steeringWheel")),
                     comp("OnlineRandomizer", _minimumOnline=800, _maximumOnline=2400, _onlineTemplate="{0} playing",
                          _onlineText=ref("onlineCount"))]),
         card("nightCard", "NightButton", 405, [0.16, 0.2, 0.4, 1], "NIGHT", "Traffic after dark",
-             [finish, call("loader", "SceneLoader", "ActivateNightTraffic"), call("loader", "SceneLoader", "LoadCity")]),
+             [finish, call("loader", "SceneLoader", "ActivateNightTraffic"), LAUNCH]),
     ]
     return window("typeOfRace", "TypeOfRaceWindow", (1150, 520), "CHOOSE A MODE", content,
                   [call("typeOfRace", "TypeOfRaceWindow", "DisablePopUp")],
@@ -388,8 +392,7 @@ def levels_window():
         buttons.append(cw.place("level%d" % n, LEVEL_BUTTON, name="Level%d" % n, overrides={
             "button": {"components": {
                 "RectTransform": {"fields": {"anchoredPosition": pos}},
-                "Button": {"fields": {"onClick": [call("finishView", "CameraSwitcher", "SwitchTo"),
-                                                  call("loader", "SceneLoader", "LoadCity")]}},
+                "Button": {"fields": {"onClick": [call("finishView", "CameraSwitcher", "SwitchTo"), LAUNCH]}},
                 "LevelGUI": {"fields": {"level": n}}}},
             "number": {"components": {"Text": {"fields": {"text": str(n)}}}}}))
     return window("levels", "LevelsWindow", (180 * LEVEL_COLUMNS + 120, 560), "CAREER", buttons,
@@ -484,6 +487,8 @@ def scene():
     objects = [
         {"id": "transition", "prefab": "Prefabs/UI/SceneTransition"},
         obj("loader", [comp("SceneLoader")], name="SceneLoader"),
+        obj("launchDelay", [comp("GameLaunchDelay", time=LAUNCH_DELAY_SECONDS,
+                                 DoOnClick=[call("loader", "SceneLoader", "LoadCity")])], name="LaunchDelay"),
         obj("menuEvents", [comp("MenuUIEvents")], name="MenuUIEvents"),
         obj("camera", [comp("Camera", fieldOfView=50, farClipPlane=200, clearFlags="SolidColor", clearColor=[0.06, 0.07, 0.09, 1]),
                        comp("AudioListener"),

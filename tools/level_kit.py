@@ -58,14 +58,14 @@ def panel(id, anchor, pos, size, color, name=None, children=None, extra=None, ac
     return obj(id, name=name, comps=comps + (extra or []), children=children, active=active)
 
 
-def button(id, name, text, anchor, pos, size, color, on_click, font=32, extended=True):
+def button(id, name, text, anchor, pos, size, color, on_click, font=32, extended=True, extra=None):
     kind = "ExtendedButton" if extended else "Button"
     fields = {"targetGraphic": ref(id), "onClick": on_click}
     if extended:
         fields["DisableOnClick"] = True
     return obj(id, name=name, comps=[rect(anchor, pos, size),
                           comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=color),
-                          comp(kind, **fields)],
+                          comp(kind, **fields)] + (extra or []),
                children=[label(id + "Label", text, font, box=(size[0], size[1]), name=name.replace("Button", "Label"))])
 
 
@@ -325,8 +325,10 @@ def finish_panel():
                [call("finishPanel", "Success", "Exit")]),
         button("finishRetry", "RetryButton", "RETRY", C, [0, 70], [170, 80], [0.85, 0.55, 0.15, 1],
                [call("finishPanel", "Success", "Retry")]),
+        # NEXT: the next level's index first, then the reload that plays it.
         button("finishNext", "ContinueButton", "NEXT", C, [200, 70], [170, 80], [0.2, 0.65, 0.35, 1],
-               [call("finishPanel", "Success", "Continue")]),
+               [call("finishNext", "NextLevelButton", "IncreaseLevelIndex"), call("finishPanel", "Success", "Retry")],
+               extra=[comp("NextLevelButton")]),
     ]
     inner = panel("finishBox", [0.5, 0.5], [0, 0], [680, 500], [0.17, 0.2, 0.27, 0.97], name="FinishBox", children=kids)
     return obj("finishPanel", name="FinishPanel", comps=[FILL, comp("Image", color=[0, 0, 0, 0.5]),
