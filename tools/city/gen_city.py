@@ -902,6 +902,29 @@ def online_label(ids):
                                                           "color": [1, 1, 1, 1], "raycastTarget": False}}]}]}]}
 
 
+def drive_timer(ids):
+    """Free driving's elapsed-time label, top left: how long this drive has lasted."""
+    text_id = ids("timerText")
+    return {"id": ids("timerCanvas"), "name": "DriveTimerCanvas",
+            "components": [{"type": "Canvas", "fields": {"scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
+                                                          "matchWidthOrHeight": 0.5}},
+                           {"type": "RectTransform"}],
+            "children": [{"id": ids("timerPanel"), "name": "DriveTimer",
+                          "components": [
+                              {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1],
+                                                                   "anchoredPosition": [150, -60],
+                                                                   "sizeDelta": [260, 64]}},
+                              {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
+                                                           "color": [0.12, 0.14, 0.19, 0.75]}},
+                              {"type": "Timer", "fields": {"timerLabel": {"ref": text_id}}}],
+                          "children": [{"id": text_id, "name": "DriveTime", "components": [
+                              {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                                   "sizeDelta": [0, 0]}},
+                              {"type": "Text", "fields": {"text": "00 : 00 : 00", "fontSize": 30,
+                                                          "alignment": "MiddleCenter", "color": [1, 1, 1, 1],
+                                                          "raycastTarget": False}}]}]}]}
+
+
 def write_modes(blocks, borders, highway, buildings):
     for mode, night in (("FreeDrive", False), ("Night", True), ("Online", False)):
         ids = Ids()
@@ -922,6 +945,7 @@ def write_modes(blocks, borders, highway, buildings):
                              "transform": {"position": [-CITY_OFFSET[0], -CITY_OFFSET[1], -CITY_OFFSET[2]]}})
             # Getting out of the car and walking (the figure is placed beside the car at run time).
             children.append({"id": "walking", "prefab": "Prefabs/Walking/Walking"})
+            children.append(drive_timer(ids))
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
                               comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}},
                                      {"type": "SpawnPoint"}]))
