@@ -28,6 +28,11 @@ void RewardCountdown::Start() {
 void RewardCountdown::ForceInit() {
   const std::int64_t length = configuredSeconds();
   const std::int64_t now = LocalTime::Now();
+  if (_firstRewardReady && !Keys::Has(Keys::kLastSavedCountdown) && !Keys::Has(Keys::kLastSavedTime) &&
+      Keys::Get(Keys::kDailyRewardClaimed) == 0) {
+    BecomeReady();
+    return;
+  }
   std::int64_t saved = length;
   std::int64_t savedAt = now;
   if (Keys::Has(Keys::kLastSavedCountdown)) saved = Keys::Get(Keys::kLastSavedCountdown);
@@ -50,6 +55,7 @@ void RewardCountdown::ForceInit() {
 }
 
 void RewardCountdown::ResetCountdown() {
+  Keys::Set(Keys::kDailyRewardClaimed, 1);
   Keys::Delete(Keys::kLastSavedCountdown);
   Keys::Delete(Keys::kLastSavedTime);
   _rewardReady = false;

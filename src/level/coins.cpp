@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/coin_wallet.h"
 #include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -51,7 +52,10 @@ void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
     _coinIconAnimation = PlayIconAnimation(icon, "CoinAnimation");
   }
   CoinStatus = 1;
+  const bool firstOfItsNumber = Keys::Get(Keys::Num(MoneyIndex)) != 1;
   Keys::Set(Keys::Num(MoneyIndex), 1);
+  // Each coin pays once; the wallet saturates near the int limit rather than wrapping.
+  if (firstOfItsNumber && _coinValue > 0) Core::CoinWallet().Add(_coinValue);
   CoinCount = Keys::Get(Keys::kAllCoinCount) + 1;
   Keys::Set(Keys::kAllCoinCount, CoinCount);
 }

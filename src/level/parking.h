@@ -199,6 +199,7 @@ class TriggerFrontBack final : public qm::Behaviour {
   bool Matches(const qm::Collider* other) const;
   void SetFlag(bool value);
 };
+QM_ENUM_NAMES(TriggerFrontBack::TriggerType, TriggerFrontBack::TriggerType::Front, TriggerFrontBack::TriggerType::Back)
 
 // A stand-alone countdown display that fails the referee on its own object at zero.
 class TimeDown final : public qm::Behaviour {

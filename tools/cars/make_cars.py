@@ -20,61 +20,22 @@ rests half-way down its travel), so the spring rate is chosen per car to keep th
 small: about 30 N/m per kg of car at each wheel.
 """
 
-import json
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import content_writer as cw  # noqa: E402
 
 # The garage's CarLoad component (samples the default paint, window and underglow colours) goes
 # on every car once the menu code that registers it has landed: set this to True and rerun.
 WITH_CAR_LOAD = False
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-CARS_DIR = os.path.join(ROOT, "content", "Prefabs", "Cars")
+CARS_DIR = "Prefabs/Cars"  # content-relative
 MAT = "Prefabs/Cars/Materials/"
-WIDTH = 140  # a value whose one-line form fits in this many columns stays on one line
-
-
-# ---- compact JSON ---------------------------------------------------------------------------
-# Objects read one line for their name and place, then one line per component; anything that
-# fits in WIDTH columns stays on one line.
-def dump(value, indent=0):
-    flat = json.dumps(value, separators=(", ", ": "))
-    if not isinstance(value, (dict, list)):
-        return flat
-    if isinstance(value, dict) and "id" in value:
-        return dump_object(value, indent)
-    if len(flat) + indent <= WIDTH:
-        return flat
-    pad = " " * (indent + 1)
-    if isinstance(value, list):
-        if all(not isinstance(v, (dict, list)) for v in value):
-            return flat  # a number list stays on one line however long
-        items = [pad + dump(v, indent + 1) for v in value]
-        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-    items = [pad + json.dumps(k) + ": " + dump(v, indent + 1) for k, v in value.items()]
-    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-
-
-def dump_object(o, indent):
-    pad = " " * (indent + 1)
-    head = [k for k in o if k not in ("components", "children", "overrides")]
-    text = "{" + ", ".join(json.dumps(k) + ": " + json.dumps(o[k], separators=(", ", ": ")) for k in head)
-    for key in ("components", "overrides", "children"):
-        if key not in o:
-            continue
-        v = o[key]
-        if key == "overrides":
-            text += ",\n" + pad + '"overrides": ' + dump(v, indent + 1)
-            continue
-        items = [pad + " " + dump(x, indent + 2) for x in v]
-        text += ",\n" + pad + json.dumps(key) + ": [\n" + ",\n".join(items) + "]"
-    return text + "}"
 
 
 def write(path, value):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(dump(value) + "\n")
+    cw.write_json(path, value)
 
 
 def r3(v):
@@ -102,15 +63,7 @@ def look(material):
 
 
 def part(pid, prim, material, pos, rot=None, name=None, **shp):
-    o = {"id": pid}
-    if name:
-        o["name"] = name
-    t = {"position": r3(pos)}
-    if rot:
-        t["rotation"] = rot
-    o["transform"] = t
-    o["components"] = [shape(prim, **shp), look(material)]
-    return o
+    return cw.obj(pid, [shape(prim, **shp), look(material)], name=name, pos=r3(pos), rot=rot or None)
 
 
 def box(pid, material, pos, size, rot=None, corner=None, name=None):
@@ -539,13 +492,13 @@ MATERIALS = {
 }
 
 
-def main():
+def main(argv=None):
+    cw.setup(__file__, argv)
     write(os.path.join(CARS_DIR, "Parts", "Wheel.json"), wheel_prefab())
     for name, body in MATERIALS.items():
-        write(os.path.join(CARS_DIR, "Materials", name + ".json"), body)
+        cw.write_material(os.path.join(CARS_DIR, "Materials", name + ".json"), body)
     for name, (rgb, gloss) in PAINTS.items():
-        write(os.path.join(CARS_DIR, "Materials", "Paint" + name + ".json"),
-              {"shader": "standard", "colors": {"_Color": rgb + [1]}, "floats": {"_Glossiness": gloss}})
+        cw.write_material(os.path.join(CARS_DIR, "Materials", "Paint" + name + ".json"), cw.material(rgb, gloss=gloss))
     if len(CATALOGUE) != len(CARS):
         sys.exit("make_cars.py: CATALOGUE lists %d cars, CARS %d" % (len(CATALOGUE), len(CARS)))
     templates = []
