@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
   hooks.click = [](const std::string& name, std::string& err) {
     auto* ui = qm::World::Current().GetSubsystem<qm::UiSubsystem>();
     if (!qm::GameObject::Find(name)) return err = "no active object named '" + name + "'", false;
+    // A finger on a full-screen advert touches the advert: nothing under it is reached.
+    if (qm::World::Current().applicationPaused())
+      return err = "'" + name + "' is under a full-screen advert (close or complete it first)", false;
     if (!ui || !ui->ClickObject(name)) return err = "'" + name + "' is not on an active canvas", false;
     return true;
   };

@@ -160,6 +160,18 @@ TEST_F(HeadlessRunTest, SecondsCountTheRunsClockWhileAnAdvertFreezesTheGame) {
   EXPECT_EQ(r.code, 1);
 }
 
+TEST_F(HeadlessRunTest, AClickCannotReachAButtonUnderAFullScreenAdvert) {
+  const std::string script = Write("covered.script",
+                                   "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait-active FreeDriveButton 1\n"
+                                   "click FreeDriveButton\nwait 1\nclick FreeDriveButton\nquit\n");
+  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000 " +
+                              DataDir() + " --script " + script);
+  EXPECT_NE(r.output.find(script + ":7: click FreeDriveButton: 'FreeDriveButton' is under a full-screen advert"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.code, 1);
+}
+
 TEST_F(HeadlessRunTest, OneGamePerDataFolder) {
   // This process takes the folder's lock the way a running game does.
   const std::filesystem::path lockFile = dir / "game.lock";
