@@ -124,7 +124,9 @@ Application* Application::Current() { return g_app; }
 bool Application::StartScene() {
   const std::string name = options_.scene.empty() ? kLaunchScene : options_.scene;
   if (!SceneManager::SceneExists(name)) {
-    Log::Error("scene '" + name + "' does not exist (looked in " + Assets::ContentRoot() + "/scenes)");
+    Log::Error("scene " + QuotedText(name) + " does not exist (looked in " + MessageText(Assets::ContentRoot(), 200) + "/scenes)");
+    // A mistyped --scene is a bad command line; the launch scene missing is broken content.
+    if (!options_.scene.empty()) exitCode_ = 2;
     return false;
   }
   if (!SceneManager::LoadScene(name)) return false;
@@ -132,7 +134,7 @@ bool Application::StartScene() {
   if (headless_) world_->Step(0.0);
   else world_->Tick();
   if (SceneManager::GetActiveScene().name != name) {
-    Log::Error("scene '" + name + "' could not be started");
+    Log::Error("scene " + QuotedText(name) + " could not be started");
     return false;
   }
   return true;
@@ -199,6 +201,13 @@ int Application::Run() {
     std::error_code ec;
     if (!std::filesystem::is_directory(contentDir, ec)) {
       std::fprintf(stderr, "quillmoor-parking: --content: %s is not a folder\n", QuotedText(contentDir, 200).c_str());
+      return 2;
+    }
+    // Checked before anything reads from it, or the first file looked for (the ad settings)
+    // would be the one blamed.
+    if (!std::filesystem::is_directory(std::filesystem::path(contentDir) / "scenes", ec)) {
+      std::fprintf(stderr, "quillmoor-parking: --content: %s is not a content folder (it has no scenes folder)\n",
+                   QuotedText(contentDir, 200).c_str());
       return 2;
     }
   }
@@ -268,7 +277,7 @@ int Application::Run() {
     }
   }
 
-  if (!StartScene()) return 1;
+  if (!StartScene()) return exitCode_ != 0 ? exitCode_ : 1;
 
   const double dt = options_.fixedDt;
   while (!quit_ && !world_->quitRequested()) {

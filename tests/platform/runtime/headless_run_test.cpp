@@ -70,7 +70,7 @@ TEST_F(HeadlessRunTest, StartsInTheLaunchSceneAndQuitsAfterTheGivenSeconds) {
 
 TEST_F(HeadlessRunTest, AMissingSceneIsNamedAndFails) {
   RunResult r = RunGame("--headless --scene NoSuchScene --seconds 1 " + DataDir());
-  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(r.code, 2) << "a bad command-line value";
   EXPECT_NE(r.output.find("NoSuchScene"), std::string::npos) << r.output;
 }
 
@@ -138,6 +138,13 @@ TEST_F(HeadlessRunTest, AByteOrderMarkIsNotACommandAndAMissingContentFolderIsNam
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.output.find("--content"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("--ads"), std::string::npos) << r.output;
+
+  // A folder, but not one of game content (a typo for the data folder, say).
+  std::filesystem::create_directories(dir / "not-content");
+  r = RunGame("--headless --content " + (dir / "not-content").string() + " --seconds 1 " + DataDir());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("is not a content folder"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ads config"), std::string::npos) << r.output;
 }
 
 TEST_F(HeadlessRunTest, AScriptCutShortBySecondsFailsNamingTheLineNotReached) {

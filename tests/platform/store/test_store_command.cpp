@@ -114,6 +114,8 @@ TEST_F(StoreCommandTest, BadCommandsAndValuesAreRejectedAndChangeNothing) {
       {"set", "K", "string", "v", "extra"},
       {"set", "K", "int", "1\n2"},  // echoed escaped, still one line
       {"frob\nnicate"},
+      {"set", "", "int", "5"},
+      {"delete", ""},
   };
   const std::string fresh = dir / "fresh";
   for (const auto& args : bad) {
