@@ -196,6 +196,22 @@ TEST_F(HeadlessRunTest, OneGamePerDataFolder) {
   EXPECT_EQ(RunGame("--headless --seconds 1 " + DataDir()).code, 0);
 }
 
+TEST_F(HeadlessRunTest, ARefusedSwitchFromTheCityGivesTheLeaveButtonBack) {
+  // The garage cannot be loaded: each press of the Leave pop-up's confirm button is refused,
+  // and the button must take the next press (else the city could only be left by quitting).
+  const std::string content = ContentWith("Garage", "{ broken");
+  const std::string script = Write("leave.script",
+                                   "wait-scene City 8\nwait 1\nclick PauseButton\nwait-active LeaveConfirmButton 1\n"
+                                   "click LeaveConfirmButton\nwait 3\nexpect-interactable LeaveConfirmButton true\n"
+                                   "click LeaveConfirmButton\nwait 3\nexpect-interactable LeaveConfirmButton true\n"
+                                   "expect-active LeaveConfirmButton\nquit\n");
+  const RunResult r = RunGame("--headless --log-level error --ads fill=0 --seconds 60 --scene City --content " + content +
+                              " " + DataDir() + " --script " + script);
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("switch to scene 'Garage' refused"), std::string::npos) << r.output;
+  std::filesystem::remove_all(content);
+}
+
 TEST_F(HeadlessRunTest, ARefusedSwitchLeavesTheGameUsableAndABrokenMenuEndsTheRun) {
   // A broken driving scene: every press of Play is refused again, with the same line.
   {
