@@ -24,6 +24,7 @@
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
 #include "game_types.h"
+#include "app/stored_progress.h"
 #include "level/autopilot.h"
 
 namespace {
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     std::cerr << "quillmoor-parking: component types are not registered (see the log above)\n";
     return 70;
   }
+  // Before the store opens: its good copies are kept by the game's measure of progress.
+  qm::Store::SetProgressMeasure(Quillmoor::StoredProgress);
 
   WindowedPlatform platform;
   qm::ScriptedInput scripted;

@@ -23,6 +23,7 @@
 #include "platform/core/text.h"
 #include "platform/store/data_lock.h"
 #include "platform/store/store_subsystem.h"
+#include "platform/runtime/store_notice.h"
 
 namespace qm {
 
@@ -268,6 +269,7 @@ int Application::Run() {
   world_->AddSubsystem(std::make_unique<SceneSubsystem>());
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // flushes what the frame wrote
   world_->AddSubsystem(std::make_unique<GoodCopySubsystem>());    // after the flush
+  world_->AddSubsystem(std::make_unique<StoreNoticeSubsystem>());  // what the flushes told the player
   if (options_.statsEvery > 0) world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery));
   if (options_.autopilot) {
     std::string error = "this build has no autopilot";
