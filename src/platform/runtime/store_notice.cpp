@@ -36,7 +36,7 @@ void StoreNoticeSubsystem::Render() {
   const float scale = r.height / 34;
   paint->FillRect(ui_detail::Layer::Immediate, r, Color(0.55f, 0.1f, 0.08f, 0.92f), 8 * scale);
   paint->Text(ui_detail::Layer::Immediate, text_, Rect(r.xMin() + 10 * scale, r.yMin(), r.width - 20 * scale, r.height),
-              14 * scale, Color(1, 1, 1, 1), TextAnchor::MiddleCenter, false);
+              12 * scale, Color(1, 1, 1, 1), TextAnchor::MiddleCenter, false);
 }
 
 }  // namespace qm
