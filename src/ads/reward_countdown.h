@@ -8,6 +8,10 @@
 // for 60 s left), falls by one each real second, and after as many seconds as were left the
 // reward is ready: `_readyText` is shown and RewardReady raised.
 //
+// More than a day left shows the hours past 24 ("24:53:17") when the format has no days, and a
+// saved time left beyond the configured length (a damaged store, a clock put back) counts from
+// the full length, with a warning.
+//
 // A saved time that cannot be read (another format, a damaged store) is logged and the
 // countdown starts again from its full length. A second ForceInit or ResetCountdown while
 // counting replaces the running countdown instead of running two side by side.
