@@ -24,6 +24,7 @@
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
 #include "game_types.h"
+#include "app/stored_progress.h"
 #include "level/autopilot.h"
 
 namespace {
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     std::cerr << "quillmoor-parking: component types are not registered (see the log above)\n";
     return 70;
   }
+  // Before the store opens: its good copies are kept by the game's measure of progress.
+  qm::Store::SetProgressMeasure(Quillmoor::StoredProgress);
 
   WindowedPlatform platform;
   qm::ScriptedInput scripted;
@@ -157,6 +160,9 @@ int main(int argc, char** argv) {
   hooks.click = [](const std::string& name, std::string& err) {
     auto* ui = qm::World::Current().GetSubsystem<qm::UiSubsystem>();
     if (!qm::GameObject::Find(name)) return err = "no active object named '" + name + "'", false;
+    // A finger on a full-screen advert touches the advert: nothing under it is reached.
+    if (qm::World::Current().applicationPaused())
+      return err = "'" + name + "' is under a full-screen advert (close or complete it first)", false;
     if (!ui || !ui->ClickObject(name)) return err = "'" + name + "' is not on an active canvas", false;
     return true;
   };

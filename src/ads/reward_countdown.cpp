@@ -45,7 +45,14 @@ void RewardCountdown::ForceInit() {
       savedAt = now;
     }
   }
-  const std::int64_t left = saved - (now - savedAt);
+  std::int64_t left = saved - (now - savedAt);
+  // More than one countdown's length left is a damaged or hand-edited store, or a clock put
+  // back: it would hold the reward back longer than any claim does.
+  if (left > length) {
+    qm::Log::Warning("RewardCountdown: " + std::to_string(left) + " s left is more than the countdown's " +
+                     std::to_string(length) + " s; counting from its full length");
+    left = length;
+  }
   if (left <= 0) {
     BecomeReady();
     return;
@@ -71,7 +78,7 @@ void RewardCountdown::StartTicking() {
 qm::Routine RewardCountdown::Tick() {
   while (_remaining > 0) {
     _remaining -= _step;
-    Ads::SetLabelText(_countdownText.get(), FormatDuration(_remaining, _countdownTimeFormat));
+    Ads::SetLabelText(_countdownText.get(), FormatCountdown(_remaining, _countdownTimeFormat));
     co_await qm::Wait::Realtime(_tickWait);
   }
   BecomeReady();

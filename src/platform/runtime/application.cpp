@@ -23,6 +23,7 @@
 #include "platform/core/text.h"
 #include "platform/store/data_lock.h"
 #include "platform/store/store_subsystem.h"
+#include "platform/runtime/store_notice.h"
 
 namespace qm {
 
@@ -124,7 +125,9 @@ Application* Application::Current() { return g_app; }
 bool Application::StartScene() {
   const std::string name = options_.scene.empty() ? kLaunchScene : options_.scene;
   if (!SceneManager::SceneExists(name)) {
-    Log::Error("scene '" + name + "' does not exist (looked in " + Assets::ContentRoot() + "/scenes)");
+    Log::Error("scene " + QuotedText(name) + " does not exist (looked in " + MessageText(Assets::ContentRoot(), 200) + "/scenes)");
+    // A mistyped --scene is a bad command line; the launch scene missing is broken content.
+    if (!options_.scene.empty()) exitCode_ = 2;
     return false;
   }
   if (!SceneManager::LoadScene(name)) return false;
@@ -132,7 +135,7 @@ bool Application::StartScene() {
   if (headless_) world_->Step(0.0);
   else world_->Tick();
   if (SceneManager::GetActiveScene().name != name) {
-    Log::Error("scene '" + name + "' could not be started");
+    Log::Error("scene " + QuotedText(name) + " could not be started");
     return false;
   }
   return true;
@@ -201,6 +204,13 @@ int Application::Run() {
       std::fprintf(stderr, "quillmoor-parking: --content: %s is not a folder\n", QuotedText(contentDir, 200).c_str());
       return 2;
     }
+    // Checked before anything reads from it, or the first file looked for (the ad settings)
+    // would be the one blamed.
+    if (!std::filesystem::is_directory(std::filesystem::path(contentDir) / "scenes", ec)) {
+      std::fprintf(stderr, "quillmoor-parking: --content: %s is not a content folder (it has no scenes folder)\n",
+                   QuotedText(contentDir, 200).c_str());
+      return 2;
+    }
   }
   Assets::SetContentRoot(contentDir);
 
@@ -259,6 +269,7 @@ int Application::Run() {
   world_->AddSubsystem(std::make_unique<SceneSubsystem>());
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // flushes what the frame wrote
   world_->AddSubsystem(std::make_unique<GoodCopySubsystem>());    // after the flush
+  world_->AddSubsystem(std::make_unique<StoreNoticeSubsystem>());  // what the flushes told the player
   if (options_.statsEvery > 0) world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery));
   if (options_.autopilot) {
     std::string error = "this build has no autopilot";
@@ -268,7 +279,7 @@ int Application::Run() {
     }
   }
 
-  if (!StartScene()) return 1;
+  if (!StartScene()) return exitCode_ != 0 ? exitCode_ : 1;
 
   const double dt = options_.fixedDt;
   while (!quit_ && !world_->quitRequested()) {

@@ -52,7 +52,7 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
     }
     auto value = [&](std::string_view& v) -> bool {
       if (i + 1 >= argc) {
-        error = std::string(a) + " needs a value";
+        error = MessageText(a) + " needs a value";
         return false;
       }
       v = argv[++i];
@@ -69,6 +69,7 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       o.dataDir = v;
     } else if (a == "--content") {
       if (!value(v)) return false;
+      if (v.empty()) return error = "--content needs a folder", false;
       o.contentDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return false;
@@ -76,7 +77,7 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       o.scene = v;
     } else if (a == "--seconds") {
       if (!value(v)) return false;
-      if (!NonNegative(v, o.seconds)) return error = "--seconds: '" + std::string(v) + "' is not a number of seconds >= 0", false;
+      if (!NonNegative(v, o.seconds)) return error = "--seconds: " + QuotedText(v) + " is not a number of seconds >= 0", false;
     } else if (a == "--fixed-dt") {
       if (!value(v)) return false;
       // Shorter frames than kMinFixedDt would make a run of any length take millions of frames.
@@ -87,25 +88,26 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
     } else if (a == "--seed") {
       if (!value(v)) return false;
       double d = 0;
-      if (!NonNegative(v, d) || d != std::floor(d) || d > 1e18) return error = "--seed: '" + std::string(v) + "' is not a whole number >= 0", false;
+      if (!NonNegative(v, d) || d != std::floor(d) || d > 1e18) return error = "--seed: " + QuotedText(v) + " is not a whole number >= 0", false;
       o.seed = static_cast<std::uint64_t>(d);
     } else if (a == "--max-fps") {
       if (!value(v)) return false;
       double d = 0;
-      if (!NonNegative(v, d) || d != std::floor(d) || d > 1000) return error = "--max-fps: '" + std::string(v) + "' is not a whole number from 0 to 1000", false;
+      if (!NonNegative(v, d) || d != std::floor(d) || d > 1000) return error = "--max-fps: " + QuotedText(v) + " is not a whole number from 0 to 1000", false;
       o.maxFps = static_cast<int>(d);
     } else if (a == "--log-level") {
       if (!value(v)) return false;
-      if (!Log::ParseLevel(v, o.logLevel)) return error = "--log-level: '" + std::string(v) + "' is not info, warning, error or off", false;
+      if (!Log::ParseLevel(v, o.logLevel)) return error = "--log-level: " + QuotedText(v) + " is not info, warning, error or off", false;
     } else if (a == "--script") {
       if (!value(v)) return false;
+      if (v.empty()) return error = "--script needs a file", false;
       o.script = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;
     } else if (a == "--at") {
       if (!value(v)) return false;
-      if (!NonNegative(v, o.screenshotAt)) return error = "--at: '" + std::string(v) + "' is not a number of seconds >= 0", false;
+      if (!NonNegative(v, o.screenshotAt)) return error = "--at: " + QuotedText(v) + " is not a number of seconds >= 0", false;
     } else if (a == "--stats-every") {
       if (!value(v)) return false;
       if (!NonNegative(v, o.statsEvery) || o.statsEvery < 0.1)
