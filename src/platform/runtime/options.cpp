@@ -29,7 +29,10 @@ const char* UsageText() {
          "  --ads KEY=VALUE,...   simulated ad network settings\n"
          "  --log-level LEVEL     info, warning, error or off\n"
          "  --stats-every S       an info line every S seconds of the run's clock: frames, wall\n"
-         "                        time per frame (mean, max) and resident memory (soak tests)\n"
+         "                        time per frame (mean, max), resident memory (soak tests) and the\n"
+         "                        run's worst frame\n"
+         "  --max-frame-ms N      fail (exit 1, naming the frame) when a frame after a scene's first\n"
+         "                        second takes longer than N ms of wall time\n"
          "  --help                this text\n";
 }
 
@@ -110,6 +113,10 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       if (!value(v)) return false;
       if (!NonNegative(v, o.statsEvery) || o.statsEvery < 0.1)
         return error = "--stats-every: " + QuotedText(v) + " is not a number of seconds >= 0.1", false;
+    } else if (a == "--max-frame-ms") {
+      if (!value(v)) return false;
+      if (!NonNegative(v, o.maxFrameMs) || o.maxFrameMs <= 0)
+        return error = "--max-frame-ms: " + QuotedText(v) + " is not a number of milliseconds > 0", false;
     } else if (a == "--ads") {
       if (!value(v)) return false;
       o.ads = v;

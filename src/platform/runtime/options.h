@@ -29,6 +29,8 @@ struct RunOptions {
   double screenshotAt = 0;
   std::string ads;
   double statsEvery = 0;   // > 0: a "stats:" info line every this many seconds of the run's clock
+  double maxFrameMs = 0;   // > 0: the run fails (exit 1) on a frame longer than this, in wall ms,
+                           // outside a scene's first second
   bool help = false;
   // `quillmoor-parking store ...`: the save editor.
   std::vector<std::string> storeCommand;
