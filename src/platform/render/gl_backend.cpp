@@ -43,6 +43,7 @@ Matrix4x4 GlView(Vector3 eye, Quaternion rot) {
 
 GLBackend::~GLBackend() {
   DestroyTargets();
+  if (!pixelQueries_.empty()) glDeleteQueries(static_cast<GLsizei>(pixelQueries_.size()), pixelQueries_.data());
   for (auto& [id, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -153,10 +154,32 @@ void GLBackend::BeginFrame() {
   direct_ = window_ && targetSamples_ <= 0 &&
             !(effects && (on(effects->GetComponent<Bloom>()) || on(effects->GetComponent<SunShafts>()) ||
                           on(effects->GetComponent<ColorGrading>())));
+  CollectPixelCounts();
   drewCamera_ = false;
   effectCamera_ = {};
   shadowValid_ = false;
   if (frame_ % 600 == 0) CollectGarbage();
+}
+
+void GLBackend::CollectPixelCounts() {
+  if (pixelQueriesUsed_ == 0) {
+    lastShadedPixels_ = countPixels_ ? 0 : -1;
+    return;
+  }
+  GLuint ready = 0;
+  glGetQueryObjectuiv(pixelQueries_[pixelQueriesUsed_ - 1], GL_QUERY_RESULT_AVAILABLE, &ready);
+  if (!ready) {  // still drawing: keep the older figure rather than wait
+    pixelQueriesUsed_ = 0;
+    return;
+  }
+  std::int64_t samples = 0;
+  for (std::size_t i = 0; i < pixelQueriesUsed_; ++i) {
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(pixelQueries_[i], GL_QUERY_RESULT, &n);
+    samples += static_cast<std::int64_t>(n);
+  }
+  lastShadedPixels_ = samples / std::max(1, targetSamples_);
+  pixelQueriesUsed_ = 0;
 }
 
 void GLBackend::CollectGarbage() {

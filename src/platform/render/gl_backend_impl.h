@@ -96,6 +96,7 @@ class GLBackend final : public RenderBackend {
     if (window_) window_->Swap();
   }
   void Finish() override { glFinish(); }
+  void SetCountShadedPixels(bool on) override { countPixels_ = on; }
 
  private:
   struct Sun {
@@ -289,6 +290,12 @@ class GLBackend final : public RenderBackend {
   float drawLampPos_[kMaxLamps * 4], drawLampColor_[kMaxLamps * 4], drawLampDir_[kMaxLamps * 4];
   const Material* boundMaterial_ = nullptr;
   GLuint boundVao_ = 0;
+  // Shaded-pixel counting: one query per camera pass of the last frame, summed when all are in.
+  bool countPixels_ = false;
+  std::vector<GLuint> pixelQueries_;
+  std::size_t pixelQueriesUsed_ = 0;
+  std::int64_t lastShadedPixels_ = -1;
+  void CollectPixelCounts();
 };
 
 }  // namespace qm::glb

@@ -489,6 +489,14 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   glBindTexture(GL_TEXTURE_2D, shadowTex_.id());
   glActiveTexture(GL_TEXTURE0);
 
+  const bool counting = countPixels_ && !direct_;  // the window's own buffer may be multisampled differently
+  if (counting) {
+    if (pixelQueriesUsed_ == pixelQueries_.size()) {
+      pixelQueries_.push_back(0);
+      glGenQueries(1, &pixelQueries_.back());
+    }
+    glBeginQuery(GL_SAMPLES_PASSED, pixelQueries_[pixelQueriesUsed_++]);
+  }
   DrawItems(opaqueItems_, casterInstances_, false, stats);
   if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, sun);
 
@@ -503,6 +511,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  if (counting) glEndQuery(GL_SAMPLES_PASSED);
   glDisable(GL_SCISSOR_TEST);
   drewCamera_ = true;
   // The main camera's effects apply to the composed image; without a main camera, the last
