@@ -15,6 +15,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_subsystem.h"
+#include "platform/render/settings.h"
 #include "platform/render/window.h"
 #include "platform/scene/content_path.h"
 #include "platform/scene/scene_manager.h"
@@ -38,12 +39,19 @@ inline std::unique_ptr<Window> OpenHiddenWindow(benchmark::State& state) {
   return window;
 }
 
+// QM_BENCH_SCALE=0.75: the 3D scene at that render scale (off screen the default is 1).
+inline void SetBenchRenderScale() {
+  const char* s = std::getenv("QM_BENCH_SCALE");
+  QualitySettings::SetRenderScale(s && *s ? std::strtof(s, nullptr) : 1.0f);
+}
+
 // The real renderer, drawing off screen at 1280x720, added to the world; null, with the
 // benchmark skipped, when it cannot start.
 inline RenderSubsystem* AddOffscreenRenderer(benchmark::State& state, World& world) {
   std::string error;
   auto* render = world.AddSubsystem(RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
   if (!render) state.SkipWithError(error.c_str());
+  SetBenchRenderScale();
   return render;
 }
 
@@ -95,6 +103,7 @@ void MeasureSceneFrames(benchmark::State& state, const char* scene, int warmFram
       return;
     }
     render->SetCountShadedPixels(true);
+    SetBenchRenderScale();
     world.AddSubsystem(std::make_unique<AudioSubsystem>());
     world.AddSubsystem(std::make_unique<UiSubsystem>());
     world.AddSubsystem(std::make_unique<PhysicsSubsystem>());

@@ -142,7 +142,14 @@ void GLBackend::BeginFrame() {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(appliedTexLimit_, t.levels - 1));
     }
   }
-  EnsureTargets(width_, height_, QualitySettings::antiAliasing());
+  // Automatic scale only in a window: off-screen frames (tests, benchmarks) stay comparable.
+  float scale = QualitySettings::renderScale();
+  if (scale <= 0.0f) scale = window_ ? scaleControl_.scale() : 1.0f;
+  QualitySettings::SetAppliedRenderScale(scale);
+  sceneW_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * scale)));
+  sceneH_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale)));
+  EnsureTargets(sceneW_, sceneH_, QualitySettings::antiAliasing());
+  frameStart_ = std::chrono::steady_clock::now();
   // Without multisampling and screen effects the composite would only copy the scene: the
   // cameras then draw straight into the window (a full-screen pass saved every frame). The
   // effect camera is the one EndScene will pick: the last drawn camera tagged "MainCamera",
@@ -151,7 +158,7 @@ void GLBackend::BeginFrame() {
   for (const Camera* c : Camera::allCameras())
     if (!effects || c->CompareTag("MainCamera")) effects = c;
   auto on = [](const Component* c) { return c && c->enabled(); };
-  direct_ = window_ && targetSamples_ <= 0 &&
+  direct_ = window_ && targetSamples_ <= 0 && sceneW_ == width_ && sceneH_ == height_ &&
             !(effects && (on(effects->GetComponent<Bloom>()) || on(effects->GetComponent<SunShafts>()) ||
                           on(effects->GetComponent<ColorGrading>())));
   CollectPixelCounts();
@@ -159,6 +166,14 @@ void GLBackend::BeginFrame() {
   effectCamera_ = {};
   shadowValid_ = false;
   if (frame_ % 600 == 0) CollectGarbage();
+}
+
+void GLBackend::Swap() {
+  if (!window_) return;
+  window_->Swap();
+  // The swap waits for the rasteriser, so this is the frame's whole drawing cost.
+  if (QualitySettings::renderScale() <= 0.0f)
+    scaleControl_.Update(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count());
 }
 
 void GLBackend::CollectPixelCounts() {

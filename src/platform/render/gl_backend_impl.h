@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "platform/render/gl_objects.h"
 #include "platform/render/gl_shaders.h"
 #include "platform/render/render_subsystem.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/renderer.h"
 #include "platform/render/settings.h"
 #include "platform/render/window.h"
@@ -92,9 +94,7 @@ class GLBackend final : public RenderBackend {
   void DrawCamera(const Camera& camera, const DrawList& list, RenderStats& stats) override;
   void EndScene(RenderStats& stats) override;
   bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
-  void Swap() override {
-    if (window_) window_->Swap();
-  }
+  void Swap() override;
   void Finish() override { glFinish(); }
   void SetCountShadedPixels(bool on) override { countPixels_ = on; }
 
@@ -140,6 +140,11 @@ class GLBackend final : public RenderBackend {
   Window* window_;
   int offW_, offH_;
   int width_ = 0, height_ = 0;  // the frame being composed
+  // The 3D scene's own size: the frame's at render scale 1; below it the scene is drawn into
+  // the targets at this size and the composite pass stretches it over the frame.
+  int sceneW_ = 0, sceneH_ = 0;
+  RenderScaleController scaleControl_;
+  std::chrono::steady_clock::time_point frameStart_;
 
   // One variant of the mesh program (see kMeshFS); the uniforms a draw sets are cached per
   // variant, since each program keeps its own.

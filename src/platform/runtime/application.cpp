@@ -88,9 +88,9 @@ class StatsSubsystem final : public Subsystem {
     if (Time::realtimeAsDouble() + 1e-9 < next_) return;
     next_ += every_;
     char line[200];
-    std::snprintf(line, sizeof line, "stats: t=%.0f s frames=%ld frame_ms_mean=%.3f frame_ms_max=%.3f rss_kb=%ld worst_ms=",
+    std::snprintf(line, sizeof line, "stats: t=%.0f s frames=%ld frame_ms_mean=%.3f frame_ms_max=%.3f rss_kb=%ld render_scale=%.2f worst_ms=",
                   Time::realtimeAsDouble(), frames_, frames_ ? sumMs_ / static_cast<double>(frames_) : 0.0, maxMs_,
-                  ResidentKb());
+                  ResidentKb(), static_cast<double>(QualitySettings::appliedRenderScale()));
     Log::Info(line + WorstText());
     sumMs_ = maxMs_ = 0;
     frames_ = 0;
@@ -217,6 +217,7 @@ int Application::Run() {
     }
   }
   Assets::SetContentRoot(contentDir);
+  QualitySettings::SetRenderScale(options_.renderScale);
 
   // One game per data folder: two would each keep their own memory copy and overwrite the
   // other's progress.
