@@ -19,6 +19,7 @@
 #include "platform/render/settings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
+#include "platform/runtime/frame_watch.h"
 #include "platform/runtime/message_text.h"
 #include "platform/core/text.h"
 #include "platform/store/data_lock.h"
@@ -54,38 +55,50 @@ class GoodCopySubsystem final : public Subsystem {
   std::string scene_;
 };
 
-// The --stats-every line: how long the frames of the last period took on the wall clock and
-// how much memory the process holds, for soak runs that look for growth.
+// Wall time of every frame: the --stats-every line (frames, mean and longest frame of the
+// period, the run's worst frame so far, resident memory, for soak runs that look for growth),
+// the run's worst frame at exit, and the --max-frame-ms limit.
 class StatsSubsystem final : public Subsystem {
  public:
-  explicit StatsSubsystem(double every) : every_(every) {}
+  StatsSubsystem(double every, double maxFrameMs) : every_(every), next_(every), watch_(maxFrameMs) {}
   static constexpr double kSlowFrameMs = 250;  // frames this long are named one by one
-  // A frame is the wall time from one frame's end to the next: every subsystem's work included.
+  // A frame is the wall time from one frame's end to the next: every subsystem's work included
+  // (and a windowed run's pacing sleep, which a frame over its budget does not take).
   void EndFrame() override {
     const auto now = std::chrono::steady_clock::now();
     const bool first = lastEnd_ == std::chrono::steady_clock::time_point{};
     const double ms = first ? 0.0 : std::chrono::duration<double, std::milli>(now - lastEnd_).count();
     lastEnd_ = now;
     if (first) return;
+    const Scene* active = World::Current().activeScene();
+    const std::string sceneName = active ? active->name : std::string();
     if (ms > kSlowFrameMs) {
       char slow[120];
       std::snprintf(slow, sizeof slow, "stats: slow frame of %.1f ms at t=%.2f s in '%s'", ms, Time::realtimeAsDouble(),
-                    SceneManager::GetActiveScene().name.c_str());
+                    sceneName.c_str());
       Log::Info(slow);
     }
+    if (!watch_.Record(ms, Time::frameCount(), Time::realtimeAsDouble(), active ? active->id : 0, sceneName)) {
+      Application::EndRun(1, "--max-frame-ms: frame took " + FrameWatch::Describe(watch_.over()));
+      return;
+    }
+    if (every_ <= 0) return;
     sumMs_ += ms;
     maxMs_ = std::max(maxMs_, ms);
     ++frames_;
     if (Time::realtimeAsDouble() + 1e-9 < next_) return;
     next_ += every_;
     char line[200];
-    std::snprintf(line, sizeof line, "stats: t=%.0f s frames=%ld frame_ms_mean=%.3f frame_ms_max=%.3f rss_kb=%ld",
+    std::snprintf(line, sizeof line, "stats: t=%.0f s frames=%ld frame_ms_mean=%.3f frame_ms_max=%.3f rss_kb=%ld render_scale=%.2f worst_ms=",
                   Time::realtimeAsDouble(), frames_, frames_ ? sumMs_ / static_cast<double>(frames_) : 0.0, maxMs_,
-                  ResidentKb());
-    Log::Info(line);
+                  ResidentKb(), static_cast<double>(QualitySettings::appliedRenderScale()));
+    Log::Info(line + WorstText());
     sumMs_ = maxMs_ = 0;
     frames_ = 0;
   }
+
+  // The run's worst frame outside the scenes' first seconds: "43.2 ms (frame ...)", or "none".
+  std::string WorstText() const { return watch_.worst().ms > 0 ? FrameWatch::Describe(watch_.worst()) : "none"; }
 
  private:
   static long ResidentKb() {
@@ -94,8 +107,9 @@ class StatsSubsystem final : public Subsystem {
       if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
   }
-  double every_;
-  double next_ = every_;
+  double every_;  // <= 0: no stats lines
+  double next_;
+  FrameWatch watch_;
   std::chrono::steady_clock::time_point lastEnd_{};
   double sumMs_ = 0, maxMs_ = 0;
   long frames_ = 0;
@@ -213,6 +227,7 @@ int Application::Run() {
     }
   }
   Assets::SetContentRoot(contentDir);
+  QualitySettings::SetRenderScale(options_.renderScale);
 
   // One game per data folder: two would each keep their own memory copy and overwrite the
   // other's progress.
@@ -270,7 +285,11 @@ int Application::Run() {
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // flushes what the frame wrote
   world_->AddSubsystem(std::make_unique<GoodCopySubsystem>());    // after the flush
   world_->AddSubsystem(std::make_unique<StoreNoticeSubsystem>());  // what the flushes told the player
-  if (options_.statsEvery > 0) world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery));
+  // Windowed runs always watch their frames (the closing line names the worst); headless ones
+  // only when asked, their frames being as fast as the machine allows.
+  StatsSubsystem* stats = nullptr;
+  if (!headless_ || options_.statsEvery > 0 || options_.maxFrameMs > 0)
+    stats = world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery, options_.maxFrameMs));
   if (options_.autopilot) {
     std::string error = "this build has no autopilot";
     if (!scriptHooks_.autopilot || !scriptHooks_.autopilot(true, error)) {
@@ -302,10 +321,12 @@ int Application::Run() {
   }
   if (!headless_ && Time::realtimeAsDouble() > 0) {
     char line[128];
-    std::snprintf(line, sizeof line, "ran %llu frames in %.1f s (%.1f frames a second)",
+    std::snprintf(line, sizeof line, "ran %llu frames in %.1f s (%.1f frames a second), worst frame ",
                   static_cast<unsigned long long>(Time::frameCount()), Time::realtimeAsDouble(),
                   static_cast<double>(Time::frameCount()) / Time::realtimeAsDouble());
-    Log::Info(line);
+    Log::Info(line + stats->WorstText());
+  } else if (stats) {
+    Log::Info("worst frame " + stats->WorstText());
   }
   // Objects are destroyed before the final flush: OnDestroy may still write the store.
   world_.reset();

@@ -29,6 +29,9 @@ struct RunOptions {
   double screenshotAt = 0;
   std::string ads;
   double statsEvery = 0;   // > 0: a "stats:" info line every this many seconds of the run's clock
+  float renderScale = 0;   // 3D resolution as a fraction of the window's, 0.5..1; 0: automatic
+  double maxFrameMs = 0;   // > 0: the run fails (exit 1) on a frame longer than this, in wall ms,
+                           // outside a scene's first second
   bool help = false;
   // `quillmoor-parking store ...`: the save editor.
   std::vector<std::string> storeCommand;

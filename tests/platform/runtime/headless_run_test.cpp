@@ -82,6 +82,17 @@ TEST_F(HeadlessRunTest, BadCommandLinesExitWithCodeTwo) {
   }
 }
 
+// Any real frame takes longer than a microsecond: the first one past the launch scene's first
+// second fails the run, and both it and the closing line name it.
+TEST_F(HeadlessRunTest, AFrameOverMaxFrameMsFailsTheRunNamingIt) {
+  RunResult r = RunGame("--headless --seconds 3 --max-frame-ms 0.001 --stats-every 0.5 " + DataDir());
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find("--max-frame-ms: frame took "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" in 'Launch')"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("worst frame "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("worst_ms=none"), std::string::npos) << "stats lines of the first second" << r.output;
+}
+
 TEST_F(HeadlessRunTest, SaveEditorRoundTrip) {
   EXPECT_EQ(RunGame(DataDir() + " store set LevelID int 3").code, 0);
   EXPECT_EQ(RunGame(DataDir() + " store set Name string hello").code, 0);
