@@ -153,7 +153,7 @@ TEST_F(HeadlessRunTest, SecondsCountTheRunsClockWhileAnAdvertFreezesTheGame) {
   const std::string script = Write("advert.script",
                                    "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait-active FreeDriveButton 1\n"
                                    "click FreeDriveButton\nwait 100000\nquit\n");
-  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000 " +
+  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000,interstitial_min_gap=0,interstitial_after_first_win=0 " +
                               DataDir() + " --script " + script);
   EXPECT_NE(r.output.find(script + ":6: wait 100000: not reached: the run ended at --seconds 20"), std::string::npos)
       << r.output;
