@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
   app.SetWindowBackends([&](qm::Application& a, std::string& err) {
     qm::WindowOptions wo;
     wo.title = "Quillmoor Parking";
+    if (a.options().width > 0) {
+      wo.width = a.options().width;
+      wo.height = a.options().height;
+    }
     platform.window = qm::Window::Create(wo, err);
     if (!platform.window) return false;
     auto render = qm::RenderSubsystem::CreateOpenGL(*platform.window, err);
@@ -122,7 +126,8 @@ int main(int argc, char** argv) {
     qm::World& w = a.world();
     if (a.headless()) {
       w.AddSubsystem(std::make_unique<qm::InputSubsystem>());
-      w.AddSubsystem(qm::RenderSubsystem::CreateNull());
+      const qm::RunOptions& o = a.options();
+      w.AddSubsystem(o.width > 0 ? qm::RenderSubsystem::CreateNull(o.width, o.height) : qm::RenderSubsystem::CreateNull());
       w.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
     }
     w.AddSubsystem(std::make_unique<qm::UiSubsystem>());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ads/interstitial_cap.h"
 #include "game/career_progress.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -99,6 +100,11 @@ void ParkingManager::Start() {
   source->loop = false;
   As = source;
   StartRoutine("Start", StartBody());
+  Quillmoor::Ads::InterstitialCap::Current().SetPlaying(true);
+}
+
+void ParkingManager::OnDestroy() {
+  if (!over()) Quillmoor::Ads::InterstitialCap::Current().SetPlaying(false);
 }
 
 qm::Routine ParkingManager::StartBody() { co_await qm::Wait::Seconds(0.03f); }
@@ -152,6 +158,7 @@ void ParkingManager::FreezeCar() {
 void ParkingManager::Fail(LevelLoss reason) {
   if (over()) return;  // an attempt ends once: one loss, never after a win
   lost_ = true;
+  Quillmoor::Ads::InterstitialCap::Current().SetPlaying(false);
   if (reason != LevelLoss::Touches && As && clipLost) {
     As->clip = clipLost;
     As->Play();
@@ -196,6 +203,8 @@ qm::Routine ParkingManager::CheckTimeToFinisheD() {
 void ParkingManager::ScoreWin() {
   FinisheD = true;
   Score = true;
+  Quillmoor::Ads::InterstitialCap::Current().SetPlaying(false);
+  Quillmoor::Ads::InterstitialCap::Current().NoteLevelWon();
   const Core::WinResult result = Core::CareerProgress().RecordWin(
       Level(), CollisionCount, minutes, seconds, {CollisionScore0, CollisionScore1, CollisionScore2, CollisionScore3});
   if (result.rewarded) {

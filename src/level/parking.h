@@ -64,6 +64,7 @@ class ParkingManager final : public qm::Behaviour {
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
   // One step of the level countdown (every frame while timeLimit is set).
   void TimeDown();

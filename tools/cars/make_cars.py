@@ -25,6 +25,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import content_writer as cw  # noqa: E402
+from game_facts import ECONOMY  # noqa: E402
 
 # The garage's CarLoad component (samples the default paint, window and underglow colours) goes
 # on every car once the menu code that registers it has landed: set this to True and rerun.
@@ -448,17 +449,18 @@ CARS = [hatchback, pickup, roadster, saloon, suv, van]
 
 # The car list the garage shows and the driving scene spawns from, in CARS order (a car's index
 # is its place here, and players' "CarIndex" and "BoughtCar" + index count in it: only append).
-# Unlock: Starter (owned from the start; the first car only), Coins (bought for Price),
-# OfferVideo and SpecialVideo (the rewarded videos of the one-before-last and the last car).
-CATALOGUE = [
-    ("HATCHBACK", 0, "Starter"),
-    ("PICKUP", 1500, "Coins"),
-    ("ROADSTER", 4000, "Coins"),
-    ("SALOON", 2500, "Coins"),
-    ("SUV", 3000, "OfferVideo"),
-    ("VAN", 3500, "SpecialVideo"),
-]
-CATALOGUE_FILE = os.path.join(ROOT, "content", "Prefabs", "Catalogue", "Cars.json")
+# Prices and unlock kinds are the economy's (game_facts.ECONOMY). Unlock: Starter (owned from the
+# start; the first car only), Coins (bought for Price), OfferVideo and SpecialVideo (the rewarded
+# videos of the one-before-last and the last car).
+def catalogue():
+    kinds = {"free": "Starter", "coins": "Coins"}
+    videos = iter(["OfferVideo", "SpecialVideo"])
+    return [(template.upper(), price, kinds[unlock] if unlock in kinds else next(videos))
+            for template, unlock, price in ECONOMY["cars"]]
+
+
+CATALOGUE = catalogue()
+CATALOGUE_FILE = "Prefabs/Catalogue/Cars.json"  # content-relative
 
 
 def catalogue_file(templates):
@@ -467,7 +469,7 @@ def catalogue_file(templates):
             for i, (template, (name, price, unlock)) in enumerate(zip(templates, CATALOGUE))]
     return {"prefab": "Cars", "objects": [{
         "id": "root", "name": "CarCatalogue",
-        "comment": "Written by tools/cars/make_cars.py (CATALOGUE); edit the table there and rerun.",
+        "comment": "The car list: edit the economy table in tools/game_facts.py and the templates in tools/cars/make_cars.py.",
         "components": [{"type": "CarCatalogue", "fields": {"_cars": cars}}]}]}
 
 PAINTS = {

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <fstream>
 #include <sstream>
+
+#include <stdlib.h>  // mkdtemp
 
 #include "platform/core/log.h"
 #include "platform/ads/ad_network.h"
@@ -121,6 +125,13 @@ Application::~Application() {
     Prefs::Flush();
     Prefs::Install(nullptr);
   }
+  store_.reset();
+  lock_.reset();
+  if (!temporaryDataDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temporaryDataDir_, ec);
+    if (ec) Log::Warning("demo: the temporary data folder " + temporaryDataDir_ + " could not be removed: " + ec.message());
+  }
   if (g_app == this) g_app = nullptr;
 }
 
@@ -231,6 +242,20 @@ int Application::Run() {
 
   // One game per data folder: two would each keep their own memory copy and overwrite the
   // other's progress.
+  if (options_.demo && options_.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "quillmoor-demo-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "quillmoor-parking: --demo: no temporary data folder could be made in %s (%s); give one with --data-dir\n",
+                   QuotedText(base.string(), 200).c_str(), std::strerror(errno));
+      return 2;
+    }
+    temporaryDataDir_ = pattern;
+    options_.dataDir = pattern;
+    Log::Info("demo: playing on the temporary data folder " + pattern + ", removed at the end");
+  }
   const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
   lock_ = std::make_unique<DataFolderLock>();
   switch (lock_->Take(dataDir)) {

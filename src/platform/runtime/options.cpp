@@ -28,6 +28,7 @@ const char* UsageText() {
          "  --demo                the built-in demo: the autopilot plays the career (exit 0: all won)\n"
          "  --screenshot FILE     write a PNG of the frame at game time --at S\n"
          "  --at S                game time of the screenshot (default 0)\n"
+         "  --size WxH            window (or headless frame) size in pixels (default 1280x720)\n"
          "  --ads KEY=VALUE,...   simulated ad network settings\n"
          "  --log-level LEVEL     info, warning, error or off\n"
          "  --stats-every S       an info line every S seconds of the run's clock: frames, wall\n"
@@ -127,6 +128,15 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       if (!value(v)) return false;
       if (!NonNegative(v, o.maxFrameMs) || o.maxFrameMs <= 0)
         return error = "--max-frame-ms: " + QuotedText(v) + " is not a number of milliseconds > 0", false;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      const size_t x = v.find('x');
+      double w = 0, h = 0;
+      if (x == std::string_view::npos || !NonNegative(v.substr(0, x), w) || !NonNegative(v.substr(x + 1), h) ||
+          w != std::floor(w) || h != std::floor(h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+        return error = "--size: " + QuotedText(v) + " is not WIDTHxHEIGHT in whole pixels from 64 to 16384", false;
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
     } else if (a == "--ads") {
       if (!value(v)) return false;
       o.ads = v;

@@ -26,6 +26,7 @@ struct RunOptions {
   bool autopilot = false;
   bool demo = false;       // the built-in demo script (content/scripts/demo.script)
   std::string screenshot;
+  int width = 0, height = 0;  // --size: window or headless frame in pixels; 0: the default
   double screenshotAt = 0;
   std::string ads;
   double statsEvery = 0;   // > 0: a "stats:" info line every this many seconds of the run's clock

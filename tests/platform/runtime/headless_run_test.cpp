@@ -23,8 +23,9 @@ struct RunResult {
   std::string output;  // stdout and stderr
 };
 
-RunResult RunGame(const std::string& args) {
-  std::string cmd = std::string(QM_GAME_BINARY) + " " + args + " 2>&1";
+// `env` is a prefix for the shell (such as "env HOME=... "), empty for none.
+RunResult RunGameWith(const std::string& env, const std::string& args) {
+  std::string cmd = env + std::string(QM_GAME_BINARY) + " " + args + " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -34,6 +35,8 @@ RunResult RunGame(const std::string& args) {
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
+
+RunResult RunGame(const std::string& args) { return RunGameWith("", args); }
 
 class HeadlessRunTest : public ::testing::Test {
  protected:
@@ -171,7 +174,7 @@ TEST_F(HeadlessRunTest, SecondsCountTheRunsClockWhileAnAdvertFreezesTheGame) {
   const std::string script = Write("advert.script",
                                    "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait-active FreeDriveButton 1\n"
                                    "click FreeDriveButton\nwait 100000\nquit\n");
-  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000 " +
+  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000,interstitial_min_gap=0,interstitial_after_first_win=0 " +
                               DataDir() + " --script " + script);
   EXPECT_NE(r.output.find(script + ":6: wait 100000: not reached: the run ended at --seconds 20"), std::string::npos)
       << r.output;
@@ -188,6 +191,25 @@ TEST_F(HeadlessRunTest, AClickCannotReachAButtonUnderAFullScreenAdvert) {
             std::string::npos)
       << r.output;
   EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(HeadlessRunTest, TheDemoWithoutADataFolderPlaysOnATemporaryOneAndRemovesIt) {
+  // The player's data folder and the temporary folders both point into the test's own folder.
+  const std::filesystem::path home = folder->path() / "home";
+  const std::filesystem::path tmp = folder->path() / "tmp";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(tmp);
+  const std::string env = "env -u XDG_DATA_HOME HOME='" + home.string() + "' TMPDIR='" + tmp.string() + "' ";
+  const RunResult demo = RunGameWith(env, "--headless --log-level info --seconds 20 --demo");
+  EXPECT_NE(demo.output.find("demo: playing on the temporary data folder " + tmp.string() + "/quillmoor-demo-"),
+            std::string::npos)
+      << demo.output;
+  EXPECT_NE(demo.output.find("level 1: won"), std::string::npos) << "the demo played: " << demo.output;
+  EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the temporary folder is removed";
+  EXPECT_TRUE(std::filesystem::is_empty(home)) << "the player's data folder is never made or touched";
+  // An explicit folder is the caller's: kept.
+  const RunResult kept = RunGameWith(env, "--headless --seconds 2 --demo " + DataDir());
+  EXPECT_TRUE(std::filesystem::exists(dir / "prefs.sqlite3")) << kept.output;
 }
 
 TEST_F(HeadlessRunTest, OneGamePerDataFolder) {
