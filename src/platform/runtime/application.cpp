@@ -203,6 +203,7 @@ int Application::Run() {
     }
   }
   Assets::SetContentRoot(contentDir);
+  Log::Info("content: " + contentDir);
 
   // One game per data folder: two would each keep their own memory copy and overwrite the
   // other's progress.
