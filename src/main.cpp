@@ -90,7 +90,11 @@ int main(int argc, char** argv) {
 
   WindowedPlatform platform;
   qm::ScriptedInput scripted;
-  qm::Application app(options, QM_CONTENT_DIR);
+  // An installed or unpacked game plays its own copy of the content; a game in the build tree
+  // plays the source tree's.
+  std::string contentDir = qm::System::InstalledContentDir(qm::System::executablePath(), QM_INSTALLED_CONTENT);
+  if (contentDir.empty()) contentDir = QM_CONTENT_DIR;
+  qm::Application app(options, contentDir);
 
   app.SetWindowBackends([&](qm::Application& a, std::string& err) {
     qm::WindowOptions wo;

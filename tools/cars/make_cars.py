@@ -183,6 +183,15 @@ def common_parts(car):
         lamp("indicatorL", "IndicatorL", [-(W / 2 - 0.04), hy, fz - 0.02], [0.1, 0.1, 0.06], [1, 0.6, 0.05], 2, "Indicator"),
         lamp("indicatorR", "IndicatorR", [W / 2 - 0.04, hy, fz - 0.02], [0.1, 0.1, 0.06], [1, 0.6, 0.05], 2, "Indicator"),
     ]
+    # Headlight beams (spot lamps, off until it is dark: the Headlights component aims and
+    # switches them) and a faint fill lamp over the roof, so the body reads at night.
+    for side, x in (("L", -lx), ("R", lx)):
+        lamps.append({"id": "beam" + side, "name": "HeadBeam" + side, "transform": {"position": r3([x, hy, fz + 0.05])},
+                      "components": [{"type": "Light", "fields": {"type": "Spot", "color": [1, 0.96, 0.86],
+                                                                  "intensity": 0, "range": 55, "spotAngle": 70}}]})
+    lamps.append({"id": "bodyFill", "name": "BodyFill", "transform": {"position": r3([0, car["bodyY"] + 1.6, 0])},
+                  "components": [{"type": "Light", "fields": {"type": "Point", "color": [0.75, 0.8, 1.0],
+                                                              "intensity": 0, "range": round(L * 0.9, 2)}}]})
     parts.append({"id": "lamps", "name": "Lamps", "children": lamps})
     # Underglow: a glow decal thrown down onto the road; off until the garage kit turns it on.
     parts.append({"id": "neon", "name": "Neon", "active": False, "transform": {"position": [0, 0.3, 0], "rotation": [90, 0, 0]},
@@ -231,6 +240,7 @@ def root(car, children):
                                                 "crashSound": {"ref": "crashSound"}}},
         {"type": "FlashLight", "fields": {"flashLights": [{"ref": "indicatorL"}, {"ref": "indicatorR"}], "isActive": False}},
         {"type": "VehicleHorn", "fields": {"horn": {"asset": "generated/horn"}}},
+        {"type": "Headlights", "fields": {"beams": [{"ref": "beamL"}, {"ref": "beamR"}], "fill": {"ref": "bodyFill"}}},
     ]
     return {"prefab": car["name"], "objects": [{
         "id": "car", "name": car["name"], "tag": "Player", "comment": car["comment"],

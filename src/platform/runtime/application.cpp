@@ -239,6 +239,7 @@ int Application::Run() {
   }
   Assets::SetContentRoot(contentDir);
   QualitySettings::SetRenderScale(options_.renderScale);
+  Log::Info("content: " + contentDir);
 
   // One game per data folder: two would each keep their own memory copy and overwrite the
   // other's progress.
