@@ -8,6 +8,7 @@
 #include "platform/core/text.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
+#include "vehicle/replay_session.h"
 #include "vehicle/vehicle_controller.h"
 
 QM_REGISTER_COMPONENT(ParkingManager);
@@ -77,6 +78,11 @@ bool IsPlayerCollider(const qm::Collider* c) {
 // ---- ParkingManager ----------------------------------------------------------------------------
 
 int ParkingManager::Level() { return Keys::Get(Keys::kLevelId); }
+
+int ParkingManager::TimeLeftSteps() const {
+  if (!timeLimit) return -1;
+  return static_cast<int>(std::lround((minutes * 60.0f + seconds) / 0.02f));
+}
 
 // The bay marking of the referee's level: an object named "BayMarking" under the nearest
 // ancestor that has one.
@@ -152,6 +158,7 @@ void ParkingManager::FreezeCar() {
 void ParkingManager::Fail(LevelLoss reason) {
   if (over()) return;  // an attempt ends once: one loss, never after a win
   lost_ = true;
+  Quillmoor::Replay::EndAttempt(false, 0, TimeLeftSteps(), CollisionCount);
   if (reason != LevelLoss::Touches && As && clipLost) {
     As->clip = clipLost;
     As->Play();
@@ -234,6 +241,7 @@ void ParkingManager::ScoreWin() {
     Keys::Add(Keys::kLevelNum);
     Keys::Add(Keys::kPassedLevels);
   }
+  Quillmoor::Replay::EndAttempt(true, CollisionCount < 3 ? 3 - CollisionCount : 0, TimeLeftSteps(), CollisionCount);
   SetActive(FinishMenu.get(), true);
   SetActive(TimerCountMen.get(), false);
   if (CountDownText) CountDownText->gameObject()->SetActive(false);

@@ -27,6 +27,8 @@ const char* UsageText() {
          "  --screenshot FILE     write a PNG of the frame at game time --at S\n"
          "  --at S                game time of the screenshot (default 0)\n"
          "  --ads KEY=VALUE,...   simulated ad network settings\n"
+         "  --replay FILE         re-run a recorded attempt and check it ends the same (exit 0:\n"
+         "                        it does, 1: it diverges, 2: not a replay this build can run)\n"
          "  --log-level LEVEL     info, warning, error or off\n"
          "  --stats-every S       an info line every S seconds of the run's clock: frames, wall\n"
          "                        time per frame (mean, max) and resident memory (soak tests)\n"
@@ -110,6 +112,10 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       if (!value(v)) return false;
       if (!NonNegative(v, o.statsEvery) || o.statsEvery < 0.1)
         return error = "--stats-every: " + QuotedText(v) + " is not a number of seconds >= 0.1", false;
+    } else if (a == "--replay") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = "--replay needs a file", false;
+      o.replay = v;
     } else if (a == "--ads") {
       if (!value(v)) return false;
       o.ads = v;

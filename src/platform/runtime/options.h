@@ -28,8 +28,12 @@ struct RunOptions {
   std::string screenshot;
   double screenshotAt = 0;
   std::string ads;
+  std::string replay;      // a recorded attempt to re-run and check
   double statsEvery = 0;   // > 0: a "stats:" info line every this many seconds of the run's clock
   bool help = false;
+  // Set by the game, not the command line: the run keeps its store in memory and takes no
+  // lock on the data folder (a re-run of a recording that must leave progress untouched).
+  bool memoryStore = false;
   // `quillmoor-parking store ...`: the save editor.
   std::vector<std::string> storeCommand;
   bool isStoreCommand = false;
