@@ -9,6 +9,7 @@
 #include "platform/core/text.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
+#include "vehicle/replay_session.h"
 #include "vehicle/vehicle_controller.h"
 
 QM_REGISTER_COMPONENT(ParkingManager);
@@ -78,6 +79,11 @@ bool IsPlayerCollider(const qm::Collider* c) {
 // ---- ParkingManager ----------------------------------------------------------------------------
 
 int ParkingManager::Level() { return Core::CareerProgress().CurrentLevel(); }
+
+int ParkingManager::TimeLeftSteps() const {
+  if (!timeLimit) return -1;
+  return static_cast<int>(std::lround((minutes * 60.0f + seconds) / 0.02f));
+}
 
 // The bay marking of the referee's level: an object named "BayMarking" under the nearest
 // ancestor that has one.
@@ -159,6 +165,7 @@ void ParkingManager::Fail(LevelLoss reason) {
   if (over()) return;  // an attempt ends once: one loss, never after a win
   lost_ = true;
   Quillmoor::Ads::InterstitialCap::Current().SetPlaying(false);
+  Quillmoor::Replay::EndAttempt(false, 0, TimeLeftSteps(), CollisionCount);
   if (reason != LevelLoss::Touches && As && clipLost) {
     As->clip = clipLost;
     As->Play();
@@ -226,6 +233,7 @@ void ParkingManager::ScoreWin() {
       if (row) row->gameObject()->SetActive(timeLimit);
     FreezeCar();
   }
+  Quillmoor::Replay::EndAttempt(true, CollisionCount < 3 ? 3 - CollisionCount : 0, TimeLeftSteps(), CollisionCount);
   SetActive(FinishMenu.get(), true);
   SetActive(TimerCountMen.get(), false);
   if (CountDownText) CountDownText->gameObject()->SetActive(false);

@@ -88,6 +88,8 @@ class ParkingManager final : public qm::Behaviour {
 
   // The level suffix of the per-level keys.
   static int Level();
+  // The countdown left, in 0.02 s steps; -1 for a level without one.
+  int TimeLeftSteps() const;
 
   template <class V>
   void Reflect(V& v) {

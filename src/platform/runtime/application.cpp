@@ -259,7 +259,9 @@ int Application::Run() {
   }
   const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
   lock_ = std::make_unique<DataFolderLock>();
-  switch (lock_->Take(dataDir)) {
+  if (options_.memoryStore) {
+    store_ = std::make_unique<MemoryStore>();
+  } else switch (lock_->Take(dataDir)) {
     case DataFolderLock::State::Held: break;
     case DataFolderLock::State::Busy:
       std::fprintf(stderr, "quillmoor-parking: %s; only one game can run on a data folder\n", lock_->message().c_str());
@@ -268,7 +270,7 @@ int Application::Run() {
       Log::Warning("store: " + lock_->message() + "; running without the data folder's lock");
       break;
   }
-  store_ = OpenStore(dataDir);
+  if (!store_) store_ = OpenStore(dataDir);
   Prefs::Install(store_.get());
 
   // Headless runs step a manual clock by --fixed-dt as fast as possible (deterministic);
@@ -334,7 +336,7 @@ int Application::Run() {
       break;
     }
     if (headless_) {
-      world_->Step(dt);
+      world_->Step(frameSeconds_ ? frameSeconds_() : dt);
       continue;
     }
     // Windowed: pace to the target frame rate (vertical sync is often unavailable, and a

@@ -30,6 +30,8 @@ const char* UsageText() {
          "  --at S                game time of the screenshot (default 0)\n"
          "  --size WxH            window (or headless frame) size in pixels (default 1280x720)\n"
          "  --ads KEY=VALUE,...   simulated ad network settings\n"
+         "  --replay FILE         re-run a recorded attempt and check it ends the same (exit 0:\n"
+         "                        it does, 1: it diverges, 2: not a replay this build can run)\n"
          "  --log-level LEVEL     info, warning, error or off\n"
          "  --stats-every S       an info line every S seconds of the run's clock: frames, wall\n"
          "                        time per frame (mean, max), resident memory (soak tests) and the\n"
@@ -137,6 +139,10 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
         return error = "--size: " + QuotedText(v) + " is not WIDTHxHEIGHT in whole pixels from 64 to 16384", false;
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
+    } else if (a == "--replay") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = "--replay needs a file", false;
+      o.replay = v;
     } else if (a == "--ads") {
       if (!value(v)) return false;
       o.ads = v;
