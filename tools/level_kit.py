@@ -288,7 +288,12 @@ def death_zone():
 
 
 def ground_arrow():
-    return prefab("GroundArrow", obj("arrow", name="GroundArrow", children=[
+    # The car drives over the arrows on its way: each chimes, sparkles and goes, a trail that
+    # shows what is left of the way.
+    pick = [comp("BoxCollider", isTrigger=True, size=[1.6, 1.5, 2.6], center=[0, 0.75, -0.1]),
+            comp("SimpleCollectibleScript", rotate=False, collectSound=asset("Prefabs/Coins/Sounds/Collect"),
+                 collectEffect=asset("Prefabs/Coins/CoinSparkle"))]
+    return prefab("GroundArrow", obj("arrow", name="GroundArrow", comps=pick, children=[
         box_visual("shaft", [0.45, 0.01, 1.8], "Arrow", pos=[0, 0.006, -0.5], name="Shaft"),
         obj("headRoot", name="Head", pos=[0, 0.006, 0.4], scale=[1, 0.01, 1], children=[
             obj("head", name="HeadShape", comps=mesh("cone", "Arrow", radius=0.7, height=1.0, segments=3), rot=[90, 0, 0],
