@@ -89,7 +89,9 @@ MATERIALS = {
     "AlarmLamp": {"shader": "glow", "colors": {"_Color": [1.0, 0.55, 0.1, 1]}, "floats": {"_Intensity": 1.5}},
     "BinGreen": {"shader": "standard", "colors": {"_Color": [0.15, 0.45, 0.22, 1]}},
     "Cardboard": {"shader": "standard", "colors": {"_Color": [0.70, 0.52, 0.32, 1]}},
-    "Water": {"shader": "standard", "colors": {"_Color": [0.10, 0.35, 0.60, 1]}, "floats": {"_Glossiness": 0.95}},
+    # WaveSpeed and _WaveScale drive WaterSample's scrolling _WaveOffset (cycles per 20 s).
+    "Water": {"shader": "standard", "colors": {"_Color": [0.10, 0.35, 0.60, 1]},
+              "floats": {"_Glossiness": 0.95, "_WaveScale": 1.0}, "vectors": {"WaveSpeed": [1.0, 0.5, -0.7, 0.3]}},
     "Grass": {"shader": "standard", "colors": {"_Color": [0.30, 0.50, 0.22, 1]}},
     "Sparks": {"shader": "glow", "colors": {"_Color": [1.0, 0.8, 0.3, 1]}, "floats": {"_Intensity": 1}},
 }
@@ -282,7 +284,8 @@ def decorative(name, size, material, mass, comment):
 def death_zone():
     return prefab("DeathZone", obj("zone", name="DeathZone", comps=[comp("BoxCollider", isTrigger=True, size=[10, 2, 10],
                                                            center=[0, 1, 0])],
-                                   children=[box_visual("surface", [10, 0.02, 10], "Water", pos=[0, 0.01, 0], name="Water")],
+                                   children=[obj("surface", name="Water", pos=[0, 0.01, 0],
+                                                 comps=mesh("box", "Water", size=[10, 0.02, 10]) + [comp("WaterSample")])],
                                    tag="DeathZone",
                                    comment="Water (or a drop): driving into it loses the level. Scale x and z to fit."))
 
