@@ -42,6 +42,12 @@ DAILY_REWARD_HOURS = 24
 LEVELS = LEVEL_COUNT
 LEVEL_COLUMNS = 6
 
+# ---- interface layout (canvas units of the 1280x720 reference; the canvas scales with the
+# screen, matching width and height half and half). The right-hand button column stays inside
+# the corner the top banner leaves free on a 4:3 screen (320 dp of banner centred on 960 px).
+COLUMN_W = 160
+COLUMN_X = 10 + COLUMN_W // 2
+
 # ---- camera viewpoints: yaw and pitch of the camera (degrees), distance, looked-at point ---
 CAR_TARGET = (0.0, 0.75, 0.0)
 DRIVER_SPOT = (2.55, 0.2, -0.35)
@@ -124,13 +130,15 @@ def panel(oid, rect, color=PANEL, children=None, name=None, active=True, extra=N
                name=name, active=active)
 
 
-def window(oid, name, size, title, content, close_calls, active=True, extra=None, backdrop=True, pos=(0, 0)):
-    """A centred window over a dimmed backdrop, with a title and a close button."""
+def window(oid, name, size, title, content, close_calls, active=True, extra=None, backdrop=True, pos=(0, 0),
+           anchor=(0.5, 0.5), pivot=None):
+    """A window (centred unless anchored elsewhere) over a dimmed backdrop, with a title and a
+    close button."""
     kids = [
         label(oid + "Title", title, 40, rt((0.5, 1), pos=(0, -46), size=(size[0] - 120, 56))),
         button(oid + "Close", rt((1, 1), pos=(-44, -44), size=(64, 64)), RED, "X", 32, close_calls, name="CloseButton"),
     ] + content
-    win = panel(oid + "Panel", rt((0.5, 0.5), pos=pos, size=size), PANEL, kids)
+    win = panel(oid + "Panel", rt(anchor, pos=pos, size=size, pivot=pivot), PANEL, kids)
     comps = [stretch()] + ([image(BACKDROP)] if backdrop else []) + (extra or [])
     return obj(oid, comps, [win], name=name, active=active)
 
@@ -258,38 +266,39 @@ def hud():
                      comp("Button", targetGraphic=ref("play"), onClick=[call("play", "PlayButton", "ShowTypeOfRace")]),
                      comp("PlayButton")],
             [label("playLabel", "PLAY", 46)], name="PlayButton"),
-        button("prevCar", rt((0, 0.5), pos=(70, 30), size=(96, 96)), WHITE, None,
+        button("prevCar", rt((0, 0.5), pos=(66, -45), size=(80, 80)), WHITE, None,
                onclick=[call("garage", "CarSelection", "SelectLeft")], name="PreviousCarButton", sprite="arrowLeft"),
-        button("nextCar", rt((1, 0.5), pos=(-70, 30), size=(96, 96)), WHITE, None,
+        button("nextCar", rt((1, 0.5), pos=(-66, -45), size=(80, 80)), WHITE, None,
                onclick=[call("garage", "CarSelection", "SelectRight")], name="NextCarButton", sprite="arrowRight"),
-        button("settingsButton", rt((1, 1), pos=(-100, -48), size=(180, 64)), PANEL_LIGHT, "SETTINGS", 24,
+        button("settingsButton", rt((1, 1), pos=(-COLUMN_X, -48), size=(COLUMN_W, 64)), PANEL_LIGHT, "SETTINGS", 24,
                [call("settings", "GameObject", "SetActive", True)], name="SettingsButton"),
-        button("dailyButton", rt((1, 1), pos=(-100, -128), size=(180, 64)), PANEL_LIGHT, None,
+        button("dailyButton", rt((1, 1), pos=(-COLUMN_X, -128), size=(COLUMN_W, 64)), PANEL_LIGHT, None,
                onclick=[call("dailyWindow", "GameObject", "SetActive", True)], name="DailyRewardButton",
                children=[label("dailyCaption", "DAILY", 24),
                          obj("dailyBadge", [rt((1, 1), pos=(-6, -6), size=(26, 26)), image(RED, "circle", raycast=False)],
                              [label("dailyBadgeText", "!", 18)], name="RewardBadge", active=False)]),
-        button("characterButton", rt((1, 1), pos=(-100, -208), size=(180, 64)), PANEL_LIGHT, "DRIVER", 24,
+        button("characterButton", rt((1, 1), pos=(-COLUMN_X, -208), size=(COLUMN_W, 64)), PANEL_LIGHT, "DRIVER", 24,
                [call("characterButton", "CameraSwitcher", "SwitchTo"),
                 call("menuEvents", "MenuUIEvents", "SendCanvasSelectionButtonClicked")], name="CharacterButton",
                extra=[comp("CameraSwitcher", _camerasEnum="Character")]),
-        button("statisticsButton", rt((1, 1), pos=(-100, -288), size=(180, 64)), PANEL_LIGHT, "STATS", 24,
+        button("statisticsButton", rt((1, 1), pos=(-COLUMN_X, -288), size=(COLUMN_W, 64)), PANEL_LIGHT, "STATS", 24,
                [call("statistics", "GameObject", "SetActive", True)], name="StatisticsButton"),
-        button("viewFront", rt((1, 0), pos=(-170, 50), size=(120, 52)), PANEL_LIGHT, "FRONT", 20,
+        button("viewFront", rt((1, 0), pos=(-210, 50), size=(120, 52)), PANEL_LIGHT, "FRONT", 20,
                [call("viewFront", "CameraSwitcher", "SwitchTo")], name="FrontViewButton",
                extra=[comp("CameraSwitcher", _camerasEnum="Start")]),
-        button("viewSide", rt((1, 0), pos=(-40, 50), size=(120, 52)), PANEL_LIGHT, "SIDE", 20,
+        button("viewSide", rt((1, 0), pos=(-80, 50), size=(120, 52)), PANEL_LIGHT, "SIDE", 20,
                [call("viewSide", "CameraSwitcher", "SwitchTo")], name="SideViewButton",
                extra=[comp("CameraSwitcher", _camerasEnum="Orbit")]),
-        label("dragHint", "Drag to look around", 18, rt((1, 0), pos=(-105, 96), size=(260, 30)), color=DIM,
-              name="DragHint"),
+        # On the wall under the coins: below the banner's strip even at 4:3, off the platform.
+        label("dragHint", "Drag to look around", 18, rt((0, 1), pos=(24, -140), size=(240, 30), pivot=(0, 0.5)),
+              align="MiddleLeft", color=DIM, name="DragHint"),
         label("carName", "", 40, rt((0.5, 0), pos=(0, 222), size=(600, 56)), name="CarName"),
         panel("statsBox", rt((0, 0), pos=(190, 120), size=(360, 200)), PANEL, stats_panels(), name="CarStats"),
     ]
-    coin = panel("coinPanel", rt((0, 1), pos=(130, -48), size=(220, 64)), PANEL,
+    coin = panel("coinPanel", rt((0, 1), pos=(100, -48), size=(160, 64)), PANEL,
                  [obj("coinIcon", [rt((0, 0.5), pos=(36, 0), size=(40, 40)), image(ACCENT, "circle", raycast=False)],
                       [label("coinIconText", "C", 24, color=[0.45, 0.3, 0, 1])], name="CoinIcon"),
-                  label("coinBalance", "0", 30, rt((0, 0), (1, 1), (30, 0), (-70, 0)), align="MiddleLeft", name="CoinBalance")],
+                  label("coinBalance", "0", 28, rt((0, 0), (1, 1), (30, 0), (-70, 0)), align="MiddleLeft", name="CoinBalance")],
                  name="CoinPanel")
     # Over a car that is not owned the lock takes the place of Play, below the car.
     lock = obj("lockOverlay", [rt((0.5, 0), pos=(0, 110), size=(520, 150)), comp("CanvasGroup"), comp("Lock"),
@@ -325,10 +334,10 @@ def hud():
 
 def race_types():
     def card(oid, name, x, color, title, subtitle, onclick, extra_children=None, extra=None):
-        kids = [label(oid + "Title", title, 32, rt((0.5, 1), pos=(0, -150), size=(230, 44))),
-                label(oid + "Sub", subtitle, 18, rt((0.5, 1), pos=(0, -190), size=(230, 60)), color=DIM)]
+        kids = [label(oid + "Title", title, 32, rt((0.5, 1), pos=(0, -150), size=(210, 44))),
+                label(oid + "Sub", subtitle, 18, rt((0.5, 1), pos=(0, -190), size=(210, 60)), color=DIM)]
         kids += extra_children or []
-        return obj(oid, [rt((0.5, 0.5), pos=(x, -30), size=(250, 330)), image(color, "roundedPanel", True),
+        return obj(oid, [rt((0.5, 0.5), pos=(x, -30), size=(230, 330)), image(color, "roundedPanel", True),
                          comp("Button", targetGraphic=ref(oid), onClick=onclick)] + (extra or []),
                    [obj(oid + "Icon", [rt((0.5, 1), pos=(0, -70), size=(100, 100)),
                                        image([1, 1, 1, 0.9], "steeringWheel" if oid != "careerCard" else "star",
@@ -336,23 +345,23 @@ def race_types():
 
     finish = call("finishView", "CameraSwitcher", "SwitchTo")
     content = [
-        card("careerCard", "CareerButton", -405, [0.2, 0.45, 0.75, 1], "CAREER", "%d parking levels" % LEVELS,
+        card("careerCard", "CareerButton", -375, [0.2, 0.45, 0.75, 1], "CAREER", "%d parking levels" % LEVELS,
              [call("typeOfRace", "TypeOfRaceWindow", "ShowLevelsWindow")],
              [label("careerProgress", "0/%d" % LEVELS, 30, rt((0.5, 0), pos=(0, 40), size=(200, 40)), color=ACCENT,
                     name="CareerProgress")]),
-        card("freeCard", "FreeDriveButton", -135, [0.2, 0.55, 0.4, 1], "FREE DRIVE", "The city with traffic",
+        card("freeCard", "FreeDriveButton", -125, [0.2, 0.55, 0.4, 1], "FREE DRIVE", "The city with traffic",
              [finish, call("loader", "SceneLoader", "ActivateTraffic"), LAUNCH]),
-        card("onlineCard", "OnlineButton", 135, [0.55, 0.3, 0.7, 1], "ONLINE", "Drive with others",
+        card("onlineCard", "OnlineButton", 125, [0.55, 0.3, 0.7, 1], "ONLINE", "Drive with others",
              [finish, call("onlineCard", "OnlineMode", "ActivateOnline"), call("loader", "SceneLoader", "ActivateOnline"),
               LAUNCH],
              [label("onlineCount", "", 20, rt((0.5, 0), pos=(0, 40), size=(230, 34)), color=ACCENT, name="OnlineCount")],
              extra=[comp("OnlineMode", _imageToChange=ref("onlineCardIcon"), _unlockedImage=asset("sprites/steeringWheel")),
                     comp("OnlineRandomizer", _minimumOnline=800, _maximumOnline=2400, _onlineTemplate="{0} playing",
                          _onlineText=ref("onlineCount"))]),
-        card("nightCard", "NightButton", 405, [0.16, 0.2, 0.4, 1], "NIGHT", "Traffic after dark",
+        card("nightCard", "NightButton", 375, [0.16, 0.2, 0.4, 1], "NIGHT", "Traffic after dark",
              [finish, call("loader", "SceneLoader", "ActivateNightTraffic"), LAUNCH]),
     ]
-    return window("typeOfRace", "TypeOfRaceWindow", (1150, 520), "CHOOSE A MODE", content,
+    return window("typeOfRace", "TypeOfRaceWindow", (1040, 520), "CHOOSE A MODE", content,
                   [call("typeOfRace", "TypeOfRaceWindow", "DisablePopUp")],
                   extra=[comp("TypeOfRaceWindow", _levelsProgress=ref("careerProgress"))])
 
@@ -371,7 +380,7 @@ def level_button():
                                 image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
              for s in range(3)]
     root = obj("button", [
-        rt((0.5, 0.5), size=(160, 170)),
+        rt((0.5, 0.5), size=(150, 170)),
         image(PANEL_LIGHT, "roundedPanel", True),
         comp("Button", targetGraphic=ref("button")),
         comp("LevelGUI", _levelGUIData=data, _foreground=ref("fg"), _levelText=ref("number"),
@@ -388,33 +397,35 @@ def levels_window():
     buttons = []
     for n in range(1, LEVELS + 1):
         col, row = (n - 1) % LEVEL_COLUMNS, (n - 1) // LEVEL_COLUMNS
-        pos = [-90 * (LEVEL_COLUMNS - 1) + col * 180, 60 - row * 200]
+        pos = [-80 * (LEVEL_COLUMNS - 1) + col * 160, 60 - row * 200]
         buttons.append(cw.place("level%d" % n, LEVEL_BUTTON, name="Level%d" % n, overrides={
             "button": {"components": {
                 "RectTransform": {"fields": {"anchoredPosition": pos}},
                 "Button": {"fields": {"onClick": [call("finishView", "CameraSwitcher", "SwitchTo"), LAUNCH]}},
                 "LevelGUI": {"fields": {"level": n}}}},
             "number": {"components": {"Text": {"fields": {"text": str(n)}}}}}))
-    return window("levels", "LevelsWindow", (180 * LEVEL_COLUMNS + 120, 560), "CAREER", buttons,
+    return window("levels", "LevelsWindow", (160 * LEVEL_COLUMNS + 80, 560), "CAREER", buttons,
                   [call("menuEvents", "MenuUIEvents", "SendCancelLevelsWindowButtonClicked")],
                   extra=[comp("LevelsWindow", _levels=[ref("level%d" % n, "LevelGUI") for n in range(1, LEVELS + 1)])])
 
 
 def character_window():
     content = [
-        label("driverName", "", 30, rt((0.5, 1), pos=(0, -116), size=(300, 44)), color=ACCENT, name="DriverName"),
-        button("prevDriver", rt((0, 0), pos=(70, 64), size=(80, 80)), WHITE, None,
+        label("driverName", "", 30, rt((0.5, 1), pos=(0, -90), size=(220, 44)), color=ACCENT, name="DriverName"),
+        button("prevDriver", rt((0, 0), pos=(70, 52), size=(72, 72)), WHITE, None,
                onclick=[call("drivers", "CharacterSelection", "DecreaseIndex")], name="PreviousCharacterButton",
                sprite="arrowLeft"),
-        button("nextDriver", rt((1, 0), pos=(-70, 64), size=(80, 80)), WHITE, None,
+        button("nextDriver", rt((1, 0), pos=(-70, 52), size=(72, 72)), WHITE, None,
                onclick=[call("drivers", "CharacterSelection", "IncreaseIndex")], name="NextCharacterButton",
                sprite="arrowRight"),
-        label("driverHint", "Choose who drives", 20, rt((0.5, 0), pos=(0, 64), size=(200, 60)), color=DIM),
+        label("driverHint", "Choose who drives", 20, rt((0.5, 0), pos=(0, 52), size=(200, 60)), color=DIM),
     ]
-    return window("characterWindow", "CharacterWindow", (420, 300), "DRIVER", content,
+    # Top left under the coins and the hint: clear of the car's name, the arrows and the banner
+    # from 4:3 to 20:9.
+    return window("characterWindow", "CharacterWindow", (400, 200), "DRIVER", content,
                   [call("menuEvents", "MenuUIEvents", "SendCancelCanvasSelectionButtonClicked"),
                    call("viewFront", "CameraSwitcher", "SwitchTo")],
-                  extra=[comp("CanvasSelection")], backdrop=False, pos=(-400, 110))
+                  extra=[comp("CanvasSelection")], backdrop=False, anchor=(0, 1), pivot=(0, 1), pos=(140, -165))
 
 
 def daily_window():

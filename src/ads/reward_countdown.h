@@ -11,6 +11,9 @@
 // With `_firstRewardReady` the very first countdown (no saved keys and no claim ever stored
 // under "DailyRewardClaimed") is ready at once, so a new player can claim on the first day;
 // a restart after a claim whose keys were never saved still starts the full length.
+// More than a day left shows the hours past 24 ("24:53:17") when the format has no days, and a
+// saved time left beyond the configured length (a damaged store, a clock put back) counts from
+// the full length, with a warning.
 //
 // A saved time that cannot be read (another format, a damaged store) is logged and the
 // countdown starts again from its full length. A second ForceInit or ResetCountdown while
@@ -19,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -30,8 +33,6 @@ class RewardCountdown final : public qm::Behaviour {
   QM_COMPONENT(RewardCountdown)
 
  public:
-  static constexpr std::string_view kLastSavedCountdownKey = Keys::kLastSavedCountdown;
-  static constexpr std::string_view kLastSavedTimeKey = Keys::kLastSavedTime;
 
   template <class V>
   void Reflect(V& v) {

@@ -66,7 +66,8 @@ class CounterCityCoin final : public qm::Behaviour {
  public:
   qm::Ref<qm::Text> ScoreCoinCityText;
   int _totalCoins = 50;
-  static inline int CollectedCount = 0;  // the count last read from the store
+  // The count last read from the store, by this World's counters.
+  static int CollectedCount();
 
   void Start() override;
   void Update() override;

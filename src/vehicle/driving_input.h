@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/routine.h"

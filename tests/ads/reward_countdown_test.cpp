@@ -110,6 +110,31 @@ TEST_F(RewardCountdownTest, ReopenedWhenTheTimeIsUpIsReadyAtOnce) {
   }
 }
 
+TEST_F(RewardCountdownTest, MoreThanADayLeftShowsTheHoursPast24AndNeverMoreThanTheLength) {
+  struct Case {
+    int lengthHours;
+    int savedLeft;
+    std::int64_t remaining;  // after the tick taken at once
+    const char* text;
+  };
+  const Case cases[] = {
+      {48, 24 * 3600 + 53 * 60 + 18, 89597, "24:53:17"},  // not "00:53:17"
+      {24, 24 * 3600 + 53 * 60 + 18, 86399, "23:59:59"},  // beyond the length: the full length
+      {24, 2147483647, 86399, "23:59:59"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.savedLeft);
+    qm::LogCapture log;
+    qm::Prefs::SetInt("LastSavedCountdown", c.savedLeft);
+    qm::Prefs::SetString("LastSavedTime", LocalTime::Format(now));
+    RewardCountdown* rc = Open(c.lengthHours, 0, 0);
+    EXPECT_EQ(rc->remainingSeconds(), c.remaining);
+    EXPECT_EQ(label->text, c.text);
+    EXPECT_EQ(log.Contains(qm::LogLevel::Warning, "more than the countdown's"), c.lengthHours == 24);
+    Close();
+  }
+}
+
 TEST_F(RewardCountdownTest, TheStateSurvivesARestartThroughTheSavedKeys) {
   RewardCountdown* rc = Open(0, 2, 0);
   Pass(30);

@@ -203,7 +203,7 @@ TEST_F(SceneFlowTest, OnlyReturnsThroughLoadGarageCountUnderIsFirstLaunch) {
 }
 
 TEST_F(SceneFlowTest, AnInterstitialShownAtTheEndOfTheClosingHoldsTheSceneUntilItCloses) {
-  Start("fill=1,latency=0.1,length=5");
+  Start("fill=1,latency=0.1,length=5,interstitial_min_gap=0,interstitial_after_first_win=0");
   StartScene("Garage");
   Run(6.0);
   ASSERT_TRUE(DriveFromGarage());
@@ -219,7 +219,7 @@ TEST_F(SceneFlowTest, AnInterstitialShownAtTheEndOfTheClosingHoldsTheSceneUntilI
 }
 
 TEST_F(SceneFlowTest, WhenEveryShowFailsTheSwitchesStillGoThroughAndTheBannerComesBack) {
-  Start("fill=1,show_fail=1,latency=0.1");
+  Start("fill=1,show_fail=1,latency=0.1,interstitial_min_gap=0,interstitial_after_first_win=0");
   StartScene("Garage");
   Run(6.0);  // past the interval that follows a scene's start-up
   EXPECT_TRUE(net->Banner().visible);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/coins.h"
 #include "level_fixture.h"
 
@@ -137,7 +137,7 @@ TEST_F(CoinTest, CounterShowsCollectedOfTotalAndWaitsForTheFirstCoin) {
     store.SetInt("AllCoinCount", c.stored);
     Frame();
     EXPECT_EQ(label->text, c.shown);
-    EXPECT_EQ(CounterCityCoin::CollectedCount, c.stored);
+    EXPECT_EQ(CounterCityCoin::CollectedCount(), c.stored);
   }
 }
 

@@ -92,7 +92,10 @@ MATERIALS = {
     "LampHeadNight": color_mat((0.9, 0.9, 0.8), 0.3, emission=(1.0, 0.85, 0.55), intensity=2.0),
     # Street-light glow ("_LightV", drawn at night only): additive.
     "LampGlow": color_mat((1.0, 0.78, 0.42), shader="glow", intensity=0.9, queue=3000),
-    "LampPool": color_mat((1.0, 0.72, 0.38), shader="glow", intensity=0.22, queue=3000),
+    # The pool of light under a street lamp: a soft disc (textures: LampPool.png), brightest
+    # under the head and fading to nothing at its rim, added onto the road.
+    "LampPool": dict(color_mat((1.0, 0.72, 0.38), shader="glow", intensity=0.34, queue=3000),
+                     textures={"_MainTex": "Prefabs/City/Textures/LampPool"}),
     "SkyDay": {"shader": "sky", "colors": {"_SkyColor": [0.32, 0.55, 0.86, 1], "_HorizonColor": [0.78, 0.86, 0.94, 1],
                                            "_GroundColor": [0.42, 0.44, 0.40, 1]}, "floats": {"_SunSize": 0.04}},
     "SkyNight": {"shader": "sky", "colors": {"_SkyColor": [0.01, 0.015, 0.05, 1], "_HorizonColor": [0.06, 0.07, 0.14, 1],
@@ -365,8 +368,10 @@ def plane_glow(ids, c, s, mat):
 def write_tree():
     ids = Ids()
     root = empty(ids, "Tree", children=[
+        # The crown is solid (above any car's roof) so that the chase and walking cameras, which
+        # pull in before whatever a ray from the player meets, do not end inside it.
         box_obj(ids, "Trunk", (0, 1.5, 0), (0.4, 3, 0.4), "Trunk"),
-        box_obj(ids, "Crown", (0, 4.2, 0), (3.2, 3.0, 3.2), "Hedge"),
+        box_obj(ids, "Crown", (0, 4.2, 0), (3.2, 3.0, 3.2), "Hedge", collider=True),
     ])
     root["id"] = "tree"
     write(os.path.join(CITY, "Tree.json"), "Tree", root)
@@ -820,7 +825,24 @@ def generator_component(blocks, borders, highway, buildings, **extra):
     return {"type": "CityGenerator", "fields": fields}
 
 
+def write_pool_texture(size=64):
+    """White with an alpha that falls from 1 at the centre to 0 at the rim (a smooth cubic), so
+    the additive pool has no edge."""
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            u = (x + 0.5) / size * 2 - 1
+            v = (y + 0.5) / size * 2 - 1
+            t = min(1.0, math.sqrt(u * u + v * v))
+            a = 1.0 - t * t * (3 - 2 * t)
+            row += bytes((255, 255, 255, int(round(a * 255))))
+        rows.append(bytes(row))
+    cw.write_png(os.path.join(CITY, "Textures", "LampPool.png"), rows)
+
+
 def write_materials():
+    write_pool_texture()
     for name, m in MATERIALS.items():
         cw.write_material(os.path.join(CITY, "Materials", name + ".json"), m)
 
@@ -933,7 +955,9 @@ def write_modes(blocks, borders, highway, buildings):
                          "components": [generator_component(blocks, borders, highway, buildings,
                                                             _generateOnAwake=True, _startSize=4,
                                                             _startWithExit=True)]})
-        children.append(traffic(ids, 18 if night else 24))
+        # The budget the frame affords (the traffic benchmark holds hundreds of cars in a few ms);
+        # fewer at night, when the headlights and street lights light the way.
+        children.append(traffic(ids, 40 if night else 64))
         children.append({"id": ids("detail"), "name": "CityDetail", "components": [{"type": "CityDetail"}]})
         # The self-driving player while the game's driver switch is on (--autopilot).
         children.append({"id": ids("autopilot"), "name": "CityAutopilot", "components": [{"type": "CityAutopilot"}]})

@@ -455,7 +455,10 @@ def write_props():
             {"type": "BoxCollider", "fields": {"size": [0.35, 2.4, 0.35]}},
             {"type": "MeshFilter", "fields": {"primitive": "cylinder", "shape": {"radius": 0.16, "height": 2.4, "segments": 8}}},
             {"type": "MeshRenderer", "fields": {"materials": [mat("Trunk")]}}]),
+        # Solid, though out of a car's reach, so the cameras pull in before it instead of
+        # ending inside it with the car hidden; not a counted obstacle.
         obj("crown", name="Crown", pos=(0, 3.3, 0), comps=[
+            {"type": "SphereCollider", "fields": {"radius": 1.5}},
             {"type": "MeshFilter", "fields": {"primitive": "sphere", "shape": {"radius": 1.5, "segments": 10}}},
             {"type": "MeshRenderer", "fields": {"materials": [mat("Leaves")]}}]),
     ]))
