@@ -89,7 +89,9 @@ MATERIALS = {
     "AlarmLamp": {"shader": "glow", "colors": {"_Color": [1.0, 0.55, 0.1, 1]}, "floats": {"_Intensity": 1.5}},
     "BinGreen": {"shader": "standard", "colors": {"_Color": [0.15, 0.45, 0.22, 1]}},
     "Cardboard": {"shader": "standard", "colors": {"_Color": [0.70, 0.52, 0.32, 1]}},
-    "Water": {"shader": "standard", "colors": {"_Color": [0.10, 0.35, 0.60, 1]}, "floats": {"_Glossiness": 0.95}},
+    # WaveSpeed and _WaveScale drive WaterSample's scrolling _WaveOffset (cycles per 20 s).
+    "Water": {"shader": "standard", "colors": {"_Color": [0.10, 0.35, 0.60, 1]},
+              "floats": {"_Glossiness": 0.95, "_WaveScale": 1.0}, "vectors": {"WaveSpeed": [1.0, 0.5, -0.7, 0.3]}},
     "Grass": {"shader": "standard", "colors": {"_Color": [0.30, 0.50, 0.22, 1]}},
     "Sparks": {"shader": "glow", "colors": {"_Color": [1.0, 0.8, 0.3, 1]}, "floats": {"_Intensity": 1}},
 }
@@ -282,13 +284,19 @@ def decorative(name, size, material, mass, comment):
 def death_zone():
     return prefab("DeathZone", obj("zone", name="DeathZone", comps=[comp("BoxCollider", isTrigger=True, size=[10, 2, 10],
                                                            center=[0, 1, 0])],
-                                   children=[box_visual("surface", [10, 0.02, 10], "Water", pos=[0, 0.01, 0], name="Water")],
+                                   children=[obj("surface", name="Water", pos=[0, 0.01, 0],
+                                                 comps=mesh("box", "Water", size=[10, 0.02, 10]) + [comp("WaterSample")])],
                                    tag="DeathZone",
                                    comment="Water (or a drop): driving into it loses the level. Scale x and z to fit."))
 
 
 def ground_arrow():
-    return prefab("GroundArrow", obj("arrow", name="GroundArrow", children=[
+    # The car drives over the arrows on its way: each chimes, sparkles and goes, a trail that
+    # shows what is left of the way.
+    pick = [comp("BoxCollider", isTrigger=True, size=[1.6, 1.5, 2.6], center=[0, 0.75, -0.1]),
+            comp("SimpleCollectibleScript", rotate=False, collectSound=asset("Prefabs/Coins/Sounds/Collect"),
+                 collectEffect=asset("Prefabs/Coins/CoinSparkle"))]
+    return prefab("GroundArrow", obj("arrow", name="GroundArrow", comps=pick, children=[
         box_visual("shaft", [0.45, 0.01, 1.8], "Arrow", pos=[0, 0.006, -0.5], name="Shaft"),
         obj("headRoot", name="Head", pos=[0, 0.006, 0.4], scale=[1, 0.01, 1], children=[
             obj("head", name="HeadShape", comps=mesh("cone", "Arrow", radius=0.7, height=1.0, segments=3), rot=[90, 0, 0],

@@ -62,6 +62,8 @@ def canvas(order):
 
 RATE = 22050
 SPARKS = 8
+CHIME = "Prefabs/Coins/Sounds/Collect"   # the coin's chime, also the gates' and the ground arrows'
+SPARKLE = "Prefabs/Coins/CoinSparkle"
 
 
 def collect_chime():
@@ -128,8 +130,8 @@ def coins():
         "components": [
             {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": 0.9}},
             {"type": "DestroyCoin", "fields": {"MoneyIndex": 0, "_coinValue": ECONOMY["city_coin"],
-                                               "collectSound": {"asset": "Prefabs/Coins/Sounds/Collect"},
-                                               "collectEffect": {"asset": "Prefabs/Coins/CoinSparkle"}}}],
+                                               "collectSound": {"asset": CHIME},
+                                               "collectEffect": {"asset": SPARKLE}}}],
         "children": [
             {"id": "disc", "name": "Disc", "transform": {"rotation": [90, 0, 0]},
              "components": [
@@ -177,6 +179,9 @@ def checkpoints():
         "comment": "A pulsing gate; its height (local y scale) eases between 4 and 1.4.",
         "transform": {"scale": [1, 1.4, 1]},
         "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [6, 2, 1], "center": [0, 1, 0]}},
+                       # Before the Checkpoint, which switches the gate off as the car passes.
+                       {"type": "LvlsPoint", "fields": {"rotate": False, "collectSound": {"asset": CHIME},
+                                                        "collectEffect": {"asset": SPARKLE}}},
                        {"type": "Checkpoint"}],
         "children": [
             {"id": "postL", "name": "Post", "transform": {"position": [-3, 0.5, 0]},

@@ -246,13 +246,14 @@ TEST_F(HeadlessRunTest, ARefusedSwitchFromTheCityGivesTheLeaveButtonBack) {
 }
 
 TEST_F(HeadlessRunTest, ARefusedSwitchLeavesTheGameUsableAndABrokenMenuEndsTheRun) {
-  // A broken driving scene: every press of Play is refused again, with the same line.
+  // A broken driving scene: every press of Play is refused again, with the same line. Each
+  // press loads after the garage's one-second launch delay.
   {
     const std::string content = ContentWith("City", "{ broken");
     const std::string script = Write("play.script",
                                      "wait-scene Garage 8\nwait 1\nclick PlayButton\n"
-                                     "wait-active FreeDriveButton 1\nclick FreeDriveButton\nwait 2\n"
-                                     "click FreeDriveButton\nwait 2\nclick FreeDriveButton\nwait 2\n"
+                                     "wait-active FreeDriveButton 1\nclick FreeDriveButton\nwait 3\n"
+                                     "click FreeDriveButton\nwait 3\nclick FreeDriveButton\nwait 3\n"
                                      "expect-active FreeDriveButton\nquit\n");
     const RunResult r = RunGame("--headless --log-level error --ads fill=0 --content " + content + " " + DataDir() +
                                 " --script " + script);
