@@ -28,6 +28,11 @@ void RewardCountdown::Start() {
 void RewardCountdown::ForceInit() {
   const std::int64_t length = configuredSeconds();
   const std::int64_t now = LocalTime::Now();
+  if (_firstRewardReady && !Keys::Has(Keys::kLastSavedCountdown) && !Keys::Has(Keys::kLastSavedTime) &&
+      Keys::Get(Keys::kDailyRewardClaimed) == 0) {
+    BecomeReady();
+    return;
+  }
   std::int64_t saved = length;
   std::int64_t savedAt = now;
   if (Keys::Has(Keys::kLastSavedCountdown)) saved = Keys::Get(Keys::kLastSavedCountdown);
@@ -40,7 +45,14 @@ void RewardCountdown::ForceInit() {
       savedAt = now;
     }
   }
-  const std::int64_t left = saved - (now - savedAt);
+  std::int64_t left = saved - (now - savedAt);
+  // More than one countdown's length left is a damaged or hand-edited store, or a clock put
+  // back: it would hold the reward back longer than any claim does.
+  if (left > length) {
+    qm::Log::Warning("RewardCountdown: " + std::to_string(left) + " s left is more than the countdown's " +
+                     std::to_string(length) + " s; counting from its full length");
+    left = length;
+  }
   if (left <= 0) {
     BecomeReady();
     return;
@@ -50,6 +62,7 @@ void RewardCountdown::ForceInit() {
 }
 
 void RewardCountdown::ResetCountdown() {
+  Keys::Set(Keys::kDailyRewardClaimed, 1);
   Keys::Delete(Keys::kLastSavedCountdown);
   Keys::Delete(Keys::kLastSavedTime);
   _rewardReady = false;
@@ -65,7 +78,7 @@ void RewardCountdown::StartTicking() {
 qm::Routine RewardCountdown::Tick() {
   while (_remaining > 0) {
     _remaining -= _step;
-    Ads::SetLabelText(_countdownText.get(), FormatDuration(_remaining, _countdownTimeFormat));
+    Ads::SetLabelText(_countdownText.get(), FormatCountdown(_remaining, _countdownTimeFormat));
     co_await qm::Wait::Realtime(_tickWait);
   }
   BecomeReady();

@@ -17,6 +17,7 @@ void SceneTransition::SwitchScene(SceneId scene) {
     // Every scene that switches carries a transition; without one the held scene could never
     // be released, so the switch is refused rather than left hanging.
     qm::Log::Error(std::string("no scene transition has started: switch to '") + SceneIdName(scene) + "' refused");
+    SceneEvents::SendSceneSwitchRefused();
     return;
   }
   // One switch at a time. Held loads activate in the order they were started, so a second
@@ -76,6 +77,7 @@ void SceneTransition::Refused() {
   qm::Log::Error("switch to scene '" + op->sceneName() + "' refused: " + why + "; staying in '" +
                  qm::SceneManager::GetActiveScene().name + "'");
   if (qm::Animator* a = _animator.get()) a->SetTrigger(kOpeningTrigger);
+  SceneEvents::SendSceneSwitchRefused();
 }
 
 void SceneTransition::OnDestroy() {

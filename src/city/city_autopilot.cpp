@@ -124,7 +124,7 @@ void CityAutopilot::Report() const {
                 "now at (%.0f, %.0f), %.1f m/s, held by %d, goal %d",
                 static_cast<double>(watched_), static_cast<double>(driven_), blocksVisited(), car->junctionsPassed(),
                 car->turnsTaken(), static_cast<double>(p.x), static_cast<double>(p.z), static_cast<double>(car->speed()),
-                car->holdReason(), goals_);
+                static_cast<int>(car->holdReason()), goals_);
   qm::Log::Info(line);
 }
 

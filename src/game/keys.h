@@ -108,6 +108,9 @@ inline constexpr IntKey kLastSavedCountdown{"LastSavedCountdown", 0};
 // Local time of that save, "YYYY-MM-DD HH:MM:SS"; read only when present (the reader's default
 // is the current time).
 inline constexpr StringKey kLastSavedTime{"LastSavedTime", ""};
+// 1 once a daily reward has been claimed: until then a countdown that never saved (the first
+// day) may be ready at once (RewardCountdown's _firstRewardReady).
+inline constexpr IntKey kDailyRewardClaimed{"DailyRewardClaimed", 0};
 // Rewarded-unlock gates store 1 under their own per-instance identifier (scene data): any
 // non-zero value counts as watched.
 inline IntKey RewardedGate(std::string_view identifier) { return {identifier, 0}; }

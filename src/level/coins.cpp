@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/coin_wallet.h"
 #include "game/keys.h"
 #include "platform/anim/animation.h"
 #include "platform/core/log.h"
@@ -15,6 +16,7 @@ QM_REGISTER_COMPONENT(LvlsPoint);
 QM_REGISTER_COMPONENT(TimedObjectDetroyer);
 
 namespace Keys = Quillmoor::Keys;
+namespace Core = Quillmoor::Core;
 
 bool IsPlayerCarCollider(const qm::Collider* c) {
   return c && c->BelongsToTag("Player");
@@ -54,7 +56,10 @@ void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
       _coinIconAnimation = anim;
     }
   CoinStatus = 1;
+  const bool firstOfItsNumber = Keys::Get(Keys::Num(MoneyIndex)) != 1;
   Keys::Set(Keys::Num(MoneyIndex), 1);
+  // Each coin pays once; the wallet saturates near the int limit rather than wrapping.
+  if (firstOfItsNumber && _coinValue > 0) Core::CoinWallet().Add(_coinValue);
   CoinCount = Keys::SaturatingAdd(Keys::Get(Keys::kAllCoinCount), 1);
   Keys::Set(Keys::kAllCoinCount, CoinCount);
 }

@@ -28,6 +28,9 @@ class DestroyCoin final : public qm::Behaviour {
   int CoinStatus = 0;   // 1 once collected in this scene
   int MoneyIndex = 0;   // the coin's number, unique among the city's coins
   int CoinCount = 0;    // "AllCoinCount" after this coin was collected
+  // Coins added to the wallet ("Coins") when this coin's number is collected the first time;
+  // a second coin of the same number, or the same coin in a later run, pays nothing.
+  int _coinValue = 0;
   qm::Ref<qm::GameObject> CoinAnim;  // the interface's coin icon, found by name "CoinIconAnim"
   // The icon's legacy animation (clip "CoinAnimation"), found on collection.
   qm::Ref<qm::Component> _coinIconAnimation;
@@ -44,6 +47,7 @@ class DestroyCoin final : public qm::Behaviour {
     v.Field("CoinStatus", CoinStatus);
     v.Field("MoneyIndex", MoneyIndex);
     v.Field("CoinCount", CoinCount);
+    v.Field("_coinValue", _coinValue);
     v.Field("CoinAnim", CoinAnim);
     v.Field("collectSound", collectSound);
     v.Field("collectEffect", collectEffect);

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "ads/interstitial_cap.h"
 #include "game/career_progress.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/text.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
+#include "vehicle/replay_session.h"
 #include "vehicle/vehicle_controller.h"
 
 QM_REGISTER_COMPONENT(ParkingManager);
@@ -78,6 +80,11 @@ bool IsPlayerCollider(const qm::Collider* c) {
 
 int ParkingManager::Level() { return Core::CareerProgress().CurrentLevel(); }
 
+int ParkingManager::TimeLeftSteps() const {
+  if (!timeLimit) return -1;
+  return static_cast<int>(std::lround((minutes * 60.0f + seconds) / 0.02f));
+}
+
 // The bay marking of the referee's level: an object named "BayMarking" under the nearest
 // ancestor that has one.
 static qm::MeshRenderer* FindBayMarking(const qm::Component* from) {
@@ -99,6 +106,11 @@ void ParkingManager::Start() {
   source->loop = false;
   As = source;
   StartRoutine("Start", StartBody());
+  Quillmoor::Ads::InterstitialCap::Current().SetPlaying(true);
+}
+
+void ParkingManager::OnDestroy() {
+  if (!over()) Quillmoor::Ads::InterstitialCap::Current().SetPlaying(false);
 }
 
 qm::Routine ParkingManager::StartBody() { co_await qm::Wait::Seconds(0.03f); }
@@ -152,6 +164,8 @@ void ParkingManager::FreezeCar() {
 void ParkingManager::Fail(LevelLoss reason) {
   if (over()) return;  // an attempt ends once: one loss, never after a win
   lost_ = true;
+  Quillmoor::Ads::InterstitialCap::Current().SetPlaying(false);
+  Quillmoor::Replay::EndAttempt(false, 0, TimeLeftSteps(), CollisionCount);
   if (reason != LevelLoss::Touches && As && clipLost) {
     As->clip = clipLost;
     As->Play();
@@ -196,6 +210,8 @@ qm::Routine ParkingManager::CheckTimeToFinisheD() {
 void ParkingManager::ScoreWin() {
   FinisheD = true;
   Score = true;
+  Quillmoor::Ads::InterstitialCap::Current().SetPlaying(false);
+  Quillmoor::Ads::InterstitialCap::Current().NoteLevelWon();
   const Core::WinResult result = Core::CareerProgress().RecordWin(
       Level(), CollisionCount, minutes, seconds, {CollisionScore0, CollisionScore1, CollisionScore2, CollisionScore3});
   if (result.rewarded) {
@@ -217,6 +233,7 @@ void ParkingManager::ScoreWin() {
       if (row) row->gameObject()->SetActive(timeLimit);
     FreezeCar();
   }
+  Quillmoor::Replay::EndAttempt(true, CollisionCount < 3 ? 3 - CollisionCount : 0, TimeLeftSteps(), CollisionCount);
   SetActive(FinishMenu.get(), true);
   SetActive(TimerCountMen.get(), false);
   if (CountDownText) CountDownText->gameObject()->SetActive(false);

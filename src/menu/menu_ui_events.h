@@ -13,6 +13,8 @@ namespace Quillmoor::Menu {
 
 // The garage's fixed viewpoints; the names are the cinematic camera's animation states.
 enum class MenuCameraTarget : int { Launch = 0, Start = 1, Orbit = 2, Character = 3, Finish = 4 };
+QM_ENUM_NAMES(MenuCameraTarget, MenuCameraTarget::Launch, MenuCameraTarget::Start, MenuCameraTarget::Orbit,
+              MenuCameraTarget::Character, MenuCameraTarget::Finish)
 const char* MenuCameraTargetName(MenuCameraTarget target);
 
 struct CarData;
