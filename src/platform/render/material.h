@@ -68,8 +68,8 @@ class Material {
 
   // Loads content/<path>.json; null with a message naming the file (and the key) on failure.
   static std::shared_ptr<Material> LoadFile(const std::string& path, std::string& error);
-  // Registers the "material", "texture" and "mesh" asset loaders (idempotent; done at start-up
-  // when the module is linked whole).
+  // Registers the "material", "texture" and "mesh" asset loaders (idempotent; part of the
+  // module's registration function, qm::RegisterRenderTypes).
   static void RegisterLoaders();
 
   template <class T>
