@@ -47,7 +47,7 @@ void DemoReport::Report(bool won) {
     std::snprintf(buf, sizeof buf, "%d:%02d", static_cast<int>(pm->minutes), static_cast<int>(std::floor(pm->seconds)));
     left = buf;
   }
-  std::printf("level %d: %s, %d stars, time left %s, %d collisions, %d coins\n", level_ + 1, won ? "won" : "lost",
+  std::printf("level %d: %s, %d stars, time left %s, %d collisions, %d coins\n", Keys::LevelNumberOf(level_), won ? "won" : "lost",
               stars, left.c_str(), collisions_, coins);
   g_tally.levels += 1;
   g_tally.won += won ? 1 : 0;
