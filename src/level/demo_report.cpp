@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/coin_wallet.h"
 #include "game/keys.h"
 #include "level/autopilot.h"
 #include "level/parking.h"
@@ -22,7 +23,7 @@ Tally g_tally;  // across reloads of the driving scene
 
 void DemoReport::Start() {
   level_ = Keys::Get(Keys::kLevelId);
-  coinsAtStart_ = Keys::Get(Keys::kCoins);
+  coinsAtStart_ = Core::CoinWallet().Balance();
   manager_ = qm::FindObjectOfType<ParkingManager>();
   hadManager_ = manager_.get() != nullptr;
   if (level_ == 0) g_tally = {};
@@ -40,7 +41,7 @@ void DemoReport::Report(bool won) {
   reported_ = true;
   ParkingManager* pm = manager_.get();
   const int stars = won ? Keys::Get(Keys::Star(level_)) : 0;
-  const int coins = Keys::Get(Keys::kCoins) - coinsAtStart_;
+  const int coins = Core::CoinWallet().Balance() - coinsAtStart_;
   std::string left = "-";
   if (pm && pm->timeLimit) {
     char buf[32];

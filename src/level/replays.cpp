@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "game/car_ownership.h"
 #include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -123,7 +124,7 @@ void PrepareReplay(qm::World& world, const Replay::Tape& tape) {
   Keys::Set(Keys::kCarIndex, tape.car);
   Keys::Set(Keys::kCharacterIndex, tape.character);
   Keys::Set(Keys::kControlType, tape.controlType);
-  Keys::Set(Keys::BoughtCar(tape.car), 1);
+  Core::CarOwnership().Grant(tape.car);
   // Every level up to this one open, as it was for the attempt.
   Keys::Set(Keys::kLevelNum, Keys::LevelNumberOf(tape.level));
   qm::Time::SetFixedDeltaTime(tape.fixedDt);
