@@ -60,8 +60,13 @@ std::vector<std::string> CarCatalogue::Problems() const {
 }
 
 CarChoice ResolveCarIndex(const CarCatalogue& catalogue, CarUse use, qm::Store& store) {
+  CarChoice choice = ResolveCarIndex(catalogue.count(), use, store);
+  choice.car = catalogue.at(choice.index);
+  return choice;
+}
+
+CarChoice ResolveCarIndex(int count, CarUse use, qm::Store& store) {
   CarChoice choice;
-  const int count = catalogue.count();
   const CarOwnership cars(store);
   if (use == CarUse::Drive) {
     choice.index = cars.Drivable(count, &choice.note);
@@ -74,7 +79,6 @@ CarChoice ResolveCarIndex(const CarCatalogue& catalogue, CarUse use, qm::Store& 
                     " cars; showing car 0";
     }
   }
-  choice.car = catalogue.at(choice.index);
   return choice;
 }
 

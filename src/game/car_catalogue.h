@@ -76,5 +76,8 @@ struct CarChoice {
 };
 
 CarChoice ResolveCarIndex(const CarCatalogue& catalogue, CarUse use, qm::Store& store = qm::Prefs::Current());
+// The same for a list of `carCount` cars (`car` stays null): the garage's own list when a scene
+// gives one instead of the catalogue.
+CarChoice ResolveCarIndex(int carCount, CarUse use, qm::Store& store = qm::Prefs::Current());
 
 }  // namespace Quillmoor::Core

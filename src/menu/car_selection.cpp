@@ -21,16 +21,12 @@ void CarSelection::Awake() {
   if (!_carsFolder.empty()) UseCatalogue();
   _lastIndex = static_cast<int>(_carsData.size()) - 1;
 
-  // A stored index outside the list (a car removed, a corrupt value) falls back to car 0. A car
-  // that is not owned is shown, under its lock.
-  const bool stored = ownership.HasChoice();
-  _currentIndex = stored ? ownership.Chosen() : 0;
-  if (!stored || _currentIndex < 0 || _currentIndex > _lastIndex) {
-    if (stored) qm::Log::Warning("garage: stored CarIndex " + std::to_string(_currentIndex) + " is outside the " +
-                                 std::to_string(_carsData.size()) + " cars; showing car 0");
-    _currentIndex = 0;
-    ownership.Choose(0);
-  }
+  // A stored index outside the list (a car removed, a corrupt value) falls back to car 0, and
+  // car 0 is stored; a car that is not owned is shown, under its lock.
+  const Core::CarChoice choice = Core::ResolveCarIndex(static_cast<int>(_carsData.size()), Core::CarUse::Show);
+  if (!choice.note.empty()) qm::Log::Warning("garage: " + choice.note);
+  _currentIndex = choice.index;
+  if (!ownership.HasChoice() || !choice.note.empty()) ownership.Choose(_currentIndex);
 
   qm::Transform* parent = _carsTransform.get();
   for (std::size_t i = 0; i < _carsData.size(); ++i) {
