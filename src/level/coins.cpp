@@ -55,7 +55,7 @@ void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
   const bool firstOfItsNumber = Keys::Get(Keys::Num(MoneyIndex)) != 1;
   Keys::Set(Keys::Num(MoneyIndex), 1);
   // Each coin pays once; the wallet saturates near the int limit rather than wrapping.
-  if (firstOfItsNumber && _coinValue > 0) Core::CoinWallet().Add(_coinValue);
+  if (firstOfItsNumber && _coinValue > 0) Quillmoor::Core::CoinWallet().Add(_coinValue);
   CoinCount = Keys::Get(Keys::kAllCoinCount) + 1;
   Keys::Set(Keys::kAllCoinCount, CoinCount);
 }
