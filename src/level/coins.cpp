@@ -15,6 +15,7 @@ QM_REGISTER_COMPONENT(LvlsPoint);
 QM_REGISTER_COMPONENT(TimedObjectDetroyer);
 
 namespace Keys = Quillmoor::Keys;
+namespace Core = Quillmoor::Core;
 
 bool IsPlayerCarCollider(const qm::Collider* c) {
   return c && c->BelongsToTag("Player");
