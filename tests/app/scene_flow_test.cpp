@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -60,8 +61,12 @@ TEST_F(SceneFlowTest, TheLoadingBarShowsZeroFirstHalfAfterOneSecondAndExactlyOne
   StartScene("Launch");
   Frame();  // the launch scene's first frame
   EXPECT_EQ(Bar(), 0.0f);
+  qm::GameObject* wheel = qm::GameObject::Find("Logo");
+  ASSERT_NE(wheel, nullptr);
+  const float turnedAtStart = wheel->transform()->localEulerAngles().z;
   Run(1.0);
   EXPECT_NEAR(Bar(), 0.5f, 1e-3f);
+  EXPECT_GT(std::abs(wheel->transform()->localEulerAngles().z - turnedAtStart), 1.0f) << "the logo's wheel turns";
   Run(1.0);
   // From two seconds on the bar stays full, also through the closing animation.
   int framesChecked = 0;

@@ -271,7 +271,8 @@ int Application::Run() {
   }
   if (!store_) store_ = OpenStore(dataDir);
   Prefs::Install(store_.get());
-  // Said once the folder is ours: an installed game reads the content beside its executable.
+  // Said once the folder is ours: a game refused its data folder says that one thing only, and
+  // an installed game reads the content beside its executable.
   Log::Info("content: " + contentDir);
 
   // Headless runs step a manual clock by --fixed-dt as fast as possible (deterministic);
