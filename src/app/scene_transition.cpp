@@ -1,7 +1,7 @@
 #include "app/scene_transition.h"
 
 #include "ads/ad_initializator.h"
-#include "app/scene_events.h"
+#include "game/scene_events.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"

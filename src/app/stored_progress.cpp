@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/keys.h"
+#include "game/keys.h"
 
 namespace Quillmoor {
 

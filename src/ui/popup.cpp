@@ -1,6 +1,6 @@
 #include "ui/popup.h"
 
-#include "app/scene_events.h"
+#include "game/scene_events.h"
 #include "platform/core/registration.h"
 #include "platform/core/time.h"
 

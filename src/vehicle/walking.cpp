@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/time.h"

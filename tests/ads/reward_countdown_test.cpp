@@ -19,12 +19,13 @@ class RewardCountdownTest : public AdsTest {
     LocalTime::SetSource([this] { return now; });
   }
   // The daily-reward screen as authored: a length, a label, "hh:mm:ss" and a ready text.
-  RewardCountdown* Open(int hours, int minutes, int seconds, bool automatic = true) {
+  RewardCountdown* Open(int hours, int minutes, int seconds, bool automatic = true, bool firstReady = false) {
     screen = qm::GameObject::Create("DailyReward");
     label = screen->AddComponent<TestLabel>();
     RewardCountdown* rc = screen->AddComponent<RewardCountdown>();
     rc->SetLength(hours, minutes, seconds);
     rc->SetAutomaticStart(automatic);
+    rc->SetFirstRewardReady(firstReady);
     rc->SetLabel(label);
     rc->SetTimeFormat(R"(hh\:mm\:ss)");
     rc->SetReadyText("Claim!");
@@ -56,6 +57,28 @@ TEST_F(RewardCountdownTest, FirstLaunchStartsTheFullLengthAndShowsItLessOneSecon
   EXPECT_FALSE(rc->IsRewardReady());
   Pass(1);
   EXPECT_EQ(label->text, "23:59:58");
+}
+
+TEST_F(RewardCountdownTest, TheFirstRewardIsReadyOnTheFirstDayAndOnlyUntilTheFirstClaim) {
+  RewardCountdown* rc = Open(24, 0, 0, true, /*firstReady=*/true);
+  EXPECT_TRUE(rc->IsRewardReady());
+  EXPECT_EQ(label->text, "Claim!");
+  EXPECT_EQ(readyRaised, 1);
+  rc->ResetCountdown();
+  EXPECT_FALSE(rc->IsRewardReady());
+  EXPECT_EQ(qm::Prefs::GetInt("DailyRewardClaimed"), 1);
+  // Killed before the countdown was saved: the keys are absent, yet this is no first day.
+  qm::Destroy(screen);
+  Frame();
+  qm::Prefs::DeleteKey("LastSavedCountdown");
+  qm::Prefs::DeleteKey("LastSavedTime");
+  rc = Open(24, 0, 0, true, true);
+  EXPECT_FALSE(rc->IsRewardReady());
+  EXPECT_EQ(label->text, "23:59:59");
+  Close();
+  // A countdown saved with time left is resumed as ever.
+  rc = Open(24, 0, 0, true, true);
+  EXPECT_FALSE(rc->IsRewardReady());
 }
 
 TEST_F(RewardCountdownTest, SavedWithAHundredSecondsLeftReopenedFortySecondsLaterShows59) {

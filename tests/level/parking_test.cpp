@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/parking.h"
 #include "level_fixture.h"
 

@@ -1,10 +1,10 @@
 #include "platform/store/store.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/compat.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 
@@ -69,7 +69,7 @@ namespace {
 bool SameValue(const StoreValue& a, const StoreValue& b) {
   if (a.index() != b.index()) return false;
   if (const float* fa = std::get_if<float>(&a)) {
-    return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return BitCast<std::uint32_t>(*fa) == BitCast<std::uint32_t>(std::get<float>(b));
   }
   return a == b;
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ads/text_format.h"
+#include "game/text_format.h"
 
-namespace Quillmoor::Ads {
+namespace Quillmoor {
 namespace {
 
 TEST(DurationFormat, CustomSpecifiersLiteralsAndTheDefault) {
@@ -66,4 +66,4 @@ TEST(CompositeFormat, OneIntegerArgument) {
 }
 
 }  // namespace
-}  // namespace Quillmoor::Ads
+}  // namespace Quillmoor

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace Quillmoor::Ads {
+namespace Quillmoor {
 
 // A duration of whole seconds in a custom duration format:
 //   d...   days, at least as many digits as letters     h, hh  hours of the day (0-23)
@@ -28,4 +28,4 @@ std::string FormatCountdown(std::int64_t seconds, std::string_view format);
 // Example: FormatComposite("Ad in {0} s", 3) == "Ad in 3 s".
 std::string FormatComposite(std::string_view format, int arg);
 
-}  // namespace Quillmoor::Ads
+}  // namespace Quillmoor

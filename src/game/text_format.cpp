@@ -1,10 +1,10 @@
-#include "ads/text_format.h"
+#include "game/text_format.h"
 
 #include <cstdlib>
 
 #include "platform/core/text.h"
 
-namespace Quillmoor::Ads {
+namespace Quillmoor {
 namespace {
 
 std::string Padded(std::int64_t value, std::size_t digits) {
@@ -147,4 +147,4 @@ std::string FormatComposite(std::string_view format, int arg) {
   return out;
 }
 
-}  // namespace Quillmoor::Ads
+}  // namespace Quillmoor
