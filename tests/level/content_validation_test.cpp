@@ -1,5 +1,6 @@
-// What the scenes must give their components: every shipped scene gives all of it, and a scene
-// that leaves a required reference out is named, object and field, when it activates.
+// The level checker's check of what the scenes must give their components: every shipped scene
+// gives all of it, and a scene that leaves a required reference out is named, object and
+// field, when it activates.
 
 #include <gtest/gtest.h>
 
