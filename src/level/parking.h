@@ -235,6 +235,7 @@ class TimeDown final : public qm::Behaviour {
   float minutes = 0;
 
   void Update() override;
+  void Validate(qm::ContentProblems& p) const override { p.Require("_text", _text); }
 
   template <class V>
   void Reflect(V& v) {
@@ -254,6 +255,7 @@ class Success final : public qm::Behaviour {
   std::string garageName = "Garage";
 
   void Start() override;
+  void Validate(qm::ContentProblems& p) const override { p.Require("LoadingTXT", LoadingTXT); }
   // Next level: "LevelID" + 1, then the scene again.
   void Continue();
   void Retry();
@@ -286,6 +288,7 @@ class Finish final : public qm::Behaviour {
   qm::Ref<qm::GameObject> _finishWindow;
 
   void OnTriggerEnter(qm::Collider* other) override;
+  void Validate(qm::ContentProblems& p) const override { p.Require("_finishWindow", _finishWindow); }
 
   template <class V>
   void Reflect(V& v) {
