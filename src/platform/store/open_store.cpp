@@ -132,7 +132,10 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
     const fs::file_status link = fs::symlink_status(file, ec);
     const bool dangling = fs::is_symlink(link) && !fs::exists(file, ec);
     const bool missing = !fs::exists(link);
-    const bool empty = !missing && !dangling && fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0;
+    // A WAL with frames beside an empty file is a store whose pages are all still in its WAL.
+    auto noBytes = [&](const fs::path& p) { return !fs::exists(p, ec) || (fs::is_regular_file(p, ec) && fs::file_size(p, ec) == 0); };
+    const bool empty = !missing && !dangling && fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 &&
+                       noBytes(file.string() + "-wal");
     bool anyCopy = false;
     for (int n = 1; n <= SqliteStore::kGoodCopies; ++n)
       anyCopy = anyCopy || fs::is_regular_file(SqliteStore::GoodCopyName(file.string(), n), ec);
