@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "gl_bench.h"
 #include "level/autopilot.h"
 

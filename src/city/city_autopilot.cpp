@@ -6,7 +6,7 @@
 #include "city/traffic_car.h"
 #include "city/traffic_monitor.h"
 #include "city/waypoints_container.h"
-#include "level/autopilot.h"
+#include "game/game_state.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -33,7 +33,7 @@ TrafficCar* CityAutopilot::driver() const { return driver_.get(); }
 TrafficMonitor* CityAutopilot::monitor() const { return monitor_.get(); }
 
 void CityAutopilot::Update() {
-  const bool on = Quillmoor::Game::Autopilot::Enabled();
+  const bool on = Quillmoor::Core::AutopilotSwitch::On();
   if (!on) {
     Release();
     return;

@@ -25,7 +25,10 @@ using qm::Vector3;
 namespace {
 Vector3 Flat(Vector3 v) { return Vector3{v.x, 0.0f, v.z}; }
 Vector3 FlatDir(Vector3 v) { return Flat(v).normalized(); }
-std::uint32_t g_nextCarId = 1;
+// Ids of the traffic cars of one World, from 1 in every World.
+struct TrafficCarIds {
+  std::uint32_t next = 1;
+};
 
 // Road users are this far apart side to side, centre to centre, before they count as in the
 // way: two half widths and a little air.
@@ -517,7 +520,7 @@ void TrafficCar::SnapToNearestLane() {
 
 // ---- Lifecycle -------------------------------------------------------------------------------
 void TrafficCar::Start() {
-  id_ = g_nextCarId++;
+  id_ = qm::World::Current().Local<TrafficCarIds>().next++;
   controller_ = GetComponent<Quillmoor::VehicleController2017>();
   body_ = GetComponent<qm::Rigidbody>();
   wheels_ = GetComponentsInChildren<qm::WheelCollider>(true);

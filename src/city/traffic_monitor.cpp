@@ -29,7 +29,7 @@ std::string TrafficReport::Text() const {
     << " s), cheap model "
     << cheapShare * 100.0 << " %, red entries " << redEntries << ", near spawns " << nearSpawns
     << ", visible spawns " << visibleSpawns << ", falls " << falls << ", overlaps " << overlaps << ", yellow runs "
-    << yellowRuns;
+    << yellowRuns << ", a car within " << kNearPlayer << " m of the player " << nearPlayerShare * 100.0 << " % of the time";
   return o.str();
 }
 
@@ -74,10 +74,12 @@ void TrafficMonitor::LateUpdate() {
   }
   ts->placements().clear();
   for (Volume& vol : volumes_) vol.position = vol.t->position();
+  bool carNearPlayer = false;
   for (TrafficCar* car : ts->cars()) {
     if (car->gameObject()->CompareTag("Player")) continue;
     ++count;
     const Vector3 pos = car->position();
+    if (player && (pos - player->position()).sqrMagnitude() < TrafficReport::kNearPlayer * TrafficReport::kNearPlayer) carNearPlayer = true;
     CarState& st = cars_[car->id()];
     if (!st.seen) {
       st.seen = true;
@@ -168,6 +170,9 @@ void TrafficMonitor::LateUpdate() {
     st.insideOf.assign(now.begin(), now.end());
   }
   report_.maxCars = std::max(report_.maxCars, count);
+  frames_ += 1;
+  if (carNearPlayer) nearPlayerFrames_ += 1;
+  report_.nearPlayerShare = nearPlayerFrames_ / frames_;
   report_.meanSpeed = carFrames_ > 0 ? speedSum_ / carFrames_ : 0.0;
   report_.cheapShare = carFrames_ > 0 ? cheapFrames_ / carFrames_ : 0.0;
   if (reportEvery > 0 && report_.seconds >= nextReport_) {

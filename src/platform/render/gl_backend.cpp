@@ -67,13 +67,13 @@ bool GLBackend::Init(std::string& error) {
     error = "no current OpenGL context";
     return false;
   }
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 core is needed";
+  if (!glapi::VersionIsEnough()) {
+    error = std::string(glapi::NeededVersionText()) + " is needed";
     return false;
   }
   if (!InitPrograms(error)) return false;
 
-  baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+  baseInstance_ = glapi::HasBaseInstance();
   if (const char* off = std::getenv("QM_GL_NO_BASE_INSTANCE"); off && *off == '1') baseInstance_ = false;
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instVbo_);

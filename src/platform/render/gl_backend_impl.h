@@ -4,7 +4,7 @@
 // lamps and the shadow map) and gl_drawing.cpp (meshes, textures, materials and draws).
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <algorithm>
 #include <array>

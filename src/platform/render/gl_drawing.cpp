@@ -248,7 +248,7 @@ void GLBackend::DrawInstanced(std::uint32_t firstIndex, std::uint32_t indexCount
                               std::size_t instances) {
   const void* offset = reinterpret_cast<void*>(static_cast<std::uintptr_t>(firstIndex) * 4);
   if (baseInstance_)
-    glDrawElementsInstancedBaseInstance(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, offset,
+    glapi::DrawElementsInstancedBaseInstance(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, offset,
                                         static_cast<GLsizei>(instances), static_cast<GLuint>(firstInstance));
   else
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, offset,

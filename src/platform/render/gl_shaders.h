@@ -147,8 +147,14 @@ void main() {
     vec3 l = d / max(len, 1e-4);
     float att = clamp(1.0 - len / uLightPos[i].w, 0.0, 1.0);
     att *= att;
-    if (uLightColor[i].w > -1.5) att *= smoothstep(uLightColor[i].w, uLightDir[i].w, dot(-l, uLightDir[i].xyz));
-    light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+    float lndl = max(dot(n, l), 0.0);
+    // A spot lamp (a headlight) lights the road at a grazing angle, where a real beam is
+    // aimed brightest: the square root of the cosine stands in for that aim.
+    if (uLightColor[i].w > -1.5) {
+      att *= smoothstep(uLightColor[i].w, uLightDir[i].w, dot(-l, uLightDir[i].xyz));
+      lndl = sqrt(lndl);
+    }
+    light += uLightColor[i].rgb * lndl * att;
   }
 #endif
   vec3 col = base.rgb * light + specular + uEmission;

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <fstream>
 #include <sstream>
+
+#include <stdlib.h>  // mkdtemp
 
 #include "platform/core/log.h"
 #include "platform/ads/ad_network.h"
@@ -24,6 +28,7 @@
 #include "platform/core/text.h"
 #include "platform/store/data_lock.h"
 #include "platform/store/store_subsystem.h"
+#include "platform/runtime/store_notice.h"
 
 namespace qm {
 
@@ -120,6 +125,13 @@ Application::~Application() {
     Prefs::Flush();
     Prefs::Install(nullptr);
   }
+  store_.reset();
+  lock_.reset();
+  if (!temporaryDataDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temporaryDataDir_, ec);
+    if (ec) Log::Warning("demo: the temporary data folder " + temporaryDataDir_ + " could not be removed: " + ec.message());
+  }
   if (g_app == this) g_app = nullptr;
 }
 
@@ -138,7 +150,9 @@ Application* Application::Current() { return g_app; }
 bool Application::StartScene() {
   const std::string name = options_.scene.empty() ? kLaunchScene : options_.scene;
   if (!SceneManager::SceneExists(name)) {
-    Log::Error("scene '" + name + "' does not exist (looked in " + Assets::ContentRoot() + "/scenes)");
+    Log::Error("scene " + QuotedText(name) + " does not exist (looked in " + MessageText(Assets::ContentRoot(), 200) + "/scenes)");
+    // A mistyped --scene is a bad command line; the launch scene missing is broken content.
+    if (!options_.scene.empty()) exitCode_ = 2;
     return false;
   }
   if (!SceneManager::LoadScene(name)) return false;
@@ -146,7 +160,7 @@ bool Application::StartScene() {
   if (headless_) world_->Step(0.0);
   else world_->Tick();
   if (SceneManager::GetActiveScene().name != name) {
-    Log::Error("scene '" + name + "' could not be started");
+    Log::Error("scene " + QuotedText(name) + " could not be started");
     return false;
   }
   return true;
@@ -215,15 +229,38 @@ int Application::Run() {
       std::fprintf(stderr, "quillmoor-parking: --content: %s is not a folder\n", QuotedText(contentDir, 200).c_str());
       return 2;
     }
+    // Checked before anything reads from it, or the first file looked for (the ad settings)
+    // would be the one blamed.
+    if (!std::filesystem::is_directory(std::filesystem::path(contentDir) / "scenes", ec)) {
+      std::fprintf(stderr, "quillmoor-parking: --content: %s is not a content folder (it has no scenes folder)\n",
+                   QuotedText(contentDir, 200).c_str());
+      return 2;
+    }
   }
   Assets::SetContentRoot(contentDir);
   QualitySettings::SetRenderScale(options_.renderScale);
 
   // One game per data folder: two would each keep their own memory copy and overwrite the
   // other's progress.
+  if (options_.demo && options_.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "quillmoor-demo-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "quillmoor-parking: --demo: no temporary data folder could be made in %s (%s); give one with --data-dir\n",
+                   QuotedText(base.string(), 200).c_str(), std::strerror(errno));
+      return 2;
+    }
+    temporaryDataDir_ = pattern;
+    options_.dataDir = pattern;
+    Log::Info("demo: playing on the temporary data folder " + pattern + ", removed at the end");
+  }
   const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
   lock_ = std::make_unique<DataFolderLock>();
-  switch (lock_->Take(dataDir)) {
+  if (options_.memoryStore) {
+    store_ = std::make_unique<MemoryStore>();
+  } else switch (lock_->Take(dataDir)) {
     case DataFolderLock::State::Held: break;
     case DataFolderLock::State::Busy:
       std::fprintf(stderr, "quillmoor-parking: %s; only one game can run on a data folder\n", lock_->message().c_str());
@@ -232,8 +269,10 @@ int Application::Run() {
       Log::Warning("store: " + lock_->message() + "; running without the data folder's lock");
       break;
   }
-  store_ = OpenStore(dataDir);
+  if (!store_) store_ = OpenStore(dataDir);
   Prefs::Install(store_.get());
+  // Said once the folder is ours: an installed game reads the content beside its executable.
+  Log::Info("content: " + contentDir);
 
   // Headless runs step a manual clock by --fixed-dt as fast as possible (deterministic);
   // windowed play follows the real clock.
@@ -274,6 +313,7 @@ int Application::Run() {
   world_->AddSubsystem(std::make_unique<SceneSubsystem>());
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // flushes what the frame wrote
   world_->AddSubsystem(std::make_unique<GoodCopySubsystem>());    // after the flush
+  world_->AddSubsystem(std::make_unique<StoreNoticeSubsystem>());  // what the flushes told the player
   // Windowed runs always watch their frames (the closing line names the worst); headless ones
   // only when asked, their frames being as fast as the machine allows.
   StatsSubsystem* stats = nullptr;
@@ -287,7 +327,7 @@ int Application::Run() {
     }
   }
 
-  if (!StartScene()) return 1;
+  if (!StartScene()) return exitCode_ != 0 ? exitCode_ : 1;
 
   const double dt = options_.fixedDt;
   while (!quit_ && !world_->quitRequested()) {
@@ -297,7 +337,7 @@ int Application::Run() {
       break;
     }
     if (headless_) {
-      world_->Step(dt);
+      world_->Step(frameSeconds_ ? frameSeconds_() : dt);
       continue;
     }
     // Windowed: pace to the target frame rate (vertical sync is often unavailable, and a

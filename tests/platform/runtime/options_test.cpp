@@ -39,7 +39,13 @@ TEST(OptionsTest, StoreCommandTakesTheRestOfTheLine) {
 }
 
 TEST(OptionsTest, RefusesUnknownOptionsAndBadValuesWithOneLine) {
+  // A value pasted by mistake: a hundred kilobytes over several lines.
+  const std::string huge = "12\n" + std::string(100000, 'x') + "\r\nend";
   const std::vector<std::vector<const char*>> bad = {
+      {"--content", ""},    {"--script", ""},
+      {"--seconds", huge.c_str()}, {"--seed", huge.c_str()}, {"--max-fps", huge.c_str()},
+      {"--log-level", huge.c_str()}, {"--at", huge.c_str()}, {"--fixed-dt", huge.c_str()},
+      {"--stats-every", huge.c_str()}, {huge.c_str()},
       {"--bogus"},          {"--seconds"},           {"--seconds", "abc"}, {"--seconds", "-1"},
       {"--log-level", "x"}, {"--fixed-dt", "0"},     {"--seed", "1.5"},    {"--scene", ""},
       {"--data-dir", ""},   {"--seconds", "1e999"},  {"--at", "soon"},
@@ -51,6 +57,8 @@ TEST(OptionsTest, RefusesUnknownOptionsAndBadValuesWithOneLine) {
     EXPECT_FALSE(Parse(args, o, error)) << args[0];
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(error.find('\r'), std::string::npos);
+    EXPECT_LT(error.size(), 300u) << "cut, not echoed whole";
   }
 }
 
