@@ -127,6 +127,7 @@ inline constexpr IntKey kQuality{"Quality", 0};
 inline constexpr IntKey kResolution{"Resolution", 0};
 inline constexpr IntKey kAntiAliasing{"AntiAliasing", 0};      // 0..3: 0, 2, 4, 8 samples
 inline constexpr IntKey kTextureSampler{"TextureSampler", 0};  // 0 full size, 1 half, ...
+inline constexpr IntKey kRenderScale{"RenderScale", 0};  // 0 automatic, 1..4: 100, 85, 70, 50 %
 inline constexpr IntKey kControlType{"ControlType", 0};  // 0 wheel, 1 arrows, 3 keyboard
 
 // A fixed key under the name a scene field gives it (components whose key text is scene data):

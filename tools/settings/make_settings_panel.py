@@ -6,7 +6,11 @@
 Output: content/Prefabs/Menu/SettingsPanel.json. The panel is its own canvas layer above the
 menu, inactive until a button shows it (GameObject.SetActive(true) on its root); its
 "CloseButton" hides it again. The Settings component on the root wires the six switches and
-four drop-down lists; a scene that places the panel also needs a SettingsLoader.
+five drop-down lists; a scene that places the panel also needs a SettingsLoader.
+
+Each graphics option says what it costs (the "...Cost" texts): measured on the garage frame
+drawn by a software rasteriser on one thread (BM_GarageFrame, LP_NUM_THREADS=1), as a share
+of the frame; a machine with a GPU pays far less.
 """
 
 import os
@@ -17,22 +21,27 @@ import content_writer as cw  # noqa: E402
 
 OUT = "Prefabs/Menu/SettingsPanel.json"
 
-SWITCHES = [  # id, label, Settings field, handler
-    ("ambientToggle", "Ambient sound", "AmbientSound", "Set_AmbientSound"),
-    ("shaftToggle", "Sun shafts", "Shaft", "Set_Shaft"),
-    ("gradingToggle", "Colour grading", "colorGrading", "Set_colorGrading"),
-    ("bloomToggle", "Bloom", "bloom", "Set_bloom"),
-    ("fpsToggle", "Show frame rate", "ShowFPS", "Set_ShowFPS"),
-    ("vsyncToggle", "Vertical sync", "vSync", "Set_vSync"),
+SWITCHES = [  # id, label, Settings field, handler, cost
+    ("ambientToggle", "Ambient sound", "AmbientSound", "Set_AmbientSound", ""),
+    ("shaftToggle", "Sun shafts", "Shaft", "Set_Shaft", "+35 %"),
+    ("gradingToggle", "Colour grading", "colorGrading", "Set_colorGrading", "+4 %"),
+    ("bloomToggle", "Bloom", "bloom", "Set_bloom", "+20 %"),
+    ("fpsToggle", "Show frame rate", "ShowFPS", "Set_ShowFPS", ""),
+    ("vsyncToggle", "Vertical sync", "vSync", "Set_vSync", "60 at most"),
 ]
 RESOLUTIONS = [(1280, 720), (1600, 900), (1920, 1080)]
-DROPS = [  # id, label, Settings field, handler, options
+DROPS = [  # id, label, Settings field, handler, options, cost
     ("qualityDrop", "Quality", "qualityDrop", "SetQualityLevel",
-     ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"]),
-    ("resolutionDrop", "Resolution", "resolutionDrop", "SetResolution", ["%d x %d" % r for r in RESOLUTIONS]),
-    ("aaDrop", "Anti-aliasing", "antiAliasing", "SetAntiAliasing", ["Off", "2x", "4x", "8x"]),
-    ("textureDrop", "Texture size", "textureSampler", "SetTextureSampler", ["Full", "Half", "Quarter", "Eighth"]),
+     ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"], "shadows from Low"),
+    ("resolutionDrop", "Resolution", "resolutionDrop", "SetResolution", ["%d x %d" % r for r in RESOLUTIONS],
+     "pixels x1 / 1.6 / 2.3"),
+    ("aaDrop", "Anti-aliasing", "antiAliasing", "SetAntiAliasing", ["Off", "2x", "4x", "8x"], "per sample"),
+    ("textureDrop", "Texture size", "textureSampler", "SetTextureSampler", ["Full", "Half", "Quarter", "Eighth"],
+     "memory"),
+    ("renderScaleDrop", "3D resolution", "renderScaleDrop", "SetRenderScale", ["Auto", "100 %", "85 %", "70 %", "50 %"],
+     "70 %: half"),
 ]
+GREY = [0.7, 0.72, 0.78, 1]
 WHITE = [1, 1, 1, 1]
 
 
@@ -57,7 +66,7 @@ def label(pid, value, pos, size=(260, 40), font=24):
 def main(argv=None):
     cw.setup(__file__, argv)
     rows = []
-    for i, (pid, caption, _, handler) in enumerate(SWITCHES):
+    for i, (pid, caption, _, handler, cost) in enumerate(SWITCHES):
         y = 150 - i * 62
         rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
             rect((-200, y), (300, 44)),
@@ -65,10 +74,14 @@ def main(argv=None):
             {"type": "Toggle", "fields": {"isOn": False, "onValueChanged": [
                 {"target": "panel", "component": "Settings", "method": handler, "args": []}]}}],
             "children": [{"id": pid + "Label", "name": "Label", "components": [
-                rect((28, 0), (244, 44)), text(caption, 24)]}]})
-    for i, (pid, caption, _, handler, options) in enumerate(DROPS):
-        y = 150 - i * 92
+                rect((28, 0), (244, 44)), text(caption, 24)]}]
+            + ([{"id": pid + "Cost", "name": "Cost", "components": [
+                rect((88, 0), (110, 44)), text(cost, 16, align="MiddleRight", color=GREY)]}] if cost else [])})
+    for i, (pid, caption, _, handler, options, cost) in enumerate(DROPS):
+        y = 150 - i * 80
         rows.append(label(pid + "Label", caption, (190, y + 30), (260, 30), 20))
+        rows.append({"id": pid + "Cost", "name": pid[0].upper() + pid[1:] + "Cost", "components": [
+            rect((190, y + 30), (260, 30)), text(cost, 16, align="MiddleRight", color=GREY)]})
         rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
             rect((190, y - 8), (260, 44)),
             {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
@@ -90,8 +103,8 @@ def main(argv=None):
                                      "color": [0.12, 0.14, 0.19, 0.96]}}],
         "children": [label("title", "Settings", (0, 218), (400, 50), 34)] + rows + [close]}
     window["children"][0]["components"][1]["fields"]["alignment"] = "MiddleCenter"
-    fields = {f: {"ref": pid} for pid, _, f, _ in SWITCHES}
-    fields.update({f: {"ref": pid} for pid, _, f, _, _ in DROPS})
+    fields = {f: {"ref": pid} for pid, _, f, _, _ in SWITCHES}
+    fields.update({f: {"ref": pid} for pid, _, f, _, _, _ in DROPS})
     fields["resolutionListWidth"] = [w for w, _ in RESOLUTIONS]
     fields["resolutionListHeight"] = [h for _, h in RESOLUTIONS]
     panel = {"id": "panel", "name": "SettingsPanel", "active": False,
