@@ -18,7 +18,12 @@ void FailedLevelStatsPopUp::Prepare(LevelLoss reason, int touches) {
   _reason = static_cast<int>(reason);
   if (qm::Text* t = _touchText.get()) t->text = qm::Strings::FromInt(touches);
   if (qm::Text* r = _reasonText.get()) {
-    r->text = reason == LevelLoss::Time ? _timeReason : reason == LevelLoss::Touches ? _touchReason : _deathZoneReason;
+    switch (reason) {
+      case LevelLoss::Time: r->text = _timeReason; break;
+      case LevelLoss::Touches: r->text = _touchReason; break;
+      case LevelLoss::DeathZone: r->text = _deathZoneReason; break;
+      case LevelLoss::LeftArea: r->text = _leftAreaReason; break;
+    }
   }
 }
 

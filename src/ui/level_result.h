@@ -11,7 +11,7 @@
 namespace Quillmoor::Game {
 
 // Why a level attempt was lost.
-enum class LevelLoss : int { Time = 0, Touches = 1, DeathZone = 2 };
+enum class LevelLoss : int { Time = 0, Touches = 1, DeathZone = 2, LeftArea = 3 };
 
 class FailedLevelStatsPopUp final : public qm::Behaviour {
   QM_COMPONENT(FailedLevelStatsPopUp)
@@ -40,6 +40,7 @@ class FailedLevelStatsPopUp final : public qm::Behaviour {
     v.Field("_timeReason", _timeReason);
     v.Field("_touchReason", _touchReason);
     v.Field("_deathZoneReason", _deathZoneReason);
+    v.Field("_leftAreaReason", _leftAreaReason);
   }
 
   qm::Ref<qm::Text> _timeText;                     // time statistic
@@ -53,6 +54,7 @@ class FailedLevelStatsPopUp final : public qm::Behaviour {
   std::string _timeReason = "TIME IS UP";
   std::string _touchReason = "TOO MANY TOUCHES";
   std::string _deathZoneReason = "YOU LEFT THE ROAD";
+  std::string _leftAreaReason = "YOU LEFT THE LEVEL";
 
  private:
   void ShowTimeStats(LevelLoss reason);
