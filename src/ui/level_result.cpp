@@ -1,6 +1,7 @@
 #include "ui/level_result.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/keys.h"
 #include "platform/core/log.h"
@@ -14,8 +15,16 @@ QM_REGISTER_COMPONENT(FinishedLevelStatsPopUp);
 QM_REGISTER_COMPONENT(LevelStatusPopUp);
 QM_REGISTER_COMPONENT(NextLevelButton);
 
-void FailedLevelStatsPopUp::Prepare(LevelLoss reason, int touches) {
+std::string ClockText(float minutes, float seconds) {
+  const long long m = minutes > 0 ? static_cast<long long>(std::floor(minutes)) : 0;
+  const long long s = seconds > 0 ? static_cast<long long>(std::floor(seconds)) : 0;
+  const std::string mm = qm::Strings::FromInt(m), ss = qm::Strings::FromInt(s);
+  return (m < 10 ? "0" + mm : mm) + ":" + (s < 10 ? "0" + ss : ss);
+}
+
+void FailedLevelStatsPopUp::Prepare(LevelLoss reason, int touches, bool timed) {
   _reason = static_cast<int>(reason);
+  _timed = timed;
   if (qm::Text* t = _touchText.get()) t->text = qm::Strings::FromInt(touches);
   if (qm::Text* r = _reasonText.get()) {
     switch (reason) {
@@ -50,11 +59,19 @@ void FailedLevelStatsPopUp::ShowTimeStats(LevelLoss reason) {
     if (_timeText) _timeText->text = "00:00";
     return;
   }
+  // A level without a countdown has no time to show: the whole statistic goes.
+  if (!_timed) {
+    if (_timeFrame) _timeFrame->gameObject()->SetActive(false);
+    if (_timeText) _timeText->gameObject()->SetActive(false);
+    for (const auto& t : _timeRelatedText)
+      if (t) t->gameObject()->SetActive(false);
+    return;
+  }
   const int level = Keys::Get(Keys::kLevelId);
   const float m = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
-  const float s = qm::Prefs::GetFloat(Keys::Seconds(Keys::Get(Keys::kLevelId)), 0.0f);
-  if (_timeText)
-    _timeText->text = qm::Strings::FromFloat(m) + ":" + qm::Strings::FromInt(static_cast<long long>(std::floor(s)));
+  const float s = qm::Prefs::GetFloat(Keys::Seconds(level), 0.0f);
+  // No best time yet (never won): a dash, not a time of nothing.
+  if (_timeText) _timeText->text = m <= 0 && s <= 0 ? "--:--" : ClockText(m, s);
 }
 
 void FailedLevelStatsPopUp::ShowTouchStats(LevelLoss reason) {
