@@ -646,21 +646,29 @@ def game_canvas():
         comp("PauseButton"), comp("Button", targetGraphic=ref("pause"), onClick=[call("pause", "PauseButton", "ShowPopUp")])],
         [label("pauseLabel", "II", 44, box=(96, 96), name="PauseLabel")])
     leave_yes = obj("leaveYes", "LeaveConfirmButton", [
-        rect([0.5, 0], [-130, 80], [220, 80]),
+        rect([0.5, 0], [-195, 80], [170, 80]),
         comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.8, 0.3, 0.25, 1]),
         comp("ExtendedButton", DisableOnClick=True, targetGraphic=ref("leaveYes"),
              onClick=[call("loader", "SceneLoader", "LoadGarage")])],
-        [label("leaveYesLabel", "MENU", 32, box=(220, 80), name="LeaveConfirmLabel")])
+        [label("leaveYesLabel", "MENU", 32, box=(170, 80), name="LeaveConfirmLabel")])
+    # Career levels only (the mode setter shows it with the career group): the same level
+    # again from its start, through the usual scene switch.
+    leave_restart = obj("leaveRestart", "LeaveRestartButton", [
+        rect([0.5, 0], [0, 80], [170, 80]),
+        comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.22, 0.45, 0.75, 1]),
+        comp("ExtendedButton", DisableOnClick=True, targetGraphic=ref("leaveRestart"),
+             onClick=[call("hub", "GameUIEvents", "SendRestartButtonClicked"), call("loader", "SceneLoader", "LoadCity")])],
+        [label("leaveRestartLabel", "RESTART", 28, box=(170, 80), name="LeaveRestartLabel")], active=False)
     leave_no = obj("leaveNo", "LeaveCancelButton", [
-        rect([0.5, 0], [130, 80], [220, 80]),
+        rect([0.5, 0], [195, 80], [170, 80]),
         comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.2, 0.6, 0.35, 1]),
         comp("LeaveCancelButton"),
         comp("Button", targetGraphic=ref("leaveNo"), onClick=[call("leaveNo", "LeaveCancelButton", "HidePopUp")])],
-        [label("leaveNoLabel", "DRIVE", 32, box=(220, 80), name="LeaveCancelLabel")])
+        [label("leaveNoLabel", "DRIVE", 32, box=(170, 80), name="LeaveCancelLabel")])
     leave = obj("leave", "LeaveLevelPopup", [FILL, comp("Image", color=[0, 0, 0, 0.55]), comp("LeaveLevelPopup")], [
-        panel("leavePanel", [0.5, 0.5], [0, 0], [560, 320], [0.2, 0.23, 0.3, 1], name="LeavePanel", children=[
-            label("leaveTitle", "Leave the level?", 36, anchor=(0.5, 1), pos=(0, -70), box=(560, 60), name="LeaveTitle"),
-            leave_yes, leave_no])])
+        panel("leavePanel", [0.5, 0.5], [0, 0], [620, 320], [0.2, 0.23, 0.3, 1], name="LeavePanel", children=[
+            label("leaveTitle", "Leave the level?", 36, anchor=(0.5, 1), pos=(0, -70), box=(620, 60), name="LeaveTitle"),
+            leave_yes, leave_restart, leave_no])])
     ad_break = obj("adBreak", "AdBreakPopUp", [
         rect([0.5, 0.5], [0, 0], [260, 260]),
         comp("AdBreakPopUp", _countdown=ref("adBreakCount"), _circle=ref("adBreakRing"))], [
@@ -695,7 +703,7 @@ def city():
         obj("gameplay", "GameplayEvents", [comp("GameplayEvents")]),
         obj("sun", "Sun", [comp("Light", type="Directional", intensity=1.0, color=[1, 0.97, 0.9], shadows="Soft")], rot=[50, -30, 0]),
         obj("modeSetter", "ModeSetter", [comp("ModeSetter", _freemodeAssets=[ref("freeDrive")],
-                                              _levelsAssets=[ref("careerGroup")], _onlineAssets=[ref("online")],
+                                              _levelsAssets=[ref("careerGroup"), ref("leaveRestart")], _onlineAssets=[ref("online")],
                                               _nightAssets=[ref("night")])],
             comment="Switches on the group of the stored play mode (CurrentScene)."),
         place("freeDrive", M + "FreeDrive", name="FreeDriveGroup"),
