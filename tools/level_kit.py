@@ -464,7 +464,7 @@ def referee():
             label("touchCaption", "TOUCHES (4 LOSE)", 20, anchor=(0.5, 1), pos=(0, -16), box=(220, 26),
                   color=(0.75, 0.8, 0.88, 1), name="TouchCaption"),
             label("touchCount", "0", 40, anchor=(0.5, 0), pos=(0, 26), box=(220, 48), name="CollisionCount")]),
-        panel("parkedPanel", [0.5, 0.5], [0, 140], [300, 90], [0.1, 0.45, 0.2, 0.85], name="ParkedMenu", active=False,
+        panel("parkedPanel", [0.5, 0.5], [0, 195], [300, 90], [0.1, 0.45, 0.2, 0.85], name="ParkedMenu", active=False,
               children=[label("parkedLabel", "PARKED", 40, box=(280, 60), name="ParkedLabel"),
                         label("parkedCount", "0", 24, anchor=(1, 0.5), pos=(-20, 0), box=(40, 40), name="ParkedCount",
                               color=(1, 1, 1, 0))]),

@@ -204,8 +204,9 @@ def checkpoints():
     # Unlit, so it reads against the sky from any side.
     write("Prefabs/Checkpoints/Materials/Arrow.json", {"shader": "unlit", "colors": {"_Color": [1.0, 0.55, 0.1, 1]}})
     write("Prefabs/Checkpoints/Arrow.json", {"prefab": "Arrow", "objects": [{
-        "id": "arrow", "name": "HelpArrow",
-        "comment": "Points down at what to drive to next; a CheckpointManager's arrow moves it there.",
+        "id": "arrow", "name": "HelpArrow", "tag": "GuidanceTarget",
+        "comment": "Points down at what to drive to next; a CheckpointManager's arrow moves it there. "
+                   "Tagged for the driving cameras, which keep it in the screen's free middle.",
         "components": [{"type": "ArrowPointer"}],
         "children": [{"id": "arrowHead", "name": "Head", "transform": {"rotation": [180, 0, 0]},
                       "components": [{"type": "MeshFilter", "fields": {"primitive": "cone",
