@@ -1,5 +1,7 @@
 #include "menu/menu_windows.h"
 
+#include <algorithm>
+
 #include "ads/text_format.h"
 #include "app/keys.h"
 #include "app/scene_events.h"
@@ -7,6 +9,7 @@
 #include "platform/anim/tween.h"
 #include "platform/core/random.h"
 #include "platform/core/registration.h"
+#include "platform/core/world.h"
 #include "platform/ui/widgets.h"
 
 namespace Quillmoor::Menu {
@@ -228,9 +231,23 @@ void OnlineMode::ActivateOnline() {
 
 QM_REGISTER_COMPONENT(OnlineRandomizer);
 
+namespace {
+// The run's one count of players online, so the menu's card and the online city agree.
+struct OnlineCount {
+  int players = -1;
+};
+}  // namespace
+
 void OnlineRandomizer::OnEnable() {
   const int lo = std::min(_minimumOnline, _maximumOnline);
   const int hi = std::max(_minimumOnline, _maximumOnline);
-  const int n = qm::Random::Range(lo, hi + 1);  // both ends included
+  int n = 0;
+  if (qm::World* w = qm::World::CurrentOrNull()) {
+    int& shared = w->Local<OnlineCount>().players;
+    if (shared < 0) shared = qm::Random::Range(lo, hi + 1);  // both ends included
+    n = std::clamp(shared, lo, hi);
+  } else {
+    n = qm::Random::Range(lo, hi + 1);
+  }
   if (qm::Text* t = _onlineText.get()) t->text = Quillmoor::Ads::FormatComposite(_onlineTemplate, n);
 }
