@@ -232,7 +232,9 @@ def checkpoints():
 # ---- statistics panel -------------------------------------------------------------------------
 
 def statistics():
-    rows = [("TotalPassed", "Levels won"), ("TotalFailed", "Levels lost"), ("PassedLevels", "Levels passed"),
+    # Every won and lost attempt, then the career levels done once (a replayed level counts
+    # again as a win, never again as done): distinct names, so no two rows read alike.
+    rows = [("TotalPassed", "Wins"), ("TotalFailed", "Losses"), ("PassedLevels", "Career levels done"),
             ("TotalCollisions", "Collisions"), ("TotalScores", "Coins")]
     children = [{"id": "title", "name": "Title",
                  "components": [rect([0.5, 0.5], [0, 190], [400, 50]), text("Statistics", 34)]}]
