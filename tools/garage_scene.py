@@ -4,38 +4,42 @@ materials of the garage room.
 
     python3 tools/garage_scene.py            # from the repository root
 
-Writes content/scenes/Garage.json, content/anim/GarageCamera.controller.json,
+Writes content/scenes/Garage.json, its level button content/Prefabs/Menu/LevelButton.json,
+content/anim/GarageCamera.controller.json,
 content/anim/GarageCamera<Viewpoint>.clip.json and content/materials/garage_*.json.
 Edit the tables below (cars, viewpoints, levels, texts) and run it again; commit its output.
 """
 
-import json
 import math
-import os
 
-from scene_json import asset, call, comp, ref
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+import content_writer as cw
+from content_writer import asset, call, comp, obj, ref
+from game_facts import ECONOMY, LEVEL_COUNT
 
 # ---- the car list: same order as the templates in Prefabs/Cars (sorted by file name) -------
 # Stats are 0..1 bars. The last car is the special car and the one before it the offer car:
-# both are unlocked by a rewarded video; the others are bought with coins.
+# both are unlocked by a rewarded video; the others are bought with coins. Prices and unlock
+# kinds are the economy's (game_facts.ECONOMY).
 CARS = [
-    {"name": "HATCHBACK", "price": 0, "speed": 0.55, "acceleration": 0.60, "handling": 0.80, "braking": 0.65},
-    {"name": "PICKUP", "price": 1500, "speed": 0.60, "acceleration": 0.55, "handling": 0.50, "braking": 0.60},
-    {"name": "ROADSTER", "price": 4000, "speed": 0.95, "acceleration": 0.90, "handling": 0.75, "braking": 0.80},
-    {"name": "SALOON", "price": 2500, "speed": 0.75, "acceleration": 0.65, "handling": 0.70, "braking": 0.75},
-    {"name": "SUV", "price": 3000, "speed": 0.70, "acceleration": 0.60, "handling": 0.55, "braking": 0.70},
-    {"name": "VAN", "price": 3500, "speed": 0.50, "acceleration": 0.45, "handling": 0.45, "braking": 0.55},
+    {"name": "HATCHBACK", "speed": 0.55, "acceleration": 0.60, "handling": 0.80, "braking": 0.65},
+    {"name": "PICKUP", "speed": 0.60, "acceleration": 0.55, "handling": 0.50, "braking": 0.60},
+    {"name": "ROADSTER", "speed": 0.95, "acceleration": 0.90, "handling": 0.75, "braking": 0.80},
+    {"name": "SALOON", "speed": 0.75, "acceleration": 0.65, "handling": 0.70, "braking": 0.75},
+    {"name": "SUV", "speed": 0.70, "acceleration": 0.60, "handling": 0.55, "braking": 0.70},
+    {"name": "VAN", "speed": 0.50, "acceleration": 0.45, "handling": 0.45, "braking": 0.55},
 ]
+assert [c["name"] for c in CARS] == [t.upper() for t, _, _ in ECONOMY["cars"]], "car list and economy differ"
+assert [u for _, u, _ in ECONOMY["cars"][-2:]] == ["video", "video"], "the last two cars are the video cars"
+for _car, (_, _, _price) in zip(CARS, ECONOMY["cars"]):
+    _car["price"] = _price
 # Stable store keys of the two rewarded-unlock gates (never change them: players' unlocks
 # are stored under these).
 OFFER_GATE_KEY = "7d4c1a52-3e8f-4b6a-9c21-5f0e8d9b2a14"
 SPECIAL_GATE_KEY = "c2a9e617-58d4-4f0b-a3e7-19b6d4c08f53"
 
-DAILY_REWARD_COINS = 250
+DAILY_REWARD_COINS = ECONOMY["daily_reward"]
 DAILY_REWARD_HOURS = 24
-LEVELS = 12
+LEVELS = LEVEL_COUNT
 LEVEL_COLUMNS = 6
 
 # ---- interface layout (canvas units of the 1280x720 reference; the canvas scales with the
@@ -58,6 +62,10 @@ VIEWPOINTS = {
 # Each move flies from the first viewpoint to the second.
 MOVES = {"Launch": ("Launch", "Launch", 0.1), "Start": ("Launch", "Start", 1.6), "Orbit": ("Start", "Orbit", 1.2),
          "Character": ("Start", "Character", 1.2), "Finish": ("Start", "Finish", 1.0)}
+# Level and mode buttons start the camera's move to the finish view; the driving scene loads
+# once that move is over (GameLaunchDelay counts whole seconds).
+LAUNCH = call("launchDelay", "GameLaunchDelay", "ActivateEvent")
+LAUNCH_DELAY_SECONDS = math.ceil(MOVES["Finish"][2])
 
 # ---- colours -------------------------------------------------------------------------------
 WHITE = [1, 1, 1, 1]
@@ -73,24 +81,6 @@ BACKDROP = [0.02, 0.03, 0.05, 0.72]
 
 
 # ---- scene-file helpers ---------------------------------------------------------------------
-def obj(oid, comps=None, children=None, name=None, active=True, transform=None, tag=None, comment=None):
-    o = {"id": oid}
-    if name and name != oid:
-        o["name"] = name
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    if comment:
-        o["comment"] = comment
-    if transform:
-        o["transform"] = transform
-    o["components"] = comps or []
-    if children:
-        o["children"] = children
-    return o
-
-
 def rt(amin, amax=None, pos=(0, 0), size=(0, 0), pivot=None):
     f = {"anchorMin": list(amin), "anchorMax": list(amax or amin), "anchoredPosition": list(pos),
          "sizeDelta": list(size)}
@@ -154,22 +144,13 @@ def window(oid, name, size, title, content, close_calls, active=True, extra=None
 
 
 def write(path, doc):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    cw.write_json(path, doc)
 
 
 # ---- the garage room ------------------------------------------------------------------------
 def material(name, color, gloss=0.3, emission=None, shader="standard"):
-    m = {"shader": shader, "colors": {"_Color": color}}
-    if shader == "standard":
-        m["floats"] = {"_Glossiness": gloss}
-    if emission:
-        m["colors"]["_EmissionColor"] = emission
-    write("materials/garage_%s.json" % name, m)
-    return asset("materials/garage_" + name)
+    body = cw.material(color, shader, gloss=gloss if shader == "standard" else None, emission=emission)
+    return cw.write_material("materials/garage_%s.json" % name, body)
 
 
 def mesh(oid, primitive, shape, mat, position, rotation=None, shadows=True, name=None):
@@ -299,15 +280,15 @@ def hud():
         button("characterButton", rt((1, 1), pos=(-COLUMN_X, -208), size=(COLUMN_W, 64)), PANEL_LIGHT, "DRIVER", 24,
                [call("characterButton", "CameraSwitcher", "SwitchTo"),
                 call("menuEvents", "MenuUIEvents", "SendCanvasSelectionButtonClicked")], name="CharacterButton",
-               extra=[comp("CameraSwitcher", _camerasEnum=3)]),
+               extra=[comp("CameraSwitcher", _camerasEnum="Character")]),
         button("statisticsButton", rt((1, 1), pos=(-COLUMN_X, -288), size=(COLUMN_W, 64)), PANEL_LIGHT, "STATS", 24,
                [call("statistics", "GameObject", "SetActive", True)], name="StatisticsButton"),
         button("viewFront", rt((1, 0), pos=(-210, 50), size=(120, 52)), PANEL_LIGHT, "FRONT", 20,
                [call("viewFront", "CameraSwitcher", "SwitchTo")], name="FrontViewButton",
-               extra=[comp("CameraSwitcher", _camerasEnum=1)]),
+               extra=[comp("CameraSwitcher", _camerasEnum="Start")]),
         button("viewSide", rt((1, 0), pos=(-80, 50), size=(120, 52)), PANEL_LIGHT, "SIDE", 20,
                [call("viewSide", "CameraSwitcher", "SwitchTo")], name="SideViewButton",
-               extra=[comp("CameraSwitcher", _camerasEnum=2)]),
+               extra=[comp("CameraSwitcher", _camerasEnum="Orbit")]),
         # On the wall under the coins: below the banner's strip even at 4:3, off the platform.
         label("dragHint", "Drag to look around", 18, rt((0, 1), pos=(24, -140), size=(240, 30), pivot=(0, 0.5)),
               align="MiddleLeft", color=DIM, name="DragHint"),
@@ -369,45 +350,60 @@ def race_types():
              [label("careerProgress", "0/%d" % LEVELS, 30, rt((0.5, 0), pos=(0, 40), size=(200, 40)), color=ACCENT,
                     name="CareerProgress")]),
         card("freeCard", "FreeDriveButton", -125, [0.2, 0.55, 0.4, 1], "FREE DRIVE", "The city with traffic",
-             [finish, call("loader", "SceneLoader", "ActivateTraffic"), call("loader", "SceneLoader", "LoadCity")]),
+             [finish, call("loader", "SceneLoader", "ActivateTraffic"), LAUNCH]),
         card("onlineCard", "OnlineButton", 125, [0.55, 0.3, 0.7, 1], "ONLINE", "Drive with others",
              [finish, call("onlineCard", "OnlineMode", "ActivateOnline"), call("loader", "SceneLoader", "ActivateOnline"),
-              call("loader", "SceneLoader", "LoadCity")],
+              LAUNCH],
              [label("onlineCount", "", 20, rt((0.5, 0), pos=(0, 40), size=(230, 34)), color=ACCENT, name="OnlineCount")],
              extra=[comp("OnlineMode", _imageToChange=ref("onlineCardIcon"), _unlockedImage=asset("sprites/steeringWheel")),
                     comp("OnlineRandomizer", _minimumOnline=800, _maximumOnline=2400, _onlineTemplate="{0} playing",
                          _onlineText=ref("onlineCount"))]),
         card("nightCard", "NightButton", 375, [0.16, 0.2, 0.4, 1], "NIGHT", "Traffic after dark",
-             [finish, call("loader", "SceneLoader", "ActivateNightTraffic"), call("loader", "SceneLoader", "LoadCity")]),
+             [finish, call("loader", "SceneLoader", "ActivateNightTraffic"), LAUNCH]),
     ]
     return window("typeOfRace", "TypeOfRaceWindow", (1040, 520), "CHOOSE A MODE", content,
                   [call("typeOfRace", "TypeOfRaceWindow", "DisablePopUp")],
                   extra=[comp("TypeOfRaceWindow", _levelsProgress=ref("careerProgress"))])
 
 
-def levels_window():
+LEVEL_BUTTON = "Prefabs/Menu/LevelButton"
+
+
+def level_button():
+    """One career level's button; the levels window places it once per level and overrides
+    its number, place and click."""
     data = {"defaultForeground": asset("sprites/circle"), "lockedForeground": asset("sprites/lock"),
             "inProgressForeground": asset("sprites/circle"), "activeStar": asset("sprites/star"),
             "disabledStar": asset("sprites/star"), "completedColor": GREEN, "lockedColor": GREY,
             "inProgressColor": ACCENT, "activeStarColor": ACCENT, "disabledStarColor": [0.3, 0.33, 0.4, 1]}
+    stars = [obj("star%d" % s, [rt((0.5, 0), pos=(-40 + 40 * s, 30), size=(36, 36)),
+                                image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
+             for s in range(3)]
+    root = obj("button", [
+        rt((0.5, 0.5), size=(150, 170)),
+        image(PANEL_LIGHT, "roundedPanel", True),
+        comp("Button", targetGraphic=ref("button")),
+        comp("LevelGUI", _levelGUIData=data, _foreground=ref("fg"), _levelText=ref("number"),
+             _stars=[ref(s["id"]) for s in stars], _showNumber=False, level=1, state="InProgress"),
+    ], [obj("fg", [rt((0.5, 1), pos=(0, -62), size=(92, 92)), image(ACCENT, "circle", raycast=False)],
+            name="Foreground"),
+        label("number", "1", 40, rt((0.5, 1), pos=(0, -62), size=(92, 92)), color=[0.1, 0.1, 0.12, 1],
+              name="Number")] + stars, name="LevelButton")
+    write(LEVEL_BUTTON + ".json", cw.prefab("LevelButton", root))
+
+
+def levels_window():
+    level_button()
     buttons = []
     for n in range(1, LEVELS + 1):
         col, row = (n - 1) % LEVEL_COLUMNS, (n - 1) // LEVEL_COLUMNS
-        oid = "level%d" % n
-        stars = [obj("%sStar%d" % (oid, s), [rt((0.5, 0), pos=(-40 + 40 * s, 30), size=(36, 36)),
-                                             image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
-                 for s in range(3)]
-        buttons.append(obj(oid, [
-            rt((0.5, 0.5), pos=(-80 * (LEVEL_COLUMNS - 1) + col * 160, 60 - row * 200), size=(150, 170)),
-            image(PANEL_LIGHT, "roundedPanel", True),
-            comp("Button", targetGraphic=ref(oid), onClick=[call("finishView", "CameraSwitcher", "SwitchTo"),
-                                                            call("loader", "SceneLoader", "LoadCity")]),
-            comp("LevelGUI", _levelGUIData=data, _foreground=ref(oid + "Fg"), _levelText=ref(oid + "Number"),
-                 _stars=[ref(s["id"]) for s in stars], _showNumber=False, level=n, state=1),
-        ], [obj(oid + "Fg", [rt((0.5, 1), pos=(0, -62), size=(92, 92)), image(ACCENT, "circle", raycast=False)],
-                name="Foreground"),
-            label(oid + "Number", str(n), 40, rt((0.5, 1), pos=(0, -62), size=(92, 92)), color=[0.1, 0.1, 0.12, 1],
-                  name="Number")] + stars, name="Level%d" % n))
+        pos = [-80 * (LEVEL_COLUMNS - 1) + col * 160, 60 - row * 200]
+        buttons.append(cw.place("level%d" % n, LEVEL_BUTTON, name="Level%d" % n, overrides={
+            "button": {"components": {
+                "RectTransform": {"fields": {"anchoredPosition": pos}},
+                "Button": {"fields": {"onClick": [call("finishView", "CameraSwitcher", "SwitchTo"), LAUNCH]}},
+                "LevelGUI": {"fields": {"level": n}}}},
+            "number": {"components": {"Text": {"fields": {"text": str(n)}}}}}))
     return window("levels", "LevelsWindow", (160 * LEVEL_COLUMNS + 80, 560), "CAREER", buttons,
                   [call("menuEvents", "MenuUIEvents", "SendCancelLevelsWindowButtonClicked")],
                   extra=[comp("LevelsWindow", _levels=[ref("level%d" % n, "LevelGUI") for n in range(1, LEVELS + 1)])])
@@ -502,6 +498,8 @@ def scene():
     objects = [
         {"id": "transition", "prefab": "Prefabs/UI/SceneTransition"},
         obj("loader", [comp("SceneLoader")], name="SceneLoader"),
+        obj("launchDelay", [comp("GameLaunchDelay", time=LAUNCH_DELAY_SECONDS,
+                                 DoOnClick=[call("loader", "SceneLoader", "LoadCity")])], name="LaunchDelay"),
         obj("menuEvents", [comp("MenuUIEvents")], name="MenuUIEvents"),
         obj("camera", [comp("Camera", fieldOfView=50, farClipPlane=200, clearFlags="SolidColor", clearColor=[0.06, 0.07, 0.09, 1]),
                        comp("AudioListener"),
@@ -519,7 +517,7 @@ def scene():
         obj("startup", [comp("CameraGameStart", CameraSwitch=[call("viewFront", "CameraSwitcher", "SwitchTo")],
                              ButtonEnabling=[call("menuHud", "FadeInAnimation", "ActivateAnimation")])],
             name="StartupSequence"),
-        obj("finishView", [comp("CameraSwitcher", _camerasEnum=4)], name="FinishView"),
+        obj("finishView", [comp("CameraSwitcher", _camerasEnum="Finish")], name="FinishView"),
     ] + room() + [
         obj("carSpot", [], name="CarSpot", transform={"position": [0, 0.2, 0], "rotation": [0, 212, 0]}),
         obj("driverSpot", [], name="DriverSpot", transform={"position": list(DRIVER_SPOT), "rotation": [0, 195, 0]}),
@@ -533,7 +531,7 @@ def scene():
                             _messagePanel=ref("purchaseMessage"), _messageText=ref("purchaseMessageText"),
                             _notEnoughTemplate="Not enough coins: {0} more needed", _messageSeconds=3)],
             name="CoinWallet"),
-        obj("dailyReward", [comp("RewardCountdown", _automaticStart=True, _countdownHours=DAILY_REWARD_HOURS,
+        obj("dailyReward", [comp("RewardCountdown", _automaticStart=True, _firstRewardReady=True, _countdownHours=DAILY_REWARD_HOURS,
                                  _countdownText=ref("dailyCountdown"), _countdownTimeFormat="'Next reward in 'hh\\:mm\\:ss",
                                  _readyText="Your reward is ready!",
                                  RewardReady=[call("claimReward", "GameObject", "SetActive", True),
@@ -569,7 +567,8 @@ def default_driver():
                                                      comment="Stand-in driver until the driver figures land in Prefabs/Drivers.")]})
 
 
-def main():
+def main(argv=None):
+    cw.setup(__file__, argv)
     default_driver()
     camera_animation()
     write("scenes/Garage.json", scene())

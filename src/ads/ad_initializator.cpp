@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "game/scene_events.h"
 #include "ads/interstitial_cap.h"
-#include "app/scene_events.h"
 #include "platform/ads/ad_network_subsystem.h"
 #include "platform/core/time.h"
 #include "platform/core/gameobject.h"

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "ads/text_format.h"
-#include "app/keys.h"
-#include "app/scene_events.h"
+#include "game/text_format.h"
+#include "game/career_progress.h"
+#include "game/keys.h"
+#include "game/scene_events.h"
 #include "menu/menu_ui_events.h"
 #include "platform/anim/tween.h"
 #include "platform/core/random.h"
@@ -135,13 +136,7 @@ int TypeOfRaceWindow::GetLevelsProgress() {
 void TypeOfRaceWindow::SetCareerProgress() {
   // Consecutive finished levels from the first, plus one: the level in progress. The count
   // stops at the first gap even when later levels are finished.
-  int k = 0;
-  bool finished = true;
-  while (finished) {
-    finished = Keys::Has(Keys::Completed(k));
-    ++k;
-  }
-  Keys::Set(Keys::kLevelsInProgress, k);
+  Keys::Set(Keys::kLevelsInProgress, Core::CareerProgress().LevelInProgressNumber());
 }
 
 // ---- LevelsWindow ----------------------------------------------------------------------------
@@ -170,8 +165,9 @@ void LevelGUI::OnDestroy() {
 }
 
 void LevelGUI::EvaluateState() {
-  if (Keys::Has(Keys::Completed(level - 1))) state = LevelState::Completed;
-  if (level != 1 && !Keys::Has(Keys::Completed(level - 2))) state = LevelState::Locked;
+  const Core::CareerProgress career;
+  if (career.IsCompleted(Keys::LevelIndexOf(level))) state = LevelState::Completed;
+  if (!career.IsUnlocked(Keys::LevelIndexOf(level))) state = LevelState::Locked;
   if (qm::Text* t = _levelText.get()) t->text = std::to_string(level);
   ShowStars();
   if (state != LevelState::Locked && !listening_) {
@@ -183,7 +179,7 @@ void LevelGUI::EvaluateState() {
 }
 
 void LevelGUI::ShowStars() {
-  const int earned = qm::Prefs::GetInt(Keys::Star(level - 1), 0);
+  const int earned = Core::CareerProgress().Stars(Keys::LevelIndexOf(level));
   for (std::size_t i = 0; i < _stars.size(); ++i) {
     qm::Image* star = _stars[i].get();
     if (!star) continue;
@@ -241,13 +237,12 @@ struct OnlineCount {
 void OnlineRandomizer::OnEnable() {
   const int lo = std::min(_minimumOnline, _maximumOnline);
   const int hi = std::max(_minimumOnline, _maximumOnline);
-  int n = 0;
+  // Drawn on every enable as before, so the run's other random draws stay where they were.
+  int n = qm::Random::Range(lo, hi + 1);  // both ends included
   if (qm::World* w = qm::World::CurrentOrNull()) {
     int& shared = w->Local<OnlineCount>().players;
-    if (shared < 0) shared = qm::Random::Range(lo, hi + 1);  // both ends included
+    if (shared < 0) shared = n;
     n = std::clamp(shared, lo, hi);
-  } else {
-    n = qm::Random::Range(lo, hi + 1);
   }
-  if (qm::Text* t = _onlineText.get()) t->text = Quillmoor::Ads::FormatComposite(_onlineTemplate, n);
+  if (qm::Text* t = _onlineText.get()) t->text = Quillmoor::FormatComposite(_onlineTemplate, n);
 }

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/keys.h"
+#include "game/career_progress.h"
+#include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/text.h"
@@ -56,7 +57,7 @@ void FailedLevelStatsPopUp::ShowTimeStats(LevelLoss reason) {
     for (const auto& t : _timeRelatedText)
       if (t) t->color = kFailColour;
     if (_timeFrame) _timeFrame->color = kFailColour;
-    if (_timeText) _timeText->text = "00:00";
+    if (_timeText) _timeText->text = ClockText(0, 0);
     return;
   }
   // A level without a countdown has no time to show: the whole statistic goes.
@@ -67,9 +68,10 @@ void FailedLevelStatsPopUp::ShowTimeStats(LevelLoss reason) {
       if (t) t->gameObject()->SetActive(false);
     return;
   }
-  const int level = Keys::Get(Keys::kLevelId);
-  const float m = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
-  const float s = qm::Prefs::GetFloat(Keys::Seconds(level), 0.0f);
+  const Core::CareerProgress career;
+  const Core::BestTime best = career.Best(career.CurrentLevel());
+  const float m = best.minutes;
+  const float s = best.seconds;
   // No best time yet (never won): a dash, not a time of nothing.
   if (_timeText) _timeText->text = m <= 0 && s <= 0 ? "--:--" : ClockText(m, s);
 }
@@ -81,6 +83,6 @@ void FailedLevelStatsPopUp::ShowTouchStats(LevelLoss reason) {
   if (_touchFrame) _touchFrame->color = kFailColour;
 }
 
-void NextLevelButton::IncreaseLevelIndex() { Keys::Set(Keys::kLevelId, Keys::Get(Keys::kLevelId) + 1); }
+void NextLevelButton::IncreaseLevelIndex() { Core::CareerProgress().AdvanceToNextLevel(); }
 
 }  // namespace Quillmoor::Game

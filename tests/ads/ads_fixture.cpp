@@ -2,7 +2,7 @@
 
 #include "ads/ads_events.h"
 #include "ads/local_time.h"
-#include "app/scene_events.h"
+#include "game/scene_events.h"
 #include "platform/core/event.h"
 
 namespace Quillmoor::Ads::Testing {

@@ -38,10 +38,14 @@ class SceneFlowTest : public GameWorldTest {
     return t ? t->loadingSceneOperation() : nullptr;
   }
   // From the garage to free driving the way the player goes: Play, then the free-drive mode.
+  // Returns once the switch has started: the mode buttons load after the garage's launch
+  // delay (one second, for the camera's move to the finish view).
   bool DriveFromGarage() {
     if (!Click("PlayButton")) return false;
     Frame();
-    return Click("FreeDriveButton");
+    if (!Click("FreeDriveButton")) return false;
+    for (int i = 0; i < 200 && !PendingLoad(); ++i) Frame();
+    return PendingLoad() != nullptr;
   }
   // Leaves the driving scene the way the player does: pause, then the leave pop-up's button.
   void LeaveCity() {

@@ -7,11 +7,13 @@
 #include <algorithm>
 
 #include "camera/smooth_follow.h"
+#include "city/day_night.h"
 #include "game_world.h"
 #include "level/parking.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
+#include "platform/render/settings.h"
 #include "platform/ui/graphic.h"
 
 namespace Quillmoor::Testing {
@@ -118,6 +120,21 @@ TEST_F(CitySceneTest, NightTrafficSpawnsTheCarWithNoReferee) {
   EXPECT_EQ(qm::GameObject::FindWithTag("Manager"), nullptr);
   EXPECT_FALSE(Active("FinishPanel"));
   EXPECT_TRUE(Active("Controller"));
+}
+
+TEST_F(CitySceneTest, EachCityModeStartsInItsOwnLook) {
+  for (const auto& [mode, night] : {std::pair{"Night", true}, {"City", false}, {"Online", false}}) {
+    SCOPED_TRACE(mode);
+    prefs.store.SetString("CurrentScene", mode);
+    Load();
+    qm::GameObject* look = qm::GameObject::Find("DayNight");
+    ASSERT_NE(look, nullptr);
+    auto* dayNight = look->GetComponent<Gridwell::DayNight>();
+    ASSERT_NE(dayNight, nullptr);
+    EXPECT_EQ(dayNight->isNight, night);
+    EXPECT_EQ(qm::RenderSettings::skybox, night ? dayNight->skyboxNight : dayNight->skyboxDay);
+    EXPECT_EQ(qm::RenderSettings::ambientLight == dayNight->ambientNight, night);
+  }
 }
 
 TEST_F(CitySceneTest, DrivingIntoTheWaterLosesTheLevelSayingWhy) {

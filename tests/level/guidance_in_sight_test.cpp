@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "game_world.h"
 #include "level/autopilot.h"
 #include "level/checkpoints.h"
