@@ -184,13 +184,14 @@ TEST_F(SettingsScene, StoredSwitchesComeBackWhenThePanelOpensAgain) {
   EXPECT_EQ(Keys::Get(Keys::kBloom), 3) << "closing keeps the choices";
 }
 
-TEST_F(SettingsScene, LoaderAppliesSoundShaftsAndBloomOnly) {
+TEST_F(SettingsScene, LoaderAppliesSoundShaftsBloomAndTheFrameRateOnly) {
   qm::QualitySettings::SetVSyncCount(1);
   Open("Showroom", {{Keys::kShaft, 3}, {Keys::kBloom, 3}, {Keys::kColorGrading, 3}, {Keys::kVSync, 0},
-                    {Keys::kResolution, 2}, {Keys::kAmbientSound, 3}});
+                    {Keys::kResolution, 2}, {Keys::kAmbientSound, 3}, {Keys::kShowFps, 3}});
   EXPECT_TRUE(AmbientPlaying());
   EXPECT_TRUE(EffectOn<qm::SunShafts>());
   EXPECT_TRUE(EffectOn<qm::Bloom>());
+  EXPECT_EQ(Overlays(), 1) << "the stored frame-rate switch holds in a scene without the panel";
   EXPECT_FALSE(EffectOn<qm::ColorGrading>()) << "left to the panel";
   EXPECT_EQ(qm::QualitySettings::vSyncCount(), 1) << "left to the panel";
   EXPECT_EQ(qm::Screen::width(), 1280) << "left to the panel";
