@@ -16,6 +16,7 @@
 #include "platform/anim/animator.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 
 namespace Quillmoor::Testing {
@@ -138,6 +139,29 @@ TEST_F(SceneFlowTest, WithNoInterstitialReadyTheHeldSceneIsReleasedAsTheClosingA
   Frame();
   EXPECT_EQ(SceneName(), "Garage") << "the released scene activates at the next frame boundary";
   EXPECT_TRUE(op->isDone());
+}
+
+TEST_F(SceneFlowTest, TheGarageFliesInOnTheRunsFirstVisitOnlyAndLaterShowsItsButtonsAtOnce) {
+  Start("fill=0");
+  StartScene("Garage");
+  auto hudAlpha = [] { return qm::GameObject::Find("MenuHud")->GetComponent<qm::CanvasGroup>()->alpha; };
+  auto* camera = qm::GameObject::Find("Main Camera")->GetComponent<qm::Animator>();
+  Run(1.5);
+  EXPECT_EQ(hudAlpha(), 0.0f) << "first visit: the buttons wait for the fly-in";
+  EXPECT_NE(camera->currentStateName(), "StartHold") << "and the camera is on its way to the front view";
+  Run(3.0);
+  EXPECT_EQ(hudAlpha(), 1.0f);
+
+  ASSERT_TRUE(DriveFromGarage());
+  ASSERT_TRUE(RunUntilScene("City", 5.0));
+  Run(1.0);
+  LeaveCity();
+  ASSERT_TRUE(RunUntilScene("Garage", 5.0));
+  camera = qm::GameObject::Find("Main Camera")->GetComponent<qm::Animator>();
+  Run(0.5);
+  EXPECT_EQ(hudAlpha(), 1.0f) << "a return shows the buttons at once";
+  // The front view's move is over (its hold state follows the move's end).
+  EXPECT_EQ(camera->currentStateName(), "StartHold") << "the camera already stands at the front view";
 }
 
 TEST_F(SceneFlowTest, AllowSceneActivationWithNoPendingLoadDoesNothing) {

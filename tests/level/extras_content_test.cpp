@@ -119,7 +119,7 @@ TEST_F(ExtrasContent, StatisticsPanelShowsTheCounters) {
   auto* stats = panel->GetComponent<Statistics>();
   EXPECT_EQ(stats->TotalPassed->text, "5");
   EXPECT_EQ(stats->TotalFailed->text, "0");
-  EXPECT_EQ(stats->TotalScores->text, "320 $");
+  EXPECT_EQ(stats->TotalScores->text, "320 coins");
   EXPECT_EQ(stats->levelXpTXT->text, "140");
 }
 

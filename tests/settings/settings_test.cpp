@@ -248,13 +248,15 @@ TEST_P(SettingsKeysApart, TheLoaderAppliesSoundShaftsAndBloomEachFromItsOwnKey) 
 
 INSTANTIATE_TEST_SUITE_P(EachBitOfTheCodes, SettingsKeysApart, ::testing::Values(0, 1, 2));
 
-TEST_F(SettingsScene, LoaderAppliesSoundShaftsAndBloomOnly) {
+
+TEST_F(SettingsScene, LoaderAppliesSoundShaftsBloomAndTheFrameRateOnly) {
   qm::QualitySettings::SetVSyncCount(1);
   Open("Showroom", {{Keys::kShaft, 3}, {Keys::kBloom, 3}, {Keys::kColorGrading, 3}, {Keys::kVSync, 0},
-                    {Keys::kResolution, 2}, {Keys::kAmbientSound, 3}});
+                    {Keys::kResolution, 2}, {Keys::kAmbientSound, 3}, {Keys::kShowFps, 3}});
   EXPECT_TRUE(AmbientPlaying());
   EXPECT_TRUE(EffectOn<qm::SunShafts>());
   EXPECT_TRUE(EffectOn<qm::Bloom>());
+  EXPECT_EQ(Overlays(), 1) << "the stored frame-rate switch holds in a scene without the panel";
   EXPECT_FALSE(EffectOn<qm::ColorGrading>()) << "left to the panel";
   EXPECT_EQ(qm::QualitySettings::vSyncCount(), 1) << "left to the panel";
   EXPECT_EQ(qm::Screen::width(), 1280) << "left to the panel";
