@@ -2,7 +2,7 @@
 # Writes the game's own art and sounds that used to be drawn and synthesised inside the engine:
 #   content/sprites/pedalGas.png, pedalBrake.png, steeringWheel.png (white on clear, 128 x 128,
 #   tinted by the widget's colour), and content/audio/engine.wav, horn.wav, skid.wav, coin.wav,
-#   win.wav, lose.wav (mono, 16-bit, 22050 Hz; engine and skid loop without a click).
+#   win.wav, lose.wav, sensorBeep.wav, sensorTone.wav (mono, 16-bit, 22050 Hz; engine and skid loop without a click).
 # Scenes keep naming them "sprites/<name>" and "generated/<name>".
 #
 # Command (from the repository root):  python3 tools/game_art.py content
@@ -194,8 +194,19 @@ def lose():
     return render(1.3, lambda t: note(t, 0.0, 0.3, f[0], 0.4) + note(t, 0.3, 0.3, f[1], 0.4) + note(t, 0.6, 0.7, f[2], 0.45))
 
 
+def beep():
+    # One pulse of the parking sensors: 70 ms at 1.8 kHz with soft edges.
+    return render(0.07, lambda t: math.sin(TWO_PI * 1800.0 * t) * envelope(t, 0.07, 0.005, 0.015))
+
+
+def beep_tone():
+    # The sensors' steady tone when the car is nearly touching: 126 whole cycles in 70 ms, so
+    # it loops without a click.
+    return render(0.07, lambda t: math.sin(TWO_PI * 1800.0 * t))
+
+
 SOUNDS = {"engine": (engine, 0.8), "horn": (horn, 0.8), "skid": (skid, 0.6), "coin": (coin, 0.7),
-          "win": (win, 0.7), "lose": (lose, 0.7)}
+          "win": (win, 0.7), "lose": (lose, 0.7), "sensorBeep": (beep, 0.5), "sensorTone": (beep_tone, 0.45)}
 
 
 def write_wav(path, samples, peak):

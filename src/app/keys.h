@@ -96,6 +96,9 @@ inline constexpr IntKey kResolution{"Resolution", 0};
 inline constexpr IntKey kAntiAliasing{"AntiAliasing", 0};      // 0..3: 0, 2, 4, 8 samples
 inline constexpr IntKey kTextureSampler{"TextureSampler", 0};  // 0 full size, 1 half, ...
 inline constexpr IntKey kControlType{"ControlType", 0};  // 0 wheel, 1 arrows, 3 keyboard
+// Parking aids, switches like the others (off until the player turns them on).
+inline constexpr IntKey kParkingSensors{"ParkingSensors", 0};  // front and rear distance beeps
+inline constexpr IntKey kRearViewCamera{"RearViewCamera", 0};  // rear-view inset while reversing
 
 // --- typed access -------------------------------------------------------------------------
 inline int Get(const IntKey& k) { return qm::Prefs::GetInt(k.text, k.defaultValue); }

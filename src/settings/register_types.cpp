@@ -9,6 +9,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(FPS);
 QM_DECLARE_COMPONENT_REGISTRATION(FPSDisplay);
 QM_DECLARE_COMPONENT_REGISTRATION(Settings);
 QM_DECLARE_COMPONENT_REGISTRATION(SettingsLoader);
+QM_DECLARE_COMPONENT_REGISTRATION(ParkingAidSettings);
 }  // namespace Quillmoor
 
 namespace Quillmoor {
@@ -18,6 +19,7 @@ void RegisterSettingsTypes() {
   Quillmoor::QmRegisterComponent_FPSDisplay();
   Quillmoor::QmRegisterComponent_Settings();
   Quillmoor::QmRegisterComponent_SettingsLoader();
+  Quillmoor::QmRegisterComponent_ParkingAidSettings();
 }
 
 }  // namespace Quillmoor

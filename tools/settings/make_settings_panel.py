@@ -23,6 +23,12 @@ SWITCHES = [  # id, label, Settings field, handler
     ("fpsToggle", "Show frame rate", "ShowFPS", "Set_ShowFPS"),
     ("vsyncToggle", "Vertical sync", "vSync", "Set_vSync"),
 ]
+# Parking aids: their own component (ParkingAidSettings) on the panel.
+# id, label, ParkingAidSettings field, handler
+AIDS = [
+    ("sensorsToggle", "Parking sensors", "sensorsToggle", "Set_ParkingSensors"),
+    ("rearViewToggle", "Rear-view camera", "rearViewToggle", "Set_RearViewCamera"),
+]
 RESOLUTIONS = [(1280, 720), (1600, 900), (1920, 1080)]
 DROPS = [  # id, label, Settings field, handler, options
     ("qualityDrop", "Quality", "qualityDrop", "SetQualityLevel",
@@ -63,6 +69,15 @@ def main():
                 {"target": "panel", "component": "Settings", "method": handler, "args": []}]}}],
             "children": [{"id": pid + "Label", "name": "Label", "components": [
                 rect((28, 0), (244, 44)), text(caption, 24)]}]})
+    # The sensors under the left column's switches, the rear-view camera under the drop-downs.
+    for (pid, caption, _, handler), (x, y, w) in zip(AIDS, ((-200, 150 - len(SWITCHES) * 62, 300), (190, -214, 260))):
+        rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
+            rect((x, y), (w, 44)),
+            {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [1, 1, 1, 0.06]}},
+            {"type": "Toggle", "fields": {"isOn": False, "onValueChanged": [
+                {"target": "panel", "component": "ParkingAidSettings", "method": handler, "args": []}]}}],
+            "children": [{"id": pid + "Label", "name": "Label", "components": [
+                rect((28, 0), (w - 56, 44)), text(caption, 24)]}]})
     for i, (pid, caption, _, handler, options) in enumerate(DROPS):
         y = 150 - i * 92
         rows.append(label(pid + "Label", caption, (190, y + 30), (260, 30), 20))
@@ -98,7 +113,8 @@ def main():
                                                "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}},
                  fill(),
                  {"type": "Image", "fields": {"color": [0, 0, 0, 0.55]}},
-                 {"type": "Settings", "fields": fields}],
+                 {"type": "Settings", "fields": fields},
+                 {"type": "ParkingAidSettings", "fields": {f: {"ref": pid} for pid, _, f, _ in AIDS}}],
              "children": [window]}
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     with open(OUT, "w", encoding="utf-8") as f:
