@@ -1,5 +1,7 @@
 #include "vehicle/walking.h"
 
+#include "app/bindings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -280,7 +282,7 @@ void WalkingSwitch::Board() {
 void WalkingSwitch::Update() {
   FindCar();
   // Paused (the leave pop-up): the key waits for the game to go on.
-  if (qm::Input::GetKeyDown(qm::KeyCode::F) && qm::Time::timeScale() > 0) {
+  if (Bindings::Down(DriveAction::GetOut) && qm::Time::timeScale() > 0) {
     if (onFoot_) GetIn();
     else GetOut();
   }
