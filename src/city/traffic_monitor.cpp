@@ -94,8 +94,8 @@ void TrafficMonitor::LateUpdate() {
     if (!car->physics()) cheapFrames_ += 1;
     // Waiting at a light, or in the queue behind a car that waits at one, is not being stuck.
     const TrafficCar* head = car;
-    for (int k = 0; k < 50 && head->holdReason() >= 2 && head->heldBy(); ++k) head = head->heldBy();
-    const bool atLight = head->holdReason() == 1;
+    for (int k = 0; k < 50 && head->heldByCar() && head->heldBy(); ++k) head = head->heldBy();
+    const bool atLight = head->holdReason() == TrafficCar::Hold::StopVolume;
     if (std::fabs(v) < 0.3f && atLight) {
       st.waitedFor += dt;
       report_.longestLightWait = std::max(report_.longestLightWait, static_cast<double>(st.waitedFor));
@@ -109,11 +109,11 @@ void TrafficMonitor::LateUpdate() {
         ++report_.stuckOver30s;
         char where[400];
         std::snprintf(where, sizeof where, "traffic: car %u still for 30 s at (%.1f, %.1f), held by %d%s", car->id(), pos.x,
-                      pos.z, car->holdReason(), car->physics() ? ", physics" : "");
+                      pos.z, static_cast<int>(car->holdReason()), car->physics() ? ", physics" : "");
         std::string chain = where;
-        for (const TrafficCar* c = car->heldBy(); c; c = c->holdReason() >= 2 ? c->heldBy() : nullptr) {
+        for (const TrafficCar* c = car->heldBy(); c; c = c->heldByCar() ? c->heldBy() : nullptr) {
           std::snprintf(where, sizeof where, " <- car %u at (%.1f, %.1f) hold %d v %.1f", c->id(), c->position().x,
-                        c->position().z, c->holdReason(), c->speed());
+                        c->position().z, static_cast<int>(c->holdReason()), c->speed());
           chain += where;
           if (chain.size() > 600) break;
         }

@@ -1,10 +1,10 @@
 #include "level/hazards.h"
 
-#include "app/bindings.h"
+#include "game/bindings.h"
 
 #include <cmath>
 
-#include "app/keys.h"
+#include "game/career_progress.h"
 #include "level/parking.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -12,7 +12,7 @@
 QM_REGISTER_COMPONENT(CollisionItem);
 QM_REGISTER_COMPONENT(CollisionItemCar);
 
-namespace Keys = Quillmoor::Keys;
+namespace Core = Quillmoor::Core;
 
 // ---- CollisionItem -----------------------------------------------------------------------------
 
@@ -29,7 +29,7 @@ bool CollisionItem::CountHit(const qm::Collision& collision) {
   // After a win or a loss the attempt is over: nothing counts (a loss is counted once).
   if (!pm || pm->over()) return false;
   pm->CollisionCount += 1;
-  Keys::Add(Keys::kTotalCollisions);
+  Core::CareerProgress().RecordCollision();
   if (pm->AlarmSound) pm->AlarmSound->Play();
   OnCounted();
   CanCollid = true;

@@ -1,6 +1,6 @@
 #include "settings/parking_aid_settings.h"
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 

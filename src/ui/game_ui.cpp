@@ -1,6 +1,6 @@
 #include "ui/game_ui.h"
 
-#include "app/bindings.h"
+#include "game/bindings.h"
 #include "platform/core/time.h"
 
 #include <string>

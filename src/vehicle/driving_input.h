@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/routine.h"
@@ -96,6 +96,7 @@ class InputSystem : public qm::Behaviour {
   bool padPedals_ = false;
   bool padBrake_ = false;
 };
+QM_ENUM_NAMES(InputSystem::InputType, InputSystem::InputType::Keyboard, InputSystem::InputType::Mobile)
 
 namespace Game {
 
@@ -118,6 +119,8 @@ class CustomInputSystem final : public InputSystem {
     v.Field("_controlTypeKey", _controlTypeKey);
   }
 };
+QM_ENUM_NAMES(CustomInputSystem::CustomControlType, CustomInputSystem::CustomControlType::MobileSteer,
+              CustomInputSystem::CustomControlType::MobileArrows, CustomInputSystem::CustomControlType::Keyboard)
 
 }  // namespace Game
 

@@ -1,6 +1,6 @@
 #include "vehicle/headlights.h"
 
-#include "app/bindings.h"
+#include "game/bindings.h"
 
 #include "platform/core/registration.h"
 #include "platform/core/transform.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/audio/audio.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/registration.h"

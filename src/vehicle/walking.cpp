@@ -1,17 +1,18 @@
 #include "vehicle/walking.h"
 
-#include "app/bindings.h"
+#include "game/bindings.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/scene/resources.h"
+#include "ui/game_ui.h"
 #include "vehicle/character_controls.h"
 #include "vehicle/driving_input.h"
 #include "vehicle/vehicle_controller.h"
@@ -133,9 +134,13 @@ void WalkingSwitch::Start() {
   if (qm::GameObject* t = _touchControls.get()) t->SetActive(false);
   DressWalker();
   ShowButtons();
+  Game::GameUIEvents::OnLeaveButtonClicked.Add(this, &WalkingSwitch::OnLeavePopupOpened);
+  Game::GameUIEvents::OnCancelLeaveButtonClicked.Add(this, &WalkingSwitch::OnLeavePopupClosed);
 }
 
 void WalkingSwitch::OnDestroy() {
+  Game::GameUIEvents::OnLeaveButtonClicked.Remove(this, &WalkingSwitch::OnLeavePopupOpened);
+  Game::GameUIEvents::OnCancelLeaveButtonClicked.Remove(this, &WalkingSwitch::OnLeavePopupClosed);
   if (onFoot_) qm::Input::SetCursorLocked(false);
 }
 
@@ -210,7 +215,7 @@ void WalkingSwitch::HoldCar(bool hold) {
 }
 
 void WalkingSwitch::GetOut() {
-  if (onFoot_ || leaving_ || !FindCar() || !_walker) return;
+  if (onFoot_ || leaving_ || leavePopupOpen_ || !FindCar() || !_walker) return;
   leaving_ = true;
   HoldCar(true);
   ShowButtons();
@@ -222,7 +227,8 @@ qm::Routine WalkingSwitch::LeaveWhenStopped() {
   co_await qm::Wait::Until([this, until] {
     const VehicleController2017* car = car_.get();
     const qm::Rigidbody* body = car ? car->GetComponent<qm::Rigidbody>() : nullptr;
-    return !body || body->velocity().magnitude() <= _stopSpeed || qm::Time::time() >= until;
+    const bool stopped = !body || body->velocity().magnitude() <= _stopSpeed || qm::Time::time() >= until;
+    return stopped && !leavePopupOpen_;
   });
   StepOut();
 }
@@ -263,7 +269,7 @@ void WalkingSwitch::StepOut() {
 }
 
 void WalkingSwitch::GetIn() {
-  if (onFoot_ && nearCar()) Board();
+  if (onFoot_ && !leavePopupOpen_ && nearCar()) Board();
 }
 
 void WalkingSwitch::Board() {
@@ -281,7 +287,7 @@ void WalkingSwitch::Board() {
 
 void WalkingSwitch::Update() {
   FindCar();
-  // Paused (the leave pop-up): the key waits for the game to go on.
+  // Stopped time (time scale 0): the key waits for the game to go on.
   if (Bindings::Down(DriveAction::GetOut) && qm::Time::timeScale() > 0) {
     if (onFoot_) GetIn();
     else GetOut();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/core/gameobject.h"

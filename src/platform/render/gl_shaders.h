@@ -96,12 +96,14 @@ float Shadow(vec3 world, float ndl) {
   vec3 p = sp.xyz / sp.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0015 + 0.003 * (1.0 - ndl);
-  float s = 0.0;
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-  return s * 0.25;
+  // Two compare taps half a texel off either way: each is already a 2x2 filtered compare, so
+  // the pair covers a 3x3 footprint along the diagonal and keeps a soft edge. On a software
+  // rasteriser every tap is four depth compares a fragment; four taps cost as much as the rest
+  // of the lighting.
+  float z = p.z - bias;
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, z));
+  return s * 0.5;
 }
 #endif
 #if LAMPS > 0

@@ -10,7 +10,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/input/input.h"
 
 namespace Quillmoor {
@@ -32,33 +32,28 @@ inline constexpr std::array<ActionBinding, static_cast<std::size_t>(DriveAction:
     {"Flip the car", qm::PadButton::LeftShoulder, qm::KeyCode::R},
 }};
 
-namespace Keys {
-inline constexpr ItemKey kPadBinding{"PadBinding"};
-inline constexpr ItemKey kKeyBinding{"KeyBinding"};
-}  // namespace Keys
-
 namespace Bindings {
 
 inline const ActionBinding& Default(DriveAction a) { return kDefaultBindings[static_cast<std::size_t>(a)]; }
 
 inline qm::PadButton Pad(DriveAction a) {
-  const int v = qm::Prefs::GetInt(Keys::kPadBinding(static_cast<int>(a)), -1);
+  const int v = Keys::Get(Keys::kPadBinding(static_cast<int>(a)));
   if (v < 0 || v >= static_cast<int>(qm::PadButton::Count)) return Default(a).pad;
   return static_cast<qm::PadButton>(v);
 }
 
 inline qm::KeyCode Key(DriveAction a) {
-  const int v = qm::Prefs::GetInt(Keys::kKeyBinding(static_cast<int>(a)), -1);
+  const int v = Keys::Get(Keys::kKeyBinding(static_cast<int>(a)));
   if (v <= static_cast<int>(qm::KeyCode::None) || v >= static_cast<int>(qm::KeyCode::Count)) return Default(a).key;
   return static_cast<qm::KeyCode>(v);
 }
 
-inline void SetPad(DriveAction a, qm::PadButton b) { qm::Prefs::SetInt(Keys::kPadBinding(static_cast<int>(a)), static_cast<int>(b)); }
-inline void SetKey(DriveAction a, qm::KeyCode k) { qm::Prefs::SetInt(Keys::kKeyBinding(static_cast<int>(a)), static_cast<int>(k)); }
+inline void SetPad(DriveAction a, qm::PadButton b) { Keys::Set(Keys::kPadBinding(static_cast<int>(a)), static_cast<int>(b)); }
+inline void SetKey(DriveAction a, qm::KeyCode k) { Keys::Set(Keys::kKeyBinding(static_cast<int>(a)), static_cast<int>(k)); }
 inline void ResetAll() {
   for (int i = 0; i < static_cast<int>(DriveAction::Count); ++i) {
-    qm::Prefs::DeleteKey(Keys::kPadBinding(i));
-    qm::Prefs::DeleteKey(Keys::kKeyBinding(i));
+    Keys::Delete(Keys::kPadBinding(i));
+    Keys::Delete(Keys::kKeyBinding(i));
   }
 }
 
