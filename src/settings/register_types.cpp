@@ -10,6 +10,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(FPSDisplay);
 QM_DECLARE_COMPONENT_REGISTRATION(Settings);
 QM_DECLARE_COMPONENT_REGISTRATION(SettingsLoader);
 QM_DECLARE_COMPONENT_REGISTRATION(ParkingAidSettings);
+QM_DECLARE_COMPONENT_REGISTRATION(BindingSettings);
 }  // namespace Quillmoor
 
 namespace Quillmoor {
@@ -20,6 +21,7 @@ void RegisterSettingsTypes() {
   Quillmoor::QmRegisterComponent_Settings();
   Quillmoor::QmRegisterComponent_SettingsLoader();
   Quillmoor::QmRegisterComponent_ParkingAidSettings();
+  Quillmoor::QmRegisterComponent_BindingSettings();
 }
 
 }  // namespace Quillmoor
