@@ -79,14 +79,17 @@ void ParkingAids::OnDisable() {
 float ParkingAids::Measure(float z, float dir) const {
   const qm::Transform* t = transform();
   const Vector3 ahead = t->forward() * dir;
+  // From inside the body: a ray that started at the bumper would begin inside an obstacle the
+  // bumper touches, and a ray sees nothing of a collider it starts in.
+  constexpr float kInside = 0.4f;
   float best = kInf;
   for (float side : {-0.8f, 0.0f, 0.8f}) {
-    // Just outside the bumper, so the car's own body is behind the ray.
-    const Vector3 from = t->TransformPoint({side * halfWidth, sensorHeight, z + dir * 0.02f});
-    qm::RaycastHit hit;
-    if (!qm::Physics::Raycast(from, ahead, hit, kRange + 0.5f)) continue;
-    if (hit.transform && hit.transform->IsChildOf(t)) continue;
-    best = std::min(best, hit.distance);
+    const Vector3 from = t->TransformPoint({side * halfWidth, sensorHeight, z - dir * kInside});
+    for (const qm::RaycastHit& hit : qm::Physics::RaycastAll(from, ahead, kRange + kInside + 0.5f)) {
+      if (hit.transform && hit.transform->IsChildOf(t)) continue;  // the car's own body
+      best = std::min(best, std::max(0.0f, hit.distance - kInside));
+      break;  // nearest first
+    }
   }
   return best;
 }

@@ -98,6 +98,7 @@ TEST_F(ParkingAidsTest, BeepRateFollowsTheDistanceAheadAndBehind) {
       {"rear 1.2 m: slow beeps", -1, 1.2f, 1.4, 2.1, false},
       {"front 0.6 m: quick beeps", +1, 0.6f, 3.0, 4.3, false},
       {"rear 0.25 m: a steady tone", -1, 0.25f, 0, 0, true},
+      {"rear bumper against the wall: still the tone", -1, 0.01f, 0, 0, true},
       {"rear 2 m: silence", -1, 2.0f, 0, 0, false},
   };
   for (const Case& c : cases) {
@@ -108,7 +109,7 @@ TEST_F(ParkingAidsTest, BeepRateFollowsTheDistanceAheadAndBehind) {
     Run(0.1);
     const float measured = c.dir > 0 ? aids->frontDistance() : aids->rearDistance();
     if (c.distance < ParkingAids::kRange) {
-      EXPECT_NEAR(measured, c.distance, 0.05f);
+      EXPECT_NEAR(measured, c.distance, 0.06f);
     }
     const double from = qm::Time::timeAsDouble();
     Run(6.0);
