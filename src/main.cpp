@@ -219,6 +219,7 @@ int main(int argc, char** argv) {
     else scripted.TouchEnd(finger, p);
     return true;
   };
+  hooks.pad = [&](const std::vector<std::string>& words, std::string& err) { return scripted.PadCommand(words, err); };
   hooks.click = [](const std::string& name, std::string& err) {
     auto* ui = qm::World::Current().GetSubsystem<qm::UiSubsystem>();
     if (!qm::GameObject::Find(name)) return err = "no active object named '" + name + "'", false;
