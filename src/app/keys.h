@@ -96,6 +96,8 @@ inline constexpr IntKey kResolution{"Resolution", 0};
 inline constexpr IntKey kAntiAliasing{"AntiAliasing", 0};      // 0..3: 0, 2, 4, 8 samples
 inline constexpr IntKey kTextureSampler{"TextureSampler", 0};  // 0 full size, 1 half, ...
 inline constexpr IntKey kControlType{"ControlType", 0};  // 0 wheel, 1 arrows, 3 keyboard
+// The ghost of the level's best win drives beside the car (a switch: on unless set otherwise).
+inline constexpr IntKey kGhost{"Ghost", kSwitchOn};
 
 // --- typed access -------------------------------------------------------------------------
 inline int Get(const IntKey& k) { return qm::Prefs::GetInt(k.text, k.defaultValue); }

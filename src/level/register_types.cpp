@@ -8,6 +8,7 @@ namespace Quillmoor::Game {
 QM_DECLARE_COMPONENT_REGISTRATION(AutopilotRoute);
 QM_DECLARE_COMPONENT_REGISTRATION(Autopilot);
 QM_DECLARE_COMPONENT_REGISTRATION(DemoReport);
+QM_DECLARE_COMPONENT_REGISTRATION(ReplayGhost);
 QM_DECLARE_COMPONENT_REGISTRATION(SpawnPoint);
 QM_DECLARE_COMPONENT_REGISTRATION(CollidableObject);
 QM_DECLARE_COMPONENT_REGISTRATION(GameplayEvents);
@@ -35,6 +36,7 @@ void RegisterLevelTypes() {
   Quillmoor::Game::QmRegisterComponent_AutopilotRoute();
   Quillmoor::Game::QmRegisterComponent_Autopilot();
   Quillmoor::Game::QmRegisterComponent_DemoReport();
+  Quillmoor::Game::QmRegisterComponent_ReplayGhost();
   Quillmoor::Game::QmRegisterComponent_SpawnPoint();
   ::QmRegisterComponent_CollisionItem();
   ::QmRegisterComponent_CollisionItemCar();

@@ -15,9 +15,11 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/object.h"
 #include "vehicle/replay_tape.h"
 
 namespace Quillmoor {
+class Trailer;
 class VehicleController2017;
 }
 
@@ -29,6 +31,7 @@ struct Session {
   std::uint64_t runSeed = 0;  // the run's --seed, kept in each tape
   double frameDt = 0;         // the fixed clock's frame length; 0 on the real clock
   std::function<void(const Tape&)> onRecorded;
+  std::function<void(int level)> onAttemptBegan;  // a recorded attempt of this 0-based level began
   std::optional<Tape> recording;
 
   // The tape being played, and the next frame to hand the car.
@@ -37,6 +40,11 @@ struct Session {
   std::optional<Outcome> replayed;              // set when the replayed attempt ended
   std::optional<std::uint32_t> firstDrift;      // first checkpoint frame whose pose differs
   bool paused = false;                          // viewer: hold the tape (frames feed no input)
+
+  // The level's trailer, looked up once an attempt (a scene search each checkpoint would cost
+  // more than the rest of the recording).
+  qm::Ref<Trailer> trailer;
+  bool trailerLooked = false;
 
   bool playing() const { return playback != nullptr; }
   // Frames of the tape not yet handed out.
