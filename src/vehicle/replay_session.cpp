@@ -99,7 +99,7 @@ void Frame(FrameInput& io, bool& fed, const VehicleController2017* car) {
   Session& s = Current();
   fed = false;
   if (s.playing()) {
-    if (!s.tapeLeft() || s.paused) return;
+    if (!s.tapeLeft()) return;
     const std::uint32_t i = s.next++;
     const FrameInput& f = s.playback->frames[i];
     io.throttle = f.throttle;

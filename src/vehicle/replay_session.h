@@ -39,7 +39,11 @@ struct Session {
   std::uint32_t next = 0;
   std::optional<Outcome> replayed;              // set when the replayed attempt ended
   std::optional<std::uint32_t> firstDrift;      // first checkpoint frame whose pose differs
-  bool paused = false;                          // viewer: hold the tape (frames feed no input)
+  // The viewer: the tape held (frames pass no game time), one frame let through, the speed
+  // (tape frames shown per real second, relative to their own length).
+  bool paused = false;
+  bool stepOnce = false;
+  double speed = 1.0;
 
   // The level's trailer, looked up once an attempt (a scene search each checkpoint would cost
   // more than the rest of the recording).
