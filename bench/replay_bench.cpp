@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/autopilot.h"
 #include "level/replays.h"
 #include "platform/ads/ad_network_subsystem.h"

@@ -26,6 +26,7 @@
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
 #include "game_types.h"
+#include "app/stored_progress.h"
 #include "level/autopilot.h"
 #include "level/replay_viewer.h"
 #include "level/replays.h"
@@ -140,14 +141,24 @@ int main(int argc, char** argv) {
     std::cerr << "quillmoor-parking: component types are not registered (see the log above)\n";
     return 70;
   }
+  // Before the store opens: its good copies are kept by the game's measure of progress.
+  qm::Store::SetProgressMeasure(Quillmoor::StoredProgress);
 
   WindowedPlatform platform;
   qm::ScriptedInput scripted;
-  qm::Application app(options, QM_CONTENT_DIR);
+  // An installed or unpacked game plays its own copy of the content; a game in the build tree
+  // plays the source tree's.
+  std::string contentDir = qm::System::InstalledContentDir(qm::System::executablePath(), QM_INSTALLED_CONTENT);
+  if (contentDir.empty()) contentDir = QM_CONTENT_DIR;
+  qm::Application app(options, contentDir);
 
   app.SetWindowBackends([&](qm::Application& a, std::string& err) {
     qm::WindowOptions wo;
     wo.title = "Quillmoor Parking";
+    if (a.options().width > 0) {
+      wo.width = a.options().width;
+      wo.height = a.options().height;
+    }
     platform.window = qm::Window::Create(wo, err);
     if (!platform.window) return false;
     auto render = qm::RenderSubsystem::CreateOpenGL(*platform.window, err);
@@ -193,7 +204,8 @@ int main(int argc, char** argv) {
     }
     if (a.headless()) {
       w.AddSubsystem(std::make_unique<qm::InputSubsystem>());
-      w.AddSubsystem(qm::RenderSubsystem::CreateNull());
+      const qm::RunOptions& o = a.options();
+      w.AddSubsystem(o.width > 0 ? qm::RenderSubsystem::CreateNull(o.width, o.height) : qm::RenderSubsystem::CreateNull());
       w.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
     }
     w.AddSubsystem(std::make_unique<qm::UiSubsystem>());
@@ -231,6 +243,9 @@ int main(int argc, char** argv) {
   hooks.click = [](const std::string& name, std::string& err) {
     auto* ui = qm::World::Current().GetSubsystem<qm::UiSubsystem>();
     if (!qm::GameObject::Find(name)) return err = "no active object named '" + name + "'", false;
+    // A finger on a full-screen advert touches the advert: nothing under it is reached.
+    if (qm::World::Current().applicationPaused())
+      return err = "'" + name + "' is under a full-screen advert (close or complete it first)", false;
     if (!ui || !ui->ClickObject(name)) return err = "'" + name + "' is not on an active canvas", false;
     return true;
   };

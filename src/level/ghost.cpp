@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/replays.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
@@ -97,7 +97,7 @@ void ReplayGhost::Update() {
 }
 
 void SpawnGhost(const std::string& dataDir, int level) {
-  if (!Keys::SwitchOn(Keys::kGhost)) return;
+  if (Keys::Get(Keys::kGhost) != Keys::kSwitchOn) return;
   std::string why;
   std::optional<Replay::Tape> best = Replays::Load(Replays::BestFile(dataDir, level), why);
   if (!best) return;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/ghost.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -125,7 +125,7 @@ void PrepareReplay(qm::World& world, const Replay::Tape& tape) {
   Keys::Set(Keys::kCarIndex, tape.car);
   Keys::Set(Keys::kCharacterIndex, tape.character);
   Keys::Set(Keys::kControlType, tape.controlType);
-  qm::Prefs::SetInt(Keys::BoughtCar(tape.car), 1);
+  Keys::Set(Keys::BoughtCar(tape.car), 1);
   // Every level up to this one open, as it was for the attempt.
   Keys::Set(Keys::kLevelNum, tape.level + 1);
   qm::Time::SetFixedDeltaTime(tape.fixedDt);

@@ -42,7 +42,7 @@ qm::Routine InputSystem::StartRoutineBody() {
       camManager = c.get();
       break;
     }
-  if (qm::GameObject* arrows = arrowKeys.get()) arrows->SetActive(qm::Prefs::GetInt(kControlTypeKey) == 1);
+  if (qm::GameObject* arrows = arrowKeys.get()) arrows->SetActive(Keys::Get(Keys::kControlType) == 1);
 
   co_await qm::Wait::EndOfFrame();  // the car is spawned on the first frame
   controller = qm::FindObjectOfType<VehicleController2017>();
@@ -87,13 +87,13 @@ void InputSystem::Update() {
 
 namespace Game {
 
-void CustomInputSystem::Awake() { qm::Prefs::SetInt(_controlTypeKey, static_cast<int>(_controllType)); }
+void CustomInputSystem::Awake() { Keys::Set(Keys::Named(Keys::kControlType, _controlTypeKey), static_cast<int>(_controllType)); }
 
 QM_REGISTER_COMPONENT(CustomInputSystem);
 
 }  // namespace Game
 
-void ControllSelection::SelectControl(int id) { qm::Prefs::SetInt(kControlTypeKey, id); }
+void ControllSelection::SelectControl(int id) { Keys::Set(Keys::kControlType, id); }
 
 void ControllSelection::SetFalse(qm::GameObject* target) {
   if (target) target->SetActive(false);

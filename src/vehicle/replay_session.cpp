@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"

@@ -14,7 +14,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "game_world.h"
 #include "level/autopilot.h"
 #include "level/ghost.h"

@@ -20,7 +20,7 @@
 // Wait::Until(pred)  checked once a frame, after Update, from the next frame on.
 // Wait::For(handle)  until another routine has ended.
 
-#include <coroutine>
+#include "platform/core/compat.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -41,16 +41,16 @@ class Routine {
   struct promise_type {
     WaitState wait;
     bool done = false;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept {
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_never initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept {
       done = true;
       return {};
     }
     void return_void() {}
     void unhandled_exception();
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}

@@ -1,5 +1,7 @@
 #include "platform/core/text.h"
 
+#include "platform/core/compat.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +13,7 @@ std::string FromFloat(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  auto r = qm::ToChars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
 std::string FromInt(long long v) { return std::to_string(v); }
@@ -27,7 +29,7 @@ bool ParseInt(std::string_view t, int& out) {
 bool ParseFloat(std::string_view t, float& out) {
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   float v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  auto r = qm::FromChars(t.data(), t.data() + t.size(), v);
   if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
   out = v;
   return true;
@@ -35,7 +37,7 @@ bool ParseFloat(std::string_view t, float& out) {
 bool ParseDouble(std::string_view t, double& out) {
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   double v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  auto r = qm::FromChars(t.data(), t.data() + t.size(), v);
   if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
   out = v;
   return true;

@@ -14,7 +14,7 @@
 // There is one current World at a time (the engine's Application owns it; tests make their
 // own); GameObject::Create, Find and Destroy act on it.
 
-#include <coroutine>
+#include "platform/core/compat.h"
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,6 +1,8 @@
 #include "platform/input/scripted_input.h"
 
 #include <charconv>
+
+#include "platform/core/compat.h"
 #include <cmath>
 #include <vector>
 
@@ -25,7 +27,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 }
 
 bool ParseFloat(std::string_view s, float& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto [p, ec] = qm::FromChars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 bool ParseInt(std::string_view s, int& out) {

@@ -4,7 +4,7 @@
 // keeps the window alive until the backend is gone).
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <utility>
 

@@ -6,7 +6,9 @@ namespace qm::glb {
 
 GLuint CompileStage(GLenum type, const char* src, std::string& error) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  const std::string text = glapi::ShaderSource(src);
+  const char* text_c = text.c_str();
+  glShaderSource(s, 1, &text_c, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

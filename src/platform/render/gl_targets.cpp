@@ -65,6 +65,7 @@ void GLBackend::EnsureTargets(int w, int h, int samples) {
 }
 
 void GLBackend::EndScene(RenderStats& stats) {
+  stats.shadedPixels = lastShadedPixels_;
   const GLuint target = window_ ? 0 : finalFbo_.id();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -185,13 +186,14 @@ bool GLBackend::InitTargets(std::string& error) {
   // Shadow map of the sun: depth with hardware comparison (filtered 2x2 in the shader). 16 bits
   // are plenty (a step is a few millimetres over the box's depth, far below the shader's bias)
   // and halve what the rasteriser writes and the shader reads.
-  MakeTexture(shadowTex_, kShadowSize, kShadowSize, {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_FLOAT});
+  MakeTexture(shadowTex_, kShadowSize, kShadowSize, {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT});
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   shadowFbo_.create();
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.id());
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_.id(), 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;  // glDrawBuffer is desktop-only; this form is common to ES
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     error = "shadow map framebuffer incomplete";

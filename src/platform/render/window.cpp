@@ -1,7 +1,7 @@
 #include "platform/render/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include "platform/core/log.h"
 
@@ -31,8 +31,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string& erro
   impl->driver = driver ? driver : "";
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, QM_GLES ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, QM_GLES ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   // The scene is drawn into the renderer's own (multisampled) target; the window only needs
   // colour for the composed image and the interface on top of it.
@@ -50,13 +50,13 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string& erro
   }
   impl->context = SDL_GL_CreateContext(impl->window);
   if (!impl->context) {
-    error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    error = std::string("no ") + glapi::NeededVersionText() + " context: " + SDL_GetError();
     return nullptr;
   }
   SDL_GL_MakeCurrent(impl->window, impl->context);
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-            std::to_string(epoxy_gl_version() % 10);
+  if (!glapi::VersionIsEnough()) {
+    error = std::string(glapi::NeededVersionText()) + " is needed, the driver offers " +
+            std::to_string(glapi::Version() / 10) + "." + std::to_string(glapi::Version() % 10);
     return nullptr;
   }
   auto str = [](GLenum e) {

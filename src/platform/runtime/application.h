@@ -75,6 +75,9 @@ class Application {
   CommonBackends commonBackends_;
   std::function<FrameStep()> frameSource_;
   ScriptHooks scriptHooks_;
+  // The demo's own data folder when no --data-dir was given (so it never plays on a player's
+  // progress); removed when the run ends, after the store and the lock let go of it.
+  std::string temporaryDataDir_;
   std::unique_ptr<DataFolderLock> lock_;
   std::unique_ptr<Store> store_;
   ScriptRunner* script_ = nullptr;  // owned by the world

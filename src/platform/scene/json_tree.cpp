@@ -8,6 +8,8 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/compat.h"
+
 #if defined(__has_feature)
 #define QM_CLANG_ASAN __has_feature(address_sanitizer)
 #else
@@ -48,7 +50,7 @@ struct Tree::Arena {
     std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(cur) % align) % align;
     if (!cur || pad + bytes > left) {
       std::size_t size = std::max(kBlock, bytes + align);
-      blocks.push_back({size == kBlock ? Acquire() : std::make_unique_for_overwrite<char[]>(size), size});
+      blocks.push_back({size == kBlock ? Acquire() : MakeUniqueForOverwrite<char[]>(size), size});
       cur = blocks.back().bytes.get();
       left = size;
       pad = (align - reinterpret_cast<std::uintptr_t>(cur) % align) % align;
@@ -84,7 +86,7 @@ struct Tree::Arena {
         return b;
       }
     }
-    return std::make_unique_for_overwrite<char[]>(kBlock);
+    return MakeUniqueForOverwrite<char[]>(kBlock);
   }
 };
 
@@ -187,7 +189,7 @@ class TokenText {
  public:
   using value_type = char;
   using size_type = std::size_t;
-  TokenText() : bytes_(std::make_unique_for_overwrite<char[]>(kStart)), cap_(kStart) {}
+  TokenText() : bytes_(MakeUniqueForOverwrite<char[]>(kStart)), cap_(kStart) {}
   TokenText(const TokenText& o) : TokenText() { Append(o.data(), o.size()); }
   TokenText& operator=(const TokenText& o) {
     if (this != &o) {
@@ -219,7 +221,7 @@ class TokenText {
   void Grow(std::size_t need) {
     std::size_t cap = cap_ * 2;
     while (cap < need) cap *= 2;
-    auto bytes = std::make_unique_for_overwrite<char[]>(cap);
+    auto bytes = MakeUniqueForOverwrite<char[]>(cap);
     std::memcpy(bytes.get(), bytes_.get(), n_);
     bytes_ = std::move(bytes);
     cap_ = cap;

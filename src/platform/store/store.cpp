@@ -1,10 +1,10 @@
 #include "platform/store/store.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/compat.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 
@@ -69,7 +69,7 @@ namespace {
 bool SameValue(const StoreValue& a, const StoreValue& b) {
   if (a.index() != b.index()) return false;
   if (const float* fa = std::get_if<float>(&a)) {
-    return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return BitCast<std::uint32_t>(*fa) == BitCast<std::uint32_t>(std::get<float>(b));
   }
   return a == b;
 }
@@ -129,6 +129,38 @@ std::vector<StoreEntry> Store::Keys() const {
   std::sort(out.begin(), out.end(),
             [](const StoreEntry& a, const StoreEntry& b) { return a.key < b.key; });
   return out;
+}
+
+namespace {
+Store::ProgressMeasure& Measure() {
+  static Store::ProgressMeasure measure;
+  return measure;
+}
+}  // namespace
+
+void Store::SetProgressMeasure(ProgressMeasure measure) { Measure() = std::move(measure); }
+Store::ProgressMeasure Store::RegisteredProgressMeasure() { return Measure(); }
+
+Store::ProgressCounts Store::MeasureProgress(const Store& store) {
+  const ProgressMeasure& m = Measure();
+  return m ? m(store) : ProgressCounts{};
+}
+
+bool Store::HasLessProgress(const ProgressCounts& a, const ProgressCounts& b) {
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const long long x = i < a.size() ? a[i] : 0, y = i < b.size() ? b[i] : 0;
+    if (x < y) return true;
+  }
+  return false;
+}
+
+void Store::PostPlayerNotice(std::string text) { notices_.push_back(std::move(text)); }
+
+std::string Store::TakePlayerNotice() {
+  if (notices_.empty()) return {};
+  std::string text = std::move(notices_.front());
+  notices_.erase(notices_.begin());
+  return text;
 }
 
 void Store::Preload(std::string key, StoreValue value) {

@@ -1,6 +1,6 @@
 #include "platform/ui/painter.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
@@ -192,7 +192,7 @@ bool Painter::AttachGL() {
   if (impl_->glFailed) return false;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(impl_->ctx);
-  impl_->gl = ImGui_ImplOpenGL3_Init("#version 330");
+  impl_->gl = ImGui_ImplOpenGL3_Init(glapi::GuiShaderVersion());
   if (impl_->gl) ImGui_ImplOpenGL3_NewFrame();  // builds the font texture now
   else {
     impl_->glFailed = true;
