@@ -160,8 +160,10 @@ class GarageLayout : public GameWorldTest {
 };
 
 TEST_F(GarageLayout, EveryScreenFitsEveryShapeWithoutOverlaps) {
-  const char* const screens[] = {"menu", "locked car", "modes", "career", "driver",
-                                 "daily", "settings", "statistics", "rate", "purchase"};
+  // "locked car" last: stepping onto a locked car is stored, and a garage that opens on a stored
+  // locked car shows its lock instead of PLAY, so the screens after it could not open.
+  const char* const screens[] = {"menu", "modes", "career", "driver", "daily",
+                                 "settings", "statistics", "rate", "purchase", "locked car"};
   for (const char* screen : screens) {
     // Each screen from a fresh garage, so no window is left open underneath.
     TearDown();

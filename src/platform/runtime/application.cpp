@@ -239,7 +239,6 @@ int Application::Run() {
   }
   Assets::SetContentRoot(contentDir);
   QualitySettings::SetRenderScale(options_.renderScale);
-  Log::Info("content: " + contentDir);
 
   // One game per data folder: two would each keep their own memory copy and overwrite the
   // other's progress.
@@ -272,6 +271,8 @@ int Application::Run() {
   }
   if (!store_) store_ = OpenStore(dataDir);
   Prefs::Install(store_.get());
+  // Said once the folder is ours: an installed game reads the content beside its executable.
+  Log::Info("content: " + contentDir);
 
   // Headless runs step a manual clock by --fixed-dt as fast as possible (deterministic);
   // windowed play follows the real clock.

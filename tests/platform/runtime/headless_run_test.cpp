@@ -184,8 +184,8 @@ TEST_F(HeadlessRunTest, SecondsCountTheRunsClockWhileAnAdvertFreezesTheGame) {
 TEST_F(HeadlessRunTest, AClickCannotReachAButtonUnderAFullScreenAdvert) {
   const std::string script = Write("covered.script",
                                    "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait-active FreeDriveButton 1\n"
-                                   "click FreeDriveButton\nwait 1\nclick FreeDriveButton\nquit\n");
-  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000 " +
+                                   "click FreeDriveButton\nwait 3\nclick FreeDriveButton\nquit\n");
+  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000,interstitial_min_gap=0,interstitial_after_first_win=0 " +
                               DataDir() + " --script " + script);
   EXPECT_NE(r.output.find(script + ":7: click FreeDriveButton: 'FreeDriveButton' is under a full-screen advert"),
             std::string::npos)
