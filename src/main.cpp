@@ -30,6 +30,8 @@
 #include "level/autopilot.h"
 #include "level/replay_viewer.h"
 #include "level/replays.h"
+#include "level/solver.h"
+#include "game/keys.h"
 #include "platform/core/gameobject.h"
 #include "platform/scene/scene_manager.h"
 #include "vehicle/replay_session.h"
@@ -136,6 +138,17 @@ int main(int argc, char** argv) {
     if (replay->frameDt > 0) options.fixedDt = replay->frameDt;
   }
 
+  // --solve: the planner parks the car in one career level, headless, on a store of its own.
+  if (options.solve > 0) {
+    if (replay || options.demo || options.autopilot || !options.script.empty() || !options.scene.empty()) {
+      std::cerr << "quillmoor-parking: --solve runs alone (no --replay, --demo, --autopilot, --script or --scene)\n";
+      return 2;
+    }
+    options.scene = "City";
+    options.memoryStore = true;
+    options.headless = true;
+  }
+
   // Every component type, before anything can load a scene.
   if (!Quillmoor::RegisterGameTypes()) {
     std::cerr << "quillmoor-parking: component types are not registered (see the log above)\n";
@@ -195,7 +208,17 @@ int main(int argc, char** argv) {
 
   app.SetCommonBackends([&](qm::Application& a) {
     qm::World& w = a.world();
-    if (replay) {
+    if (a.options().solve > 0) {
+      namespace Keys = Quillmoor::Keys;
+      Keys::Set(Keys::kCurrentScene, "Levels");
+      Keys::Set(Keys::kLevelId, a.options().solve - 1);
+      Keys::Set(Keys::kCarIndex, a.options().solveCar);
+      Keys::Set(Keys::kLevelNum, a.options().solve);
+      w.AddSubsystem(Quillmoor::Game::MakeSolveRun(a.options().solve, a.options().solveCar, [&a](int code) {
+        a.SetExitCode(code);
+        a.Quit();
+      }));
+    } else if (replay) {
       Quillmoor::Game::Replays::PrepareReplay(w, *replay);
       w.AddSubsystem(std::make_unique<ReplayJudge>(a, a.headless()));
     } else {
