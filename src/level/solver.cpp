@@ -167,9 +167,17 @@ namespace Quillmoor::Game {
 
 namespace {
 
-class SolveRun final : public qm::Subsystem {
+class SolveRun final : public SolveRunner {
  public:
-  SolveRun(int level, int car, std::function<void(int)> finish) : level_(level), car_(car), finish_(std::move(finish)) {}
+  void Restart(std::optional<StartOffset> start) override {
+    start_ = start;
+    checked_ = planned_ = done_ = false;
+    frames_ = settle_ = 0;
+    referee_ = nullptr;
+  }
+
+  SolveRun(int level, int car, std::function<void(int)> finish, std::optional<StartOffset> start)
+      : level_(level), car_(car), finish_(std::move(finish)), start_(start) {}
 
   void EndFrame() override {
     if (done_ || qm::SceneManager::GetActiveScene().name != "City") return;
@@ -185,9 +193,16 @@ class SolveRun final : public qm::Subsystem {
       if (level_ > levels) return End(2, "there is no level " + std::to_string(level_) + " (the career has " + std::to_string(levels) + ")");
       if (car_ >= cars) return End(2, "there is no car " + std::to_string(car_) + " (there are " + std::to_string(cars) + ", from 0)");
     }
-    const VehicleController2017* car = qm::FindObjectOfType<VehicleController2017>();
+    VehicleController2017* car = qm::FindObjectOfType<VehicleController2017>();
     if (!car) {
       if (frames_ > 100) End(1, "the car was not spawned");
+      return;
+    }
+    if (start_) {
+      if (++settle_ < kSettleFrames) return;
+      if (!MoveCar(*car, *start_)) return End(kStartBlocked, "the start given is blocked");
+      start_.reset();
+      settle_ = 0;
       return;
     }
     if (!planned_) {
@@ -227,8 +242,31 @@ class SolveRun final : public qm::Subsystem {
     finish_(code);
   }
 
+  // The car put down at the offset from where it stands, at rest; false where it cannot stand.
+  static bool MoveCar(VehicleController2017& car, const StartOffset& o) {
+    qm::Transform* t = car.transform();
+    const double heading = Heading(*t) + o.turn;
+    const qm::Vector3 p = t->position() + t->right() * o.right + t->forward() * o.ahead;
+    const std::optional<CarShape> shape = MeasureCar(car);
+    if (!shape) return false;
+    const qm::Vector3 half{shape->halfWidth + kClearance, (shape->top - shape->bottom - kGroundClearance) * 0.5f,
+                           shape->halfLength + kClearance};
+    const qm::Vector3 c = qm::Vector3{p.x, p.y + shape->bottom + kGroundClearance + half.y, p.z} + Forward(heading) * shape->centreZ;
+    const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(heading), 0);
+    for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
+      if (!IsPlayerCollider(hit)) return false;
+    qm::Rigidbody* body = car.GetComponent<qm::Rigidbody>();
+    if (!body) return false;
+    body->MovePosition(p);
+    body->MoveRotation(q);
+    body->SetVelocity({});
+    body->SetAngularVelocity({});
+    return true;
+  }
+
   int level_, car_;
   std::function<void(int)> finish_;
+  std::optional<StartOffset> start_;
   bool checked_ = false, planned_ = false, done_ = false;
   int frames_ = 0, settle_ = 0;
   qm::Ref<ParkingManager> referee_;
@@ -236,8 +274,9 @@ class SolveRun final : public qm::Subsystem {
 
 }  // namespace
 
-std::unique_ptr<qm::Subsystem> MakeSolveRun(int level, int car, std::function<void(int)> finish) {
-  return std::make_unique<SolveRun>(level, car, std::move(finish));
+std::unique_ptr<SolveRunner> MakeSolveRun(int level, int car, std::function<void(int)> finish,
+                                          std::optional<StartOffset> start) {
+  return std::make_unique<SolveRun>(level, car, std::move(finish), start);
 }
 
 }  // namespace Quillmoor::Game

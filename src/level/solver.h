@@ -51,15 +51,28 @@ std::string PlanText(const Planner::Plan& plan);
 #include <functional>
 #include <memory>
 
-namespace qm {
-class Subsystem;
-}
+#include "platform/core/world.h"
 
 namespace Quillmoor::Game {
+
+// Where the car starts instead of the level's own start: metres to its right and ahead, and
+// degrees turned right, from there.
+struct StartOffset {
+  float right = 0, ahead = 0, turn = 0;
+};
+
+// The code a solve run ends with when a StartOffset puts the car where it cannot stand.
+inline constexpr int kStartBlocked = 3;
 
 // The run of --solve: once the level (1-based) is up with the car (0-based), checks both exist
 // (else `finish(2)`), plans, prints the plan, drives it with the autopilot and calls `finish`
 // with 0 for a three-star win and 1 for anything else (no way found, a loss, a slower win).
-std::unique_ptr<qm::Subsystem> MakeSolveRun(int level, int car, std::function<void(int code)> finish);
+// Restart: the same level and car again after the scene is loaded anew, from another start.
+class SolveRunner : public qm::Subsystem {
+ public:
+  virtual void Restart(std::optional<StartOffset> start) = 0;
+};
+std::unique_ptr<SolveRunner> MakeSolveRun(int level, int car, std::function<void(int code)> finish,
+                                          std::optional<StartOffset> start = std::nullopt);
 
 }  // namespace Quillmoor::Game

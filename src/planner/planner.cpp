@@ -23,7 +23,11 @@ constexpr double kPi = 3.14159265358979323846;
 // The library's plane is (x, y, yaw in radians, counter-clockwise from +x); ours is (x, z,
 // heading in degrees, clockwise from +z seen from above). x maps to x and z to y, so the
 // library's yaw is the angle of the forward vector (sin h, cos h): 90° - h.
-double ToYaw(double heading) { return (90.0 - heading) * kPi / 180.0; }
+double ToYaw(double heading) {
+  // Within [-pi, pi), where the library's angles live (a state outside counts as out of bounds).
+  const double yaw = std::remainder((90.0 - heading) * kPi / 180.0, 2 * kPi);
+  return yaw >= kPi ? yaw - 2 * kPi : yaw;
+}
 double ToHeading(double yaw) {
   double h = 90.0 - yaw * 180.0 / kPi;
   h = std::fmod(h, 360.0);
@@ -79,7 +83,10 @@ Plan Solve(const Request& r) {
   const ob::PlannerStatus status = setup.solve(r.timeLimit);
   if (status != ob::PlannerStatus::EXACT_SOLUTION) {
     plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    plan.why = "no path to the bay found in " + std::to_string(static_cast<int>(std::ceil(r.timeLimit))) + " s";
+    if (status == ob::PlannerStatus::TIMEOUT || status == ob::PlannerStatus::APPROXIMATE_SOLUTION)
+      plan.why = "no path to the bay found in " + std::to_string(static_cast<int>(std::ceil(r.timeLimit))) + " s";
+    else
+      plan.why = "the search could not start (" + status.asString() + ")";
     return plan;
   }
   setup.simplifySolution(std::max(0.05, r.timeLimit * 0.2));

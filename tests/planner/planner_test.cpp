@@ -80,6 +80,18 @@ TEST(Planner, TurnsRoundWithReversalsWhereThereIsNoRoomForACircle) {
   EXPECT_GE(plan.reversals, 1);
 }
 
+TEST(Planner, HeadingsAllRoundTheCompass) {
+  // Every heading reaches the search inside its angle range, whichever way the car faces.
+  for (double heading : {0.0, 90.0, 180.0, 269.0, 271.0, 350.0, 359.9}) {
+    Request r;
+    r.start = {0, 0, heading};
+    r.goal = {10, 10, heading};
+    r.free = [](const Pose2&) { return true; };
+    const Plan plan = Solve(r);
+    ExpectDrivable(plan, r);
+  }
+}
+
 TEST(Planner, RefusesAWalledInGoalWithinItsTime) {
   Request r;
   r.start = {0, 0, 0};
