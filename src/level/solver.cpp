@@ -172,7 +172,8 @@ class SolveRun final : public SolveRunner {
   void Restart(std::optional<StartOffset> start) override {
     start_ = start;
     checked_ = planned_ = done_ = false;
-    frames_ = settle_ = 0;
+    frames_ = settle_ = replans_ = 0;
+    plan_ = {};
     referee_ = nullptr;
   }
 
@@ -216,11 +217,24 @@ class SolveRun final : public SolveRunner {
       AutopilotRoute* route = qm::FindObjectOfType<AutopilotRoute>();
       if (!route) route = qm::GameObject::Create("Planned route")->AddComponent<AutopilotRoute>();
       LoadRoute(*route, plan);
+      plan_ = plan;
+      route_ = route;
       referee_ = qm::FindObjectOfType<ParkingManager>();
       Autopilot::SetEnabled(true);
       return;
     }
     const ParkingManager* pm = referee_.get();
+    if (pm && !pm->over() && frames_ % kStrayCheckFrames == 0 && replans_ < kMaxReplans && Strayed(*car)) {
+      // Off the way (a skid, a wheel on a kerb): a new way from where the car is now.
+      ++replans_;
+      const Planner::Plan again = PlanToBay(*car, kPlanSeconds);
+      std::printf("re-%s\n", PlanText(again).c_str());
+      if (again.solved && route_) {
+        LoadRoute(*route_, again);
+        plan_ = again;
+        if (Autopilot* driver = qm::FindObjectOfType<Autopilot>()) driver->Restart();
+      }
+    }
     if (!pm) return End(1, "the level was lost at the collision limit");
     if (pm->over()) {
       if (pm->FinisheD && pm->CollisionCount == 0) return End(0, "");
@@ -233,6 +247,18 @@ class SolveRun final : public SolveRunner {
   static constexpr int kSettleFrames = 25;   // the car down on its springs before planning
   static constexpr double kPlanSeconds = 8;  // under the 10 s in which an unreachable bay is told
   static constexpr int kMaxFrames = 12000;
+  static constexpr int kStrayCheckFrames = 25;
+  static constexpr int kMaxReplans = 3;
+  static constexpr float kStrayMetres = 1.5f;
+
+  // Farther from every point of the way than the autopilot's tracking ever drifts.
+  bool Strayed(const VehicleController2017& car) const {
+    const qm::Vector3 p = car.transform()->position();
+    double best = 1e9;
+    for (const Planner::Segment& s : plan_.segments)
+      for (const Planner::Pose2& q : s.points) best = std::min(best, std::hypot(q.x - p.x, q.z - p.z));
+    return best > kStrayMetres;
+  }
 
   void End(int code, const std::string& why) {
     done_ = true;
@@ -267,6 +293,9 @@ class SolveRun final : public SolveRunner {
   int level_, car_;
   std::function<void(int)> finish_;
   std::optional<StartOffset> start_;
+  Planner::Plan plan_;
+  qm::Ref<AutopilotRoute> route_;
+  int replans_ = 0;
   bool checked_ = false, planned_ = false, done_ = false;
   int frames_ = 0, settle_ = 0;
   qm::Ref<ParkingManager> referee_;
