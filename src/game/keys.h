@@ -136,6 +136,8 @@ inline constexpr IntKey kRearViewCamera{"RearViewCamera", 0};  // rear-view inse
 // of action i; absent or out of range reads as the action's default.
 inline constexpr ItemForm<int> kPadBinding{"PadBinding", -1};
 inline constexpr ItemForm<int> kKeyBinding{"KeyBinding", -1};
+// The ghost of the level's best win drives beside the car (a switch: on unless set otherwise).
+inline constexpr IntKey kGhost{"Ghost", kSwitchOn};
 
 // A fixed key under the name a scene field gives it (components whose key text is scene data):
 // same type and default, another text. The text must outlive the key.

@@ -298,7 +298,7 @@ int Application::Run() {
       Log::Warning("window could not start (" + error + "): running headless");
     } else {
       headless_ = false;
-      world_->SetClock(std::make_unique<RealClock>());
+      if (!frameSource_) world_->SetClock(std::make_unique<RealClock>());
     }
   }
   int scriptExit = 0;
@@ -338,7 +338,14 @@ int Application::Run() {
       break;
     }
     if (headless_) {
-      world_->Step(frameSeconds_ ? frameSeconds_() : dt);
+      world_->Step(frameSource_ ? frameSource_().seconds : dt);
+      continue;
+    }
+    if (frameSource_) {
+      const auto frameStart = std::chrono::steady_clock::now();
+      const FrameStep step = frameSource_();
+      world_->Step(step.seconds);
+      std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(std::clamp(step.wallSeconds, 0.0, 1.0)));
       continue;
     }
     // Windowed: pace to the target frame rate (vertical sync is often unavailable, and a
