@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "platform/anim/tween.h"
 #include "platform/audio/audio.h"
@@ -15,6 +16,7 @@
 #include "platform/render/settings.h"
 #include "platform/render/window.h"
 #include "platform/runtime/application.h"
+#include "platform/runtime/main_loop.h"
 #include "platform/runtime/options.h"
 #include "platform/runtime/sdl_events.h"
 #include "platform/store/store.h"
@@ -60,6 +62,14 @@ struct WindowedPlatform {
   std::unique_ptr<qm::Window> window;
 };
 
+// Everything the run uses; on the heap because a browser runs the frames after main returns.
+struct GameRun {
+  WindowedPlatform platform;
+  qm::ScriptedInput scripted;
+  qm::Application app;
+  explicit GameRun(qm::RunOptions options) : app(std::move(options), QM_CONTENT_DIR) {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,9 +95,10 @@ int main(int argc, char** argv) {
     return 70;
   }
 
-  WindowedPlatform platform;
-  qm::ScriptedInput scripted;
-  qm::Application app(options, QM_CONTENT_DIR);
+  auto run = std::make_unique<GameRun>(options);
+  WindowedPlatform& platform = run->platform;
+  qm::ScriptedInput& scripted = run->scripted;
+  qm::Application& app = run->app;
 
   app.SetWindowBackends([&](qm::Application& a, std::string& err) {
     qm::WindowOptions wo;
@@ -110,8 +121,8 @@ int main(int argc, char** argv) {
     }));
     w.AddSubsystem(std::move(render));
     w.AddSubsystem(std::make_unique<qm::AudioSubsystem>(qm::CreateDeviceAudioBackend()));
-    // A desktop session opens links in the desktop's own opener; headless runs only log them.
-    qm::System::InstallUrlOpener(std::make_unique<qm::DesktopUrlOpener>());
+    // A windowed session opens links in the platform's own opener; headless runs only log them.
+    qm::System::InstallUrlOpener(qm::CreatePlatformUrlOpener());
     return true;
   });
 
@@ -186,7 +197,12 @@ int main(int argc, char** argv) {
     return true;
   };
 
-  const int code = app.Run();
+  const std::optional<int> code = qm::RunMainLoop(app);
+  if (!code) {
+    (void)run.release();  // the page's frames go on using it, for the life of the page
+    return 0;
+  }
+  run.reset();
   qm::System::InstallUrlOpener(nullptr);  // reaps the openers it started
-  return code;
+  return *code;
 }

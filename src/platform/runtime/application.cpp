@@ -192,6 +192,21 @@ bool Application::SetUpScript(int& exitCode) {
 }
 
 int Application::Run() {
+  if (const int code = Begin(); code >= 0) return code;
+  for (;;) {
+    // Windowed: pace to the target frame rate (vertical sync is often unavailable, and a
+    // phone-sized game has no use for more than 60 frames a second).
+    const auto frameStart = std::chrono::steady_clock::now();
+    if (!Frame()) break;
+    if (headless_) continue;
+    int fps = Screen::targetFrameRate > 0 ? Screen::targetFrameRate : options_.maxFps;
+    if (options_.maxFps > 0 && fps > options_.maxFps) fps = options_.maxFps;
+    if (fps > 0) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
+  }
+  return Finish();
+}
+
+int Application::Begin() {
   Log::SetLevel(options_.logLevel);
   Random::InitState(options_.seed);
   const std::string contentDir = options_.contentDir.empty() ? builtInContentDir_ : options_.contentDir;
@@ -269,26 +284,23 @@ int Application::Run() {
   }
 
   if (!StartScene()) return 1;
+  return -1;
+}
 
-  const double dt = options_.fixedDt;
-  while (!quit_ && !world_->quitRequested()) {
-    // The run's own clock: game time stands still while an advert pauses the game.
-    if (options_.seconds >= 0 && Time::realtimeAsDouble() + 1e-9 >= options_.seconds) {
-      if (script_) script_->EndedEarly("the run ended at --seconds " + Strings::FromFloat(static_cast<float>(options_.seconds)));
-      break;
-    }
-    if (headless_) {
-      world_->Step(dt);
-      continue;
-    }
-    // Windowed: pace to the target frame rate (vertical sync is often unavailable, and a
-    // phone-sized game has no use for more than 60 frames a second).
-    const auto frameStart = std::chrono::steady_clock::now();
-    world_->Tick();
-    int fps = Screen::targetFrameRate > 0 ? Screen::targetFrameRate : options_.maxFps;
-    if (options_.maxFps > 0 && fps > options_.maxFps) fps = options_.maxFps;
-    if (fps > 0) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
+bool Application::Frame() {
+  if (quit_ || world_->quitRequested()) return false;
+  // The run's own clock: game time stands still while an advert pauses the game.
+  if (options_.seconds >= 0 && Time::realtimeAsDouble() + 1e-9 >= options_.seconds) {
+    if (script_) script_->EndedEarly("the run ended at --seconds " + Strings::FromFloat(static_cast<float>(options_.seconds)));
+    return false;
   }
+  if (headless_) world_->Step(options_.fixedDt);
+  else world_->Tick();
+  return true;
+}
+
+int Application::Finish() {
+  if (!world_) return exitCode_;
   if (!headless_ && Time::realtimeAsDouble() > 0) {
     char line[128];
     std::snprintf(line, sizeof line, "ran %llu frames in %.1f s (%.1f frames a second)",

@@ -40,6 +40,13 @@ class Application {
   // Runs to the end; returns the process exit code (0 ok, 1 failure such as a missing scene or
   // a refused first switch, 2 a bad command line or a data folder another game holds).
   int Run();
+  // The same run in three steps, for a host that owns the frame loop (a browser calls Frame
+  // once per animation frame). Begin returns the exit code when the run ends before its
+  // first frame, else -1; Frame returns false once the run is over; Finish then ends it
+  // (objects destroyed, the store flushed) and returns the exit code.
+  int Begin();
+  bool Frame();
+  int Finish();
   // Ends the main loop after the current frame (the game's Quit).
   void Quit() { quit_ = true; }
 

@@ -1,0 +1,77 @@
+# The browser build's libraries: the same target names the desktop build gets from
+# find_package/pkg-config, made from the wasm prefix scripts/web builds (QM_WEB_PREFIX), so the
+# rest of the build does not know which one it links. Only the toolchain's own OpenAL and GLES3
+# come from the emscripten system root; no host header is on the include path.
+
+if(NOT QM_WEB_PREFIX OR NOT EXISTS ${QM_WEB_PREFIX}/lib/libSDL2.a)
+  message(FATAL_ERROR "QM_WEB_PREFIX must name the wasm library prefix that scripts/web builds")
+endif()
+set(QM_WEB_OUT ${CMAKE_BINARY_DIR} CACHE PATH "Where the page, the .js, .wasm and .data files go")
+
+function(qm_web_library name)
+  cmake_parse_arguments(A "" "" "INCLUDES;LIBS;LINK" ${ARGN})
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  if(A_INCLUDES)
+    set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${A_INCLUDES}")
+  endif()
+  set(libs)
+  foreach(l ${A_LIBS})
+    list(APPEND libs ${QM_WEB_PREFIX}/lib/lib${l}.a)
+  endforeach()
+  set_target_properties(${name} PROPERTIES INTERFACE_LINK_LIBRARIES "${libs};${A_LINK}")
+endfunction()
+
+set(P ${QM_WEB_PREFIX}/include)
+add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)  # the web build runs on one thread
+qm_web_library(SDL2::SDL2 INCLUDES ${P}/SDL2 LIBS SDL2)
+qm_web_library(OpenAL::OpenAL LINK -lopenal)
+qm_web_library(SQLite::SQLite3 INCLUDES ${P} LIBS sqlite3)
+qm_web_library(nlohmann_json::nlohmann_json INCLUDES ${P})
+qm_web_library(glm::glm)
+qm_web_library(PkgConfig::EPOXY)  # the GLES3 headers stand in for epoxy (platform/render/gl_api.h)
+qm_web_library(PkgConfig::BULLET INCLUDES ${P}/bullet LIBS BulletDynamics BulletCollision LinearMath)
+qm_web_library(PkgConfig::IMGUI INCLUDES ${P}/imgui LIBS imgui)
+qm_web_library(PkgConfig::STB INCLUDES ${P}/stb LIBS stb)
+set(QM_IMGUI_BACKENDS_DIR ${P}/imgui/backends)
+if(EXISTS ${QM_WEB_PREFIX}/lib/libbenchmark.a)
+  qm_web_library(benchmark::benchmark INCLUDES ${P} LIBS benchmark)
+endif()
+if(EXISTS ${QM_WEB_PREFIX}/lib/libgtest.a)
+  qm_web_library(GTest::gtest INCLUDES ${P} LIBS gtest)
+  qm_web_library(GTest::gtest_main INCLUDES ${P} LIBS gtest_main gtest)
+  qm_web_library(GTest::gmock INCLUDES ${P} LIBS gmock)
+endif()
+unset(P)
+
+# Exceptions as wasm exceptions everywhere (a bad content file is a caught error, not an
+# aborted page). libc++ 13 has coroutines only as <experimental/coroutine>, which clang 14
+# accepts with a deprecation note (platform/core/compat.h).
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
+
+# Link options of the page's program (the game) and of programs run under node (benchmarks).
+set(QM_WEB_COMMON_LINK
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 --profiling-funcs)
+
+# The page's program: the .js, .wasm and packed .data (content/ and the interface font at the
+# paths the game reads them from) go to QM_WEB_OUT beside the page.
+set(QM_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+function(qm_web_game target)
+  target_link_libraries(${target} PRIVATE qm_web)
+  target_link_options(${target} PRIVATE ${QM_WEB_COMMON_LINK} -lopenal -sENVIRONMENT=web
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+    "SHELL:--preload-file ${QM_WEB_FONT}@${QM_WEB_FONT}")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QM_WEB_OUT})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR}/web -DOUT=${QM_WEB_OUT} -DPYTHON=${Python3_EXECUTABLE}
+            -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+    COMMENT "The page, its icons and its service worker")
+  # Content edits re-pack the data file; page edits re-stamp the page.
+  file(GLOB page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.html ${PROJECT_SOURCE_DIR}/web/*.js
+       ${PROJECT_SOURCE_DIR}/web/*.webmanifest ${PROJECT_SOURCE_DIR}/web/*.py)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${page_files}")
+  file(GLOB_RECURSE content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${content}")
+endfunction()
