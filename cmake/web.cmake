@@ -52,7 +52,9 @@ add_link_options(-fwasm-exceptions)
 # Link options of the page's program (the game) and of programs run under node (benchmarks).
 set(QM_WEB_COMMON_LINK
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 --profiling-funcs)
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sEXPORTED_RUNTIME_METHODS=[ccall]
+  # Function names in the browser's stack traces (a report of a crash names where it was).
+  --profiling-funcs)
 
 # The page's program: the .js, .wasm and packed .data (content/ and the interface font at the
 # paths the game reads them from) go to QM_WEB_OUT beside the page.

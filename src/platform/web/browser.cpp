@@ -16,8 +16,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/core/transform.h"
 #include "platform/core/world.h"
+#include "platform/render/settings.h"
+#include "platform/ui/ui_subsystem.h"
 #include "platform/runtime/application.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/store/store.h"
@@ -149,4 +153,60 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qm_web_page_hidden() {
   qm::Prefs::Flush();
   r.dataStamp = 0;
   qm::SyncIfChanged();
+}
+
+namespace {
+
+void AppendJsonString(std::string& out, const std::string& s) {
+  out += '"';
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') out += '\\', out += static_cast<char>(c);
+    else if (c < 0x20) {
+      char u[8];
+      std::snprintf(u, sizeof u, "\\u%04x", c);
+      out += u;
+    } else out += static_cast<char>(c);
+  }
+  out += '"';
+}
+
+void AppendVector(std::string& out, const char* key, qm::Vector3 v) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, ",\"%s\":[%.4f,%.4f,%.4f]", key, static_cast<double>(v.x), static_cast<double>(v.y),
+                static_cast<double>(v.z));
+  out += buf;
+}
+
+}  // namespace
+
+// What the page (and its tests) can see of an active object NAME, as one line of JSON: its
+// position and forward direction in the world, its rectangle on the canvas in the page's CSS
+// pixels from the top left (when it is on a canvas), its label and whether it takes taps;
+// "null" when there is no active object of that name. Read-only: it changes nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qm_web_inspect(const char* name) {
+  static std::string out;
+  qm::Application* app = qm::Application::Current();
+  qm::GameObject* go = name && app ? qm::GameObject::Find(name) : nullptr;
+  if (!go) return out = "null", out.c_str();
+  out = "{\"name\":";
+  AppendJsonString(out, go->name());
+  AppendVector(out, "position", go->transform()->position());
+  AppendVector(out, "forward", go->transform()->forward());
+  if (qm::UiSubsystem::IsOnCanvas(go)) {
+    const qm::Rect r = qm::UiSubsystem::ScreenRectOf(go);
+    // Screen pixels run from the bottom left; the page's from the top left, in CSS pixels.
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const double h = qm::Screen::height();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, ",\"rect\":[%.1f,%.1f,%.1f,%.1f]", r.x / ratio, (h - r.yMax()) / ratio,
+                  r.width / ratio, r.height / ratio);
+    out += buf;
+  }
+  std::string error;
+  if (app->scriptHooks().text)
+    if (auto text = app->scriptHooks().text(name, error)) out += ",\"text\":", AppendJsonString(out, *text);
+  if (app->scriptHooks().interactable)
+    if (auto on = app->scriptHooks().interactable(name, error)) out += std::string(",\"interactable\":") + (*on ? "true" : "false");
+  out += "}";
+  return out.c_str();
 }

@@ -42,6 +42,11 @@ Module.preRun.push(function () {
     });
   };
 
+  // An active object as the game sees it (platform/web/browser.cpp), or null.
+  Module.qmInspect = function (name) {
+    return JSON.parse(ccall('qm_web_inspect', 'string', ['string'], [name]));
+  };
+
   if (typeof window === 'undefined') return;
 
   // Browsers start sound only after a gesture: the first touch, click or key resumes the

@@ -1,0 +1,200 @@
+// Browser tests of the web build (scripts/web test): the real page in Debian's Chromium,
+// headless, driven by touch. Every wait is on a console line or on the game's state (read
+// through Module.qmInspect), with generous time-outs; none is a fixed sleep.
+//   node run.mjs BUILD_WEB_DIR [NAME...]     (names: career, drive, demo; default all)
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { serve, launch, newProfile, watchConsole } from './lib.mjs';
+
+const out = path.resolve(process.argv[2] || 'build-web');
+const only = process.argv.slice(3);
+const shots = path.join(out, 'test-shots');
+fs.mkdirSync(shots, { recursive: true });
+
+// ---- Helpers on a page running the game --------------------------------------------------
+
+async function open(ctx, url) {
+  const page = ctx.pages()[0] || (await ctx.newPage());
+  const con = watchConsole(page);
+  await page.goto(url);
+  return { page, con };
+}
+
+function inspect(page, name) {
+  return page.evaluate((n) => (window.Module && Module.qmInspect ? Module.qmInspect(n) : null), name);
+}
+
+// Until the active object NAME satisfies `test` (default: it exists); resolves to its state.
+async function waitObject(page, name, seconds = 60, test = (o) => o !== null) {
+  const handle = await page.waitForFunction(
+    ({ n, t }) => {
+      if (!window.Module || !Module.qmInspect) return false;
+      const o = Module.qmInspect(n);
+      return new Function('o', 'return (' + t + ')(o)')(o) ? o : false;
+    },
+    { n: name, t: test.toString() },
+    { timeout: seconds * 1000, polling: 'raf' },
+  );
+  return handle.jsonValue();
+}
+
+// A finger's tap (touch start and end) at the centre of the on-screen control NAME.
+async function tap(page, name) {
+  const o = await waitObject(page, name, 30, (x) => x !== null && !!x.rect && x.interactable !== false);
+  const [x, y, w, h] = o.rect;
+  await page.touchscreen.tap(x + w / 2, y + h / 2);
+}
+
+// Taps NAME until `next` is active: the garage ignores taps while its opening animation plays,
+// so a first tap may be swallowed. Each try waits for the game's answer, not for a time.
+async function tapUntil(page, name, next, tries = 6) {
+  for (let i = 0; i < tries; ++i) {
+    await tap(page, name);
+    try {
+      return await waitObject(page, next, 3);
+    } catch { /* the tap came too early: again */ }
+  }
+  throw new Error('tapping ' + name + ' never showed ' + next);
+}
+
+// Everything the store wrote so far is in IndexedDB (the page's sync of the data folder).
+function synced(page) {
+  return page.evaluate(() => new Promise((resolve) => Module.qmSyncStorage(resolve)));
+}
+
+async function intoLevel1(page, con) {
+  await con.waitFor(/scene 'Garage' activated/, 120);
+  await tapUntil(page, 'PlayButton', 'CareerButton');
+  await tapUntil(page, 'CareerButton', 'Level1');
+  await tapUntil(page, 'Level1', 'SteeringWheelControl', 3);
+  await con.waitFor(/scene 'City' activated/, 60);
+}
+
+async function garageState(page, con) {
+  await con.waitFor(/scene 'Garage' activated/, 120);
+  const coins = (await waitObject(page, 'CoinBalance', 30, (o) => o !== null && o.text !== undefined)).text;
+  await waitObject(page, 'PlayButton', 30, (o) => o !== null && o.interactable === true);
+  await page.screenshot({ path: path.join(shots, 'garage.png') });
+  await tapUntil(page, 'PlayButton', 'CareerButton');
+  await tapUntil(page, 'CareerButton', 'Level2');
+  const level2 = await waitObject(page, 'Level2', 10);
+  return { coins: Number(coins), level2Open: level2.interactable === true };
+}
+
+// ---- The tests ---------------------------------------------------------------------------
+
+const tests = {
+  // A first visit wins level 1 (taps into it, the autopilot from the page's options); the
+  // progress is there after a reload and after the browser is closed and started again on the
+  // same profile.
+  async career(url) {
+    const profile = newProfile('career');
+    let ctx = await launch(profile);
+    let { page, con } = await open(ctx, url + '?autopilot&ads=fill=0');
+    await con.waitFor(/scene 'Garage' activated/, 120);
+    const before = Number((await waitObject(page, 'CoinBalance', 30, (o) => o !== null && o.text !== undefined)).text);
+    await intoLevel1(page, con);
+    await waitObject(page, 'FinishPanel', 240);
+    await page.screenshot({ path: path.join(shots, 'win-panel.png') });
+    await synced(page);
+
+    await page.reload();
+    const afterReload = await garageState(page, watchConsole(page));
+    assert.ok(afterReload.coins > before, `coins after the win and a reload: ${afterReload.coins} (before ${before})`);
+    assert.ok(afterReload.level2Open, 'level 2 is open after a reload');
+    await ctx.close();
+
+    ctx = await launch(profile);
+    ({ page, con } = await open(ctx, url));
+    const afterRestart = await garageState(page, con);
+    await page.screenshot({ path: path.join(shots, 'garage-levels.png') });
+    assert.deepEqual(afterRestart, afterReload, 'the same progress after the browser restarted');
+
+    // Offline: the service worker serves the page and the game from its cache.
+    await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null, null,
+                               { timeout: 60000 }).catch(async () => { await page.reload(); });
+    await ctx.setOffline(true);
+    const off = await open(ctx, url);
+    await off.con.waitFor(/scene 'Garage' activated/, 120);
+    await ctx.close();
+  },
+
+  // Level 1 driven by touch: one finger turns the steering wheel, another holds the gas pedal,
+  // for 5 s of play; the car has moved and turned.
+  async drive(url) {
+    const ctx = await launch(newProfile('drive'));
+    const { page, con } = await open(ctx, url + '?ads=fill=0');
+    await intoLevel1(page, con);
+    const wheel = await waitObject(page, 'SteeringWheelControl', 30, (o) => o !== null && !!o.rect);
+    const gas = await waitObject(page, 'GasPedal', 30, (o) => o !== null && !!o.rect);
+    const start = await waitObject(page, 'Hatchback', 30);
+    const cdp = await ctx.newCDPSession(page);
+    const [wx, wy, ww, wh] = wheel.rect;
+    const cx = wx + ww / 2, cy = wy + wh / 2, r = Math.min(ww, wh) * 0.4;
+    const [gx, gy, gw, gh] = gas.rect;
+    const pedal = { x: gx + gw / 2, y: gy + gh / 2, id: 2 };
+    const finger = (a) => ({ x: cx + r * Math.sin(a), y: cy - r * Math.cos(a), id: 1 });
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await touch('touchStart', [pedal]);
+    await touch('touchStart', [pedal, finger(0)]);
+    // The wheel turned a quarter to the right, in small steps as a finger drags it.
+    for (let a = 0; a <= Math.PI / 2; a += Math.PI / 24) {
+      await touch('touchMove', [pedal, finger(a)]);
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+    }
+    await page.screenshot({ path: path.join(shots, 'level1-driving.png') });
+    const t0 = Date.now();
+    while (Date.now() - t0 < 5000) {
+      await touch('touchMove', [pedal, finger(Math.PI / 2)]);
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+    }
+    const end = await inspect(page, 'Hatchback');
+    await touch('touchEnd', []);
+    const moved = Math.hypot(end.position[0] - start.position[0], end.position[2] - start.position[2]);
+    const dot = end.forward[0] * start.forward[0] + end.forward[2] * start.forward[2];
+    const turned = (Math.acos(Math.max(-1, Math.min(1, dot / Math.hypot(end.forward[0], end.forward[2]) /
+                                             Math.hypot(start.forward[0], start.forward[2])))) * 180) / Math.PI;
+    console.log(`  drive: moved ${moved.toFixed(1)} m, turned ${turned.toFixed(0)} degrees`);
+    assert.ok(moved > 2, `the car moved ${moved.toFixed(2)} m`);
+    assert.ok(turned > 10, `the car turned ${turned.toFixed(1)} degrees`);
+    await ctx.close();
+  },
+
+  // The built-in demo plays the whole career in the page: a line per level, every one won,
+  // then the page's "exit 0".
+  async demo(url) {
+    const ctx = await launch(newProfile('demo'), { width: 960, height: 540 });
+    const { page, con } = await open(ctx, url + '?demo&ads=fill=0');
+    const exit = await con.waitFor(/^exit \d+$/, 1800);
+    const levels = con.lines.filter((l) => /^level \d+: /.test(l));
+    console.log('  ' + levels.join('\n  '));
+    const summary = con.lines.find((l) => /^career: /.test(l));
+    assert.equal(levels.length, 12, 'a line for each of the twelve levels');
+    assert.ok(levels.every((l) => / won,/.test(l)), 'every level won');
+    assert.match(summary || '', /career: 12 of 12 levels won/);
+    assert.equal(exit, 'exit 0');
+    assert.equal(con.lines[con.lines.length - 1], 'exit 0', '"exit N" is the last console line');
+    await ctx.close();
+  },
+};
+
+const server = await serve(out);
+let failed = 0;
+try {
+  for (const [name, test] of Object.entries(tests)) {
+    if (only.length && !only.includes(name)) continue;
+    const t0 = Date.now();
+    try {
+      await test(server.url);
+      console.log(`ok   ${name} (${((Date.now() - t0) / 1000).toFixed(0)} s)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${name} (${((Date.now() - t0) / 1000).toFixed(0)} s): ${e.stack || e}`);
+    }
+  }
+} finally {
+  server.close();
+}
+console.log(failed ? `${failed} browser test(s) failed` : 'all browser tests passed; screenshots in ' + shots);
+process.exit(failed ? 1 : 0);
