@@ -10,6 +10,8 @@ import { serve, launch, newProfile, watchConsole } from './lib.mjs';
 const out = path.resolve(process.argv[2] || 'build-web');
 const only = process.argv.slice(3);
 const shots = path.join(out, 'test-shots');
+// The player's car in level 1: the first car template, spawned as a copy.
+const CAR = 'Hatchback(Clone)';
 fs.mkdirSync(shots, { recursive: true });
 
 // ---- Helpers on a page running the game --------------------------------------------------
@@ -128,7 +130,7 @@ const tests = {
     await intoLevel1(page, con);
     const wheel = await waitObject(page, 'SteeringWheelControl', 30, (o) => o !== null && !!o.rect);
     const gas = await waitObject(page, 'GasPedal', 30, (o) => o !== null && !!o.rect);
-    const start = await waitObject(page, 'Hatchback', 30);
+    const start = await waitObject(page, CAR, 30);
     const cdp = await ctx.newCDPSession(page);
     const [wx, wy, ww, wh] = wheel.rect;
     const cx = wx + ww / 2, cy = wy + wh / 2, r = Math.min(ww, wh) * 0.4;
@@ -149,7 +151,7 @@ const tests = {
       await touch('touchMove', [pedal, finger(Math.PI / 2)]);
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
     }
-    const end = await inspect(page, 'Hatchback');
+    const end = await inspect(page, CAR);
     await touch('touchEnd', []);
     const moved = Math.hypot(end.position[0] - start.position[0], end.position[2] - start.position[2]);
     const dot = end.forward[0] * start.forward[0] + end.forward[2] * start.forward[2];
