@@ -77,3 +77,31 @@ function(qm_web_game target)
   file(GLOB_RECURSE content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${content}")
 endfunction()
+
+# Checks that run inside the browser build: the engine core's unit tests under node (they hold
+# the compatibility header and the coroutines to the same expectations as the desktop), and
+# the physics benchmark as a page for Chromium (scripts/web report).
+function(qm_web_checks)
+  if(TARGET GTest::gtest_main)
+    file(GLOB core_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/core/*.cpp)
+    list(FILTER core_tests EXCLUDE REGEX "check_test")  # death tests: a browser cannot fork
+    add_executable(test_core_web ${core_tests})
+    qm_target_defaults(test_core_web)
+    target_link_libraries(test_core_web PRIVATE qm_core GTest::gtest_main GTest::gmock)
+    target_include_directories(test_core_web PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    target_link_options(test_core_web PRIVATE ${QM_WEB_COMMON_LINK} -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+    set_target_properties(test_core_web PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/checks)
+  endif()
+  if(TARGET benchmark::benchmark)
+    add_executable(quillmoor-bench-web ${PROJECT_SOURCE_DIR}/bench/bench_main.cpp ${PROJECT_SOURCE_DIR}/src/game_types.cpp
+                   ${PROJECT_SOURCE_DIR}/bench/vehicle_bench.cpp ${PROJECT_SOURCE_DIR}/bench/physics_baseline.cpp)
+    qm_target_defaults(quillmoor-bench-web)
+    target_include_directories(quillmoor-bench-web PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+    target_link_libraries(quillmoor-bench-web PRIVATE benchmark::benchmark PkgConfig::BULLET ${QM_GAME_LIBS})
+    target_compile_definitions(quillmoor-bench-web PRIVATE QM_CONTENT_DIR="${QM_CONTENT_DIR}")
+    target_link_options(quillmoor-bench-web PRIVATE ${QM_WEB_COMMON_LINK} -lopenal -sENVIRONMENT=web
+      "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+      "SHELL:--preload-file ${QM_WEB_FONT}@${QM_WEB_FONT}")
+    set_target_properties(quillmoor-bench-web PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QM_WEB_OUT}/bench)
+  endif()
+endfunction()

@@ -82,3 +82,62 @@ export function watchConsole(page, echo = process.env.QM_WEB_ECHO === '1') {
     mark() { return lines.length; },
   };
 }
+
+// ---- Helpers on a page running the game --------------------------------------------------
+
+export async function open(ctx, url) {
+  const page = ctx.pages()[0] || (await ctx.newPage());
+  const con = watchConsole(page);
+  await page.goto(url);
+  return { page, con };
+}
+
+export function inspect(page, name) {
+  return page.evaluate((n) => (window.Module && Module.qmInspect ? Module.qmInspect(n) : null), name);
+}
+
+// Until the active object NAME satisfies `test` (default: it exists); resolves to its state.
+export async function waitObject(page, name, seconds = 60, test = (o) => o !== null) {
+  const handle = await page.waitForFunction(
+    ({ n, t }) => {
+      if (!window.Module || !Module.qmInspect) return false;
+      const o = Module.qmInspect(n);
+      return new Function('o', 'return (' + t + ')(o)')(o) ? o : false;
+    },
+    { n: name, t: test.toString() },
+    { timeout: seconds * 1000, polling: 'raf' },
+  );
+  return handle.jsonValue();
+}
+
+// A finger's tap (touch start and end) at the centre of the on-screen control NAME.
+export async function tap(page, name) {
+  const o = await waitObject(page, name, 30, (x) => x !== null && !!x.rect && x.interactable !== false);
+  const [x, y, w, h] = o.rect;
+  await page.touchscreen.tap(x + w / 2, y + h / 2);
+}
+
+// Taps NAME until `next` is active: the garage ignores taps while its opening animation plays,
+// so a first tap may be swallowed. Each try waits for the game's answer, not for a time.
+export async function tapUntil(page, name, next, tries = 6) {
+  for (let i = 0; i < tries; ++i) {
+    await tap(page, name);
+    try {
+      return await waitObject(page, next, 3);
+    } catch { /* the tap came too early: again */ }
+  }
+  throw new Error('tapping ' + name + ' never showed ' + next);
+}
+
+// Everything the store wrote so far is in IndexedDB (the page's sync of the data folder).
+export function synced(page) {
+  return page.evaluate(() => new Promise((resolve) => Module.qmSyncStorage(resolve)));
+}
+
+export async function intoLevel1(page, con) {
+  await con.waitFor(/scene 'Garage' activated/, 120);
+  await tapUntil(page, 'PlayButton', 'CareerButton');
+  await tapUntil(page, 'CareerButton', 'Level1');
+  await tapUntil(page, 'Level1', 'SteeringWheelControl', 3);
+  await con.waitFor(/scene 'City' activated/, 60);
+}
