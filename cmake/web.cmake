@@ -99,7 +99,7 @@ function(qm_web_checks)
     target_include_directories(quillmoor-bench-web PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
     target_link_libraries(quillmoor-bench-web PRIVATE benchmark::benchmark PkgConfig::BULLET ${QM_GAME_LIBS})
     target_compile_definitions(quillmoor-bench-web PRIVATE QM_CONTENT_DIR="${QM_CONTENT_DIR}")
-    target_link_options(quillmoor-bench-web PRIVATE ${QM_WEB_COMMON_LINK} -lopenal -sENVIRONMENT=web
+    target_link_options(quillmoor-bench-web PRIVATE ${QM_WEB_COMMON_LINK} -lopenal -sENVIRONMENT=web -sEXIT_RUNTIME=1
       "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
       "SHELL:--preload-file ${QM_WEB_FONT}@${QM_WEB_FONT}")
     set_target_properties(quillmoor-bench-web PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QM_WEB_OUT}/bench)
