@@ -65,9 +65,19 @@ const tests = {
 
   // Level 1 driven by touch: one finger turns the steering wheel, another holds the gas pedal,
   // for 5 s of play; the car has moved and turned.
+  // On a high-density screen (two pixels a CSS pixel), so the taps' mapping to the game's
+  // pixels is held too; the canvas follows a resize of the window.
   async drive(url) {
-    const ctx = await launch(newProfile('drive'));
+    const ctx = await launch(newProfile('drive'), { width: 960, height: 540, scale: 2 });
     const { page, con } = await open(ctx, url + '?ads=fill=0');
+    await con.waitFor(/scene 'Garage' activated/, 120);
+    const canvasSize = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    assert.deepEqual(await canvasSize(), [1920, 1080], 'the drawing buffer is the window at the device pixel ratio');
+    await page.setViewportSize({ width: 800, height: 450 });
+    await page.waitForFunction(() => document.getElementById('canvas').width === 1600, null, { timeout: 30000 });
+    assert.deepEqual(await canvasSize(), [1600, 900], 'the drawing buffer follows the window');
+    await page.setViewportSize({ width: 960, height: 540 });
+    await page.waitForFunction(() => document.getElementById('canvas').width === 1920, null, { timeout: 30000 });
     await intoLevel1(page, con);
     const wheel = await waitObject(page, 'SteeringWheelControl', 30, (o) => o !== null && !!o.rect);
     const gas = await waitObject(page, 'GasPedal', 30, (o) => o !== null && !!o.rect);
