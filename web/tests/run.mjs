@@ -114,6 +114,52 @@ const tests = {
     await ctx.close();
   },
 
+  // While the data downloads the page shows the launch screen's loading bar, never a blank
+  // page. The data file is held back until the bar has been seen.
+  async loading(url) {
+    const ctx = await launch(newProfile('loading'));
+    const page = ctx.pages()[0] || (await ctx.newPage());
+    let release;
+    const held = new Promise((r) => { release = r; });
+    await page.route('**/quillmoor-parking.data', async (route) => { await held; await route.continue(); });
+    const con = watchConsole(page);
+    await page.goto(url + '?ads=fill=0', { waitUntil: 'commit' });
+    await page.waitForSelector('#loading', { state: 'visible', timeout: 30000 });
+    await page.waitForFunction(() => parseFloat(document.getElementById('fill').style.width) > 0, null, { timeout: 60000 });
+    await page.screenshot({ path: path.join(shots, 'loading.png') });
+    release();
+    await con.waitFor(/scene 'Launch' activated/, 120);
+    await page.waitForSelector('#loading', { state: 'hidden', timeout: 30000 });
+    await ctx.close();
+  },
+
+  // A phone held upright is asked to turn; held sideways it shows the game. A long press
+  // selects nothing.
+  async phone(url) {
+    const ctx = await launch(newProfile('phone'), { width: 390, height: 844, scale: 3 });
+    const { page, con } = await open(ctx, url + '?ads=fill=0');
+    await page.waitForSelector('#rotate', { state: 'visible', timeout: 30000 });
+    await con.waitFor(/scene 'Garage' activated/, 120);
+    await page.screenshot({ path: path.join(shots, 'phone-portrait.png') });
+    await page.setViewportSize({ width: 844, height: 390 });
+    await page.waitForSelector('#rotate', { state: 'hidden', timeout: 30000 });
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).userSelect), 'none');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).touchAction), 'none');
+    await ctx.close();
+  },
+
+  // A browser without WebGL2 gets a message that says so instead of a blank canvas.
+  async nowebgl(url) {
+    const ctx = await launch(newProfile('nowebgl'), { extraArgs: ['--disable-webgl', '--disable-webgl2'] });
+    const page = ctx.pages()[0] || (await ctx.newPage());
+    await page.goto(url);
+    await page.waitForSelector('#message', { state: 'visible', timeout: 30000 });
+    assert.match(await page.textContent('#message'), /WebGL 2/);
+    await page.screenshot({ path: path.join(shots, 'no-webgl2.png') });
+    assert.equal(await page.evaluate(() => typeof window.Module), 'undefined', 'the game is not started');
+    await ctx.close();
+  },
+
   // The built-in demo plays the whole career in the page: a line per level, every one won,
   // then the page's "exit 0".
   async demo(url) {
