@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/autopilot.h"
 #include "platform/ads/ad_network_subsystem.h"
 #include "platform/ads/ad_settings.h"

@@ -10,7 +10,7 @@
 // BM_CityFrame_Street: one frame of the free-driving city drawn at 1280 x 720 on the
 // off-screen OpenGL context, from a chase-camera height at the start crossing, with the
 // sun's shadows (the submitting thread; rasterisation is drained outside the timing, as in
-// BM_Render_2000Renderers). Counters: visible renderers, draw calls, triangles.
+// BM_Render_2000Renderers). Counters: visible renderers, draw calls, triangles, shaded pixels.
 // QM_CITY_SHOT=street.png and QM_CITY_AERIAL_SHOT=aerial.png write the street view and a view
 // of the whole town from above.
 
@@ -132,9 +132,10 @@ void BM_CityFrame_Street(benchmark::State& state) {
   qm::Transform* s = spawn->transform();
   camGo->transform()->SetPosition(s->position() - s->forward() * 7 + qm::Vector3{0, 3, 0});
   camGo->transform()->LookAt(s->position() + s->forward() * 20 + qm::Vector3{0, 1, 0});
+  render->SetCountShadedPixels(true);
   for (int i = 0; i < 3; ++i) world.Step(1.0 / 60);
   qm::bench::MeasureRenderedFrames(state, *render);
-  state.counters["triangles"] = static_cast<double>(render->stats().triangles);
+  qm::bench::FrameCounters(state, *render);
   if (const char* shot = std::getenv("QM_CITY_SHOT"); shot && *shot && render->RequestScreenshot(shot)) {
     render->Render();
     render->Present();

@@ -7,9 +7,20 @@
 #include <memory>
 #include <string>
 
+#include "platform/ads/ad_network_subsystem.h"
+#include "platform/ads/ad_settings.h"
+#include "platform/anim/tween.h"
+#include "platform/audio/audio.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render_subsystem.h"
+#include "platform/render/settings.h"
 #include "platform/render/window.h"
+#include "platform/scene/content_path.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui_subsystem.h"
 
 namespace qm::bench {
 
@@ -28,12 +39,19 @@ inline std::unique_ptr<Window> OpenHiddenWindow(benchmark::State& state) {
   return window;
 }
 
+// QM_BENCH_SCALE=0.75: the 3D scene at that render scale (off screen the default is 1).
+inline void SetBenchRenderScale() {
+  const char* s = std::getenv("QM_BENCH_SCALE");
+  QualitySettings::SetRenderScale(s && *s ? std::strtof(s, nullptr) : 1.0f);
+}
+
 // The real renderer, drawing off screen at 1280x720, added to the world; null, with the
 // benchmark skipped, when it cannot start.
 inline RenderSubsystem* AddOffscreenRenderer(benchmark::State& state, World& world) {
   std::string error;
   auto* render = world.AddSubsystem(RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
   if (!render) state.SkipWithError(error.c_str());
+  SetBenchRenderScale();
   return render;
 }
 
@@ -50,6 +68,69 @@ inline void MeasureRenderedFrames(benchmark::State& state, RenderSubsystem& rend
   }
   state.counters["visible"] = render.stats().visibleRenderers;
   state.counters["draws"] = render.stats().drawCalls;
+}
+
+// The frame's size for comparing changes: draw calls, triangles and the fragments shaded in the
+// camera passes (overdraw included), as counters.
+inline void FrameCounters(benchmark::State& state, const RenderSubsystem& render) {
+  state.counters["draws"] = render.stats().drawCalls;
+  state.counters["triangles"] = static_cast<double>(render.stats().triangles);
+  state.counters["shaded_px"] = static_cast<double>(render.stats().shadedPixels);
+}
+
+// A real scene as a windowed run plays it, on the off-screen renderer at 1280x720: every
+// subsystem of the game steps, and each timed frame includes llvmpipe's rasterising (drained
+// inside the timing), so the time is what a frame costs a player (Xvfb's copy aside). For the
+// one-thread figure: LP_NUM_THREADS=1 taskset -c N. `warmFrames` at 60 a second run before the
+// timing (loading, start-up moves, fades); `prepare` runs before the load (store keys).
+// QM_BENCH_SHOT=file.png writes the last measured frame. Skips without a context.
+template <class Prepare>
+void MeasureSceneFrames(benchmark::State& state, const char* scene, int warmFrames, Prepare prepare) {
+  auto window = OpenHiddenWindow(state);
+  if (!window) return;
+  std::string error;
+  const char* content = std::getenv("QM_BENCH_CONTENT");  // another content folder, to compare versions
+  Assets::SetContentRoot(content && *content ? content : QM_CONTENT_DIR);
+  MemoryStore store;
+  Prefs::Install(&store);
+  {
+    World world;
+    world.AddSubsystem(std::make_unique<InputSubsystem>());
+    auto* render = world.AddSubsystem(RenderSubsystem::CreateOpenGLOffscreen(1280, 720, error));
+    if (!render) {
+      state.SkipWithError(error.c_str());
+      Prefs::Install(nullptr);
+      return;
+    }
+    render->SetCountShadedPixels(true);
+    SetBenchRenderScale();
+    world.AddSubsystem(std::make_unique<AudioSubsystem>());
+    world.AddSubsystem(std::make_unique<UiSubsystem>());
+    world.AddSubsystem(std::make_unique<PhysicsSubsystem>());
+    TweenSubsystem::Install(world);
+    AdSettings ads;
+    LoadAdSettingsFile(Assets::ContentRoot() + "/config/ads.json", ads, error);
+    ads.fill = 0;
+    AdNetworkSubsystem::Install(world, ads);
+    world.AddSubsystem(std::make_unique<SceneSubsystem>());
+    prepare();
+    if (!SceneManager::LoadScene(scene)) {
+      state.SkipWithError((std::string("the ") + scene + " scene does not load").c_str());
+      Prefs::Install(nullptr);
+      return;
+    }
+    for (int i = 0; i < warmFrames; ++i) world.Step(1.0 / 60);
+    render->WaitIdle();
+    for (auto _ : state) {
+      world.Step(1.0 / 60);
+      render->WaitIdle();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    FrameCounters(state, *render);
+    if (const char* shot = std::getenv("QM_BENCH_SHOT"); shot && *shot && render->RequestScreenshot(shot))
+      world.Step(1.0 / 60);
+  }
+  Prefs::Install(nullptr);
 }
 
 }  // namespace qm::bench

@@ -7,6 +7,7 @@
 #include "camera/register_extras.h"
 #include "camera/register_types.h"
 #include "city/register_types.h"
+#include "game/register_types.h"
 #include "level/register_extras.h"
 #include "level/register_types.h"
 #include "menu/register_types.h"
@@ -22,6 +23,7 @@ namespace Quillmoor {
 
 bool RegisterGameTypes(bool checkListed) {
   qm::RegisterEngineTypes();
+  RegisterGameCoreTypes();
   RegisterAppTypes();
   RegisterAdsTypes();
   RegisterGameUiTypes();

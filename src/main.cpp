@@ -1,5 +1,6 @@
 // The game binary: command line, backends, and the save editor (`store ...`).
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -26,7 +27,10 @@
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
 #include "game_types.h"
+#include "app/stored_progress.h"
 #include "level/autopilot.h"
+#include "level/replays.h"
+#include "vehicle/replay_session.h"
 
 namespace {
 
@@ -57,6 +61,29 @@ class ScreenshotAt final : public qm::Subsystem {
   State state_ = State::Waiting;
 };
 
+// Ends a --replay run once its attempt is over, with the verdict line and exit code 0 (the
+// re-run ends as recorded) or 1 (it diverges).
+class ReplayJudge final : public qm::Subsystem {
+ public:
+  explicit ReplayJudge(qm::Application& app) : app_(app) {}
+  void EndFrame() override {
+    qm::World& w = qm::World::Current();
+    if (!w.Local<Quillmoor::Replay::Session>().tapeLeft()) ++past_;
+    const auto verdict = Quillmoor::Game::Replays::Judge(w, past_);
+    if (!verdict || done_) return;
+    done_ = true;
+    std::printf("%s\n", verdict->text.c_str());
+    std::fflush(stdout);
+    app_.SetExitCode(verdict->matches ? 0 : 1);
+    app_.Quit();
+  }
+
+ private:
+  qm::Application& app_;
+  std::uint32_t past_ = 0;
+  bool done_ = false;
+};
+
 // The real window and its renderer, input and sound; kept for the life of the run.
 struct WindowedPlatform {
   std::unique_ptr<qm::Window> window;
@@ -67,7 +94,7 @@ struct GameRun {
   WindowedPlatform platform;
   qm::ScriptedInput scripted;
   qm::Application app;
-  explicit GameRun(qm::RunOptions options) : app(std::move(options), QM_CONTENT_DIR) {}
+  GameRun(qm::RunOptions options, std::string contentDir) : app(std::move(options), std::move(contentDir)) {}
 };
 
 }  // namespace
@@ -89,13 +116,39 @@ int main(int argc, char** argv) {
     return qm::RunStoreCommand(options.storeCommand, dir, std::cout, std::cerr);
   }
 
+  // A re-run of a recording: refused plainly (exit 2) when this build cannot run it; it runs in
+  // the driving scene on a store of its own, so it never touches the player's progress.
+  std::optional<Quillmoor::Replay::Tape> replay;
+  if (!options.replay.empty()) {
+    std::string refusal;
+    replay = Quillmoor::Game::Replays::Load(options.replay, refusal);
+    if (!replay) {
+      std::cerr << "quillmoor-parking: --replay " << options.replay << ": " << refusal << "\n";
+      return 2;
+    }
+    if (options.demo || options.autopilot || !options.script.empty() || !options.scene.empty()) {
+      std::cerr << "quillmoor-parking: --replay runs alone (no --demo, --autopilot, --script or --scene)\n";
+      return 2;
+    }
+    options.scene = "City";
+    options.memoryStore = true;
+    options.seed = replay->seed;
+    if (replay->frameDt > 0) options.fixedDt = replay->frameDt;
+  }
+
   // Every component type, before anything can load a scene.
   if (!Quillmoor::RegisterGameTypes()) {
     std::cerr << "quillmoor-parking: component types are not registered (see the log above)\n";
     return 70;
   }
+  // Before the store opens: its good copies are kept by the game's measure of progress.
+  qm::Store::SetProgressMeasure(Quillmoor::StoredProgress);
 
-  auto run = std::make_unique<GameRun>(options);
+  // An installed or unpacked game plays its own copy of the content; a game in the build tree
+  // plays the source tree's.
+  std::string contentDir = qm::System::InstalledContentDir(qm::System::executablePath(), QM_INSTALLED_CONTENT);
+  if (contentDir.empty()) contentDir = QM_CONTENT_DIR;
+  auto run = std::make_unique<GameRun>(options, contentDir);
   WindowedPlatform& platform = run->platform;
   qm::ScriptedInput& scripted = run->scripted;
   qm::Application& app = run->app;
@@ -103,6 +156,10 @@ int main(int argc, char** argv) {
   app.SetWindowBackends([&](qm::Application& a, std::string& err) {
     qm::WindowOptions wo;
     wo.title = "Quillmoor Parking";
+    if (a.options().width > 0) {
+      wo.width = a.options().width;
+      wo.height = a.options().height;
+    }
     platform.window = qm::Window::Create(wo, err);
     if (!platform.window) return false;
     auto render = qm::RenderSubsystem::CreateOpenGL(*platform.window, err);
@@ -126,11 +183,21 @@ int main(int argc, char** argv) {
     return true;
   });
 
+  if (replay) app.SetFrameSeconds([&app] { return app.world().Local<Quillmoor::Replay::Session>().NextFrameSeconds(); });
+
   app.SetCommonBackends([&](qm::Application& a) {
     qm::World& w = a.world();
+    if (replay) {
+      Quillmoor::Game::Replays::PrepareReplay(w, *replay);
+      w.AddSubsystem(std::make_unique<ReplayJudge>(a));
+    } else {
+      const std::string dir = a.options().dataDir.empty() ? qm::DefaultDataDir() : a.options().dataDir;
+      Quillmoor::Game::Replays::RecordInto(w, dir, a.options().seed, a.headless() ? a.options().fixedDt : 0.0);
+    }
     if (a.headless()) {
       w.AddSubsystem(std::make_unique<qm::InputSubsystem>());
-      w.AddSubsystem(qm::RenderSubsystem::CreateNull());
+      const qm::RunOptions& o = a.options();
+      w.AddSubsystem(o.width > 0 ? qm::RenderSubsystem::CreateNull(o.width, o.height) : qm::RenderSubsystem::CreateNull());
       w.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
     }
     w.AddSubsystem(std::make_unique<qm::UiSubsystem>());
@@ -168,6 +235,9 @@ int main(int argc, char** argv) {
   hooks.click = [](const std::string& name, std::string& err) {
     auto* ui = qm::World::Current().GetSubsystem<qm::UiSubsystem>();
     if (!qm::GameObject::Find(name)) return err = "no active object named '" + name + "'", false;
+    // A finger on a full-screen advert touches the advert: nothing under it is reached.
+    if (qm::World::Current().applicationPaused())
+      return err = "'" + name + "' is under a full-screen advert (close or complete it first)", false;
     if (!ui || !ui->ClickObject(name)) return err = "'" + name + "' is not on an active canvas", false;
     return true;
   };
@@ -202,7 +272,7 @@ int main(int argc, char** argv) {
     (void)run.release();  // the page's frames go on using it, for the life of the page
     return 0;
   }
-  run.reset();
   qm::System::InstallUrlOpener(nullptr);  // reaps the openers it started
+  run.reset();
   return *code;
 }

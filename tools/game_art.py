@@ -1,21 +1,18 @@
 #!/usr/bin/env python3
 # Writes the game's own art and sounds that used to be drawn and synthesised inside the engine:
 #   content/sprites/pedalGas.png, pedalBrake.png, steeringWheel.png (white on clear, 128 x 128,
-#   tinted by the widget's colour), and content/audio/engine.wav, horn.wav, skid.wav, coin.wav,
-#   win.wav, lose.wav (mono, 16-bit, 22050 Hz; engine and skid loop without a click).
+#   tinted by the widget's colour), and content/audio/engine.wav, horn.wav, skid.wav (mono,
+#   16-bit, 22050 Hz; engine and skid loop without a click).
 # Scenes keep naming them "sprites/<name>" and "generated/<name>".
 #
-# Command (from the repository root):  python3 tools/game_art.py content
+# Command (from the repository root):  python3 tools/game_art.py
 #
 # Python 3 standard library only. Every sound comes from a fixed seed, so the output is the
 # same on every run.
 
 import math
-import os
-import struct
-import sys
-import wave
-import zlib
+
+import content_writer as cw
 
 # ---- Sprites ---------------------------------------------------------------------------------
 # Shapes are predicates on the square [-1, 1]^2, +y up; coverage is sampled 4 x 4 per pixel.
@@ -72,19 +69,6 @@ def render_sprite(shape, size=128, sub=4):
             row += bytes((255, 255, 255, alpha) if hits else (0, 0, 0, 0))
         rows.append(bytes(row))
     return rows
-
-
-def write_png(path, rows):
-    height, width = len(rows), len(rows[0]) // 4
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + r for r in rows)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 # ---- Sounds ----------------------------------------------------------------------------------
@@ -169,56 +153,17 @@ def skid():
     return render_loop(1.0, 0.05, f)
 
 
-def note(t, start, length, freq, decay):
-    """A note of `freq` from `start` lasting `length`, with a plucked decay."""
-    u = t - start
-    if u < 0 or u > length:
-        return 0.0
-    v = math.sin(TWO_PI * freq * u) + 0.3 * math.sin(TWO_PI * 2 * freq * u)
-    return v * math.exp(-u / decay) * envelope(u, length, 0.004, 0.02)
+# The level's win, lose and touch sounds are the level kit's (tools/level_kit.py), the coin's
+# chime the coins' (tools/level/gen_level_extras.py).
+SOUNDS = {"engine": (engine, 0.8), "horn": (horn, 0.8), "skid": (skid, 0.6)}
 
 
-def coin():
-    return render(0.35, lambda t: note(t, 0.0, 0.08, 987.77, 0.2) + note(t, 0.07, 0.28, 1318.51, 0.12))
-
-
-def win():
-    # Rising C major arpeggio, the top note held.
-    f = (523.25, 659.25, 783.99, 1046.5)
-    return render(1.2, lambda t: sum(note(t, 0.15 * i, 0.16, f[i], 0.3) for i in range(3)) + note(t, 0.45, 0.75, f[3], 0.35))
-
-
-def lose():
-    # Falling minor figure, slower, the last note held.
-    f = (392.0, 311.13, 261.63)
-    return render(1.3, lambda t: note(t, 0.0, 0.3, f[0], 0.4) + note(t, 0.3, 0.3, f[1], 0.4) + note(t, 0.6, 0.7, f[2], 0.45))
-
-
-SOUNDS = {"engine": (engine, 0.8), "horn": (horn, 0.8), "skid": (skid, 0.6), "coin": (coin, 0.7),
-          "win": (win, 0.7), "lose": (lose, 0.7)}
-
-
-def write_wav(path, samples, peak):
-    m = max(abs(v) for v in samples)
-    scale = peak / m if m > 0 else 1.0
-    pcm = b"".join(struct.pack("<h", int(round(max(-1.0, min(1.0, v * scale)) * 32767))) for v in samples)
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(pcm)
-
-
-def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: python3 tools/game_art.py <content folder>")
-    content = sys.argv[1]
-    os.makedirs(os.path.join(content, "sprites"), exist_ok=True)
-    os.makedirs(os.path.join(content, "audio"), exist_ok=True)
+def main(argv=None):
+    cw.setup(__file__, argv)
     for name, shape in SPRITES.items():
-        write_png(os.path.join(content, "sprites", name + ".png"), render_sprite(shape))
+        cw.write_png("sprites/" + name + ".png", render_sprite(shape))
     for name, (make, peak) in SOUNDS.items():
-        write_wav(os.path.join(content, "audio", name + ".wav"), make(), peak)
+        cw.write_wav("audio/" + name + ".wav", make(), RATE, amplitude=32767, normalise_to=peak)
 
 
 if __name__ == "__main__":

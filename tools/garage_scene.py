@@ -4,39 +4,49 @@ materials of the garage room.
 
     python3 tools/garage_scene.py            # from the repository root
 
-Writes content/scenes/Garage.json, content/anim/GarageCamera.controller.json,
+Writes content/scenes/Garage.json, its level button content/Prefabs/Menu/LevelButton.json,
+content/anim/GarageCamera.controller.json,
 content/anim/GarageCamera<Viewpoint>.clip.json and content/materials/garage_*.json.
 Edit the tables below (cars, viewpoints, levels, texts) and run it again; commit its output.
 """
 
-import json
 import math
-import os
 
-from scene_json import asset, call, comp, ref
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+import content_writer as cw
+from content_writer import asset, call, comp, obj, ref
+from game_facts import ECONOMY, LEVEL_COUNT
 
 # ---- the car list: same order as the templates in Prefabs/Cars (sorted by file name) -------
 # Stats are 0..1 bars. The last car is the special car and the one before it the offer car:
-# both are unlocked by a rewarded video; the others are bought with coins.
+# both are unlocked by a rewarded video; the others are bought with coins. Prices and unlock
+# kinds are the economy's (game_facts.ECONOMY).
 CARS = [
-    {"name": "HATCHBACK", "price": 0, "speed": 0.55, "acceleration": 0.60, "handling": 0.80, "braking": 0.65},
-    {"name": "PICKUP", "price": 1500, "speed": 0.60, "acceleration": 0.55, "handling": 0.50, "braking": 0.60},
-    {"name": "ROADSTER", "price": 4000, "speed": 0.95, "acceleration": 0.90, "handling": 0.75, "braking": 0.80},
-    {"name": "SALOON", "price": 2500, "speed": 0.75, "acceleration": 0.65, "handling": 0.70, "braking": 0.75},
-    {"name": "SUV", "price": 3000, "speed": 0.70, "acceleration": 0.60, "handling": 0.55, "braking": 0.70},
-    {"name": "VAN", "price": 3500, "speed": 0.50, "acceleration": 0.45, "handling": 0.45, "braking": 0.55},
+    {"name": "HATCHBACK", "speed": 0.55, "acceleration": 0.60, "handling": 0.80, "braking": 0.65},
+    {"name": "PICKUP", "speed": 0.60, "acceleration": 0.55, "handling": 0.50, "braking": 0.60},
+    {"name": "ROADSTER", "speed": 0.95, "acceleration": 0.90, "handling": 0.75, "braking": 0.80},
+    {"name": "SALOON", "speed": 0.75, "acceleration": 0.65, "handling": 0.70, "braking": 0.75},
+    {"name": "SUV", "speed": 0.70, "acceleration": 0.60, "handling": 0.55, "braking": 0.70},
+    {"name": "VAN", "speed": 0.50, "acceleration": 0.45, "handling": 0.45, "braking": 0.55},
 ]
+assert [c["name"] for c in CARS] == [t.upper() for t, _, _ in ECONOMY["cars"]], "car list and economy differ"
+assert [u for _, u, _ in ECONOMY["cars"][-2:]] == ["video", "video"], "the last two cars are the video cars"
+for _car, (_, _, _price) in zip(CARS, ECONOMY["cars"]):
+    _car["price"] = _price
 # Stable store keys of the two rewarded-unlock gates (never change them: players' unlocks
 # are stored under these).
 OFFER_GATE_KEY = "7d4c1a52-3e8f-4b6a-9c21-5f0e8d9b2a14"
 SPECIAL_GATE_KEY = "c2a9e617-58d4-4f0b-a3e7-19b6d4c08f53"
 
-DAILY_REWARD_COINS = 250
+DAILY_REWARD_COINS = ECONOMY["daily_reward"]
 DAILY_REWARD_HOURS = 24
-LEVELS = 12
+LEVELS = LEVEL_COUNT
 LEVEL_COLUMNS = 6
+
+# ---- interface layout (canvas units of the 1280x720 reference; the canvas scales with the
+# screen, matching width and height half and half). The right-hand button column stays inside
+# the corner the top banner leaves free on a 4:3 screen (320 dp of banner centred on 960 px).
+COLUMN_W = 160
+COLUMN_X = 10 + COLUMN_W // 2
 
 # ---- camera viewpoints: yaw and pitch of the camera (degrees), distance, looked-at point ---
 CAR_TARGET = (0.0, 0.75, 0.0)
@@ -52,6 +62,10 @@ VIEWPOINTS = {
 # Each move flies from the first viewpoint to the second.
 MOVES = {"Launch": ("Launch", "Launch", 0.1), "Start": ("Launch", "Start", 1.6), "Orbit": ("Start", "Orbit", 1.2),
          "Character": ("Start", "Character", 1.2), "Finish": ("Start", "Finish", 1.0)}
+# Level and mode buttons start the camera's move to the finish view; the driving scene loads
+# once that move is over (GameLaunchDelay counts whole seconds).
+LAUNCH = call("launchDelay", "GameLaunchDelay", "ActivateEvent")
+LAUNCH_DELAY_SECONDS = math.ceil(MOVES["Finish"][2])
 
 # ---- colours -------------------------------------------------------------------------------
 WHITE = [1, 1, 1, 1]
@@ -67,24 +81,6 @@ BACKDROP = [0.02, 0.03, 0.05, 0.72]
 
 
 # ---- scene-file helpers ---------------------------------------------------------------------
-def obj(oid, comps=None, children=None, name=None, active=True, transform=None, tag=None, comment=None):
-    o = {"id": oid}
-    if name and name != oid:
-        o["name"] = name
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    if comment:
-        o["comment"] = comment
-    if transform:
-        o["transform"] = transform
-    o["components"] = comps or []
-    if children:
-        o["children"] = children
-    return o
-
-
 def rt(amin, amax=None, pos=(0, 0), size=(0, 0), pivot=None):
     f = {"anchorMin": list(amin), "anchorMax": list(amax or amin), "anchoredPosition": list(pos),
          "sizeDelta": list(size)}
@@ -134,34 +130,27 @@ def panel(oid, rect, color=PANEL, children=None, name=None, active=True, extra=N
                name=name, active=active)
 
 
-def window(oid, name, size, title, content, close_calls, active=True, extra=None, backdrop=True, pos=(0, 0)):
-    """A centred window over a dimmed backdrop, with a title and a close button."""
+def window(oid, name, size, title, content, close_calls, active=True, extra=None, backdrop=True, pos=(0, 0),
+           anchor=(0.5, 0.5), pivot=None):
+    """A window (centred unless anchored elsewhere) over a dimmed backdrop, with a title and a
+    close button."""
     kids = [
         label(oid + "Title", title, 40, rt((0.5, 1), pos=(0, -46), size=(size[0] - 120, 56))),
         button(oid + "Close", rt((1, 1), pos=(-44, -44), size=(64, 64)), RED, "X", 32, close_calls, name="CloseButton"),
     ] + content
-    win = panel(oid + "Panel", rt((0.5, 0.5), pos=pos, size=size), PANEL, kids)
+    win = panel(oid + "Panel", rt(anchor, pos=pos, size=size, pivot=pivot), PANEL, kids)
     comps = [stretch()] + ([image(BACKDROP)] if backdrop else []) + (extra or [])
     return obj(oid, comps, [win], name=name, active=active)
 
 
 def write(path, doc):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    cw.write_json(path, doc)
 
 
 # ---- the garage room ------------------------------------------------------------------------
 def material(name, color, gloss=0.3, emission=None, shader="standard"):
-    m = {"shader": shader, "colors": {"_Color": color}}
-    if shader == "standard":
-        m["floats"] = {"_Glossiness": gloss}
-    if emission:
-        m["colors"]["_EmissionColor"] = emission
-    write("materials/garage_%s.json" % name, m)
-    return asset("materials/garage_" + name)
+    body = cw.material(color, shader, gloss=gloss if shader == "standard" else None, emission=emission)
+    return cw.write_material("materials/garage_%s.json" % name, body)
 
 
 def mesh(oid, primitive, shape, mat, position, rotation=None, shadows=True, name=None):
@@ -277,38 +266,39 @@ def hud():
                      comp("Button", targetGraphic=ref("play"), onClick=[call("play", "PlayButton", "ShowTypeOfRace")]),
                      comp("PlayButton")],
             [label("playLabel", "PLAY", 46)], name="PlayButton"),
-        button("prevCar", rt((0, 0.5), pos=(70, 30), size=(96, 96)), WHITE, None,
+        button("prevCar", rt((0, 0.5), pos=(66, -45), size=(80, 80)), WHITE, None,
                onclick=[call("garage", "CarSelection", "SelectLeft")], name="PreviousCarButton", sprite="arrowLeft"),
-        button("nextCar", rt((1, 0.5), pos=(-70, 30), size=(96, 96)), WHITE, None,
+        button("nextCar", rt((1, 0.5), pos=(-66, -45), size=(80, 80)), WHITE, None,
                onclick=[call("garage", "CarSelection", "SelectRight")], name="NextCarButton", sprite="arrowRight"),
-        button("settingsButton", rt((1, 1), pos=(-100, -48), size=(180, 64)), PANEL_LIGHT, "SETTINGS", 24,
+        button("settingsButton", rt((1, 1), pos=(-COLUMN_X, -48), size=(COLUMN_W, 64)), PANEL_LIGHT, "SETTINGS", 24,
                [call("settings", "GameObject", "SetActive", True)], name="SettingsButton"),
-        button("dailyButton", rt((1, 1), pos=(-100, -128), size=(180, 64)), PANEL_LIGHT, None,
+        button("dailyButton", rt((1, 1), pos=(-COLUMN_X, -128), size=(COLUMN_W, 64)), PANEL_LIGHT, None,
                onclick=[call("dailyWindow", "GameObject", "SetActive", True)], name="DailyRewardButton",
                children=[label("dailyCaption", "DAILY", 24),
                          obj("dailyBadge", [rt((1, 1), pos=(-6, -6), size=(26, 26)), image(RED, "circle", raycast=False)],
                              [label("dailyBadgeText", "!", 18)], name="RewardBadge", active=False)]),
-        button("characterButton", rt((1, 1), pos=(-100, -208), size=(180, 64)), PANEL_LIGHT, "DRIVER", 24,
+        button("characterButton", rt((1, 1), pos=(-COLUMN_X, -208), size=(COLUMN_W, 64)), PANEL_LIGHT, "DRIVER", 24,
                [call("characterButton", "CameraSwitcher", "SwitchTo"),
                 call("menuEvents", "MenuUIEvents", "SendCanvasSelectionButtonClicked")], name="CharacterButton",
-               extra=[comp("CameraSwitcher", _camerasEnum=3)]),
-        button("statisticsButton", rt((1, 1), pos=(-100, -288), size=(180, 64)), PANEL_LIGHT, "STATS", 24,
+               extra=[comp("CameraSwitcher", _camerasEnum="Character")]),
+        button("statisticsButton", rt((1, 1), pos=(-COLUMN_X, -288), size=(COLUMN_W, 64)), PANEL_LIGHT, "STATS", 24,
                [call("statistics", "GameObject", "SetActive", True)], name="StatisticsButton"),
-        button("viewFront", rt((1, 0), pos=(-170, 50), size=(120, 52)), PANEL_LIGHT, "FRONT", 20,
+        button("viewFront", rt((1, 0), pos=(-210, 50), size=(120, 52)), PANEL_LIGHT, "FRONT", 20,
                [call("viewFront", "CameraSwitcher", "SwitchTo")], name="FrontViewButton",
-               extra=[comp("CameraSwitcher", _camerasEnum=1)]),
-        button("viewSide", rt((1, 0), pos=(-40, 50), size=(120, 52)), PANEL_LIGHT, "SIDE", 20,
+               extra=[comp("CameraSwitcher", _camerasEnum="Start")]),
+        button("viewSide", rt((1, 0), pos=(-80, 50), size=(120, 52)), PANEL_LIGHT, "SIDE", 20,
                [call("viewSide", "CameraSwitcher", "SwitchTo")], name="SideViewButton",
-               extra=[comp("CameraSwitcher", _camerasEnum=2)]),
-        label("dragHint", "Drag to look around", 18, rt((1, 0), pos=(-105, 96), size=(260, 30)), color=DIM,
-              name="DragHint"),
+               extra=[comp("CameraSwitcher", _camerasEnum="Orbit")]),
+        # On the wall under the coins: below the banner's strip even at 4:3, off the platform.
+        label("dragHint", "Drag to look around", 18, rt((0, 1), pos=(24, -140), size=(240, 30), pivot=(0, 0.5)),
+              align="MiddleLeft", color=DIM, name="DragHint"),
         label("carName", "", 40, rt((0.5, 0), pos=(0, 222), size=(600, 56)), name="CarName"),
         panel("statsBox", rt((0, 0), pos=(190, 120), size=(360, 200)), PANEL, stats_panels(), name="CarStats"),
     ]
-    coin = panel("coinPanel", rt((0, 1), pos=(130, -48), size=(220, 64)), PANEL,
+    coin = panel("coinPanel", rt((0, 1), pos=(100, -48), size=(160, 64)), PANEL,
                  [obj("coinIcon", [rt((0, 0.5), pos=(36, 0), size=(40, 40)), image(ACCENT, "circle", raycast=False)],
                       [label("coinIconText", "C", 24, color=[0.45, 0.3, 0, 1])], name="CoinIcon"),
-                  label("coinBalance", "0", 30, rt((0, 0), (1, 1), (30, 0), (-70, 0)), align="MiddleLeft", name="CoinBalance")],
+                  label("coinBalance", "0", 28, rt((0, 0), (1, 1), (30, 0), (-70, 0)), align="MiddleLeft", name="CoinBalance")],
                  name="CoinPanel")
     # Over a car that is not owned the lock takes the place of Play, below the car.
     lock = obj("lockOverlay", [rt((0.5, 0), pos=(0, 110), size=(520, 150)), comp("CanvasGroup"), comp("Lock"),
@@ -344,10 +334,10 @@ def hud():
 
 def race_types():
     def card(oid, name, x, color, title, subtitle, onclick, extra_children=None, extra=None):
-        kids = [label(oid + "Title", title, 32, rt((0.5, 1), pos=(0, -150), size=(230, 44))),
-                label(oid + "Sub", subtitle, 18, rt((0.5, 1), pos=(0, -190), size=(230, 60)), color=DIM)]
+        kids = [label(oid + "Title", title, 32, rt((0.5, 1), pos=(0, -150), size=(210, 44))),
+                label(oid + "Sub", subtitle, 18, rt((0.5, 1), pos=(0, -190), size=(210, 60)), color=DIM)]
         kids += extra_children or []
-        return obj(oid, [rt((0.5, 0.5), pos=(x, -30), size=(250, 330)), image(color, "roundedPanel", True),
+        return obj(oid, [rt((0.5, 0.5), pos=(x, -30), size=(230, 330)), image(color, "roundedPanel", True),
                          comp("Button", targetGraphic=ref(oid), onClick=onclick)] + (extra or []),
                    [obj(oid + "Icon", [rt((0.5, 1), pos=(0, -70), size=(100, 100)),
                                        image([1, 1, 1, 0.9], "steeringWheel" if oid != "careerCard" else "star",
@@ -355,70 +345,87 @@ def race_types():
 
     finish = call("finishView", "CameraSwitcher", "SwitchTo")
     content = [
-        card("careerCard", "CareerButton", -405, [0.2, 0.45, 0.75, 1], "CAREER", "%d parking levels" % LEVELS,
+        card("careerCard", "CareerButton", -375, [0.2, 0.45, 0.75, 1], "CAREER", "%d parking levels" % LEVELS,
              [call("typeOfRace", "TypeOfRaceWindow", "ShowLevelsWindow")],
              [label("careerProgress", "0/%d" % LEVELS, 30, rt((0.5, 0), pos=(0, 40), size=(200, 40)), color=ACCENT,
                     name="CareerProgress")]),
-        card("freeCard", "FreeDriveButton", -135, [0.2, 0.55, 0.4, 1], "FREE DRIVE", "The city with traffic",
-             [finish, call("loader", "SceneLoader", "ActivateTraffic"), call("loader", "SceneLoader", "LoadCity")]),
-        card("onlineCard", "OnlineButton", 135, [0.55, 0.3, 0.7, 1], "ONLINE", "Drive with others",
+        card("freeCard", "FreeDriveButton", -125, [0.2, 0.55, 0.4, 1], "FREE DRIVE", "The city with traffic",
+             [finish, call("loader", "SceneLoader", "ActivateTraffic"), LAUNCH]),
+        card("onlineCard", "OnlineButton", 125, [0.55, 0.3, 0.7, 1], "ONLINE", "Drive with others",
              [finish, call("onlineCard", "OnlineMode", "ActivateOnline"), call("loader", "SceneLoader", "ActivateOnline"),
-              call("loader", "SceneLoader", "LoadCity")],
+              LAUNCH],
              [label("onlineCount", "", 20, rt((0.5, 0), pos=(0, 40), size=(230, 34)), color=ACCENT, name="OnlineCount")],
              extra=[comp("OnlineMode", _imageToChange=ref("onlineCardIcon"), _unlockedImage=asset("sprites/steeringWheel")),
                     comp("OnlineRandomizer", _minimumOnline=800, _maximumOnline=2400, _onlineTemplate="{0} playing",
                          _onlineText=ref("onlineCount"))]),
-        card("nightCard", "NightButton", 405, [0.16, 0.2, 0.4, 1], "NIGHT", "Traffic after dark",
-             [finish, call("loader", "SceneLoader", "ActivateNightTraffic"), call("loader", "SceneLoader", "LoadCity")]),
+        card("nightCard", "NightButton", 375, [0.16, 0.2, 0.4, 1], "NIGHT", "Traffic after dark",
+             [finish, call("loader", "SceneLoader", "ActivateNightTraffic"), LAUNCH]),
     ]
-    return window("typeOfRace", "TypeOfRaceWindow", (1150, 520), "CHOOSE A MODE", content,
+    return window("typeOfRace", "TypeOfRaceWindow", (1040, 520), "CHOOSE A MODE", content,
                   [call("typeOfRace", "TypeOfRaceWindow", "DisablePopUp")],
                   extra=[comp("TypeOfRaceWindow", _levelsProgress=ref("careerProgress"))])
 
 
-def levels_window():
+LEVEL_BUTTON = "Prefabs/Menu/LevelButton"
+
+
+def level_button():
+    """One career level's button; the levels window places it once per level and overrides
+    its number, place and click."""
     data = {"defaultForeground": asset("sprites/circle"), "lockedForeground": asset("sprites/lock"),
             "inProgressForeground": asset("sprites/circle"), "activeStar": asset("sprites/star"),
             "disabledStar": asset("sprites/star"), "completedColor": GREEN, "lockedColor": GREY,
             "inProgressColor": ACCENT, "activeStarColor": ACCENT, "disabledStarColor": [0.3, 0.33, 0.4, 1]}
+    stars = [obj("star%d" % s, [rt((0.5, 0), pos=(-40 + 40 * s, 30), size=(36, 36)),
+                                image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
+             for s in range(3)]
+    root = obj("button", [
+        rt((0.5, 0.5), size=(150, 170)),
+        image(PANEL_LIGHT, "roundedPanel", True),
+        comp("Button", targetGraphic=ref("button")),
+        comp("LevelGUI", _levelGUIData=data, _foreground=ref("fg"), _levelText=ref("number"),
+             _stars=[ref(s["id"]) for s in stars], _showNumber=False, level=1, state="InProgress"),
+    ], [obj("fg", [rt((0.5, 1), pos=(0, -62), size=(92, 92)), image(ACCENT, "circle", raycast=False)],
+            name="Foreground"),
+        label("number", "1", 40, rt((0.5, 1), pos=(0, -62), size=(92, 92)), color=[0.1, 0.1, 0.12, 1],
+              name="Number")] + stars, name="LevelButton")
+    write(LEVEL_BUTTON + ".json", cw.prefab("LevelButton", root))
+
+
+def levels_window():
+    level_button()
     buttons = []
     for n in range(1, LEVELS + 1):
         col, row = (n - 1) % LEVEL_COLUMNS, (n - 1) // LEVEL_COLUMNS
-        oid = "level%d" % n
-        stars = [obj("%sStar%d" % (oid, s), [rt((0.5, 0), pos=(-40 + 40 * s, 30), size=(36, 36)),
-                                             image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
-                 for s in range(3)]
-        buttons.append(obj(oid, [
-            rt((0.5, 0.5), pos=(-90 * (LEVEL_COLUMNS - 1) + col * 180, 60 - row * 200), size=(160, 170)),
-            image(PANEL_LIGHT, "roundedPanel", True),
-            comp("Button", targetGraphic=ref(oid), onClick=[call("finishView", "CameraSwitcher", "SwitchTo"),
-                                                            call("loader", "SceneLoader", "LoadCity")]),
-            comp("LevelGUI", _levelGUIData=data, _foreground=ref(oid + "Fg"), _levelText=ref(oid + "Number"),
-                 _stars=[ref(s["id"]) for s in stars], _showNumber=False, level=n, state=1),
-        ], [obj(oid + "Fg", [rt((0.5, 1), pos=(0, -62), size=(92, 92)), image(ACCENT, "circle", raycast=False)],
-                name="Foreground"),
-            label(oid + "Number", str(n), 40, rt((0.5, 1), pos=(0, -62), size=(92, 92)), color=[0.1, 0.1, 0.12, 1],
-                  name="Number")] + stars, name="Level%d" % n))
-    return window("levels", "LevelsWindow", (180 * LEVEL_COLUMNS + 120, 560), "CAREER", buttons,
+        pos = [-80 * (LEVEL_COLUMNS - 1) + col * 160, 60 - row * 200]
+        buttons.append(cw.place("level%d" % n, LEVEL_BUTTON, name="Level%d" % n, overrides={
+            "button": {"components": {
+                "RectTransform": {"fields": {"anchoredPosition": pos}},
+                "Button": {"fields": {"onClick": [call("finishView", "CameraSwitcher", "SwitchTo"), LAUNCH]}},
+                "LevelGUI": {"fields": {"level": n}}}},
+            "number": {"components": {"Text": {"fields": {"text": str(n)}}}}}))
+    return window("levels", "LevelsWindow", (160 * LEVEL_COLUMNS + 80, 560), "CAREER", buttons,
                   [call("menuEvents", "MenuUIEvents", "SendCancelLevelsWindowButtonClicked")],
                   extra=[comp("LevelsWindow", _levels=[ref("level%d" % n, "LevelGUI") for n in range(1, LEVELS + 1)])])
 
 
 def character_window():
     content = [
-        label("driverName", "", 30, rt((0.5, 1), pos=(0, -116), size=(300, 44)), color=ACCENT, name="DriverName"),
-        button("prevDriver", rt((0, 0), pos=(70, 64), size=(80, 80)), WHITE, None,
+        label("driverName", "", 30, rt((0.5, 1), pos=(0, -90), size=(220, 44)), color=ACCENT, name="DriverName"),
+        button("prevDriver", rt((0, 0), pos=(70, 52), size=(72, 72)), WHITE, None,
                onclick=[call("drivers", "CharacterSelection", "DecreaseIndex")], name="PreviousCharacterButton",
                sprite="arrowLeft"),
-        button("nextDriver", rt((1, 0), pos=(-70, 64), size=(80, 80)), WHITE, None,
+        button("nextDriver", rt((1, 0), pos=(-70, 52), size=(72, 72)), WHITE, None,
                onclick=[call("drivers", "CharacterSelection", "IncreaseIndex")], name="NextCharacterButton",
                sprite="arrowRight"),
-        label("driverHint", "Choose who drives", 20, rt((0.5, 0), pos=(0, 64), size=(200, 60)), color=DIM),
+        label("driverHint", "Choose who drives", 20, rt((0.5, 0), pos=(0, 52), size=(200, 60)), color=DIM),
     ]
-    return window("characterWindow", "CharacterWindow", (420, 300), "DRIVER", content,
+    # Top left under the coins and the hint: clear of the car's name, the arrows and the banner
+    # from 4:3 to 20:9.
+    return window("characterWindow", "CharacterWindow", (400, 200), "DRIVER", content,
                   [call("menuEvents", "MenuUIEvents", "SendCancelCanvasSelectionButtonClicked"),
                    call("viewFront", "CameraSwitcher", "SwitchTo")],
-                  extra=[comp("CanvasSelection")], backdrop=False, pos=(-400, 110))
+                  extra=[comp("CanvasSelection")], backdrop=False, anchor=(0, 1), pivot=(0, 1), pos=(140, -165))
 
 
 def daily_window():
@@ -491,6 +498,8 @@ def scene():
     objects = [
         {"id": "transition", "prefab": "Prefabs/UI/SceneTransition"},
         obj("loader", [comp("SceneLoader")], name="SceneLoader"),
+        obj("launchDelay", [comp("GameLaunchDelay", time=LAUNCH_DELAY_SECONDS,
+                                 DoOnClick=[call("loader", "SceneLoader", "LoadCity")])], name="LaunchDelay"),
         obj("menuEvents", [comp("MenuUIEvents")], name="MenuUIEvents"),
         obj("camera", [comp("Camera", fieldOfView=50, farClipPlane=200, clearFlags="SolidColor", clearColor=[0.06, 0.07, 0.09, 1]),
                        comp("AudioListener"),
@@ -508,7 +517,7 @@ def scene():
         obj("startup", [comp("CameraGameStart", CameraSwitch=[call("viewFront", "CameraSwitcher", "SwitchTo")],
                              ButtonEnabling=[call("menuHud", "FadeInAnimation", "ActivateAnimation")])],
             name="StartupSequence"),
-        obj("finishView", [comp("CameraSwitcher", _camerasEnum=4)], name="FinishView"),
+        obj("finishView", [comp("CameraSwitcher", _camerasEnum="Finish")], name="FinishView"),
     ] + room() + [
         obj("carSpot", [], name="CarSpot", transform={"position": [0, 0.2, 0], "rotation": [0, 212, 0]}),
         obj("driverSpot", [], name="DriverSpot", transform={"position": list(DRIVER_SPOT), "rotation": [0, 195, 0]}),
@@ -522,7 +531,7 @@ def scene():
                             _messagePanel=ref("purchaseMessage"), _messageText=ref("purchaseMessageText"),
                             _notEnoughTemplate="Not enough coins: {0} more needed", _messageSeconds=3)],
             name="CoinWallet"),
-        obj("dailyReward", [comp("RewardCountdown", _automaticStart=True, _countdownHours=DAILY_REWARD_HOURS,
+        obj("dailyReward", [comp("RewardCountdown", _automaticStart=True, _firstRewardReady=True, _countdownHours=DAILY_REWARD_HOURS,
                                  _countdownText=ref("dailyCountdown"), _countdownTimeFormat="'Next reward in 'hh\\:mm\\:ss",
                                  _readyText="Your reward is ready!",
                                  RewardReady=[call("claimReward", "GameObject", "SetActive", True),
@@ -558,7 +567,8 @@ def default_driver():
                                                      comment="Stand-in driver until the driver figures land in Prefabs/Drivers.")]})
 
 
-def main():
+def main(argv=None):
+    cw.setup(__file__, argv)
     default_driver()
     camera_animation()
     write("scenes/Garage.json", scene())

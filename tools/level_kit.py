@@ -6,100 +6,24 @@
 Output (committed): content/Prefabs/Level/*.json, content/Prefabs/Level/Materials/*.json and the
 kit's sounds content/Prefabs/Level/Sounds/*.wav
 (the kit: parking bay, long bay for a car with a trailer, obstacles, parked car, decorations, death zone, ground arrow, the
-level referee with its HUD and result panels), content/scenes/City.json, and the placeholder
-mode groups content/Prefabs/Modes/{FreeDrive,Career,Online,Night}.json only where they are
-missing: their owners' generators write them (the career: tools/levels/make_levels.py).
+level referee with its HUD and result panels) and content/scenes/City.json. The mode groups
+content/Prefabs/Modes/*.json the scene places are written by their own generators (the career:
+tools/levels/make_levels.py; free driving, online and night: tools/city/gen_city.py).
 
 Sizes are metres; the bay's front is +z (the car parks nose first, driving towards +z).
 The interface is laid out for a 1280 x 720 reference screen.
 """
-import json
 import math
-import os
 import random
-import struct
-import wave
 
-from scene_json import asset, call, comp, ref
+import content_writer as cw
+from content_writer import asset, call, comp, obj, place, prefab, ref
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KIT = "Prefabs/Level"
 MAT = KIT + "/Materials/"
 
 
-# ---- writing ---------------------------------------------------------------------------------
-
-def dump(value, indent=0):
-    """JSON with one object per line where it reads well: small dicts and lists stay inline."""
-    flat = json.dumps(value)
-    if len(flat) + indent <= 110 or not isinstance(value, (dict, list)):
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(value, dict):
-        items = [pad + json.dumps(k) + ": " + dump(v, indent + 2) for k, v in value.items()]
-        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-    items = [pad + dump(v, indent + 2) for v in value]
-    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-
-
-def write(rel, data):
-    path = os.path.join(ROOT, "content", rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(dump(data) + "\n")
-
-
-def prefab(name, root):
-    return {"prefab": name, "objects": [root]}
-
-
 # ---- objects ---------------------------------------------------------------------------------
-
-def obj(id, name=None, comps=None, children=None, pos=None, rot=None, scale=None, tag=None, active=None, comment=None):
-    o = {"id": id}
-    if name and name != id:
-        o["name"] = name
-    if tag:
-        o["tag"] = tag
-    if active is not None:
-        o["active"] = active
-    t = {}
-    if pos is not None:
-        t["position"] = pos
-    if rot is not None:
-        t["rotation"] = rot
-    if scale is not None:
-        t["scale"] = scale
-    if t:
-        o["transform"] = t
-    if comment:
-        o["comment"] = comment
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
-
-
-def place(id, prefab_path, pos=None, rot=None, scale=None, name=None, active=None, overrides=None):
-    o = {"id": id, "prefab": prefab_path}
-    if name:
-        o["name"] = name
-    if active is not None:
-        o["active"] = active
-    t = {}
-    if pos is not None:
-        t["position"] = pos
-    if rot is not None:
-        t["rotation"] = rot
-    if scale is not None:
-        t["scale"] = scale
-    if t:
-        o["transform"] = t
-    if overrides:
-        o["overrides"] = overrides
-    return o
-
 
 def mesh(primitive, material, **shape):
     return [comp("MeshFilter", primitive=primitive, shape=shape),
@@ -107,7 +31,7 @@ def mesh(primitive, material, **shape):
 
 
 def box_visual(id, size, material, pos=None, rot=None, name=None):
-    return obj(id, name, mesh("box", material, size=size), pos=pos, rot=rot)
+    return obj(id, name=name, comps=mesh("box", material, size=size), pos=pos, rot=rot)
 
 
 # ---- interface helpers -----------------------------------------------------------------------
@@ -124,25 +48,25 @@ FILL = comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0
 
 def label(id, text, size, anchor=(0.5, 0.5), pos=(0, 0), box=(400, 60), color=(1, 1, 1, 1), name=None, align="MiddleCenter",
           active=None):
-    return obj(id, name, [rect(list(anchor), list(pos), list(box)),
+    return obj(id, name=name, comps=[rect(list(anchor), list(pos), list(box)),
                           comp("Text", text=text, fontSize=size, alignment=align, color=list(color),
                                raycastTarget=False)], active=active)
 
 
 def panel(id, anchor, pos, size, color, name=None, children=None, extra=None, active=None, sprite="roundedPanel"):
     comps = [rect(anchor, pos, size), comp("Image", sprite=asset("sprites/" + sprite), type="Sliced", color=color)]
-    return obj(id, name, comps + (extra or []), children, active=active)
+    return obj(id, name=name, comps=comps + (extra or []), children=children, active=active)
 
 
-def button(id, name, text, anchor, pos, size, color, on_click, font=32, extended=True):
+def button(id, name, text, anchor, pos, size, color, on_click, font=32, extended=True, extra=None):
     kind = "ExtendedButton" if extended else "Button"
     fields = {"targetGraphic": ref(id), "onClick": on_click}
     if extended:
         fields["DisableOnClick"] = True
-    return obj(id, name, [rect(anchor, pos, size),
+    return obj(id, name=name, comps=[rect(anchor, pos, size),
                           comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=color),
-                          comp(kind, **fields)],
-               [label(id + "Label", text, font, box=(size[0], size[1]), name=name.replace("Button", "Label"))])
+                          comp(kind, **fields)] + (extra or []),
+               children=[label(id + "Label", text, font, box=(size[0], size[1]), name=name.replace("Button", "Label"))])
 
 
 # ---- materials -------------------------------------------------------------------------------
@@ -165,7 +89,9 @@ MATERIALS = {
     "AlarmLamp": {"shader": "glow", "colors": {"_Color": [1.0, 0.55, 0.1, 1]}, "floats": {"_Intensity": 1.5}},
     "BinGreen": {"shader": "standard", "colors": {"_Color": [0.15, 0.45, 0.22, 1]}},
     "Cardboard": {"shader": "standard", "colors": {"_Color": [0.70, 0.52, 0.32, 1]}},
-    "Water": {"shader": "standard", "colors": {"_Color": [0.10, 0.35, 0.60, 1]}, "floats": {"_Glossiness": 0.95}},
+    # WaveSpeed and _WaveScale drive WaterSample's scrolling _WaveOffset (cycles per 20 s).
+    "Water": {"shader": "standard", "colors": {"_Color": [0.10, 0.35, 0.60, 1]},
+              "floats": {"_Glossiness": 0.95, "_WaveScale": 1.0}, "vectors": {"WaveSpeed": [1.0, 0.5, -0.7, 0.3]}},
     "Grass": {"shader": "standard", "colors": {"_Color": [0.30, 0.50, 0.22, 1]}},
     "Sparks": {"shader": "glow", "colors": {"_Color": [1.0, 0.8, 0.3, 1]}, "floats": {"_Intensity": 1}},
 }
@@ -178,13 +104,7 @@ SND = KIT + "/Sounds/"
 
 
 def write_wav(name, samples):
-    path = os.path.join(ROOT, "content", SND + name + ".wav")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v)) * 32000)) for v in samples))
+    cw.write_wav(SND + name + ".wav", samples, RATE)
 
 
 def tone(freq, seconds, volume=0.5, attack=0.01, release=0.08, harmonics=(1.0, 0.35, 0.15)):
@@ -239,13 +159,13 @@ def sound(name):
 def bay_volumes(corners):
     # The referee's sensors of a bay: a corner volume per (number, x, z) and the front and back
     # volumes around the car's centre at the origin.
-    kids = [obj("corner%d" % n, "Corner%d" % n, [
+    kids = [obj("corner%d" % n, name="Corner%d" % n, comps=[
         comp("BoxCollider", isTrigger=True, size=[0.5, 1.4, 0.8]),
         comp("ParkingTrigger", tNum=n)], pos=[x, 0.7, z]) for n, x, z in corners]
-    kids.append(obj("front", "FrontVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
-                                            comp("TriggerFrontBack", triggerType=0)], pos=[0, 0.7, 2.1]))
-    kids.append(obj("back", "BackVolume", [comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
-                                          comp("TriggerFrontBack", triggerType=1)], pos=[0, 0.7, -2.1]))
+    kids.append(obj("front", name="FrontVolume", comps=[comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
+                                            comp("TriggerFrontBack", triggerType="Front")], pos=[0, 0.7, 2.1]))
+    kids.append(obj("back", name="BackVolume", comps=[comp("BoxCollider", isTrigger=True, size=[2.4, 1.4, 2.0]),
+                                          comp("TriggerFrontBack", triggerType="Back")], pos=[0, 0.7, -2.1]))
     return kids
 
 
@@ -256,14 +176,14 @@ def parking_bay():
     # and "Back" colliders, wherever a car of 3.7 to 5 m puts them.
     corners = [(1, -0.35, 1.2), (2, 0.35, 1.2), (3, -0.35, -1.2), (4, 0.35, -1.2)]
     kids = [
-        obj("marking", "BayMarking", mesh("box", "BayFloor", size=[2.7, 0.01, 5.5]), pos=[0, 0.006, 0],
+        obj("marking", name="BayMarking", comps=mesh("box", "BayFloor", size=[2.7, 0.01, 5.5]), pos=[0, 0.006, 0],
             comment="The referee's ParkRenderer: white, green while the car is parked."),
         box_visual("lineL", [0.15, 0.012, 5.8], "BayLine", pos=[-1.475, 0.007, 0.075], name="LineLeft"),
         box_visual("lineR", [0.15, 0.012, 5.8], "BayLine", pos=[1.475, 0.007, 0.075], name="LineRight"),
         box_visual("lineHead", [3.1, 0.012, 0.15], "BayLine", pos=[0, 0.007, 2.9], name="LineHead"),
     ]
     kids += bay_volumes(corners)
-    return prefab("ParkingBay", obj("bay", "ParkingBay", children=kids,
+    return prefab("ParkingBay", obj("bay", name="ParkingBay", children=kids,
                                     comment="Parking bay, front towards +z. Place it where the car must park."))
 
 
@@ -276,28 +196,28 @@ def long_bay():
     # behind the shortest car and -7.25 to -4.25 behind the longest).
     corners = [(1, -0.35, 1.1), (2, 0.35, 1.1), (3, -0.35, -5.35), (4, 0.35, -5.35)]
     kids = [
-        obj("marking", "BayMarking", mesh("box", "BayFloor", size=[2.8, 0.01, 10.6]), pos=[0, 0.006, -2.4],
+        obj("marking", name="BayMarking", comps=mesh("box", "BayFloor", size=[2.8, 0.01, 10.6]), pos=[0, 0.006, -2.4],
             comment="The referee's ParkRenderer: white, green while the car and trailer are parked."),
         box_visual("lineL", [0.15, 0.012, 10.9], "BayLine", pos=[-1.525, 0.007, -2.25], name="LineLeft"),
         box_visual("lineR", [0.15, 0.012, 10.9], "BayLine", pos=[1.525, 0.007, -2.25], name="LineRight"),
         box_visual("lineHead", [3.2, 0.012, 0.15], "BayLine", pos=[0, 0.007, 3.0], name="LineHead"),
     ]
     kids += bay_volumes(corners)
-    return prefab("LongBay", obj("bay", "LongBay", children=kids,
+    return prefab("LongBay", obj("bay", name="LongBay", children=kids,
                                  comment="Long bay for a car with its trailer, front towards +z; the car's centre at the origin."))
 
 
 def counted(id, name, size, visuals, pos_y):
-    return obj(id, name, [comp("BoxCollider", size=size, center=[0, pos_y, 0]), comp("CollisionItem")], visuals)
+    return obj(id, name=name, comps=[comp("BoxCollider", size=size, center=[0, pos_y, 0]), comp("CollisionItem")], children=visuals)
 
 
 def cone():
-    return prefab("Cone", obj("cone", "Cone", [comp("Rigidbody", mass=4, drag=0.5, angularDrag=0.5),
+    return prefab("Cone", obj("cone", name="Cone", comps=[comp("Rigidbody", mass=4, drag=0.5, angularDrag=0.5),
                                              comp("BoxCollider", size=[0.42, 0.72, 0.42], center=[0, 0.36, 0]),
-                                             comp("CollisionItem")], [
+                                             comp("CollisionItem")], children=[
         box_visual("base", [0.46, 0.04, 0.46], "ConeOrange", pos=[0, 0.02, 0], name="Base"),
-        obj("body", "Body", mesh("cone", "ConeOrange", radius=0.2, height=0.68, segments=16), pos=[0, 0.38, 0]),
-        obj("stripe", "Stripe", mesh("cylinder", "ConeWhite", radius=0.135, height=0.08, segments=16), pos=[0, 0.45, 0]),
+        obj("body", name="Body", comps=mesh("cone", "ConeOrange", radius=0.2, height=0.68, segments=16), pos=[0, 0.38, 0]),
+        obj("stripe", name="Stripe", comps=mesh("cylinder", "ConeWhite", radius=0.135, height=0.08, segments=16), pos=[0, 0.45, 0]),
     ], comment="Traffic cone: a counted obstacle, light enough to be knocked over."))
 
 
@@ -308,72 +228,78 @@ def barrier():
     for i, x in enumerate([-0.9, 0.9]):
         kids.append(box_visual("leg%d" % i, [0.1, 0.8, 0.1], "BarrierWhite", pos=[x, 0.4, 0], name="Leg"))
         kids.append(box_visual("foot%d" % i, [0.14, 0.06, 0.6], "BarrierRed", pos=[x, 0.03, 0], name="Foot"))
-    return prefab("Barrier", obj("barrier", "Barrier", [comp("BoxCollider", size=[2.0, 0.95, 0.6], center=[0, 0.475, 0]),
-                                                       comp("CollisionItem")], kids,
+    return prefab("Barrier", obj("barrier", name="Barrier", comps=[comp("BoxCollider", size=[2.0, 0.95, 0.6], center=[0, 0.475, 0]),
+                                                       comp("CollisionItem")], children=kids,
                                  comment="Red and white barrier, 2 m long: a counted obstacle."))
 
 
 def wall():
-    return prefab("Wall", obj("wall", "Wall", [comp("BoxCollider", size=[4, 1.2, 0.3], center=[0, 0.6, 0]),
+    return prefab("Wall", obj("wall", name="Wall", comps=[comp("BoxCollider", size=[4, 1.2, 0.3], center=[0, 0.6, 0]),
                                              comp("CollisionItem")],
-                              [box_visual("block", [4, 1.2, 0.3], "Concrete", pos=[0, 0.6, 0], name="Block")],
+                              children=[box_visual("block", [4, 1.2, 0.3], "Concrete", pos=[0, 0.6, 0], name="Block")],
                               comment="Concrete wall 4 m long, 1.2 m high: a counted obstacle. Scale x to lengthen."))
 
 
 def kerb():
-    return prefab("Kerb", obj("kerb", "Kerb", [comp("BoxCollider", size=[2, 0.3, 0.3], center=[0, 0.15, 0]),
+    return prefab("Kerb", obj("kerb", name="Kerb", comps=[comp("BoxCollider", size=[2, 0.3, 0.3], center=[0, 0.15, 0]),
                                              comp("CollisionItem")],
-                              [box_visual("stone", [2, 0.3, 0.3], "Kerb", pos=[0, 0.15, 0], name="Stone")],
+                              children=[box_visual("stone", [2, 0.3, 0.3], "Kerb", pos=[0, 0.15, 0], name="Stone")],
                               comment="Kerb stone 2 m long: high enough that the body touches it. A counted obstacle."))
 
 
 def parked_car():
     lamps = []
     for i, (x, z) in enumerate([(-0.75, 2.08), (0.75, 2.08), (-0.75, -2.08), (0.75, -2.08)]):
-        lamps.append(obj("lamp%d" % i, "AlarmLamp", [comp("Light", type="Point", color=[1, 0.55, 0.1], intensity=2.5, range=6),
+        lamps.append(obj("lamp%d" % i, name="AlarmLamp", comps=[comp("Light", type="Point", color=[1, 0.55, 0.1], intensity=2.5, range=6),
                                                      *mesh("sphere", "AlarmLamp", radius=0.09, segments=10)],
                          pos=[x, 0.72, z]))
     for c in lamps:  # the lamps start dark; the alarm toggles them
         c["components"][0]["enabled"] = False
     wheels = []
     for i, (x, z) in enumerate([(-0.86, 1.35), (0.86, 1.35), (-0.86, -1.35), (0.86, -1.35)]):
-        wheels.append(obj("wheel%d" % i, "Wheel", mesh("cylinder", "Tyre", radius=0.34, height=0.24, segments=18),
+        wheels.append(obj("wheel%d" % i, name="Wheel", comps=mesh("cylinder", "Tyre", radius=0.34, height=0.24, segments=18),
                           pos=[x, 0.34, z], rot=[0, 0, 90]))
     kids = [
-        obj("shell", "Shell", mesh("roundedBox", "ParkedPaint", size=[1.76, 0.7, 4.2], corner=0.14), pos=[0, 0.62, 0]),
-        obj("cabin", "Cabin", mesh("roundedBox", "ParkedGlass", size=[1.56, 0.55, 2.2], corner=0.12), pos=[0, 1.22, -0.2]),
+        obj("shell", name="Shell", comps=mesh("roundedBox", "ParkedPaint", size=[1.76, 0.7, 4.2], corner=0.14), pos=[0, 0.62, 0]),
+        obj("cabin", name="Cabin", comps=mesh("roundedBox", "ParkedGlass", size=[1.56, 0.55, 2.2], corner=0.12), pos=[0, 1.22, -0.2]),
     ] + wheels + lamps
-    return prefab("ParkedCar", obj("car", "ParkedCar", [
+    return prefab("ParkedCar", obj("car", name="ParkedCar", comps=[
         comp("BoxCollider", size=[1.8, 1.5, 4.2], center=[0, 0.75, 0]),
         comp("AudioSource", clip=sound("Siren"), loop=False, playOnAwake=False, spatialBlend=1, maxDistance=60),
-        comp("CollisionItemCar", AlarmLights=[ref("lamp%d" % i) for i in range(4)], AlarmDelay=0.5)], kids,
+        comp("CollisionItemCar", AlarmLights=[ref("lamp%d" % i) for i in range(4)], AlarmDelay=0.5)], children=kids,
         comment="A parked car: a counted obstacle whose alarm lamps flash and siren sounds when hit."))
 
 
 def decorative(name, size, material, mass, comment):
-    return prefab(name, obj("prop", name, [
+    return prefab(name, obj("prop", name=name, comps=[
         comp("Rigidbody", mass=mass, drag=0.2, angularDrag=0.3),
         comp("BoxCollider", size=size, center=[0, size[1] / 2, 0]),
         comp("AudioSource", playOnAwake=False, spatialBlend=1, maxDistance=40),
         comp("ParticleSystem", burstCount=16, startSpeed=3, startLifetime=0.5, startSize=0.06, gravityModifier=0.5,
              spreadAngle=80, material=asset(MAT + "Sparks")),
         comp("CollidableObject", _sounds=[sound("Bang"), sound("Bang")])],
-        [box_visual("shape", size, material, pos=[0, size[1] / 2, 0], name="Shape")], comment=comment))
+        children=[box_visual("shape", size, material, pos=[0, size[1] / 2, 0], name="Shape")], comment=comment))
 
 
 def death_zone():
-    return prefab("DeathZone", obj("zone", "DeathZone", [comp("BoxCollider", isTrigger=True, size=[10, 2, 10],
+    return prefab("DeathZone", obj("zone", name="DeathZone", comps=[comp("BoxCollider", isTrigger=True, size=[10, 2, 10],
                                                            center=[0, 1, 0])],
-                                   [box_visual("surface", [10, 0.02, 10], "Water", pos=[0, 0.01, 0], name="Water")],
+                                   children=[obj("surface", name="Water", pos=[0, 0.01, 0],
+                                                 comps=mesh("box", "Water", size=[10, 0.02, 10]) + [comp("WaterSample")])],
                                    tag="DeathZone",
                                    comment="Water (or a drop): driving into it loses the level. Scale x and z to fit."))
 
 
 def ground_arrow():
-    return prefab("GroundArrow", obj("arrow", "GroundArrow", children=[
+    # The car drives over the arrows on its way: each chimes, sparkles and goes, a trail that
+    # shows what is left of the way.
+    pick = [comp("BoxCollider", isTrigger=True, size=[1.6, 1.5, 2.6], center=[0, 0.75, -0.1]),
+            comp("SimpleCollectibleScript", rotate=False, collectSound=asset("Prefabs/Coins/Sounds/Collect"),
+                 collectEffect=asset("Prefabs/Coins/CoinSparkle"))]
+    return prefab("GroundArrow", obj("arrow", name="GroundArrow", comps=pick, children=[
         box_visual("shaft", [0.45, 0.01, 1.8], "Arrow", pos=[0, 0.006, -0.5], name="Shaft"),
-        obj("headRoot", "Head", pos=[0, 0.006, 0.4], scale=[1, 0.01, 1], children=[
-            obj("head", "HeadShape", mesh("cone", "Arrow", radius=0.7, height=1.0, segments=3), rot=[90, 0, 0],
+        obj("headRoot", name="Head", pos=[0, 0.006, 0.4], scale=[1, 0.01, 1], children=[
+            obj("head", name="HeadShape", comps=mesh("cone", "Arrow", radius=0.7, height=1.0, segments=3), rot=[90, 0, 0],
                 pos=[0, 0, 0.2])]),
     ], comment="An arrow painted on the ground, pointing along +z: shows the way to the bay."))
 
@@ -383,11 +309,11 @@ def ground_arrow():
 def stars_row(id, name, gold, active=False):
     kids = []
     for i in range(3):
-        kids.append(obj("%s%d" % (id, i), "Star", [rect([0.5, 0.5], [(i - 1) * 110, 0], [96, 96]),
+        kids.append(obj("%s%d" % (id, i), name="Star", comps=[rect([0.5, 0.5], [(i - 1) * 110, 0], [96, 96]),
                                                    comp("Image", sprite=asset("sprites/star"),
                                                         color=[1, 0.8, 0.15, 1] if i < gold else [0.35, 0.37, 0.42, 1],
                                                         raycastTarget=False)]))
-    return obj(id, name, [rect([0.5, 1], [0, -150], [340, 100])], kids, active=active)
+    return obj(id, name=name, comps=[rect([0.5, 1], [0, -150], [340, 100])], children=kids, active=active)
 
 
 def finish_panel():
@@ -407,13 +333,15 @@ def finish_panel():
                [call("finishPanel", "Success", "Exit")]),
         button("finishRetry", "RetryButton", "RETRY", C, [0, 70], [170, 80], [0.85, 0.55, 0.15, 1],
                [call("finishPanel", "Success", "Retry")]),
+        # NEXT: the next level's index first, then the reload that plays it.
         button("finishNext", "ContinueButton", "NEXT", C, [200, 70], [170, 80], [0.2, 0.65, 0.35, 1],
-               [call("finishPanel", "Success", "Continue")]),
+               [call("finishNext", "NextLevelButton", "IncreaseLevelIndex"), call("finishPanel", "Success", "Retry")],
+               extra=[comp("NextLevelButton")]),
     ]
     inner = panel("finishBox", [0.5, 0.5], [0, 0], [680, 500], [0.17, 0.2, 0.27, 0.97], name="FinishBox", children=kids)
-    return obj("finishPanel", "FinishPanel", [FILL, comp("Image", color=[0, 0, 0, 0.5]),
+    return obj("finishPanel", name="FinishPanel", comps=[FILL, comp("Image", color=[0, 0, 0, 0.5]),
                                               comp("FinishedLevelStatsPopUp"),
-                                              comp("Success", LoadingTXT=ref("finishLoading"))], [inner], active=False)
+                                              comp("Success", LoadingTXT=ref("finishLoading"))], children=[inner], active=False)
 
 
 def stat_box(id, name, caption, value_id, value_name, value, x):
@@ -441,12 +369,12 @@ def failed_panel():
                [call("failedPanel", "Success", "Retry")]),
     ]
     inner = panel("failedBox", [0.5, 0.5], [0, 0], [680, 500], [0.2, 0.16, 0.18, 0.97], name="FailedBox", children=kids)
-    return obj("failedPanel", "FailedPanel", [
+    return obj("failedPanel", name="FailedPanel", comps=[
         FILL, comp("Image", color=[0, 0, 0, 0.5]), comp("LevelStatusPopUp"),
         comp("FailedLevelStatsPopUp", _timeText=ref("failedTime"), _timeRelatedText=[ref("timeStatCaption")],
              _timeFrame=ref("timeStat"), _touchText=ref("failedTouches"), _touchRelatedText=[ref("touchStatCaption")],
              _touchFrame=ref("touchStat"), _reasonText=ref("failedReason")),
-        comp("Success", LoadingTXT=ref("failedLoading"))], [inner], active=False)
+        comp("Success", LoadingTXT=ref("failedLoading"))], children=[inner], active=False)
 
 
 def referee():
@@ -478,9 +406,9 @@ def referee():
         finish_panel(),
         failed_panel(),
     ]
-    hud = obj("hud", "LevelHud", [comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
-                                       sortingOrder=10), comp("RectTransform")], hud_kids)
-    return prefab("Referee", obj("referee", "Referee", [
+    hud = obj("hud", name="LevelHud", comps=[comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
+                                       sortingOrder=10), comp("RectTransform")], children=hud_kids)
+    return prefab("Referee", obj("referee", name="Referee", comps=[
         comp("ParkingManager", FinishMenu=ref("finishPanel"), TimerCountMen=ref("parkedPanel"),
              FailedMenu=ref("failedPanel"), CountDownText=ref("parkedCount"), CollistionCountText=ref("touchCount"),
              Helper=ref("helper"), AlarmSound=ref("referee", "AudioSource"), star1=ref("stars1"), star2=ref("stars2"),
@@ -489,9 +417,13 @@ def referee():
              FinishScoreText=ref("finishScore"),
              _text=ref("timeText"), seconds=0, minutes=1),
         comp("AudioSource", clip=sound("Touch"), playOnAwake=False, spatialBlend=0, volume=0.8),
-        comp("DeathZoneFailure")], [hud], tag="Manager",
+        comp("DeathZoneFailure")], children=[hud], tag="Manager",
         comment="The level's referee with its HUD and result panels. A level overrides the time (timeLimit, "
                 "minutes, seconds), ParkRenderer (its bay's marking), the title and the hint."))
+
+
+def write(rel, data):
+    cw.write_json(rel, data)
 
 
 def kit():
@@ -516,76 +448,6 @@ def kit():
 
 # ---- placeholder mode groups and the sample level ----------------------------------------------
 
-def ground(id, name, size, material, comment):
-    h = size / 2.0
-    return obj(id, name, [
-        comp("MeshCollider", vertices=[[-h, 0, -h], [-h, 0, h], [h, 0, h], [h, 0, -h]], triangles=[0, 1, 2, 0, 2, 3]),
-        comp("MeshFilter", primitive="plane", shape={"size": [size, 0, size], "segments": int(size / 10)}),
-        comp("MeshRenderer", materials=[asset(MAT + material)])], comment=comment)
-
-
-def sample_level():
-    """A first level that teaches the kit (the placeholder career's only level): drive straight
-    up the coned lane, park between two parked cars. The start marker comes first (LevelsSetup
-    reads child 0)."""
-    L = KIT + "/"
-    kids = [
-        obj("start", "Start", pos=[0, 0.05, -22], comment="The car starts here, facing +z."),
-        place("referee", L + "Referee", overrides={
-            "referee": {"components": {"ParkingManager": {"fields": {
-                "ParkRenderer": ref("bay/marking"), "minutes": 1, "seconds": 0, "timeLimit": True}}}},
-            "levelTitle": {"components": {"Text": {"fields": {"text": "LEVEL 1"}}}},
-            "levelHint": {"components": {"Text": {"fields": {"text": "Follow the arrows and park in the bay"}}}}}),
-        place("bay", L + "ParkingBay", pos=[0, 0, 12]),
-        place("carLeft", L + "ParkedCar", pos=[-3.3, 0, 12]),
-        place("carRight", L + "ParkedCar", pos=[3.3, 0, 12], overrides={"car": {"transform": {"rotation": [0, 180, 0]}}}),
-        place("wallHead", L + "Wall", pos=[0, 0, 16.5], scale=[2.5, 1, 1]),
-        place("wallBack", L + "Wall", pos=[0, 0, -31], scale=[2, 1, 1]),
-        place("arrow1", L + "GroundArrow", pos=[0, 0, -14]),
-        place("arrow2", L + "GroundArrow", pos=[0, 0, -6]),
-        place("arrow3", L + "GroundArrow", pos=[0, 0, 2]),
-        place("bin1", L + "Bin", pos=[6.5, 0, -8]),
-        place("box1", L + "Box", pos=[-6.5, 0, -4]),
-        place("pond", L + "DeathZone", pos=[-16, 0, 0]),
-    ]
-    for i, z in enumerate(range(-16, 6, 4)):
-        kids.append(place("coneL%d" % i, L + "Cone", pos=[-2.6, 0, z]))
-        kids.append(place("coneR%d" % i, L + "Cone", pos=[2.6, 0, z]))
-    kids.append(place("barrierL", L + "Barrier", pos=[-6.5, 0, 12], rot=[0, 90, 0]))
-    kids.append(place("barrierR", L + "Barrier", pos=[6.5, 0, 12], rot=[0, 90, 0]))
-    kids.append(place("kerb1", L + "Kerb", pos=[-5, 0, -18], rot=[0, 90, 0]))
-    return obj("level1", "Level1", children=kids, active=False)
-
-
-def career_group():
-    return prefab("CareerGroup", obj("career", "CareerGroup", children=[
-        ground("lot", "ParkingLot", 300, "Asphalt", "The career's parking area, x and z in [-150, 150]."),
-        obj("levels", "Levels", [comp("LevelsSetup", _maxLevels=10)], [sample_level()],
-            comment="Child i is career level i; each level's first child is its start."),
-    ], comment="Placeholder: the career-content generator replaces this file with the ten levels."))
-
-
-def placeholder_group(name, material, comment):
-    return prefab(name, obj("group", name, children=[
-        ground("ground", "Ground", 600, material, "Flat ground until the city lands."),
-        obj("spawn", "CitySpawn", [comp("SpawnPoint")], pos=[0, 0.05, -40],
-            comment="Where the car starts in this mode (SpawnPoint tells the scene's InstantiateCar).")],
-        comment=comment))
-
-
-def modes():
-    groups = {
-        "FreeDrive": placeholder_group("FreeDriveGroup", "Grass", "Placeholder for free driving (city-gen)."),
-        "Career": career_group(),
-        "Online": placeholder_group("OnlineGroup", "Grass", "Placeholder for the online mode (city-gen)."),
-        "Night": placeholder_group("NightGroup", "Grass", "Placeholder for night traffic (city-gen)."),
-    }
-    for name, data in groups.items():
-        rel = "Prefabs/Modes/%s.json" % name
-        if not os.path.exists(os.path.join(ROOT, "content", rel)):
-            write(rel, data)
-
-
 # ---- the driving scene ------------------------------------------------------------------------
 
 def pointer(down, up):
@@ -602,86 +464,86 @@ def controller():
     img = lambda sprite, color, **kw: comp("Image", sprite=asset("sprites/" + sprite), color=color, **kw)
     release_steer = [call("controller", "InputSystem", "SteerRelease")]
     release_pedal = [call("controller", "InputSystem", "ThrottleRelease")]
-    arrows = obj("arrows", "ArrowKeys", children=[
-        obj("left", "LeftArrow", [rect(BL, [110, 120], [150, 150]), img("arrowLeft", [1, 1, 1, 0.85]),
+    arrows = obj("arrows", name="ArrowKeys", children=[
+        obj("left", name="LeftArrow", comps=[rect(BL, [110, 120], [150, 150]), img("arrowLeft", [1, 1, 1, 0.85]),
                                   pointer(touch_call("Steer", False), release_steer)]),
-        obj("right", "RightArrow", [rect(BL, [290, 120], [150, 150]), img("arrowRight", [1, 1, 1, 0.85]),
+        obj("right", name="RightArrow", comps=[rect(BL, [290, 120], [150, 150]), img("arrowRight", [1, 1, 1, 0.85]),
                                     pointer(touch_call("Steer", True), release_steer)])],
         comment="Shown by the InputSystem when ControlType is 1.")
-    wheel = obj("wheel", "SteeringWheelControl", [
+    wheel = obj("wheel", name="SteeringWheelControl", comps=[
         rect(BL, [200, 190], [300, 300]), img("steeringWheel", [1, 1, 1, 0.85]),
         comp("EventTrigger", triggers=[{"eventID": "PointerDown", "callback": [call("controller", "ControlLayout", "UseTouch")]}]),
         comp("SteeringWheel", UI_Element=ref("wheel"), inputSystem=ref("controller", "InputSystem"))],
         comment="Shown for ControlType 0; drag it round to steer.")
-    touch = obj("touch", "TouchControls", children=[
-        obj("gas", "GasPedal", [rect(BR, [-110, 150], [130, 230]), img("pedalGas", [0.75, 0.95, 0.75, 0.9]),
+    touch = obj("touch", name="TouchControls", children=[
+        obj("gas", name="GasPedal", comps=[rect(BR, [-110, 150], [130, 230]), img("pedalGas", [0.75, 0.95, 0.75, 0.9]),
                                 pointer(touch_call("ThrottleForward"), release_pedal)]),
-        obj("brake", "BrakePedal", [rect(BR, [-270, 130], [140, 190]), img("pedalBrake", [0.95, 0.75, 0.75, 0.9]),
+        obj("brake", name="BrakePedal", comps=[rect(BR, [-270, 130], [140, 190]), img("pedalBrake", [0.95, 0.75, 0.75, 0.9]),
                                     pointer(touch_call("ThrottleBackwards"), release_pedal)]),
-        obj("handBrake", "HandBrakeButton", [
+        obj("handBrake", name="HandBrakeButton", comps=[
             rect(BR, [-190, 345], [120, 120]), img("roundedPanel", [0.8, 0.3, 0.25, 0.85], type="Sliced"),
             pointer(touch_call("Brake", True), [call("controller", "InputSystem", "Brake", False)])],
-            [label("handBrakeLabel", "(P)", 40, box=(120, 120), name="HandBrakeLabel")])],
+            children=[label("handBrakeLabel", "(P)", 40, box=(120, 120), name="HandBrakeLabel")])],
         comment="Pedals and hand brake: hidden for the keyboard layout.")
-    return obj("controller", "Controller", [
+    return obj("controller", name="Controller", comps=[
         comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=1),
         comp("RectTransform"),
         comp("ControlLayout", _input=ref("controller", "InputSystem"), _steeringWheel=ref("wheel"),
              _touchControls=ref("touch"), _keyboardTakesOver=True),
-        comp("InputSystem", controllType=0, arrowKeys=ref("arrows")),
+        comp("InputSystem", controllType="Keyboard", arrowKeys=ref("arrows")),
         comp("CameraManager", camerasName=["Main Camera", "Top Camera"], CameraID=0)],
-        [arrows, wheel, touch],
+        children=[arrows, wheel, touch],
         comment="Driving input of the stored ControlType (the settings choose it) and its on-screen controls.")
 
 
 def game_canvas():
     TR = [1, 1]
     dark = [0.15, 0.17, 0.22, 0.85]
-    small = lambda id, name, text, x, on_click, font=28: obj(id, name, [
+    small = lambda id, name, text, x, on_click, font=28: obj(id, name=name, comps=[
         rect(TR, [x, -70], [96, 96]), comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=dark),
         comp("Button", targetGraphic=ref(id), onClick=on_click)],
-        [label(id + "Label", text, font, box=(96, 96), name=name.replace("Button", "Label"))])
-    pause = obj("pause", "PauseButton", [
+        children=[label(id + "Label", text, font, box=(96, 96), name=name.replace("Button", "Label"))])
+    pause = obj("pause", name="PauseButton", comps=[
         rect(TR, [-70, -70], [96, 96]), comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=dark),
         comp("PauseButton"), comp("Button", targetGraphic=ref("pause"), onClick=[call("pause", "PauseButton", "ShowPopUp")])],
-        [label("pauseLabel", "II", 44, box=(96, 96), name="PauseLabel")])
-    leave_yes = obj("leaveYes", "LeaveConfirmButton", [
+        children=[label("pauseLabel", "II", 44, box=(96, 96), name="PauseLabel")])
+    leave_yes = obj("leaveYes", name="LeaveConfirmButton", comps=[
         rect([0.5, 0], [-130, 80], [220, 80]),
         comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.8, 0.3, 0.25, 1]),
         comp("ExtendedButton", DisableOnClick=True, targetGraphic=ref("leaveYes"),
              onClick=[call("loader", "SceneLoader", "LoadGarage")])],
-        [label("leaveYesLabel", "MENU", 32, box=(220, 80), name="LeaveConfirmLabel")])
-    leave_no = obj("leaveNo", "LeaveCancelButton", [
+        children=[label("leaveYesLabel", "MENU", 32, box=(220, 80), name="LeaveConfirmLabel")])
+    leave_no = obj("leaveNo", name="LeaveCancelButton", comps=[
         rect([0.5, 0], [130, 80], [220, 80]),
         comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.2, 0.6, 0.35, 1]),
         comp("LeaveCancelButton"),
         comp("Button", targetGraphic=ref("leaveNo"), onClick=[call("leaveNo", "LeaveCancelButton", "HidePopUp")])],
-        [label("leaveNoLabel", "DRIVE", 32, box=(220, 80), name="LeaveCancelLabel")])
-    leave = obj("leave", "LeaveLevelPopup", [FILL, comp("Image", color=[0, 0, 0, 0.55]), comp("LeaveLevelPopup")], [
+        children=[label("leaveNoLabel", "DRIVE", 32, box=(220, 80), name="LeaveCancelLabel")])
+    leave = obj("leave", name="LeaveLevelPopup", comps=[FILL, comp("Image", color=[0, 0, 0, 0.55]), comp("LeaveLevelPopup")], children=[
         panel("leavePanel", [0.5, 0.5], [0, 0], [560, 320], [0.2, 0.23, 0.3, 1], name="LeavePanel", children=[
             label("leaveTitle", "Leave the level?", 36, anchor=(0.5, 1), pos=(0, -70), box=(560, 60), name="LeaveTitle"),
             leave_yes, leave_no])])
-    ad_break = obj("adBreak", "AdBreakPopUp", [
+    ad_break = obj("adBreak", name="AdBreakPopUp", comps=[
         rect([0.5, 0.5], [0, 0], [260, 260]),
-        comp("AdBreakPopUp", _countdown=ref("adBreakCount"), _circle=ref("adBreakRing"))], [
-        obj("adBreakRing", "AdBreakRing", [FILL, comp("Image", sprite=asset("sprites/circle"), type="Filled", fillMethod="Radial360",
+        comp("AdBreakPopUp", _countdown=ref("adBreakCount"), _circle=ref("adBreakRing"))], children=[
+        obj("adBreakRing", name="AdBreakRing", comps=[FILL, comp("Image", sprite=asset("sprites/circle"), type="Filled", fillMethod="Radial360",
                                                       color=[0.96, 0.76, 0.22, 1])]),
-        obj("adBreakCount", "AdBreakCountdown", [FILL, comp("Text", text="3", fontSize=96, alignment="MiddleCenter",
+        obj("adBreakCount", name="AdBreakCountdown", comps=[FILL, comp("Text", text="3", fontSize=96, alignment="MiddleCenter",
                                                             color=[1, 1, 1, 1])])])
     speed = panel("speedPanel", [0.5, 0], [0, 55], [190, 70], [0.12, 0.14, 0.19, 0.8], name="SpeedDisplay",
                   extra=[comp("SpeedStats", _speedTemplate="{0} mph", _speedText=ref("speedText"))],
                   children=[label("speedText", "0 mph", 36, box=(190, 70), name="SpeedText")])
     # Buttons under the level's HUD (its result panels cover them), pop-ups over everything.
-    return [obj("canvas", "GameCanvas", [
+    return [obj("canvas", name="GameCanvas", comps=[
         comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=4),
-        comp("RectTransform")], [
+        comp("RectTransform")], children=[
         pause,
         small("camButton", "CameraButton", "CAM", -180, [call("controller", "CameraManager", "NextCam")]),
         small("flipButton", "FlipButton", "FLIP", -290, [call("flip", "CarFlip", "Flip")], font=26),
         speed]),
-        obj("popups", "PopUpCanvas", [
+        obj("popups", name="PopUpCanvas", comps=[
             comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=30),
-            comp("RectTransform")], [leave, ad_break])]
+            comp("RectTransform")], children=[leave, ad_break])]
 
 
 def city():
@@ -689,12 +551,11 @@ def city():
     return {"scene": "City", "objects": [
         place("transition", "Prefabs/UI/SceneTransition",
               overrides={"transition": {"components": {"AdInitializator": {"fields": {"_showBanner": False}}}}}),
-        obj("loader", "SceneLoader", [comp("SceneLoader")],
-            comment="Written by tools/level_kit.py; edit the tool, not this file."),
-        obj("hub", "GameUIEvents", [comp("GameUIEvents")]),
-        obj("gameplay", "GameplayEvents", [comp("GameplayEvents")]),
-        obj("sun", "Sun", [comp("Light", type="Directional", intensity=1.0, color=[1, 0.97, 0.9], shadows="Soft")], rot=[50, -30, 0]),
-        obj("modeSetter", "ModeSetter", [comp("ModeSetter", _freemodeAssets=[ref("freeDrive")],
+        obj("loader", name="SceneLoader", comps=[comp("SceneLoader")]),
+        obj("hub", name="GameUIEvents", comps=[comp("GameUIEvents")]),
+        obj("gameplay", name="GameplayEvents", comps=[comp("GameplayEvents")]),
+        obj("sun", name="Sun", comps=[comp("Light", type="Directional", intensity=1.0, color=[1, 0.97, 0.9], shadows="Soft")], rot=[50, -30, 0]),
+        obj("modeSetter", name="ModeSetter", comps=[comp("ModeSetter", _freemodeAssets=[ref("freeDrive")],
                                               _levelsAssets=[ref("careerGroup")], _onlineAssets=[ref("online")],
                                               _nightAssets=[ref("night")])],
             comment="Switches on the group of the stored play mode (CurrentScene)."),
@@ -702,27 +563,27 @@ def city():
         place("careerGroup", M + "Career", name="CareerGroup"),
         place("online", M + "Online", name="OnlineGroup"),
         place("night", M + "Night", name="NightGroup"),
-        obj("spawn", "DefaultSpawn", pos=[0, 0.05, -40],
+        obj("spawn", name="DefaultSpawn", pos=[0, 0.05, -40],
             comment="Where the car starts outside the career (a career level moves it to the level's start)."),
-        obj("spawner", "CarSpawner", [comp("InstantiateCar", spawnTransform=ref("spawn"))],
+        obj("spawner", name="CarSpawner", comps=[comp("InstantiateCar", spawnTransform=ref("spawn"))],
             comment="Before the cameras: the car exists when they start."),
         place("settings", "Prefabs/Settings/SettingsLoader"),
-        obj("camera", "Main Camera", [comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
+        obj("camera", name="Main Camera", comps=[comp("Camera", fieldOfView=60, farClipPlane=800), comp("AudioListener"),
                                       comp("SmoothFollow", _distance=7, _height=3, _offset=[0, 1, 0]),
                                       dict(comp("Bloom", intensity=0.9, threshold=0.7), enabled=False),
                                       dict(comp("SunShafts"), enabled=False), dict(comp("ColorGrading"), enabled=False)],
             pos=[0, 3, -47], tag="MainCamera", comment="Chase camera behind the car."),
-        obj("topCamera", "Top Camera", [comp("Camera", fieldOfView=55, farClipPlane=800),
+        obj("topCamera", name="Top Camera", comps=[comp("Camera", fieldOfView=55, farClipPlane=800),
                                         comp("SmoothFollow2", distance=7, height=20, damping=3)],
             pos=[0, 20, -47], comment="High camera for parking (CAM cycles)."),
         controller(),
-        obj("flip", "CarFlip", [comp("CarFlip", _flipMagnitude=0.5)]),
+        obj("flip", name="CarFlip", comps=[comp("CarFlip", _flipMagnitude=0.5)]),
     ] + game_canvas()}
 
 
-def main():
+def main(argv=None):
+    cw.setup(__file__, argv)
     kit()
-    modes()
     write("scenes/City.json", city())
 
 

@@ -10,16 +10,19 @@ Output (all generated; edit the parameters below, not the files):
                                               TrafficLightPostLeft, TrafficLightPostJapan (left-hand)
     content/Prefabs/Traffic/Materials/*.json
     content/Prefabs/Traffic/Examples/*.json   RoadStraight, RoadJunction4, StreetLamp
-    content/scenes/TrafficDemo.json, TrafficDemoNight.json, TrafficBench.json
+    content/Prefabs/Traffic/Examples/TrafficDemoCity.json   the demo grid, placed by
+    content/scenes/TrafficDemo.json and (switched to night) TrafficDemoNight.json
+    content/scenes/TrafficBench.json
 """
 
-import json
-import os
 import random
 
-from scene_json import asset, ref
+import content_writer as cw
+from content_writer import asset, ref
+from game_facts import TRAFFIC_CARS as CARS, traffic_car_assets
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+if __name__ == "__main__":
+    cw.setup(__file__)
 TRAFFIC = "Prefabs/Traffic"
 MAT = TRAFFIC + "/Materials"
 
@@ -35,25 +38,14 @@ PITCH = JUNCTION + STRAIGHT_LEN
 
 
 def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    cw.write_json(rel, doc)
 
 
-def material(name, shader, color, **extra):
-    doc = {"shader": shader, "colors": {"_Color": color}}
-    floats = extra.pop("floats", None)
-    if floats:
-        doc["floats"] = floats
-    emission = extra.pop("emission", None)
-    if emission:
-        doc["colors"]["_EmissionColor"] = emission
-    if extra.get("queue"):
-        doc["renderQueue"] = extra["queue"]
-    write(MAT + "/" + name + ".json", doc)
-    return asset(MAT + "/" + name)
+def material(name, shader, color, floats=None, emission=None, queue=None):
+    gloss = floats.get("_Glossiness") if floats else None
+    rest = {k: v for k, v in (floats or {}).items() if k != "_Glossiness"}
+    body = cw.material(color, shader, gloss=gloss, emission=emission, queue=queue or None, floats=rest)
+    return cw.write_material(MAT + "/" + name + ".json", body)
 
 
 def box_mesh(size, mat, primitive="box", **shape):
@@ -123,15 +115,7 @@ write(TRAFFIC + "/TrafficWheel.json", {"prefab": "TrafficWheel", "objects": [{
     ]}]})
 
 # ---- Traffic cars ------------------------------------------------------------------------------
-# name, paint colour, shell size (w, h, l), shell centre y, cabin size, cabin z, roof sign, cruise
-CARS = [
-    ("SedanRed", [0.72, 0.08, 0.07, 1], [1.72, 0.62, 4.3], 0.56, [1.52, 0.5, 2.2], -0.15, False, 11.5),
-    ("SedanBlue", [0.1, 0.22, 0.6, 1], [1.72, 0.62, 4.3], 0.56, [1.52, 0.5, 2.2], -0.15, False, 11.0),
-    ("CompactGreen", [0.2, 0.5, 0.25, 1], [1.64, 0.64, 3.7], 0.55, [1.44, 0.5, 1.9], -0.25, False, 10.5),
-    ("CompactWhite", [0.88, 0.88, 0.86, 1], [1.64, 0.64, 3.7], 0.55, [1.44, 0.5, 1.9], -0.25, False, 11.0),
-    ("TaxiYellow", [0.95, 0.75, 0.08, 1], [1.72, 0.62, 4.3], 0.56, [1.52, 0.5, 2.2], -0.15, True, 12.0),
-    ("VanGrey", [0.45, 0.47, 0.5, 1], [1.8, 1.25, 4.4], 0.9, [1.7, 0.35, 1.0], 1.35, False, 10.0),
-]
+# The car table is game_facts.TRAFFIC_CARS (imported above as CARS).
 
 
 def traffic_car(name, paint_color, shell, shell_y, cabin, cabin_z, sign, cruise):
@@ -433,7 +417,7 @@ def edge_piece(i, j, grid):
     return "RoadJunction4", 0
 
 
-def demo_scene(name, night, grid=GRID, budget=40, monitor=True):
+def demo_objects(grid, budget, monitor):
     GRID = grid
     rnd = random.Random(7)
     city = []
@@ -478,20 +462,25 @@ def demo_scene(name, night, grid=GRID, budget=40, monitor=True):
         {"id": "dayNight", "name": "DayNight", "components": [{"type": "DayNight", "fields": {
             "materialDay": [M["building"]], "materialNight": [M["buildingNight"]],
             "skyboxDay": M["skyDay"], "skyboxNight": M["skyNight"],
-            "directionalLight": ref("sun"), "setNightOnEnable": night}}]},
+            "directionalLight": ref("sun"), "setNightOnEnable": False}}]},
         {"id": "traffic", "name": "TrafficSystem", "components": [{"type": "TrafficSystem", "fields": {
             "player": ref("player"), "maxVehiclesWithPlayer": budget, "around": 260,
-            "IaCars": [asset(TRAFFIC + "/" + c[0]) for c in CARS]}}]},
+            "IaCars": traffic_car_assets()}}]},
         # The player: a traffic car tagged 'Player' drives itself and stays a physics car.
         {"id": "player", "prefab": TRAFFIC + "/SedanBlue", "name": "Player", "tag": "Player",
          "transform": {"position": [x0 + LANE_OFFSET, 0.05, x0 + PITCH / 2 - 10]}},
     ]
     if monitor:
         objects.append({"id": "monitor", "name": "TrafficMonitor", "components": [{"type": "TrafficMonitor"}]})
-    write("scenes/%s.json" % name, {"scene": name, "objects": objects})
+    return objects
 
 
-demo_scene("TrafficDemo", False)
-demo_scene("TrafficDemoNight", True)
+# The demo city by day is a prefab; the night demo is the same city with its DayNight switched.
+DEMO = TRAFFIC + "/Examples/TrafficDemoCity"
+write(DEMO + ".json", cw.prefab("TrafficDemoCity", cw.obj("demo", name="TrafficDemoCity",
+                                                          children=demo_objects(GRID, 40, True))))
+write("scenes/TrafficDemo.json", cw.scene("TrafficDemo", [cw.place("demo", DEMO)]))
+write("scenes/TrafficDemoNight.json", cw.scene("TrafficDemoNight", [cw.place("demo", DEMO, overrides={
+    "dayNight": {"components": {"DayNight": {"fields": {"setNightOnEnable": True}}}}})]))
 # The benchmark city: 10 x 10 junctions, room for 500 cars.
-demo_scene("TrafficBench", False, grid=10, budget=500, monitor=False)
+write("scenes/TrafficBench.json", cw.scene("TrafficBench", demo_objects(10, 500, False)))

@@ -35,11 +35,10 @@
   probe = null;
 
   // ---- Options: ?autopilot&ads=fill=0, ?demo, ?seed=N, ?script=PATH ... -----------------
-  // Only the game's own options are passed on, each as "--name [value]"; the store always
-  // lives in the browser profile.
+  // Only the game's own options are passed on, each as "--name [value]".
   var FLAGS = { autopilot: 1, demo: 1 };
   var VALUES = { ads: 1, seed: 1, scene: 1, seconds: 1, 'log-level': 1, 'stats-every': 1, 'max-fps': 1 };
-  var args = ['--data-dir', '/data'];
+  var args = [];
   var scriptPath = null;
   var query = new URLSearchParams(location.search);
   query.forEach(function (value, key) {
@@ -49,6 +48,9 @@
     else if (VALUES[key]) args.push('--' + key, value);
     else console.warn('page: unknown option "' + key + '" is ignored');
   });
+  // The store lives in the browser profile; the demo plays on a folder of its own, as on the
+  // desktop, so it never touches the player's progress.
+  if (!query.has('demo')) args.push('--data-dir', '/data');
 
   // ---- Downloads with progress ----------------------------------------------------------
   var progress = {};

@@ -1,7 +1,7 @@
 #include "ads/ad_break.h"
 
 #include "ads/label.h"
-#include "ads/text_format.h"
+#include "game/text_format.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 
@@ -41,7 +41,7 @@ void AdBreak::TickStep(int secondsLeft) {
   qm::GameObject* panel = _adWarnPanel.get();
   if (secondsLeft <= _secondsToDisplayAdWarn) {
     if (panel) panel->SetActive(true);
-    Ads::SetLabelText(_adWarnText.get(), Ads::FormatComposite(_adWarnTemplate, secondsLeft));
+    Ads::SetLabelText(_adWarnText.get(), FormatComposite(_adWarnTemplate, secondsLeft));
   } else if (panel) {
     panel->SetActive(false);
   }

@@ -2,7 +2,10 @@
 
 #include <utility>
 
-#include "app/scene_events.h"
+#include "game/scene_events.h"
+#include "ads/interstitial_cap.h"
+#include "platform/ads/ad_network_subsystem.h"
+#include "platform/core/time.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -61,10 +64,19 @@ void AdInitializator::Detach() {
   c.RewardedClosed().Remove(this, &AdInitializator::OnRewardedVideoClosed);
 }
 
+bool AdInitializator::CapAllows() const {
+  const qm::AdNetwork* net = qm::AdNetworkSubsystem::Find();
+  if (!net) return true;  // nothing can show without a network: the cap has nothing to hold
+  std::string why;
+  if (InterstitialCap::Current().Allows(net->Settings(), qm::Time::realtimeAsDouble(), &why)) return true;
+  qm::Log::Info("interstitial held back: " + why);
+  return false;
+}
+
 bool AdInitializator::TryShowInterstitial(std::function<void()> callback) {
   IAdController* c = Controller();
   if (c) c->LoadInterstitial();
-  if (c && c->IsReadyInterstitial() && _showInterstitial) {
+  if (c && c->IsReadyInterstitial() && _showInterstitial && CapAllows()) {
     c->ShowInterstitial();
     if (callback) callback();
     return true;
@@ -76,7 +88,7 @@ bool AdInitializator::TryShowInterstitial(std::function<void()> callback) {
 
 void AdInitializator::ForceShowInterstitial() {
   IAdController* c = Controller();
-  if (!c || !c->IsReadyInterstitial()) return;
+  if (!c || !c->IsReadyInterstitial() || !CapAllows()) return;
   HideBanner();
   c->ShowInterstitial();
 }
@@ -98,7 +110,10 @@ void AdInitializator::HideBanner() {
   if (IAdController* c = Controller()) c->HideBanner();
 }
 
-void AdInitializator::OnInterstitialOpening() { HideBanner(); }
+void AdInitializator::OnInterstitialOpening() {
+  InterstitialCap::Current().NoteShown();
+  HideBanner();
+}
 
 void AdInitializator::InterstitialFinished() {
   InterstitialEnded.Invoke();
@@ -107,7 +122,10 @@ void AdInitializator::InterstitialFinished() {
 }
 
 void AdInitializator::OnInterstitialShowFailed() { InterstitialFinished(); }
-void AdInitializator::OnInterstitialClosed() { InterstitialFinished(); }
+void AdInitializator::OnInterstitialClosed() {
+  InterstitialCap::Current().NoteClosed(qm::Time::realtimeAsDouble());
+  InterstitialFinished();
+}
 
 void AdInitializator::OnRewardedVideoShown() { HideBanner(); }
 

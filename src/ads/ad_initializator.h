@@ -44,6 +44,7 @@ class AdInitializator final : public qm::Behaviour {
   // closes). Without an advert the held scene activation is let through at once; with one,
   // the activation follows when the advert closes or fails to show.
   bool TryShowInterstitial(std::function<void()> callback = nullptr);
+  // Both also obey the run's cap (interstitial_cap.h).
   // Shows a ready interstitial whatever `_showInterstitial` says, never within the interval.
   void ForceShowInterstitial();
   // `callback` runs once when the video is watched to its end; a video closed early, failed or
@@ -75,6 +76,9 @@ class AdInitializator final : public qm::Behaviour {
   void Detach();
   void InterstitialFinished();
   void HideBanner();
+  // The run's cap (interstitial_cap.h) over the current network's settings; logs what held
+  // an advert back.
+  bool CapAllows() const;
 
   bool _showBanner = true;
   bool _showInterstitial = false;

@@ -1,10 +1,12 @@
 #include "ads/is_controller.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/ads/ad_network_subsystem.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
+#include "platform/core/world.h"
 
 namespace Quillmoor::Ads {
 
@@ -12,6 +14,18 @@ QM_REGISTER_COMPONENT(ISController);
 
 namespace {
 std::string ErrorText(const qm::AdError& e) { return std::to_string(e.code) + " " + e.description; }
+
+// Every scene starts its own controller and the network reports completion to each; the
+// integration report is for the developer and says the same every time, so once a run (World).
+struct IntegrationValidated {
+  bool done = false;
+};
+
+bool FirstValidationOfTheRun() {
+  qm::World* w = qm::World::CurrentOrNull();
+  if (!w) return true;
+  return !std::exchange(w->Local<IntegrationValidated>().done, true);
+}
 }  // namespace
 
 void ISController::Initialize() {
@@ -140,7 +154,7 @@ void ISController::Unsubscribe() {
 
 // ---- Network events ----------------------------------------------------------------------------
 void ISController::OnInitializationCompleted() {
-  if (network_) network_->ValidateIntegration();
+  if (network_ && FirstValidationOfTheRun()) network_->ValidateIntegration();
   LoadInterstitial();
   qm::Log::Info("SDK initialized");
 }

@@ -4,6 +4,7 @@
 
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "platform/core/reflect.h"
 
 namespace Quillmoor::Ads {
@@ -32,8 +33,11 @@ std::string* TextField(qm::Component* label) {
   if (qm::GameObject* go = label->gameObject())
     for (const auto& c : go->components())
       if (std::string* other = OwnTextField(c.get())) return other;
-  static std::set<std::string> reported;
-  if (reported.insert(label->name()).second)
+  // Said once per label name in each World.
+  struct Reported {
+    std::set<std::string> names;
+  };
+  if (qm::World::Current().Local<Reported>().names.insert(label->name()).second)
     qm::Log::Warning("'" + label->name() + "' has no Text label to show the countdown on");
   return nullptr;
 }

@@ -2,7 +2,7 @@
 
 #include "ads/label.h"
 #include "ads/local_time.h"
-#include "ads/text_format.h"
+#include "game/text_format.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -28,12 +28,16 @@ void RewardCountdown::Start() {
 void RewardCountdown::ForceInit() {
   const std::int64_t length = configuredSeconds();
   const std::int64_t now = LocalTime::Now();
+  if (_firstRewardReady && !Keys::Has(Keys::kLastSavedCountdown) && !Keys::Has(Keys::kLastSavedTime) &&
+      Keys::Get(Keys::kDailyRewardClaimed) == 0) {
+    BecomeReady();
+    return;
+  }
   std::int64_t saved = length;
   std::int64_t savedAt = now;
-  if (qm::Prefs::HasKey(kLastSavedCountdownKey))
-    saved = qm::Prefs::GetInt(kLastSavedCountdownKey, static_cast<int>(length));
-  if (qm::Prefs::HasKey(kLastSavedTimeKey)) {
-    const std::string text = qm::Prefs::GetString(kLastSavedTimeKey);
+  if (Keys::Has(Keys::kLastSavedCountdown)) saved = Keys::Get(Keys::kLastSavedCountdown);
+  if (Keys::Has(Keys::kLastSavedTime)) {
+    const std::string text = Keys::Get(Keys::kLastSavedTime);
     if (!LocalTime::Parse(text, savedAt)) {
       qm::Log::Warning("RewardCountdown: the saved time '" + text +
                        "' cannot be read; the countdown starts again from its full length");
@@ -41,7 +45,14 @@ void RewardCountdown::ForceInit() {
       savedAt = now;
     }
   }
-  const std::int64_t left = saved - (now - savedAt);
+  std::int64_t left = saved - (now - savedAt);
+  // More than one countdown's length left is a damaged or hand-edited store, or a clock put
+  // back: it would hold the reward back longer than any claim does.
+  if (left > length) {
+    qm::Log::Warning("RewardCountdown: " + std::to_string(left) + " s left is more than the countdown's " +
+                     std::to_string(length) + " s; counting from its full length");
+    left = length;
+  }
   if (left <= 0) {
     BecomeReady();
     return;
@@ -51,8 +62,9 @@ void RewardCountdown::ForceInit() {
 }
 
 void RewardCountdown::ResetCountdown() {
-  qm::Prefs::DeleteKey(kLastSavedCountdownKey);
-  qm::Prefs::DeleteKey(kLastSavedTimeKey);
+  Keys::Set(Keys::kDailyRewardClaimed, 1);
+  Keys::Delete(Keys::kLastSavedCountdown);
+  Keys::Delete(Keys::kLastSavedTime);
   _rewardReady = false;
   _remaining = configuredSeconds();
   StartTicking();
@@ -66,7 +78,7 @@ void RewardCountdown::StartTicking() {
 qm::Routine RewardCountdown::Tick() {
   while (_remaining > 0) {
     _remaining -= _step;
-    Ads::SetLabelText(_countdownText.get(), Ads::FormatDuration(_remaining, _countdownTimeFormat));
+    Ads::SetLabelText(_countdownText.get(), FormatCountdown(_remaining, _countdownTimeFormat));
     co_await qm::Wait::Realtime(_tickWait);
   }
   BecomeReady();
@@ -79,9 +91,9 @@ void RewardCountdown::BecomeReady() {
 }
 
 void RewardCountdown::OnDestroy() {
-  qm::Prefs::SetString(kLastSavedTimeKey, LocalTime::Format(LocalTime::Now()));
+  Keys::Set(Keys::kLastSavedTime, LocalTime::Format(LocalTime::Now()));
   const std::int64_t left = _remaining > 0 ? _remaining : 0;
-  qm::Prefs::SetInt(kLastSavedCountdownKey, left > 2147483647 ? 2147483647 : static_cast<int>(left));
+  Keys::Set(Keys::kLastSavedCountdown, left > 2147483647 ? 2147483647 : static_cast<int>(left));
 }
 
 }  // namespace Quillmoor::Menu::DailyReward

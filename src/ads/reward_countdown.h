@@ -8,6 +8,13 @@
 // for 60 s left), falls by one each real second, and after as many seconds as were left the
 // reward is ready: `_readyText` is shown and RewardReady raised.
 //
+// With `_firstRewardReady` the very first countdown (no saved keys and no claim ever stored
+// under "DailyRewardClaimed") is ready at once, so a new player can claim on the first day;
+// a restart after a claim whose keys were never saved still starts the full length.
+// More than a day left shows the hours past 24 ("24:53:17") when the format has no days, and a
+// saved time left beyond the configured length (a damaged store, a clock put back) counts from
+// the full length, with a warning.
+//
 // A saved time that cannot be read (another format, a damaged store) is logged and the
 // countdown starts again from its full length. A second ForceInit or ResetCountdown while
 // counting replaces the running countdown instead of running two side by side.
@@ -15,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -26,13 +33,12 @@ class RewardCountdown final : public qm::Behaviour {
   QM_COMPONENT(RewardCountdown)
 
  public:
-  static constexpr std::string_view kLastSavedCountdownKey = Keys::kLastSavedCountdown;
-  static constexpr std::string_view kLastSavedTimeKey = Keys::kLastSavedTime;
 
   template <class V>
   void Reflect(V& v) {
     v.Field("RewardReady", RewardReady);
     v.Field("_automaticStart", _automaticStart);
+    v.Field("_firstRewardReady", _firstRewardReady);
     v.Field("_countdownHours", _countdownHours);
     v.Field("_countdownMinutes", _countdownMinutes);
     v.Field("_countdownSeconds", _countdownSeconds);
@@ -63,6 +69,7 @@ class RewardCountdown final : public qm::Behaviour {
     _countdownSeconds = seconds;
   }
   void SetAutomaticStart(bool on) { _automaticStart = on; }
+  void SetFirstRewardReady(bool on) { _firstRewardReady = on; }
   void SetLabel(qm::Component* label) { _countdownText = label; }
   void SetTimeFormat(std::string format) { _countdownTimeFormat = std::move(format); }
   void SetReadyText(std::string text) { _readyText = std::move(text); }
@@ -76,6 +83,7 @@ class RewardCountdown final : public qm::Behaviour {
   void BecomeReady();
 
   bool _automaticStart = false;
+  bool _firstRewardReady = false;
   int _countdownHours = 0;
   int _countdownMinutes = 0;
   int _countdownSeconds = 0;

@@ -6,6 +6,7 @@
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
+#include "game/keys.h"
 #include "platform/store/store.h"
 
 namespace Quillmoor::Ads {
@@ -33,7 +34,7 @@ std::string NewInstanceId() {
 }
 
 void RewardedConstraint::Start() {
-  if (qm::Prefs::GetInt(_hash, 0) != 0) _adWatchFinished.Invoke();
+  if (Keys::Get(Keys::RewardedGate(_hash)) != 0) _adWatchFinished.Invoke();
 }
 
 void RewardedConstraint::WatchAd() {
@@ -46,7 +47,7 @@ void RewardedConstraint::WatchAd() {
   // watched it); the unlock is raised only while the component is there.
   ads->ShowRewarded([self = qm::Ref<RewardedConstraint>(this), key = _hash] {
     if (RewardedConstraint* c = self.get()) c->_adWatchFinished.Invoke();
-    qm::Prefs::SetInt(key, 1);
+    Keys::Set(Keys::RewardedGate(key), 1);
   });
 }
 

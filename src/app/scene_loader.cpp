@@ -1,7 +1,8 @@
 #include "app/scene_loader.h"
 
-#include "app/scene_events.h"
-#include "app/keys.h"
+#include "game/scene_events.h"
+#include "game/career_progress.h"
+#include "game/keys.h"
 #include "app/scene_id.h"
 #include "app/scene_transition.h"
 #include "platform/core/log.h"
@@ -18,7 +19,7 @@ void SceneLoader::LoadCity() { SceneTransition::SwitchScene(SceneId::City); }
 
 void SceneLoader::LoadGarage() {
   SceneTransition::SwitchScene(SceneId::Garage);
-  qm::Prefs::SetInt(_launchCountKey, qm::Prefs::GetInt(_launchCountKey, Keys::kIsFirstLaunch.defaultValue) + 1);
+  Keys::Add(Keys::Named(Keys::kIsFirstLaunch, _launchCountKey));
 }
 
 qm::Routine SceneLoader::LoadGarageAfterTime(int time) {
@@ -37,13 +38,13 @@ qm::Routine SceneLoader::LoadGarageAfterTime(int time) {
   }
 }
 
-void SceneLoader::ActivateTraffic() { qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::City)); }
-void SceneLoader::ActivateOnline() { qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::Online)); }
-void SceneLoader::ActivateNightTraffic() { qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::Night)); }
+void SceneLoader::ActivateTraffic() { Keys::Set(Keys::Named(Keys::kCurrentScene, _currentSceneKey), SceneIdName(SceneId::City)); }
+void SceneLoader::ActivateOnline() { Keys::Set(Keys::Named(Keys::kCurrentScene, _currentSceneKey), SceneIdName(SceneId::Online)); }
+void SceneLoader::ActivateNightTraffic() { Keys::Set(Keys::Named(Keys::kCurrentScene, _currentSceneKey), SceneIdName(SceneId::Night)); }
 
 void SceneLoader::ActivateLevel(int levelNumber) {
-  Keys::Set(Keys::kLevelId, levelNumber - 1);
-  qm::Prefs::SetString(_currentSceneKey, SceneIdName(SceneId::Levels));
+  Core::CareerProgress().ChooseLevel(Keys::LevelIndexOf(levelNumber));
+  Keys::Set(Keys::Named(Keys::kCurrentScene, _currentSceneKey), SceneIdName(SceneId::Levels));
 }
 
 void SceneLoader::FirstOnlineLoad() {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/world.h"
 
 namespace Quillmoor::Scenes {

@@ -1,7 +1,7 @@
 #include "app/scene_transition.h"
 
 #include "ads/ad_initializator.h"
-#include "app/scene_events.h"
+#include "game/scene_events.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -17,6 +17,7 @@ void SceneTransition::SwitchScene(SceneId scene) {
     // Every scene that switches carries a transition; without one the held scene could never
     // be released, so the switch is refused rather than left hanging.
     qm::Log::Error(std::string("no scene transition has started: switch to '") + SceneIdName(scene) + "' refused");
+    SceneEvents::SendSceneSwitchRefused();
     return;
   }
   // One switch at a time. Held loads activate in the order they were started, so a second
@@ -76,6 +77,7 @@ void SceneTransition::Refused() {
   qm::Log::Error("switch to scene '" + op->sceneName() + "' refused: " + why + "; staying in '" +
                  qm::SceneManager::GetActiveScene().name + "'");
   if (qm::Animator* a = _animator.get()) a->SetTrigger(kOpeningTrigger);
+  SceneEvents::SendSceneSwitchRefused();
 }
 
 void SceneTransition::OnDestroy() {

@@ -5,6 +5,11 @@
 // and `_height` metres above a look point on the car, swings round to the car's heading only
 // as fast as the car moves (a car at rest never turns the camera, so a parked car can be looked
 // at from any side) and widens its field of view with speed, up to `_maxFov`.
+// A wall, tree or building between the look point and the camera's place pulls the camera in
+// along that line at once (the car stays in sight); it eases back out once the way is clear.
+// When the block is so close behind the car that the camera would end in it, the boom is
+// raised first, looking down over the obstacle.
+// Moving bodies (traffic, a towed trailer) do not pull it: they pass in a moment.
 // It only reads the car; it never writes to it.
 
 #include "platform/core/component.h"
@@ -38,6 +43,8 @@ class SmoothFollow final : public qm::Behaviour {
   bool initialRotationSet() const { return _initialRotationSet; }
   float speed() const { return _speed; }           // mph
   float distance() const { return _distance; }     // metres
+  // Fraction (0..1] of the boom in use: below 1 while something solid stands in the way.
+  float boomReach() const { return reach_; }
   float rotationDamping() const { return _rotationDamping; }
   qm::Transform* target() const { return _target.get(); }
 
@@ -54,6 +61,8 @@ class SmoothFollow final : public qm::Behaviour {
     v.Field("_initialRotationSet", _initialRotationSet);
     v.Field("_speed", _speed);
     v.Field("_speedDamp", _speedDamp);
+    v.Field("_clearance", _clearance);
+    v.Field("_minDistance", _minDistance);
     v.Field("_vehicleController", _vehicleController);
     v.Field("_carPhysics", _carPhysics);
     v.Field("_currentCamera", _currentCamera);
@@ -67,6 +76,12 @@ class SmoothFollow final : public qm::Behaviour {
   // The look point: the car's position plus `_offset` turned by the car's yaw only (so the
   // point does not bob when the car pitches or rolls).
   qm::Vector3 LookPoint(float targetYaw) const;
+  // Where the camera may stand on the line from `look` to `wanted`, and the reach kept.
+  // A boom blocked close behind the car is first lifted (steeper, same length), then pulled in.
+  qm::Vector3 PullIn(const qm::Vector3& look, const qm::Vector3& wanted, float dt);
+  // Share (0..1] of the way from `look` along `dir` for `length` metres that is free of solid,
+  // still things (not the car, not moving bodies), keeping `_clearance`.
+  float FreeShare(const qm::Vector3& look, const qm::Vector3& dir, float length) const;
 
   float _distance = 10.0f;        // metres behind the look point, horizontally
   float _height = 5.0f;           // metres above the look point
@@ -79,6 +94,11 @@ class SmoothFollow final : public qm::Behaviour {
   bool _initialRotationSet = false;
   float _speed = 0.0f;            // mph
   float _speedDamp = 30.0f;       // 1/s, field-of-view follow rate
+  float _clearance = 0.3f;        // metres kept off what is in the way
+  float _minDistance = 3.0f;      // metres: the boom never pulls in closer (clear of the car)
+  float reach_ = 1.0f;            // share of the boom in use
+  float chaseHeight_ = 0.0f;      // metres: the damped height of the unobstructed chase place
+  float lift_ = 0.0f;             // degrees the boom is raised above its chase elevation
   qm::Ref<VehicleController2017> _vehicleController;
   qm::Ref<qm::Rigidbody> _carPhysics;
   qm::Ref<qm::Camera> _currentCamera;

@@ -6,7 +6,7 @@
 #include "city/traffic_car.h"
 #include "city/traffic_monitor.h"
 #include "city/waypoints_container.h"
-#include "level/autopilot.h"
+#include "game/game_state.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -33,7 +33,7 @@ TrafficCar* CityAutopilot::driver() const { return driver_.get(); }
 TrafficMonitor* CityAutopilot::monitor() const { return monitor_.get(); }
 
 void CityAutopilot::Update() {
-  const bool on = Quillmoor::Game::Autopilot::Enabled();
+  const bool on = Quillmoor::Core::AutopilotSwitch::On();
   if (!on) {
     Release();
     return;
@@ -124,7 +124,7 @@ void CityAutopilot::Report() const {
                 "now at (%.0f, %.0f), %.1f m/s, held by %d, goal %d",
                 static_cast<double>(watched_), static_cast<double>(driven_), blocksVisited(), car->junctionsPassed(),
                 car->turnsTaken(), static_cast<double>(p.x), static_cast<double>(p.z), static_cast<double>(car->speed()),
-                car->holdReason(), goals_);
+                static_cast<int>(car->holdReason()), goals_);
   qm::Log::Info(line);
 }
 

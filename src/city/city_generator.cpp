@@ -25,9 +25,78 @@ namespace {
 
 constexpr const char* kCityRootName = "City-Maker";
 constexpr const char* kMeshHelp = "content/Prefabs/City/README.md, section Building pieces";
-// A line lot takes at most this many buildings (the draw limit per line).
+// Lengths in metres, in the city root's frame. The road pass lays large blocks of 300 m on
+// a side; their lots are the building pass's canvas.
+
+// A line lot takes at most this many buildings (the draw limit per line), and each building
+// at most this many draws of a piece that fits.
 constexpr int kMaxLineBuildings = 100;
 constexpr int kMaxChoicesPerBuilding = 200;
+// A line may end this far short of its lot or past it: the gap, either sign, is shared out
+// by stretching the buildings.
+constexpr float kLineSlackM = 4.0f;
+// A line is full once less than this is left.
+constexpr float kLineFullM = 6.0f;
+
+// Corner lots are squares of this side; a corner building wider than the lot plus a little
+// does not fit.
+constexpr float kCornerLotM = 36.0f;
+constexpr float kCornerFitM = kCornerLotM + 0.3f;
+// A corner building narrower (or shallower) than this leaves room beside (or behind) it for a
+// line of buildings along the rest of the lot; a larger one is stretched to fill the lot.
+constexpr float kCornerLineBelowM = 29.9f;
+// Draws of a corner piece that fits before the corner stays empty.
+constexpr int kCornerAttempts = 100;
+// "EL" lots must get a corner piece with a collider: tries before giving up.
+constexpr int kColliderCornerAttempts = 300;
+
+// A double lot's two deep buildings leave at least this much between them for the middle
+// line; the ring variant's corners take a corner lot at each end of its sides.
+constexpr float kDoubleMiddleMinM = 26.0f;
+constexpr float kRingCornersM = 2 * kCornerLotM;
+// Draws of a deep piece shallow enough for a double lot.
+constexpr int kDoubleDraws = 200;
+// Ring lines sit this little above the lot, so their ground does not fight the lot's for depth.
+constexpr float kRingLineLiftM = 0.001f;
+
+// Least-used picking (PickLeastUsed): the draw counts after which pieces used once, twice and
+// three times are accepted too; from kAnyAfterDraws (or kAcceptAllDraws when the caller
+// allows any) every piece is.
+constexpr int kLeastUsedDraws = 100;   // the usual threshold for pieces used once
+constexpr int kDownTownDraws = 125;    // the threshold for downtown and super-block sets
+constexpr int kUsedTwiceDraws = 150;
+constexpr int kUsedThriceDraws = 200;
+constexpr int kAcceptAllDraws = 250;
+constexpr int kMaxRejectDraws = 2000;  // with rejected pieces skipped, then give up
+// Marks a piece without a width as used up, so least-used picking never takes it again
+// before the usage is reset.
+constexpr int kUsedUp = 100;
+
+// Downtown: the radius for each city size (1 to 4) at full downtown size; the size is a
+// percentage of that radius, halved below kMinDownTownPercent and capped at
+// kMaxDownTownPercent.
+constexpr float kDownTownRadiusM[] = {150.0f, 200.0f, 300.0f, 350.0f};
+constexpr float kFullDownTownPercent = 100.0f;
+constexpr float kMinDownTownPercent = 50.0f;
+constexpr float kMaxDownTownPercent = 200.0f;
+// The preferred downtown marker wins this many times in nine.
+constexpr int kPreferredCentreInNine = 4;
+
+// Lines of "BR" buildings (the outskirts' own set): only far enough from downtown, with this
+// chance per line group in percent, and no more buildings than this in a city.
+constexpr float kBrLineMinDistanceM = 400.0f;
+constexpr int kBrLineChancePercent = 30;
+constexpr int kMaxBrBuildings = 15;
+// A block lot gets one whole-block piece unless a draw of 0..19 is 5 or less (corners then).
+constexpr int kCornersAtMostOf20 = 5;
+
+// S-line buildings are set onto the ground: rays from this high above a point this far in
+// front of the building, reaching twice as far down.
+constexpr float kGroundProbeUpM = 20.0f;
+constexpr float kGroundProbeAheadM = 2.0f;
+
+// Draws of an unused large block before a used one is taken again.
+constexpr int kBlockDraws = 100;
 
 // Alive and not on its way out, itself and every parent.
 bool Alive(const Transform* t) {
@@ -94,7 +163,8 @@ Vector3 CityGenerator::PieceSize(const GameObject* piece) {
 
 bool CityGenerator::IsDownTown(Vector3 position) const {
   if (!_withDownTown) return false;
-  const float k = _downTownSize < 50.0f ? 0.5f : std::min(_downTownSize, 200.0f) / 100.0f;
+  const float k = _downTownSize < kMinDownTownPercent ? 0.5f
+                                                    : std::min(_downTownSize, kMaxDownTownPercent) / kFullDownTownPercent;
   return Vector3::Distance(_downTownCenter, position) < _downTownRadius * k;
 }
 
@@ -105,7 +175,7 @@ GameObject* CityGenerator::cityRoot() const { return _cityRoot.get(); }
 void CityGenerator::Awake() {
   if (!_generateOnAwake) return;
   GenerateCity(_startSize, _startWithExit, _startFlatBorder);
-  GenerateAllBuildings(true, 100.0f);
+  GenerateAllBuildings(true, kFullDownTownPercent);
 }
 
 void CityGenerator::ApplyDayNight() {
@@ -126,7 +196,7 @@ GameObject* CityGenerator::PlaceBlock(PieceSet& set, std::vector<bool>& used, Ve
   if (set.empty()) return nullptr;
   if (used.size() != set.size()) used.assign(set.size(), false);
   int idx = 0;
-  for (int draw = 0; draw < 100; ++draw) {
+  for (int draw = 0; draw < kBlockDraws; ++draw) {
     idx = RandomIndex(set.size());
     if (!used[static_cast<std::size_t>(idx)]) break;
   }
@@ -153,17 +223,18 @@ void CityGenerator::BuildNetwork(int size, bool append, Vector3 offset) {
     ClearCity();
     GameObject* root = GameObject::Create(kCityRootName, transform());
     _cityRoot = root;
-    static constexpr float kRadius[] = {150.0f, 200.0f, 300.0f, 350.0f};
-    _downTownRadius = kRadius[size - 1];
+    _downTownRadius = kDownTownRadiusM[size - 1];
     _usedLarge.assign(largeBlocks.size(), false);
     _usedBigLarge.assign(bigLargeBlocks.size(), false);
   }
-  // Positions are in the city root's frame; `offset` moves a satellite (world axes).
+  // Positions are in the city root's frame, in metres (block centres 300 m apart, 150 m off
+  // for a block turned by 90°); `offset` moves a satellite (world axes).
   const Vector3 base = append ? _cityRoot->transform()->InverseTransformPoint(offset) : Vector3{};
   struct Slot {
     float x, z, yaw;
     bool big = false;
   };
+  // Each size has a few layouts, drawn with the odds of the Range draws below (3 in 7, ...).
   std::vector<Slot> slots;
   switch (size) {
     case 1:
@@ -249,6 +320,8 @@ void CityGenerator::BuildHighway(Transform* exit) {
     Vector3 at;
     float yaw;
   };
+  // The satellite's place from the exit (metres, world axes) and the road pieces towards it:
+  // curves of 300 m and straights or bends of 400 m, one after the other.
   Vector3 offset;
   std::vector<Piece> pieces;
   switch (variant) {
@@ -307,19 +380,19 @@ std::vector<Transform*> CityGenerator::Groups(std::string_view name) const {
 }
 
 int CityGenerator::PickLeastUsed(const PieceSet& set, std::vector<int>& usage, int threshold, bool anyAfter200,
-                                 const std::vector<int>* rejected) const {
+                                 const std::vector<bool>* rejected) const {
   if (set.empty()) return -1;
   if (usage.size() != set.size()) usage.assign(set.size(), 0);
   for (int n = 1;; ++n) {
     const int idx = RandomIndex(set.size());
     if (rejected) {
       // Pieces unusable for collider lots are skipped, for a bounded number of draws.
-      if (n > 2000) return -1;
-      if ((*rejected)[static_cast<std::size_t>(idx)] == 100) continue;
+      if (n > kMaxRejectDraws) return -1;
+      if ((*rejected)[static_cast<std::size_t>(idx)]) continue;
     }
     const int u = usage[static_cast<std::size_t>(idx)];
-    if (u == 0 || (n > threshold && u < 2) || (n > 150 && u < 3) || (n > 200 && (n > 250 || u < 4)) ||
-        (anyAfter200 && n > 200))
+    if (u == 0 || (n > threshold && u < 2) || (n > kUsedTwiceDraws && u < 3) ||
+        (n > kUsedThriceDraws && (n > kAcceptAllDraws || u < 4)) || (anyAfter200 && n > kUsedThriceDraws))
       return idx;
   }
 }
@@ -351,7 +424,7 @@ void CityGenerator::GenerateAllBuildings(bool withDownTown, float downTownSize) 
     }
     // With no group at all the previous centre stays.
     if (GameObject* preferred = GameObject::Find("DownTownPosition"))
-      if (qm::Random::Range(1, 10) <= 4) _downTownCenter = preferred->transform()->position();
+      if (qm::Random::Range(1, 10) <= kPreferredCentreInNine) _downTownCenter = preferred->transform()->position();
   }
   _usageBB.assign(BB.size(), 0);
   _usageBC.assign(BC.size(), 0);
@@ -363,8 +436,8 @@ void CityGenerator::GenerateAllBuildings(bool withDownTown, float downTownSize) 
   _usageSB.assign(SB.size(), 0);
   _usageBBS.assign(BBS.size(), 0);
   _usageBCS.assign(BCS.size(), 0);
-  _rejectEB.assign(EB.size(), 0);
-  _rejectEC.assign(EC.size(), 0);
+  _rejectEB.assign(EB.size(), false);
+  _rejectEC.assign(EC.size(), false);
   _brBuildingCount = 0;
   DestroyBuildings();
   _buildingCount = 0;
@@ -386,7 +459,7 @@ void CityGenerator::DestroyBuildings() {
 void CityGenerator::CreateBuildingsInSuperBlocks() {
   for (Transform* g : Groups("SuperBlocks"))
     for (Transform* lot : std::vector<Transform*>(g->children())) {
-      const int idx = PickLeastUsed(SB, _usageSB, 125, false);
+      const int idx = PickLeastUsed(SB, _usageSB, kDownTownDraws, false);
       if (idx < 0) return;
       const GameObject* piece = SB[static_cast<std::size_t>(idx)].get();
       if (!piece) continue;
@@ -398,8 +471,8 @@ void CityGenerator::CreateBuildingsInSuperBlocks() {
 void CityGenerator::CreateBuildingsInBlocks() {
   for (Transform* g : Groups("Blocks"))
     for (Transform* lot : std::vector<Transform*>(g->children())) {
-      if (qm::Random::Range(0, 20) > 5 && !BK.empty()) {
-        const int idx = PickLeastUsed(BK, _usageBK, 125, false);
+      if (qm::Random::Range(0, 20) > kCornersAtMostOf20 && !BK.empty()) {
+        const int idx = PickLeastUsed(BK, _usageBK, kDownTownDraws, false);
         const GameObject* piece = BK[static_cast<std::size_t>(idx)].get();
         if (!piece) continue;
         ++_usageBK[static_cast<std::size_t>(idx)];
@@ -410,21 +483,23 @@ void CityGenerator::CreateBuildingsInBlocks() {
         Vector3 at;
         float yaw;
       };
-      static constexpr Corner kCorners[] = {
-          {{-36, 0, -36}, 180}, {{-36, 0, 36}, 270}, {{36, 0, 36}, 0}, {{36, 0, -36}, 90}};
+      // The block's four corner lots, each turned to face its two streets.
+      constexpr float L = kCornerLotM;
+      static constexpr Corner kCorners[] = {{{-L, 0, -L}, 180}, {{-L, 0, L}, 270}, {{L, 0, L}, 0}, {{L, 0, -L}, 90}};
       for (const Corner& c : kCorners) CreateBuildingsInCorners(MakeLot(lot, "E", c.at, c.yaw), false);
     }
 }
 
 void CityGenerator::CreateBuildingsInLines() {
   for (Transform* g : Groups("Marcador")) {
-    _useBRLine = _brBuildingCount < 15 && Vector3::Distance(g->position(), _downTownCenter) > 400.0f &&
-                 qm::Random::Range(0, 100) < 30;
+    _useBRLine = _brBuildingCount < kMaxBrBuildings &&
+                 Vector3::Distance(g->position(), _downTownCenter) > kBrLineMinDistanceM &&
+                 qm::Random::Range(0, 100) < kBrLineChancePercent;
     for (Transform* lot : std::vector<Transform*>(g->children())) {
       const std::string& name = lot->gameObject()->name();
       if (name == "E") CreateBuildingsInCorners(lot, false);
       else if (name == "EL") {
-        for (int attempt = 0; attempt < 300; ++attempt)
+        for (int attempt = 0; attempt < kColliderCornerAttempts; ++attempt)
           if (CreateBuildingsInCorners(lot, true)) break;
       } else if (!name.empty() && name.front() == 'S')
         FillLine(lot, ParseLotNumber(std::string_view(name).substr(1)), LineKind::S);
@@ -444,11 +519,11 @@ void CityGenerator::FillLine(Transform* lot, float length, LineKind kind) {
   PieceSet* set = nullptr;
   std::vector<int>* usage = nullptr;
   const char* warn = nullptr;  // sets whose pieces without width are reported
-  int threshold = 100;
+  int threshold = kLeastUsedDraws;
   if (kind == LineKind::S) {
     set = downtown ? &BCS : &BBS;
     usage = downtown ? &_usageBCS : &_usageBBS;
-    threshold = 125;
+    threshold = kDownTownDraws;
   } else if (kind == LineKind::Middle) {
     set = &MB;
     usage = &_usageMB;
@@ -456,7 +531,7 @@ void CityGenerator::FillLine(Transform* lot, float length, LineKind kind) {
   } else if (downtown) {
     set = &BC;
     usage = &_usageBC;
-    threshold = 125;
+    threshold = kDownTownDraws;
   } else if (_useBRLine) {
     set = &BR;
     usage = &_usageBR;
@@ -475,7 +550,7 @@ void CityGenerator::FillLine(Transform* lot, float length, LineKind kind) {
   std::vector<Placed> placed;
   float s = 0;
   for (int count = 0; count < kMaxLineBuildings; ++count) {
-    if (s > length - 4) break;
+    if (s > length - kLineSlackM) break;
     int chosen = -1;
     float w = 0;
     for (int choice = 0; choice < kMaxChoicesPerBuilding; ++choice) {
@@ -487,7 +562,7 @@ void CityGenerator::FillLine(Transform* lot, float length, LineKind kind) {
         ++(*usage)[static_cast<std::size_t>(idx)];
         continue;
       }
-      if (s + w <= length + 4) {
+      if (s + w <= length + kLineSlackM) {
         chosen = idx;
         break;
       }
@@ -499,7 +574,7 @@ void CityGenerator::FillLine(Transform* lot, float length, LineKind kind) {
     if (kind == LineKind::Middle) go->SetName("building");
     placed.push_back({go, w});
     s += w;
-    if (s > length - 6) break;
+    if (s > length - kLineFullM) break;
   }
   if (placed.empty()) return;
 
@@ -522,15 +597,15 @@ void CityGenerator::FillLine(Transform* lot, float length, LineKind kind) {
   for (const Placed& p : placed) {
     Transform* t = p.go->transform();
     const float half = p.width * (g / (n * p.width) + 1) / 2;
-    const Vector3 top = t->position() + t->forward() * 2 + Vector3::up() * 20;
-    float nearest = 20;
+    const Vector3 top = t->position() + t->forward() * kGroundProbeAheadM + Vector3::up() * kGroundProbeUpM;
+    float nearest = kGroundProbeUpM;
     for (float side : {-1.0f, 1.0f}) {
       qm::RaycastHit hit;
-      if (qm::Physics::Raycast(top + t->right() * (half * side), Vector3::down(), hit, 40.0f))
+      if (qm::Physics::Raycast(top + t->right() * (half * side), Vector3::down(), hit, 2 * kGroundProbeUpM))
         nearest = std::min(nearest, hit.distance);
     }
     Vector3 lp = t->localPosition();
-    lp.y += 20 - nearest;
+    lp.y += kGroundProbeUpM - nearest;
     t->SetLocalPosition(lp);
   }
 }
@@ -539,21 +614,21 @@ bool CityGenerator::CreateBuildingsInCorners(Transform* lot, bool needsCollider)
   const bool downtown = IsDownTown(lot->position());
   PieceSet& set = downtown ? EC : EB;
   std::vector<int>& usage = downtown ? _usageEC : _usageEB;
-  std::vector<int>& reject = downtown ? _rejectEC : _rejectEB;
+  std::vector<bool>& reject = downtown ? _rejectEC : _rejectEB;
   if (set.empty()) return false;
-  if (reject.size() != set.size()) reject.assign(set.size(), 0);
+  if (reject.size() != set.size()) reject.assign(set.size(), false);
   int chosen = -1;
   float b = 0;
-  for (int attempt = 0; attempt < 100 && chosen < 0; ++attempt) {
-    const int idx = PickLeastUsed(set, usage, 100, false, needsCollider ? &reject : nullptr);
+  for (int attempt = 0; attempt < kCornerAttempts && chosen < 0; ++attempt) {
+    const int idx = PickLeastUsed(set, usage, kLeastUsedDraws, false, needsCollider ? &reject : nullptr);
     if (idx < 0) return false;
     b = PieceSize(set[static_cast<std::size_t>(idx)].get()).x;
     if (b <= 0) {
       qm::Log::Warning(std::string(downtown ? "Error: EC: " : "Error: EB: ") + std::to_string(idx));
-      usage[static_cast<std::size_t>(idx)] = 100;
+      usage[static_cast<std::size_t>(idx)] = kUsedUp;
       return false;
     }
-    if (b <= 36.3f) {
+    if (b <= kCornerFitM) {
       chosen = idx;
       ++usage[static_cast<std::size_t>(idx)];
     }
@@ -563,7 +638,7 @@ bool CityGenerator::CreateBuildingsInCorners(Transform* lot, bool needsCollider)
   const GameObject* piece = set[static_cast<std::size_t>(chosen)].get();
   GameObject* go = qm::Instantiate(piece, lot);
   if (needsCollider && !HasCornerCollider(go)) {
-    reject[static_cast<std::size_t>(chosen)] = 100;
+    reject[static_cast<std::size_t>(chosen)] = true;
     --usage[static_cast<std::size_t>(chosen)];
     qm::Destroy(go);
     go->SetActive(false);
@@ -574,30 +649,31 @@ bool CityGenerator::CreateBuildingsInCorners(Transform* lot, bool needsCollider)
   ++_buildingCount;
 
   const float d = PieceSize(piece).z;
-  if (d < 29.9f) {
-    Transform* behind = MakeLot(lot, "Marcador", {0, 0, -36}, 0);
-    behind->gameObject()->SetName(qm::Strings::FromFloat(36 - d));
-    FillLine(behind, 36 - d, LineKind::Plain);
+  const float L = kCornerLotM;
+  if (d < kCornerLineBelowM) {
+    Transform* behind = MakeLot(lot, "Marcador", {0, 0, -L}, 0);
+    behind->gameObject()->SetName(qm::Strings::FromFloat(L - d));
+    FillLine(behind, L - d, LineKind::Plain);
   } else if (d > 0) {
-    StretchLocal(go->transform(), 2, (36 - d) / d + 1);
+    StretchLocal(go->transform(), 2, (L - d) / d + 1);
   }
-  if (b < 29.9f) {
+  if (b < kCornerLineBelowM) {
     Transform* beside = MakeLot(lot, "Marcador", {-b, 0, 0}, 270);
-    beside->gameObject()->SetName(qm::Strings::FromFloat(36 - b));
-    FillLine(beside, 36 - b, LineKind::Plain);
+    beside->gameObject()->SetName(qm::Strings::FromFloat(L - b));
+    FillLine(beside, L - b, LineKind::Plain);
   } else {
-    StretchLocal(go->transform(), 0, (36 - b) / b + 1);
+    StretchLocal(go->transform(), 0, (L - b) / b + 1);
   }
   return true;
 }
 
 void CityGenerator::FillDouble(Transform* lot, float c) {
-  if (qm::Random::Range(0, 10) < 5) {
+  if (qm::Random::Range(0, 10) < 5) {  // half of the double lots
     if (DC.empty()) return;
     // Two deep buildings back to back, a middle line between them.
     const GameObject* front = nullptr;
     float f = 0;
-    for (int draw = 0; draw < 200 && !front; ++draw) {
+    for (int draw = 0; draw < kDoubleDraws && !front; ++draw) {
       const GameObject* p = DC[static_cast<std::size_t>(RandomIndex(DC.size()))].get();
       const float depth = PieceSize(p).z;
       if (p && depth > 0 && depth <= c / 2) {
@@ -608,10 +684,10 @@ void CityGenerator::FillDouble(Transform* lot, float c) {
     if (!front) return;  // no piece shallow enough: the lot stays empty
     const GameObject* back = nullptr;
     float h = 0;
-    for (int draw = 0; draw < 200 && !back; ++draw) {
+    for (int draw = 0; draw < kDoubleDraws && !back; ++draw) {
       const GameObject* p = DC[static_cast<std::size_t>(RandomIndex(DC.size()))].get();
       const float depth = PieceSize(p).z;
-      if (p && depth > 0 && depth <= c - (f + 26)) {
+      if (p && depth > 0 && depth <= c - (f + kDoubleMiddleMinM)) {
         back = p;
         h = depth;
       }
@@ -631,11 +707,13 @@ void CityGenerator::FillDouble(Transform* lot, float c) {
     Vector3 at;
     float yaw;
   };
-  const Corner corners[] = {{{36, 0, -c}, 90}, {{36, 0, 0}, 0}, {{-36, 0, 0}, 270}, {{-36, 0, -c}, 180}};
+  const float L = kCornerLotM;
+  const Corner corners[] = {{{L, 0, -c}, 90}, {{L, 0, 0}, 0}, {{-L, 0, 0}, 270}, {{-L, 0, -c}, 180}};
   for (const Corner& k : corners) CreateBuildingsInCorners(MakeLot(ring, "E", k.at, k.yaw), false);
-  const std::string name = qm::Strings::FromFloat(c - 72);
-  FillLine(MakeLot(ring, name, {-36, 0.001f, -36}, 180), c - 72, LineKind::Plain);
-  FillLine(MakeLot(ring, name, {36, 0.001f, -(c - 36)}, 0), c - 72, LineKind::Plain);
+  const float side = c - kRingCornersM;  // each long side between its two corner lots
+  const std::string name = qm::Strings::FromFloat(side);
+  FillLine(MakeLot(ring, name, {-L, kRingLineLiftM, -L}, 180), side, LineKind::Plain);
+  FillLine(MakeLot(ring, name, {L, kRingLineLiftM, -(c - L)}, 0), side, LineKind::Plain);
 }
 
 QM_REGISTER_COMPONENT(CityGenerator);

@@ -151,10 +151,10 @@ class CityGenerator final : public qm::Behaviour {
   void BuildHighway(qm::Transform* exit);
   void ApplyDayNight();
 
-  // Least-used pick over `set`; -1 for an empty set, or when `rejected` (pieces marked 100
-  // are never taken) leaves nothing within 2000 draws.
+  // Least-used pick over `set`; -1 for an empty set, or when `rejected` (pieces flagged there
+  // are never taken) leaves nothing within kMaxRejectDraws draws.
   int PickLeastUsed(const PieceSet& set, std::vector<int>& usage, int threshold, bool anyAfter200,
-                    const std::vector<int>* rejected = nullptr) const;
+                    const std::vector<bool>* rejected = nullptr) const;
   void FillLine(qm::Transform* lot, float length, LineKind kind);
   void FillDouble(qm::Transform* lot, float depth);
   qm::Transform* MakeLot(qm::Transform* parent, const std::string& name, qm::Vector3 localPos, float yaw);
@@ -172,7 +172,8 @@ class CityGenerator final : public qm::Behaviour {
   bool _useBRLine = false;
   std::vector<int> _usageBB, _usageBC, _usageBR, _usageEB, _usageEC, _usageMB, _usageBK, _usageSB, _usageBBS,
       _usageBCS;
-  std::vector<int> _rejectEB, _rejectEC;
+  // Corner pieces found unusable where a corner needs a collider (no corner collider inside).
+  std::vector<bool> _rejectEB, _rejectEC;
   std::vector<bool> _usedLarge, _usedBigLarge;
 };
 

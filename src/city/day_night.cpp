@@ -14,14 +14,23 @@ namespace Gridwell {
 
 void DayNight::Awake() { SetTimeOfADay(setNightOnEnable); }
 
+void DayNight::OnDestroy() {
+  // The render settings outlive the scene: a night look left behind would make the next scene
+  // (the garage, a drive by day) dark, and be taken there for its day ambient.
+  if (!ambientTaken_) return;
+  qm::RenderSettings::ambientLight = ambientDay_;
+  qm::RenderSettings::skybox = skyBefore_;
+}
+
 void DayNight::SetTimeOfADay(bool night) {
+  if (!ambientTaken_) {
+    ambientDay_ = qm::RenderSettings::ambientLight;
+    skyBefore_ = qm::RenderSettings::skybox;
+    ambientTaken_ = true;
+  }
   isNight = night;
   ChangeMaterial();
   ChangeSkybox();
-  if (!ambientTaken_) {
-    ambientDay_ = qm::RenderSettings::ambientLight;
-    ambientTaken_ = true;
-  }
   qm::RenderSettings::ambientLight = isNight ? ambientNight : ambientDay_;
   // The sun goes black at night; by day it keeps whatever colour it has.
   if (isNight)

@@ -31,6 +31,8 @@ class DayNight final : public qm::Component {
   qm::Color ambientNight{0.05f, 0.06f, 0.1f, 1.0f};
 
   void Awake() override;
+  // Puts back the ambient light and sky it found, so the look ends with its scene.
+  void OnDestroy() override;
   void SetTimeOfADay(bool night);
   void ChangeMaterial();
   void ChangeSkybox();
@@ -54,6 +56,7 @@ class DayNight final : public qm::Component {
 
  private:
   qm::Color ambientDay_;
+  qm::Asset<qm::Material> skyBefore_;
   bool ambientTaken_ = false;
 };
 

@@ -25,7 +25,10 @@ using qm::Vector3;
 namespace {
 Vector3 Flat(Vector3 v) { return Vector3{v.x, 0.0f, v.z}; }
 Vector3 FlatDir(Vector3 v) { return Flat(v).normalized(); }
-std::uint32_t g_nextCarId = 1;
+// Ids of the traffic cars of one World, from 1 in every World.
+struct TrafficCarIds {
+  std::uint32_t next = 1;
+};
 
 // Road users are this far apart side to side, centre to centre, before they count as in the
 // way: two half widths and a little air.
@@ -274,7 +277,7 @@ float TrafficCar::PlanSpeed() {
   float target = deadEnd_ && path_.back().s - s_ < 8.0f ? 0.0f : cruiseSpeed;
   // A ring of cars each waiting for the next (a knot in a junction): the oldest car of the ring
   // drives past the one it waits for.
-  if (hold_ >= 2 && heldBy_) {
+  if (heldByCar() && heldBy_) {
     std::uint32_t oldest = id_;
     bool ring = false;
     const TrafficCar* c = heldBy_.get();
@@ -284,14 +287,14 @@ float TrafficCar::PlanSpeed() {
         break;
       }
       oldest = std::min(oldest, c->id_);
-      c = c->hold_ >= 2 ? c->heldBy_.get() : nullptr;
+      c = c->heldByCar() ? c->heldBy_.get() : nullptr;
     }
     if (ring && oldest == id_) {
       passThrough_ = heldBy_;
       passUntil_ = qm::Time::time() + 2.0f;
     }
   }
-  hold_ = 0;
+  hold_ = Hold::None;
   heldBy_ = nullptr;
   limitS_ = 1e30f;
   // Speed limits of the path ahead (junction turns, the end of a dead end), reached braking
@@ -331,7 +334,7 @@ float TrafficCar::PlanSpeed() {
     const float allowed = d <= 0.0f ? 0.0f : std::sqrt(2.0f * comfortDecel * d);
     if (allowed < target) {
       target = allowed;
-      hold_ = 1;
+      hold_ = Hold::StopVolume;
     }
     limitS_ = std::min(limitS_, st.s - 0.3f);
     break;  // the first red stop ahead decides
@@ -368,7 +371,7 @@ float TrafficCar::PlanSpeed() {
     } else {
       // Waiting its turn counts only for the first car before the crossing, with no red light
       // holding it (a car waiting for green must not stop the traffic that has it).
-      if (hold_ != 1 && entry < 8.0f) {
+      if (hold_ != Hold::StopVolume && entry < 8.0f) {
         pending = true;
         pendingCrossing_ = c;
         if (waitingSince_ < 0.0f) waitingSince_ = now;
@@ -377,7 +380,7 @@ float TrafficCar::PlanSpeed() {
       limitS_ = std::min(limitS_, c.s0 - 0.5f);
       if (allowed < target) {
         target = allowed;
-        hold_ = 3;
+        hold_ = Hold::Crossing;
         heldBy_ = blocker;
       }
     }
@@ -404,13 +407,13 @@ float TrafficCar::PlanSpeed() {
       const float allowed = room <= 0.0f ? 0.0f : std::sqrt(vOther * vOther + 2.0f * comfortDecel * room);
       if (allowed < target) {
         target = allowed;
-        hold_ = 2;
+        hold_ = Hold::RoadUser;
         heldBy_ = a->car;
       }
     }
   }
   // Behind another car it is not the one waiting at the crossing.
-  if (hold_ == 2) pending = false;
+  if (hold_ == Hold::RoadUser) pending = false;
   pending_ = pending;
   if (!pending) waitingSince_ = -1.0f;
   return target;
@@ -517,7 +520,7 @@ void TrafficCar::SnapToNearestLane() {
 
 // ---- Lifecycle -------------------------------------------------------------------------------
 void TrafficCar::Start() {
-  id_ = g_nextCarId++;
+  id_ = qm::World::Current().Local<TrafficCarIds>().next++;
   controller_ = GetComponent<Quillmoor::VehicleController2017>();
   body_ = GetComponent<qm::Rigidbody>();
   wheels_ = GetComponentsInChildren<qm::WheelCollider>(true);

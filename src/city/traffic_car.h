@@ -93,10 +93,17 @@ class TrafficCar final : public qm::Behaviour {
   qm::Vector3 PathPointAt(float s) const { return PointAt(s); }
   float speed() const { return speed_; }            // m/s along its heading
   float targetSpeed() const { return targetSpeed_; }
-  // What holds the car back this frame: 0 nothing, 1 a stop volume, 2 a road user ahead, 3 a
-  // car crossing the junction ahead on a path that meets its own.
-  int holdReason() const { return hold_; }
-  // The traffic car in the way when holdReason() is 2 (null for the player).
+  // What holds the car back this frame (the number is what log lines print).
+  enum class Hold : int {
+    None = 0,        // nothing: cruise speed, or the path's own limits (turns, a dead end)
+    StopVolume = 1,  // a red or yellow light's stop volume ahead
+    RoadUser = 2,    // a car, the player or another road user ahead in its lane
+    Crossing = 3,    // a car on the junction ahead whose path meets its own (heldBy names it)
+  };
+  Hold holdReason() const { return hold_; }
+  // Held by another car (RoadUser or Crossing): heldBy() then names it, or null for the player.
+  bool heldByCar() const { return hold_ == Hold::RoadUser || hold_ == Hold::Crossing; }
+  // The traffic car in the way when held by a road user or a crossing (null for the player).
   TrafficCar* heldBy() const { return heldBy_.get(); }
   // Junction crossings the car has driven into, and how many of them turned (more than 30°).
   int junctionsPassed() const { return junctionsPassed_; }
@@ -198,7 +205,7 @@ class TrafficCar final : public qm::Behaviour {
   float speed_ = 0;
   float targetSpeed_ = 0;
   float limitS_ = 1e30f;  // the front bumper may not pass this point of the path this frame
-  int hold_ = 0;
+  Hold hold_ = Hold::None;
   qm::Ref<TrafficCar> heldBy_;
   // A car of a ring of waiting cars that this one drives past for a moment (see PlanSpeed).
   qm::Ref<TrafficCar> passThrough_;

@@ -29,7 +29,7 @@ std::string TrafficReport::Text() const {
     << " s), cheap model "
     << cheapShare * 100.0 << " %, red entries " << redEntries << ", near spawns " << nearSpawns
     << ", visible spawns " << visibleSpawns << ", falls " << falls << ", overlaps " << overlaps << ", yellow runs "
-    << yellowRuns;
+    << yellowRuns << ", a car within " << kNearPlayer << " m of the player " << nearPlayerShare * 100.0 << " % of the time";
   return o.str();
 }
 
@@ -73,10 +73,12 @@ void TrafficMonitor::LateUpdate() {
     if (visible) ++report_.visibleSpawns;
   }
   ts->placements().clear();
+  bool carNearPlayer = false;
   for (TrafficCar* car : ts->cars()) {
     if (car->gameObject()->CompareTag("Player")) continue;
     ++count;
     const Vector3 pos = car->position();
+    if (player && (pos - player->position()).sqrMagnitude() < TrafficReport::kNearPlayer * TrafficReport::kNearPlayer) carNearPlayer = true;
     CarState& st = cars_[car->id()];
     if (!st.seen) {
       st.seen = true;
@@ -92,8 +94,8 @@ void TrafficMonitor::LateUpdate() {
     if (!car->physics()) cheapFrames_ += 1;
     // Waiting at a light, or in the queue behind a car that waits at one, is not being stuck.
     const TrafficCar* head = car;
-    for (int k = 0; k < 50 && head->holdReason() >= 2 && head->heldBy(); ++k) head = head->heldBy();
-    const bool atLight = head->holdReason() == 1;
+    for (int k = 0; k < 50 && head->heldByCar() && head->heldBy(); ++k) head = head->heldBy();
+    const bool atLight = head->holdReason() == TrafficCar::Hold::StopVolume;
     if (std::fabs(v) < 0.3f && atLight) {
       st.waitedFor += dt;
       report_.longestLightWait = std::max(report_.longestLightWait, static_cast<double>(st.waitedFor));
@@ -107,11 +109,11 @@ void TrafficMonitor::LateUpdate() {
         ++report_.stuckOver30s;
         char where[400];
         std::snprintf(where, sizeof where, "traffic: car %u still for 30 s at (%.1f, %.1f), held by %d%s", car->id(), pos.x,
-                      pos.z, car->holdReason(), car->physics() ? ", physics" : "");
+                      pos.z, static_cast<int>(car->holdReason()), car->physics() ? ", physics" : "");
         std::string chain = where;
-        for (const TrafficCar* c = car->heldBy(); c; c = c->holdReason() >= 2 ? c->heldBy() : nullptr) {
+        for (const TrafficCar* c = car->heldBy(); c; c = c->heldByCar() ? c->heldBy() : nullptr) {
           std::snprintf(where, sizeof where, " <- car %u at (%.1f, %.1f) hold %d v %.1f", c->id(), c->position().x,
-                        c->position().z, c->holdReason(), c->speed());
+                        c->position().z, static_cast<int>(c->holdReason()), c->speed());
           chain += where;
           if (chain.size() > 600) break;
         }
@@ -166,6 +168,9 @@ void TrafficMonitor::LateUpdate() {
     st.insideOf = std::move(now);
   }
   report_.maxCars = std::max(report_.maxCars, count);
+  frames_ += 1;
+  if (carNearPlayer) nearPlayerFrames_ += 1;
+  report_.nearPlayerShare = nearPlayerFrames_ / frames_;
   report_.meanSpeed = carFrames_ > 0 ? speedSum_ / carFrames_ : 0.0;
   report_.cheapShare = carFrames_ > 0 ? cheapFrames_ / carFrames_ : 0.0;
   if (reportEvery > 0 && report_.seconds >= nextReport_) {

@@ -36,6 +36,8 @@ struct TrafficReport {
   double meanSpeed = 0;        // m/s, over all cars and frames
   double cheapShare = 0;       // share of car-frames on the cheap model
   int yellowRuns = 0;          // cars that went through on yellow (too close to stop)
+  double nearPlayerShare = 0;  // share of frames with a traffic car within kNearPlayer of the player
+  static constexpr float kNearPlayer = 60.0f;  // m: a car the player sees on the street around it
   std::string Text() const;
 };
 
@@ -76,6 +78,8 @@ class TrafficMonitor final : public qm::Component {
   double speedSum_ = 0;
   double carFrames_ = 0;
   double cheapFrames_ = 0;
+  double frames_ = 0;
+  double nearPlayerFrames_ = 0;
   double nextReport_ = 0;
   TrafficReport report_;
 };

@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/time.h"
+#include "game/game_state.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "vehicle/driving_input.h"
@@ -17,7 +18,6 @@
 namespace Quillmoor::Game {
 
 namespace {
-bool g_enabled = false;
 
 qm::Vector3 Flat(qm::Vector3 v) { return {v.x, 0.0f, v.z}; }
 
@@ -32,8 +32,8 @@ constexpr float kMinDrive = 0.1f;
 constexpr float kStanding = 0.08f;
 }  // namespace
 
-bool Autopilot::Enabled() { return g_enabled; }
-void Autopilot::SetEnabled(bool on) { g_enabled = on; }
+bool Autopilot::Enabled() { return Core::AutopilotSwitch::On(); }
+void Autopilot::SetEnabled(bool on) { Core::AutopilotSwitch::Set(on); }
 
 qm::Vector3 AutopilotRoute::WorldPoint(const AutopilotSegment& s, std::size_t i) const {
   return transform()->TransformPoint(s.points.at(i));
@@ -155,7 +155,7 @@ void Autopilot::Release() {
 void Autopilot::OnDisable() { Release(); }
 
 void Autopilot::Update() {
-  if (!g_enabled) {
+  if (!Enabled()) {
     Release();
     return;
   }

@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "app/keys.h"
+#include "game/coin_wallet.h"
+#include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
+#include "platform/core/world.h"
 
 QM_REGISTER_COMPONENT(DestroyCoin);
 QM_REGISTER_COMPONENT(CounterCityCoin);
@@ -13,6 +15,7 @@ QM_REGISTER_COMPONENT(LvlsPoint);
 QM_REGISTER_COMPONENT(TimedObjectDetroyer);
 
 namespace Keys = Quillmoor::Keys;
+namespace Core = Quillmoor::Core;
 
 bool IsPlayerCarCollider(const qm::Collider* c) {
   return c && c->BelongsToTag("Player");
@@ -36,7 +39,7 @@ void PlayAndSpawn(const qm::Component* at, const qm::Asset<qm::AudioClip>& sound
 
 void DestroyCoin::Start() {
   CoinAnim = qm::GameObject::Find("CoinIconAnim");
-  if (qm::Prefs::GetInt(Keys::Num(MoneyIndex), 0) == 1) qm::Destroy(gameObject());
+  if (Keys::Get(Keys::Num(MoneyIndex)) == 1) qm::Destroy(gameObject());
 }
 
 void DestroyCoin::Update() { transform()->Rotate(qm::Vector3{0, kStepDegrees, 0}); }
@@ -50,26 +53,38 @@ void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
     _coinIconAnimation = PlayIconAnimation(icon, "CoinAnimation");
   }
   CoinStatus = 1;
-  qm::Prefs::SetInt(Keys::Num(MoneyIndex), 1);
+  const bool firstOfItsNumber = Keys::Get(Keys::Num(MoneyIndex)) != 1;
+  Keys::Set(Keys::Num(MoneyIndex), 1);
+  // Each coin pays once; the wallet saturates near the int limit rather than wrapping.
+  if (firstOfItsNumber && _coinValue > 0) Core::CoinWallet().Add(_coinValue);
   CoinCount = Keys::Get(Keys::kAllCoinCount) + 1;
   Keys::Set(Keys::kAllCoinCount, CoinCount);
 }
 
 // ---- CounterCityCoin ---------------------------------------------------------------------------
 
+namespace {
+struct CollectedCoins {
+  int count = 0;
+};
+int& Collected() { return qm::World::Current().Local<CollectedCoins>().count; }
+}  // namespace
+
+int CounterCityCoin::CollectedCount() { return Collected(); }
+
 void CounterCityCoin::Show() {
   if (ScoreCoinCityText)
-    ScoreCoinCityText->text = std::to_string(CollectedCount) + "/" + std::to_string(_totalCoins);
+    ScoreCoinCityText->text = std::to_string(Collected()) + "/" + std::to_string(_totalCoins);
 }
 
 void CounterCityCoin::Start() {
-  CollectedCount = Keys::Get(Keys::kAllCoinCount);
+  Collected() = Keys::Get(Keys::kAllCoinCount);
   Show();
 }
 
 void CounterCityCoin::Update() {
-  if (!Keys::Has(Keys::kAllCoinCount.text)) return;
-  CollectedCount = Keys::Get(Keys::kAllCoinCount);
+  if (!Keys::Has(Keys::kAllCoinCount)) return;
+  Collected() = Keys::Get(Keys::kAllCoinCount);
   Show();
 }
 

@@ -32,6 +32,9 @@ class DestroyCoin final : public qm::Behaviour {
   int CoinStatus = 0;   // 1 once collected in this scene
   int MoneyIndex = 0;   // the coin's number, unique among the city's coins
   int CoinCount = 0;    // "AllCoinCount" after this coin was collected
+  // Coins added to the wallet ("Coins") when this coin's number is collected the first time;
+  // a second coin of the same number, or the same coin in a later run, pays nothing.
+  int _coinValue = 0;
   qm::Ref<qm::GameObject> CoinAnim;  // the interface's coin icon, found by name "CoinIconAnim"
   // The icon's legacy animation (clip "CoinAnimation"), found on collection.
   qm::Ref<qm::Component> _coinIconAnimation;
@@ -48,6 +51,7 @@ class DestroyCoin final : public qm::Behaviour {
     v.Field("CoinStatus", CoinStatus);
     v.Field("MoneyIndex", MoneyIndex);
     v.Field("CoinCount", CoinCount);
+    v.Field("_coinValue", _coinValue);
     v.Field("CoinAnim", CoinAnim);
     v.Field("collectSound", collectSound);
     v.Field("collectEffect", collectEffect);
@@ -62,7 +66,8 @@ class CounterCityCoin final : public qm::Behaviour {
  public:
   qm::Ref<qm::Text> ScoreCoinCityText;
   int _totalCoins = 50;
-  static inline int CollectedCount = 0;  // the count last read from the store
+  // The count last read from the store, by this World's counters.
+  static int CollectedCount();
 
   void Start() override;
   void Update() override;

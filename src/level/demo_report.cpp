@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/autopilot.h"
 #include "level/parking.h"
 #include "platform/core/registration.h"
@@ -39,7 +39,7 @@ void DemoReport::Update() {
 void DemoReport::Report(bool won) {
   reported_ = true;
   ParkingManager* pm = manager_.get();
-  const int stars = won ? Keys::Get(Keys::IntKey{Keys::Star(level_), 0}) : 0;
+  const int stars = won ? Keys::Get(Keys::Star(level_)) : 0;
   const int coins = Keys::Get(Keys::kCoins) - coinsAtStart_;
   std::string left = "-";
   if (pm && pm->timeLimit) {

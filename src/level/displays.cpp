@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/registration.h"
 #include "platform/core/text.h"
 #include "platform/core/time.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/keys.h"
+#include "game/career_progress.h"
 #include "level/parking.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -10,7 +10,7 @@
 QM_REGISTER_COMPONENT(CollisionItem);
 QM_REGISTER_COMPONENT(CollisionItemCar);
 
-namespace Keys = Quillmoor::Keys;
+namespace Core = Quillmoor::Core;
 
 // ---- CollisionItem -----------------------------------------------------------------------------
 
@@ -27,7 +27,7 @@ bool CollisionItem::CountHit(const qm::Collision& collision) {
   // After a win or a loss the attempt is over: nothing counts (a loss is counted once).
   if (!pm || pm->over()) return false;
   pm->CollisionCount += 1;
-  Keys::Add(Keys::kTotalCollisions);
+  Core::CareerProgress().RecordCollision();
   if (pm->AlarmSound) pm->AlarmSound->Play();
   OnCounted();
   CanCollid = true;

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/scene_id.h"
+#include "game/car_catalogue.h"
 #include "level/hazards.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
-#include "platform/scene/resources.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace Quillmoor::Game {
@@ -26,7 +26,7 @@ void ModeSetter::Awake() {
 
 void ModeSetter::ApplyMode() {
   if (_modeGroups.empty()) _modeGroups = {&_freemodeAssets, &_levelsAssets, &_onlineAssets, &_nightAssets};
-  const std::string stored = qm::Prefs::GetString(_currentSceneKey, _defaultMode);
+  const std::string stored = Keys::Get(Keys::StringKey{_currentSceneKey, _defaultMode});
   const auto parsed = Scenes::ParseSceneId(stored);
   const int mode = parsed ? static_cast<int>(*parsed) : static_cast<int>(Scenes::SceneId::City);
   std::size_t chosen = 0;
@@ -81,21 +81,21 @@ void LevelsSetup::ActivateCurrentLevel() {
 // ---- InstantiateCar --------------------------------------------------------------------------
 
 void InstantiateCar::Start() {
-  std::vector<qm::GameObject*> cars;
-  for (qm::GameObject* t : qm::Resources::LoadAll(_carFolderPath))
-    if (t && t->GetComponent<VehicleController2017>()) cars.push_back(t);
-  if (cars.empty()) {
-    qm::Log::Error("InstantiateCar: no car templates in '" + _carFolderPath + "'");
+  const Core::CarCatalogue* catalogue = Core::CarCatalogue::Load();
+  if (!catalogue) {
+    qm::Log::Error("InstantiateCar: no car catalogue: no car to drive");
     return;
   }
-  int index = Keys::Has(Keys::kCarIndex.text) ? Keys::Get(Keys::kCarIndex) : 0;
-  if (index < 0 || index >= static_cast<int>(cars.size())) {
-    qm::Log::Warning("InstantiateCar: stored CarIndex " + std::to_string(index) + " is outside the " +
-                     std::to_string(cars.size()) + " car templates; spawning car 0");
-    index = 0;
+  // Only an owned car is driven, whatever "CarIndex" holds.
+  const Core::CarChoice choice = Core::ResolveCarIndex(*catalogue, Core::CarUse::Drive);
+  if (!choice.note.empty()) qm::Log::Warning("InstantiateCar: " + choice.note);
+  const qm::GameObject* templ = choice.car ? choice.car->Template.get() : nullptr;
+  if (!templ || !templ->GetComponent<VehicleController2017>()) {
+    qm::Log::Error("InstantiateCar: catalogue car " + std::to_string(choice.index) + " is no car template");
+    return;
   }
   const qm::Transform* at = spawnTransform ? spawnTransform.get() : transform();
-  qm::GameObject* car = qm::Instantiate(cars[static_cast<std::size_t>(index)], at->position(), at->rotation());
+  qm::GameObject* car = qm::Instantiate(templ, at->position(), at->rotation());
   // Every spawned car reports death zones, whether or not its template carries the reporter.
   if (car && !car->GetComponent<DeathZoneCollision>()) car->AddComponent<DeathZoneCollision>();
   _spawned = car;

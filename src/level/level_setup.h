@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/world.h"
 #include "ui/popup.h"
 
@@ -91,6 +91,8 @@ class InstantiateCar final : public qm::Behaviour {
     v.Field("spawnTransform", spawnTransform);
   }
 
+  // The folder of the car templates. The car list itself is the car catalogue, whose templates
+  // must be exactly this folder's (a test holds the two together).
   std::string _carFolderPath = "Prefabs/Cars";
   // Where the car is created; set by LevelsSetup in career mode. Empty: this object's own pose.
   qm::Ref<qm::Transform> spawnTransform;

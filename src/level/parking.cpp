@@ -2,12 +2,14 @@
 
 #include <cmath>
 
-#include "app/keys.h"
+#include "ads/interstitial_cap.h"
+#include "game/career_progress.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/text.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
+#include "vehicle/replay_session.h"
 #include "vehicle/vehicle_controller.h"
 
 QM_REGISTER_COMPONENT(ParkingManager);
@@ -18,7 +20,7 @@ QM_REGISTER_COMPONENT(Success);
 
 namespace {
 
-namespace Keys = Quillmoor::Keys;
+namespace Core = Quillmoor::Core;
 using Quillmoor::Game::FailedLevelStatsPopUp;
 using Quillmoor::Game::LevelLoss;
 
@@ -76,7 +78,12 @@ bool IsPlayerCollider(const qm::Collider* c) {
 
 // ---- ParkingManager ----------------------------------------------------------------------------
 
-int ParkingManager::Level() { return Keys::Get(Keys::kLevelId); }
+int ParkingManager::Level() { return Core::CareerProgress().CurrentLevel(); }
+
+int ParkingManager::TimeLeftSteps() const {
+  if (!timeLimit) return -1;
+  return static_cast<int>(std::lround((minutes * 60.0f + seconds) / 0.02f));
+}
 
 // The bay marking of the referee's level: an object named "BayMarking" under the nearest
 // ancestor that has one.
@@ -99,6 +106,11 @@ void ParkingManager::Start() {
   source->loop = false;
   As = source;
   StartRoutine("Start", StartBody());
+  Quillmoor::Ads::InterstitialCap::Current().SetPlaying(true);
+}
+
+void ParkingManager::OnDestroy() {
+  if (!over()) Quillmoor::Ads::InterstitialCap::Current().SetPlaying(false);
 }
 
 qm::Routine ParkingManager::StartBody() { co_await qm::Wait::Seconds(0.03f); }
@@ -152,6 +164,8 @@ void ParkingManager::FreezeCar() {
 void ParkingManager::Fail(LevelLoss reason) {
   if (over()) return;  // an attempt ends once: one loss, never after a win
   lost_ = true;
+  Quillmoor::Ads::InterstitialCap::Current().SetPlaying(false);
+  Quillmoor::Replay::EndAttempt(false, 0, TimeLeftSteps(), CollisionCount);
   if (reason != LevelLoss::Touches && As && clipLost) {
     As->clip = clipLost;
     As->Play();
@@ -160,7 +174,7 @@ void ParkingManager::Fail(LevelLoss reason) {
     if (auto* stats = failed->GetComponentInChildren<FailedLevelStatsPopUp>(true)) stats->Prepare(reason, CollisionCount);
     failed->SetActive(true);
   }
-  Keys::Add(Keys::kTotalFailed);
+  Core::CareerProgress().RecordLoss();
   SetActive(TimerCountMen.get(), false);
   if (CountDownText) CountDownText->gameObject()->SetActive(false);
   SetActive(Controller.get(), false);
@@ -175,9 +189,9 @@ void ParkingManager::Fail(LevelLoss reason) {
 }
 
 std::string ParkingManager::ReadBestTime() const {
-  const int level = Level();
-  const float m = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
-  const float s = std::floor(qm::Prefs::GetFloat(Keys::Seconds(level), 0.0f));
+  const Core::BestTime best = Core::CareerProgress().Best(Level());
+  const float m = best.minutes;
+  const float s = std::floor(best.seconds);
   return "Best Time : " + Padded(qm::Strings::FromFloat(m), m) + ":" + Padded(WholeSeconds(s), s);
 }
 
@@ -196,28 +210,18 @@ qm::Routine ParkingManager::CheckTimeToFinisheD() {
 void ParkingManager::ScoreWin() {
   FinisheD = true;
   Score = true;
-  const int level = Level();
-  qm::Prefs::SetInt(Keys::Completed(level), 1);
-  if (CollisionCount <= 3) {
-    const int scores[] = {CollisionScore0, CollisionScore1, CollisionScore2, CollisionScore3};
-    const int score = scores[CollisionCount];
+  Quillmoor::Ads::InterstitialCap::Current().SetPlaying(false);
+  Quillmoor::Ads::InterstitialCap::Current().NoteLevelWon();
+  const Core::WinResult result = Core::CareerProgress().RecordWin(
+      Level(), CollisionCount, minutes, seconds, {CollisionScore0, CollisionScore1, CollisionScore2, CollisionScore3});
+  if (result.rewarded) {
+    const int score = result.reward;
     qm::GameObject* stars[] = {star3.get(), star2.get(), star1.get(), nullptr};
-    Keys::Add(Keys::kCoins, score);
     SetActive(stars[CollisionCount], true);
-    if (CollisionCount < 3) qm::Prefs::SetInt(Keys::Star(level), 3 - CollisionCount);
     if (As) {
       As->clip = CollisionCount < 3 ? clipSucces : clipLost;
       if (As->clip) As->Play();
     }
-    // The stored best time is replaced only by a larger remaining time.
-    const float ms = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
-    const float ss = qm::Prefs::GetFloat(Keys::Seconds(level), 0.0f);
-    if (ms == minutes && ss != seconds && ss < seconds) qm::Prefs::SetFloat(Keys::Seconds(level), seconds);
-    if (ms < minutes) {
-      qm::Prefs::SetFloat(Keys::Minutes(level), minutes);
-      qm::Prefs::SetFloat(Keys::Seconds(level), seconds);
-    }
-    Keys::Add(Keys::kLevelXp, score);
     if (FinishScoreText)
       FinishScoreText->text = qm::Strings::FromInt(CollisionCount) + (CollisionCount == 1 ? " touch" : " touches") +
                               "   +" + qm::Strings::FromInt(score) + (score == 1 ? " coin" : " coins");
@@ -229,11 +233,7 @@ void ParkingManager::ScoreWin() {
       if (row) row->gameObject()->SetActive(timeLimit);
     FreezeCar();
   }
-  Keys::Add(Keys::kTotalPassed);
-  if (level + 1 == Keys::Get(Keys::kLevelNum)) {
-    Keys::Add(Keys::kLevelNum);
-    Keys::Add(Keys::kPassedLevels);
-  }
+  Quillmoor::Replay::EndAttempt(true, CollisionCount < 3 ? 3 - CollisionCount : 0, TimeLeftSteps(), CollisionCount);
   SetActive(FinishMenu.get(), true);
   SetActive(TimerCountMen.get(), false);
   if (CountDownText) CountDownText->gameObject()->SetActive(false);
@@ -313,7 +313,7 @@ void Success::ShowLoading() {
 
 void Success::Continue() {
   ShowLoading();
-  Keys::Add(Keys::kLevelId);
+  Core::CareerProgress().AdvanceToNextLevel();
   qm::SceneManager::LoadScene(qm::SceneManager::GetActiveScene().name);
 }
 

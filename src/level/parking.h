@@ -8,7 +8,7 @@
 // (hazards.h) decides stars, coins and experience, and the fourth hit loses the level.
 //
 // Times: `minutes` and `seconds` are the remaining countdown, in game (scaled) seconds.
-// Stored results are per level, suffixed with the decimal "LevelID" (app/keys.h).
+// Stored results are per level, suffixed with the decimal "LevelID" (game/keys.h).
 
 #include <string>
 
@@ -64,6 +64,7 @@ class ParkingManager final : public qm::Behaviour {
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
   // One step of the level countdown (every frame while timeLimit is set).
   void TimeDown();
@@ -87,6 +88,8 @@ class ParkingManager final : public qm::Behaviour {
 
   // The level suffix of the per-level keys.
   static int Level();
+  // The countdown left, in 0.02 s steps; -1 for a level without one.
+  int TimeLeftSteps() const;
 
   template <class V>
   void Reflect(V& v) {
@@ -199,6 +202,7 @@ class TriggerFrontBack final : public qm::Behaviour {
   bool Matches(const qm::Collider* other) const;
   void SetFlag(bool value);
 };
+QM_ENUM_NAMES(TriggerFrontBack::TriggerType, TriggerFrontBack::TriggerType::Front, TriggerFrontBack::TriggerType::Back)
 
 // A stand-alone countdown display that fails the referee on its own object at zero.
 class TimeDown final : public qm::Behaviour {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ads/text_format.h"
+#include "game/text_format.h"
 #include "platform/core/registration.h"
 
 QM_REGISTER_COMPONENT(SpeedStats);
@@ -22,5 +22,5 @@ void SpeedStats::ShowSpeed() {
   const Quillmoor::VehicleController2017* car = _vehicle.get();
   if (!car || !_speedText) return;
   const int mph = static_cast<int>(std::nearbyint(std::fabs(car->currentSpeed)));  // halves to even
-  _speedText->text = Quillmoor::Ads::FormatComposite(_speedTemplate, mph);
+  _speedText->text = Quillmoor::FormatComposite(_speedTemplate, mph);
 }

@@ -13,6 +13,8 @@ namespace Quillmoor::Menu {
 
 // The garage's fixed viewpoints; the names are the cinematic camera's animation states.
 enum class MenuCameraTarget : int { Launch = 0, Start = 1, Orbit = 2, Character = 3, Finish = 4 };
+QM_ENUM_NAMES(MenuCameraTarget, MenuCameraTarget::Launch, MenuCameraTarget::Start, MenuCameraTarget::Orbit,
+              MenuCameraTarget::Character, MenuCameraTarget::Finish)
 const char* MenuCameraTargetName(MenuCameraTarget target);
 
 struct CarData;
@@ -111,18 +113,42 @@ class MenuUIEvents final : public qm::Component {
 
 }  // namespace Quillmoor::Menu
 
-// Purchases between the buy buttons and whatever pays for them (the coin wallet).
+namespace Quillmoor::Menu {
+
+// A request that exactly one component answers (the scene's coin wallet): whoever asks gets one
+// answer, from the one that pays. Setting a second answerer while one is set is a programmer
+// error: the check refuses it, and the first stays.
+class PurchaseAnswerer {
+ public:
+  using Handler = std::function<void(int price, PurchaseAnswer answer)>;
+
+  bool Set(const void* owner, Handler handler);
+  // Only the owner's own clear takes effect.
+  void Clear(const void* owner);
+  bool present() const { return owner_ != nullptr; }
+  // Asks the answerer; with none, the request is refused (answered "no") with a log line.
+  void Request(int price, PurchaseAnswer answer) const;
+
+ private:
+  const void* owner_ = nullptr;
+  Handler handler_;
+};
+
+}  // namespace Quillmoor::Menu
+
+// Purchases between the buy buttons and what pays for them (the coin wallet). The buyer grants
+// what it sold from the answer it gets; OnPurchaseCompleted only tells that a purchase was paid.
 class PurchaseEvents {
  public:
-  static inline qm::Event<int, Quillmoor::Menu::PurchaseAnswer> OnPurchaseRequested;
+  static inline Quillmoor::Menu::PurchaseAnswerer OnPurchaseRequested;
   static inline qm::Event<> OnPurchaseCompleted;
 
   static void RequestPurchase(int price, Quillmoor::Menu::PurchaseAnswer answer) {
-    OnPurchaseRequested.Invoke(price, std::move(answer));
+    OnPurchaseRequested.Request(price, std::move(answer));
   }
   static void SendPurchaseCompleted() { OnPurchaseCompleted.Invoke(); }
   static void Reset() {
-    OnPurchaseRequested.Clear();
+    OnPurchaseRequested = {};
     OnPurchaseCompleted.Clear();
   }
 };

@@ -1,8 +1,9 @@
 #include "menu/menu_windows.h"
 
-#include "ads/text_format.h"
-#include "app/keys.h"
-#include "app/scene_events.h"
+#include "game/text_format.h"
+#include "game/career_progress.h"
+#include "game/keys.h"
+#include "game/scene_events.h"
 #include "menu/menu_ui_events.h"
 #include "platform/anim/tween.h"
 #include "platform/core/random.h"
@@ -132,13 +133,7 @@ int TypeOfRaceWindow::GetLevelsProgress() {
 void TypeOfRaceWindow::SetCareerProgress() {
   // Consecutive finished levels from the first, plus one: the level in progress. The count
   // stops at the first gap even when later levels are finished.
-  int k = 0;
-  bool finished = true;
-  while (finished) {
-    finished = Keys::Has(Keys::Completed(k));
-    ++k;
-  }
-  Keys::Set(Keys::kLevelsInProgress, k);
+  Keys::Set(Keys::kLevelsInProgress, Core::CareerProgress().LevelInProgressNumber());
 }
 
 // ---- LevelsWindow ----------------------------------------------------------------------------
@@ -167,8 +162,9 @@ void LevelGUI::OnDestroy() {
 }
 
 void LevelGUI::EvaluateState() {
-  if (Keys::Has(Keys::Completed(level - 1))) state = LevelState::Completed;
-  if (level != 1 && !Keys::Has(Keys::Completed(level - 2))) state = LevelState::Locked;
+  const Core::CareerProgress career;
+  if (career.IsCompleted(Keys::LevelIndexOf(level))) state = LevelState::Completed;
+  if (!career.IsUnlocked(Keys::LevelIndexOf(level))) state = LevelState::Locked;
   if (qm::Text* t = _levelText.get()) t->text = std::to_string(level);
   ShowStars();
   if (state != LevelState::Locked && !listening_) {
@@ -180,7 +176,7 @@ void LevelGUI::EvaluateState() {
 }
 
 void LevelGUI::ShowStars() {
-  const int earned = qm::Prefs::GetInt(Keys::Star(level - 1), 0);
+  const int earned = Core::CareerProgress().Stars(Keys::LevelIndexOf(level));
   for (std::size_t i = 0; i < _stars.size(); ++i) {
     qm::Image* star = _stars[i].get();
     if (!star) continue;
@@ -232,5 +228,5 @@ void OnlineRandomizer::OnEnable() {
   const int lo = std::min(_minimumOnline, _maximumOnline);
   const int hi = std::max(_minimumOnline, _maximumOnline);
   const int n = qm::Random::Range(lo, hi + 1);  // both ends included
-  if (qm::Text* t = _onlineText.get()) t->text = Quillmoor::Ads::FormatComposite(_onlineTemplate, n);
+  if (qm::Text* t = _onlineText.get()) t->text = Quillmoor::FormatComposite(_onlineTemplate, n);
 }

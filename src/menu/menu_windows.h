@@ -145,6 +145,7 @@ class LevelsWindow final : public PopUp {
 };
 
 enum class LevelState : int { Completed = 0, InProgress = 1, Locked = 2 };
+QM_ENUM_NAMES(LevelState, LevelState::Completed, LevelState::InProgress, LevelState::Locked)
 
 // The looks every level button shares.
 struct LevelGUIData {

@@ -1,9 +1,7 @@
 #include "menu/purchases.h"
 
-#include <limits>
-
-#include "ads/text_format.h"
-#include "app/keys.h"
+#include "game/text_format.h"
+#include "game/coin_wallet.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -27,7 +25,7 @@ void PurchaseConfirmationDialog::OnDestroy() {
 void PurchaseConfirmationDialog::OnConfirmation(int price, PurchaseAnswer answer) {
   if (answer_) Answer(false);
   answer_ = std::move(answer);
-  if (qm::Text* t = _messageText.get()) t->text = Ads::FormatComposite(_messageTemplate, price);
+  if (qm::Text* t = _messageText.get()) t->text = FormatComposite(_messageTemplate, price);
   if (qm::GameObject* w = _window.get()) w->SetActive(true);
 }
 
@@ -52,37 +50,39 @@ void PurchaseConfirmationDialog::Cancel() {
 
 // ---- CoinWallet ------------------------------------------------------------------------------
 void CoinWallet::Awake() {
-  PurchaseEvents::OnPurchaseRequested.Add(this, &CoinWallet::OnPurchaseRequested);
+  qm::Ref<CoinWallet> self(this);
+  PurchaseEvents::OnPurchaseRequested.Set(this, [self](int price, PurchaseAnswer answer) {
+    if (CoinWallet* w = self.get()) w->OnPurchaseRequested(price, std::move(answer));
+    else if (answer) answer(false);
+  });
   if (qm::GameObject* p = _messagePanel.get()) p->SetActive(false);
 }
 
 void CoinWallet::Start() { RefreshBalance(); }
 
-void CoinWallet::OnDestroy() { PurchaseEvents::OnPurchaseRequested.Remove(this, &CoinWallet::OnPurchaseRequested); }
+void CoinWallet::OnDestroy() { PurchaseEvents::OnPurchaseRequested.Clear(this); }
 
-int CoinWallet::Balance() const { return Keys::Get(Keys::kCoins); }
+int CoinWallet::Balance() const { return Core::CoinWallet().Balance(); }
 
 void CoinWallet::RefreshBalance() {
-  if (qm::Text* t = _balanceText.get()) t->text = Ads::FormatComposite(_balanceTemplate, Balance());
+  if (qm::Text* t = _balanceText.get()) t->text = FormatComposite(_balanceTemplate, Balance());
 }
 
 void CoinWallet::AddCoins(int amount) {
   if (amount <= 0) return;
-  const long long sum = static_cast<long long>(Balance()) + amount;
-  Keys::Set(Keys::kCoins, sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                                  : static_cast<int>(sum));
+  Core::CoinWallet().Add(amount);
   RefreshBalance();
 }
 
 void CoinWallet::OnPurchaseRequested(int price, PurchaseAnswer answer) {
-  const int balance = Balance();
+  Core::CoinWallet wallet;
   if (price < 0) {
     qm::Log::Warning("purchase refused: negative price " + std::to_string(price));
     if (answer) answer(false);
     return;
   }
-  if (balance < price) {
-    if (qm::Text* t = _messageText.get()) t->text = Ads::FormatComposite(_notEnoughTemplate, price - balance);
+  if (!wallet.Spend(price)) {
+    if (qm::Text* t = _messageText.get()) t->text = FormatComposite(_notEnoughTemplate, wallet.Shortfall(price));
     if (qm::GameObject* p = _messagePanel.get()) {
       p->SetActive(true);
       StopRoutine("HideMessage");
@@ -91,10 +91,9 @@ void CoinWallet::OnPurchaseRequested(int price, PurchaseAnswer answer) {
     if (answer) answer(false);
     return;
   }
-  Keys::Set(Keys::kCoins, balance - price);
   RefreshBalance();
-  PurchaseEvents::SendPurchaseCompleted();
   if (answer) answer(true);
+  PurchaseEvents::SendPurchaseCompleted();
 }
 
 qm::Routine CoinWallet::HideMessage() {

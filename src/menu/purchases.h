@@ -43,10 +43,10 @@ class PurchaseConfirmationDialog final : public qm::Behaviour {
   PurchaseAnswer answer_;
 };
 
-// Pays for purchases with the coins under "Coins": with enough coins it takes the price,
-// raises OnPurchaseCompleted (the buy button grants the car) and answers yes; with too few (or
-// a negative price) it changes nothing, shows `_messagePanel` for `_messageSeconds` and
-// answers no. `_balanceText` shows the balance.
+// Pays for purchases with the coins under "Coins", as the one answerer of purchase requests:
+// with enough coins it takes the price, answers yes (the asking button grants the car) and
+// raises OnPurchaseCompleted; with too few (or a negative price) it changes nothing, shows
+// `_messagePanel` for `_messageSeconds` and answers no. `_balanceText` shows the balance.
 class CoinWallet final : public qm::Behaviour {
   QM_COMPONENT(CoinWallet)
 

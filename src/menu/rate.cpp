@@ -1,6 +1,6 @@
 #include "menu/rate.h"
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "menu/menu_ui_events.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/registration.h"
@@ -15,7 +15,7 @@ QM_REGISTER_COMPONENT(LinkButton);
 
 void RatePopUp::Awake() {
   _launchCount = Keys::Get(Keys::kCountLaunch);
-  const int returns = qm::Prefs::GetInt(_firstLaunchPref, 0);
+  const int returns = Keys::Get(Keys::Named(Keys::kIsFirstLaunch, _firstLaunchPref));
   if (_launchCount != 0 || returns < _minimumReturns) gameObject()->SetActive(false);
 }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
 #include "platform/ui/graphic.h"

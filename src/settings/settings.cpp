@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"

@@ -1,6 +1,6 @@
 #include "settings/settings_loader.h"
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/registration.h"
 #include "platform/render/effects.h"

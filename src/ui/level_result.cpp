@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "app/keys.h"
+#include "game/career_progress.h"
+#include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/text.h"
@@ -45,9 +46,10 @@ void FailedLevelStatsPopUp::ShowTimeStats(LevelLoss reason) {
     if (_timeText) _timeText->text = "00:00";
     return;
   }
-  const int level = Keys::Get(Keys::kLevelId);
-  const float m = qm::Prefs::GetFloat(Keys::Minutes(level), 0.0f);
-  const float s = qm::Prefs::GetFloat(Keys::Seconds(Keys::Get(Keys::kLevelId)), 0.0f);
+  const Core::CareerProgress career;
+  const Core::BestTime best = career.Best(career.CurrentLevel());
+  const float m = best.minutes;
+  const float s = best.seconds;
   if (_timeText)
     _timeText->text = qm::Strings::FromFloat(m) + ":" + qm::Strings::FromInt(static_cast<long long>(std::floor(s)));
 }
@@ -59,6 +61,6 @@ void FailedLevelStatsPopUp::ShowTouchStats(LevelLoss reason) {
   if (_touchFrame) _touchFrame->color = kFailColour;
 }
 
-void NextLevelButton::IncreaseLevelIndex() { Keys::Set(Keys::kLevelId, Keys::Get(Keys::kLevelId) + 1); }
+void NextLevelButton::IncreaseLevelIndex() { Core::CareerProgress().AdvanceToNextLevel(); }
 
 }  // namespace Quillmoor::Game

@@ -2,6 +2,8 @@
 // Windows opened and closed by the interface event hubs, and the push button that can switch
 // itself off.
 
+#include <cstdint>
+
 #include "platform/core/world.h"
 #include "platform/ui/widgets.h"
 
@@ -22,7 +24,10 @@ class PopUp : public qm::Behaviour {
   }
 };
 
-// A push button that can disable itself after its first press, or for a time.
+// A push button that can disable itself after its first press, or for a time. A button that
+// disabled itself on its press (one that starts a scene switch, say) is enabled again when a
+// scene switch is refused: the game stays where it is, and the player must be able to press
+// it again.
 class ExtendedButton final : public qm::Button {
   QM_COMPONENT(ExtendedButton)
 
@@ -34,6 +39,8 @@ class ExtendedButton final : public qm::Button {
   void DisableForSeconds(float seconds);
 
   void OnEnable() override;
+  void Start() override;
+  void OnDestroy() override;
 
   template <class V>
   void Reflect(V& v) {
@@ -45,6 +52,9 @@ class ExtendedButton final : public qm::Button {
 
  private:
   qm::Routine DisableRoutine(float seconds);
+  void OnSwitchRefused();
+  bool disabledByClick_ = false;
+  std::uint64_t refusedFrame_ = ~std::uint64_t{0};
 };
 
 }  // namespace Quillmoor

@@ -5,6 +5,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/store/store.h"
+#include "vehicle/replay_session.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace Quillmoor {
@@ -28,7 +29,10 @@ void InputSystem::NextCamera() {
   if (const qm::MethodInfo* next = cams->GetType().FindMethod("NextCam")) next->invoke(cams, qm::MethodArg{});
 }
 
-void InputSystem::Start() { StartRoutine(StartRoutineBody()); }
+void InputSystem::Start() {
+  Replay::BeginAttempt();
+  StartRoutine(StartRoutineBody());
+}
 
 qm::Routine InputSystem::StartRoutineBody() {
   if (autoSwitch) controllType = InputType::Mobile;
@@ -38,7 +42,7 @@ qm::Routine InputSystem::StartRoutineBody() {
       camManager = c.get();
       break;
     }
-  if (qm::GameObject* arrows = arrowKeys.get()) arrows->SetActive(qm::Prefs::GetInt(kControlTypeKey) == 1);
+  if (qm::GameObject* arrows = arrowKeys.get()) arrows->SetActive(Keys::Get(Keys::kControlType) == 1);
 
   co_await qm::Wait::EndOfFrame();  // the car is spawned on the first frame
   controller = qm::FindObjectOfType<VehicleController2017>();
@@ -47,8 +51,9 @@ qm::Routine InputSystem::StartRoutineBody() {
 
 void InputSystem::Update() {
   VehicleController2017* car = controller.get();
-  if (!car) return;
-  if (controllType == InputType::Keyboard) {
+  const bool read = car && controllType == InputType::Keyboard;
+  bool cameraPress = false;
+  if (read) {
     const float v = qm::Input::GetAxis("Vertical");
     if (v != 0.0f) {
       reversing = v < 0.0f;
@@ -58,8 +63,23 @@ void InputSystem::Update() {
     }
     steerInput = qm::Input::GetAxis("Horizontal");
     handBrake = qm::Input::GetKey(qm::KeyCode::Space);
-    if (qm::Input::GetKeyDown(qm::KeyCode::C)) NextCamera();
+    cameraPress = qm::Input::GetKeyDown(qm::KeyCode::C);
   }
+  // Frames in which no game time passes (paused) move nothing and are not part of the attempt.
+  if (qm::Time::deltaTime() > 0.0f) {
+    Replay::FrameInput frame{qm::Time::unscaledDeltaTime(), motorInput, steerInput, handBrake,
+                             cameraPress, qm::Input::GetKeyDown(qm::KeyCode::F)};
+    bool fed = false;
+    Replay::Frame(frame, fed, car);
+    if (fed) {
+      motorInput = frame.throttle;
+      steerInput = frame.steer;
+      handBrake = frame.handBrake;
+      cameraPress = cameraPress || frame.cameraPress;  // a viewer may switch cameras too
+    }
+  }
+  if (cameraPress) NextCamera();
+  if (!car) return;
   car->throttleInput = motorInput;
   car->steerInput = steerInput;
   car->handBrake = handBrake;
@@ -67,13 +87,13 @@ void InputSystem::Update() {
 
 namespace Game {
 
-void CustomInputSystem::Awake() { qm::Prefs::SetInt(_controlTypeKey, static_cast<int>(_controllType)); }
+void CustomInputSystem::Awake() { Keys::Set(Keys::Named(Keys::kControlType, _controlTypeKey), static_cast<int>(_controllType)); }
 
 QM_REGISTER_COMPONENT(CustomInputSystem);
 
 }  // namespace Game
 
-void ControllSelection::SelectControl(int id) { qm::Prefs::SetInt(kControlTypeKey, id); }
+void ControllSelection::SelectControl(int id) { Keys::Set(Keys::kControlType, id); }
 
 void ControllSelection::SetFalse(qm::GameObject* target) {
   if (target) target->SetActive(false);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/routine.h"
@@ -91,6 +91,7 @@ class InputSystem : public qm::Behaviour {
   qm::Routine StartRoutineBody();
   void NextCamera();
 };
+QM_ENUM_NAMES(InputSystem::InputType, InputSystem::InputType::Keyboard, InputSystem::InputType::Mobile)
 
 namespace Game {
 
@@ -113,6 +114,8 @@ class CustomInputSystem final : public InputSystem {
     v.Field("_controlTypeKey", _controlTypeKey);
   }
 };
+QM_ENUM_NAMES(CustomInputSystem::CustomControlType, CustomInputSystem::CustomControlType::MobileSteer,
+              CustomInputSystem::CustomControlType::MobileArrows, CustomInputSystem::CustomControlType::Keyboard)
 
 }  // namespace Game
 

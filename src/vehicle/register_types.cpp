@@ -17,6 +17,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(VehicleController2017);
 QM_DECLARE_COMPONENT_REGISTRATION(VehicleAudio2017);
 QM_DECLARE_COMPONENT_REGISTRATION(FlashLight);
 QM_DECLARE_COMPONENT_REGISTRATION(VehicleHorn);
+QM_DECLARE_COMPONENT_REGISTRATION(Headlights);
 }  // namespace Quillmoor
 
 namespace Quillmoor {
@@ -32,6 +33,7 @@ void RegisterVehicleTypes() {
   Quillmoor::QmRegisterComponent_VehicleAudio2017();
   Quillmoor::QmRegisterComponent_FlashLight();
   Quillmoor::QmRegisterComponent_VehicleHorn();
+  Quillmoor::QmRegisterComponent_Headlights();
 }
 
 }  // namespace Quillmoor

@@ -102,7 +102,7 @@ QM_REGISTER_COMPONENT(SteeringWheel);
 namespace Game {
 
 void ControlLayout::Start() {
-  const int layout = qm::Prefs::GetInt(kControlTypeKey);
+  const int layout = Keys::Get(Keys::kControlType);
   touchLayout_ = layout != kKeyboard;
   if (qm::GameObject* wheel = _steeringWheel.get()) wheel->SetActive(layout == kWheel);
   if (qm::GameObject* touch = _touchControls.get()) touch->SetActive(touchLayout_);

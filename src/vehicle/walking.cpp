@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/scene/resources.h"
+#include "ui/game_ui.h"
 #include "vehicle/character_controls.h"
 #include "vehicle/driving_input.h"
 #include "vehicle/vehicle_controller.h"
@@ -131,9 +132,13 @@ void WalkingSwitch::Start() {
   if (qm::GameObject* t = _touchControls.get()) t->SetActive(false);
   DressWalker();
   ShowButtons();
+  Game::GameUIEvents::OnLeaveButtonClicked.Add(this, &WalkingSwitch::OnLeavePopupOpened);
+  Game::GameUIEvents::OnCancelLeaveButtonClicked.Add(this, &WalkingSwitch::OnLeavePopupClosed);
 }
 
 void WalkingSwitch::OnDestroy() {
+  Game::GameUIEvents::OnLeaveButtonClicked.Remove(this, &WalkingSwitch::OnLeavePopupOpened);
+  Game::GameUIEvents::OnCancelLeaveButtonClicked.Remove(this, &WalkingSwitch::OnLeavePopupClosed);
   if (onFoot_) qm::Input::SetCursorLocked(false);
 }
 
@@ -208,7 +213,7 @@ void WalkingSwitch::HoldCar(bool hold) {
 }
 
 void WalkingSwitch::GetOut() {
-  if (onFoot_ || leaving_ || !FindCar() || !_walker) return;
+  if (onFoot_ || leaving_ || leavePopupOpen_ || !FindCar() || !_walker) return;
   leaving_ = true;
   HoldCar(true);
   ShowButtons();
@@ -220,7 +225,8 @@ qm::Routine WalkingSwitch::LeaveWhenStopped() {
   co_await qm::Wait::Until([this, until] {
     const VehicleController2017* car = car_.get();
     const qm::Rigidbody* body = car ? car->GetComponent<qm::Rigidbody>() : nullptr;
-    return !body || body->velocity().magnitude() <= _stopSpeed || qm::Time::time() >= until;
+    const bool stopped = !body || body->velocity().magnitude() <= _stopSpeed || qm::Time::time() >= until;
+    return stopped && !leavePopupOpen_;
   });
   StepOut();
 }
@@ -261,7 +267,7 @@ void WalkingSwitch::StepOut() {
 }
 
 void WalkingSwitch::GetIn() {
-  if (onFoot_ && nearCar()) Board();
+  if (onFoot_ && !leavePopupOpen_ && nearCar()) Board();
 }
 
 void WalkingSwitch::Board() {
@@ -279,7 +285,7 @@ void WalkingSwitch::Board() {
 
 void WalkingSwitch::Update() {
   FindCar();
-  // Paused (the leave pop-up): the key waits for the game to go on.
+  // Stopped time (time scale 0): the key waits for the game to go on.
   if (qm::Input::GetKeyDown(qm::KeyCode::F) && qm::Time::timeScale() > 0) {
     if (onFoot_) GetIn();
     else GetOut();

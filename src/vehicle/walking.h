@@ -5,8 +5,10 @@
 // rest with its hand brake on; the chosen driver figure stands on the ground beside the car, at
 // the first free spot round it, and the figure's camera takes over. Near the car (within
 // `_enterDistance` of its body) the enter button shows and F gets back in: the figure goes, the
-// car's cameras, on-screen controls and input come back. While on foot the car's input is
-// switched off, so nothing else drives it; Escape frees the locked cursor (and takes it again).
+// car's cameras, on-screen controls and input come back. Neither happens while the leave-level
+// pop-up is open (a driver already stopping gets out once it is closed). While on foot the
+// car's input is switched off, so nothing else drives it; Escape frees the locked cursor (and
+// takes it again).
 // A figure that falls out of the world is put back beside the car.
 //
 // WalkCycle: swings the figure's arms and legs and bobs its body with the walking speed.
@@ -96,6 +98,11 @@ class WalkingSwitch final : public qm::Behaviour {
   qm::Vector2 footprint_{0.9f, 2.3f};
   bool onFoot_ = false;
   bool leaving_ = false;
+  // The leave pop-up is open: the level goes on behind it, but the driver stays where they
+  // are, so nobody gets out (or in) unseen behind the pop-up.
+  bool leavePopupOpen_ = false;
+  void OnLeavePopupOpened() { leavePopupOpen_ = true; }
+  void OnLeavePopupClosed() { leavePopupOpen_ = false; }
   bool dressed_ = false;
 };
 

@@ -93,6 +93,18 @@ TEST_F(ISControllerTest, InitialisesWithTheConfiguredKeyThenValidatesLoadsAndLog
   EXPECT_TRUE(net->IsInterstitialReady());
 }
 
+TEST_F(ISControllerTest, TheIntegrationReportPrintsOnceARunNotPerScene) {
+  InstallNetwork();
+  for (int scene = 0; scene < 3; ++scene) {
+    qm::GameObject* go = MakeAdObject(true, true);
+    Run(1);
+    qm::Destroy(go);
+    Frame();
+  }
+  EXPECT_EQ(log.Count("SDK initialized"), 3);
+  EXPECT_EQ(log.Count("Ad network integration validation:"), 1);
+}
+
 TEST_F(ISControllerTest, TheKeyComesFromTheSettingsNotFromCode) {
   qm::AdSettings s = TestSettings();
   s.app_key = "";  // no key configured: the network refuses, nothing is made up

@@ -2,7 +2,7 @@
 
 #include "ads/ads_events.h"
 #include "ads/local_time.h"
-#include "app/scene_events.h"
+#include "game/scene_events.h"
 #include "platform/core/event.h"
 
 namespace Quillmoor::Ads::Testing {
@@ -24,6 +24,10 @@ qm::AdSettings TestSettings() {
   s.rewarded_close_early = 0;
   s.length = 2;
   s.auto_close = true;
+  // These tests check the scheduler beneath the run's cap; the cap has its own tests.
+  s.interstitial_min_gap = 0;
+  s.interstitial_after_first_win = false;
+  s.interstitial_during_play = true;
   return s;
 }
 

@@ -40,7 +40,8 @@ class StoreInstall {
   qm::MemoryStore store;
 };
 
-// The shipped config (its key and units) with quick, certain adverts unless a test changes them.
+// The shipped config (its key and units) with quick, certain adverts and the run's cap off,
+// unless a test changes them.
 qm::AdSettings TestSettings();
 
 class AdsTest : public ::testing::Test {

@@ -19,12 +19,13 @@ class RewardCountdownTest : public AdsTest {
     LocalTime::SetSource([this] { return now; });
   }
   // The daily-reward screen as authored: a length, a label, "hh:mm:ss" and a ready text.
-  RewardCountdown* Open(int hours, int minutes, int seconds, bool automatic = true) {
+  RewardCountdown* Open(int hours, int minutes, int seconds, bool automatic = true, bool firstReady = false) {
     screen = qm::GameObject::Create("DailyReward");
     label = screen->AddComponent<TestLabel>();
     RewardCountdown* rc = screen->AddComponent<RewardCountdown>();
     rc->SetLength(hours, minutes, seconds);
     rc->SetAutomaticStart(automatic);
+    rc->SetFirstRewardReady(firstReady);
     rc->SetLabel(label);
     rc->SetTimeFormat(R"(hh\:mm\:ss)");
     rc->SetReadyText("Claim!");
@@ -58,6 +59,28 @@ TEST_F(RewardCountdownTest, FirstLaunchStartsTheFullLengthAndShowsItLessOneSecon
   EXPECT_EQ(label->text, "23:59:58");
 }
 
+TEST_F(RewardCountdownTest, TheFirstRewardIsReadyOnTheFirstDayAndOnlyUntilTheFirstClaim) {
+  RewardCountdown* rc = Open(24, 0, 0, true, /*firstReady=*/true);
+  EXPECT_TRUE(rc->IsRewardReady());
+  EXPECT_EQ(label->text, "Claim!");
+  EXPECT_EQ(readyRaised, 1);
+  rc->ResetCountdown();
+  EXPECT_FALSE(rc->IsRewardReady());
+  EXPECT_EQ(qm::Prefs::GetInt("DailyRewardClaimed"), 1);
+  // Killed before the countdown was saved: the keys are absent, yet this is no first day.
+  qm::Destroy(screen);
+  Frame();
+  qm::Prefs::DeleteKey("LastSavedCountdown");
+  qm::Prefs::DeleteKey("LastSavedTime");
+  rc = Open(24, 0, 0, true, true);
+  EXPECT_FALSE(rc->IsRewardReady());
+  EXPECT_EQ(label->text, "23:59:59");
+  Close();
+  // A countdown saved with time left is resumed as ever.
+  rc = Open(24, 0, 0, true, true);
+  EXPECT_FALSE(rc->IsRewardReady());
+}
+
 TEST_F(RewardCountdownTest, SavedWithAHundredSecondsLeftReopenedFortySecondsLaterShows59) {
   qm::Prefs::SetInt("LastSavedCountdown", 100);
   qm::Prefs::SetString("LastSavedTime", LocalTime::Format(now));
@@ -83,6 +106,31 @@ TEST_F(RewardCountdownTest, ReopenedWhenTheTimeIsUpIsReadyAtOnce) {
     EXPECT_TRUE(rc->IsRewardReady()) << later;
     EXPECT_EQ(label->text, "Claim!") << later;
     EXPECT_EQ(readyRaised, 1) << later;
+    Close();
+  }
+}
+
+TEST_F(RewardCountdownTest, MoreThanADayLeftShowsTheHoursPast24AndNeverMoreThanTheLength) {
+  struct Case {
+    int lengthHours;
+    int savedLeft;
+    std::int64_t remaining;  // after the tick taken at once
+    const char* text;
+  };
+  const Case cases[] = {
+      {48, 24 * 3600 + 53 * 60 + 18, 89597, "24:53:17"},  // not "00:53:17"
+      {24, 24 * 3600 + 53 * 60 + 18, 86399, "23:59:59"},  // beyond the length: the full length
+      {24, 2147483647, 86399, "23:59:59"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.savedLeft);
+    qm::LogCapture log;
+    qm::Prefs::SetInt("LastSavedCountdown", c.savedLeft);
+    qm::Prefs::SetString("LastSavedTime", LocalTime::Format(now));
+    RewardCountdown* rc = Open(c.lengthHours, 0, 0);
+    EXPECT_EQ(rc->remainingSeconds(), c.remaining);
+    EXPECT_EQ(label->text, c.text);
+    EXPECT_EQ(log.Contains(qm::LogLevel::Warning, "more than the countdown's"), c.lengthHours == 24);
     Close();
   }
 }

@@ -139,7 +139,7 @@ TEST(Registration, TheAdComponentsAreKnownByNameWithTheirSceneFields) {
       {"RewardedConstraint", {"_adInitializator", "_adWatchFinished", "_hash"}},
       {"WindowOffBanner", {}},
       {"RewardCountdown",
-       {"RewardReady", "_automaticStart", "_countdownHours", "_countdownMinutes", "_countdownSeconds",
+       {"RewardReady", "_automaticStart", "_firstRewardReady", "_countdownHours", "_countdownMinutes", "_countdownSeconds",
         "_countdownText", "_countdownTimeFormat", "_readyText"}},
       {"AdBreak",
        {"_adInitializator", "_secondsToDisplayAdWarn", "_adWarnText", "_adWarnTemplate", "_adWarnPanel",

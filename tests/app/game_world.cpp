@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/scene_events.h"
+#include "game/scene_events.h"
 #include "menu/menu_ui_events.h"
 #include "app/scene_transition.h"
 #include "ads/ads_events.h"

@@ -37,10 +37,14 @@ class SceneFlowTest : public GameWorldTest {
     return t ? t->loadingSceneOperation() : nullptr;
   }
   // From the garage to free driving the way the player goes: Play, then the free-drive mode.
+  // Returns once the switch has started: the mode buttons load after the garage's launch
+  // delay (one second, for the camera's move to the finish view).
   bool DriveFromGarage() {
     if (!Click("PlayButton")) return false;
     Frame();
-    return Click("FreeDriveButton");
+    if (!Click("FreeDriveButton")) return false;
+    for (int i = 0; i < 200 && !PendingLoad(); ++i) Frame();
+    return PendingLoad() != nullptr;
   }
   // Leaves the driving scene the way the player does: pause, then the leave pop-up's button.
   void LeaveCity() {
@@ -199,7 +203,7 @@ TEST_F(SceneFlowTest, OnlyReturnsThroughLoadGarageCountUnderIsFirstLaunch) {
 }
 
 TEST_F(SceneFlowTest, AnInterstitialShownAtTheEndOfTheClosingHoldsTheSceneUntilItCloses) {
-  Start("fill=1,latency=0.1,length=5");
+  Start("fill=1,latency=0.1,length=5,interstitial_min_gap=0,interstitial_after_first_win=0");
   StartScene("Garage");
   Run(6.0);
   ASSERT_TRUE(DriveFromGarage());
@@ -215,7 +219,7 @@ TEST_F(SceneFlowTest, AnInterstitialShownAtTheEndOfTheClosingHoldsTheSceneUntilI
 }
 
 TEST_F(SceneFlowTest, WhenEveryShowFailsTheSwitchesStillGoThroughAndTheBannerComesBack) {
-  Start("fill=1,show_fail=1,latency=0.1");
+  Start("fill=1,show_fail=1,latency=0.1,interstitial_min_gap=0,interstitial_after_first_win=0");
   StartScene("Garage");
   Run(6.0);  // past the interval that follows a scene's start-up
   EXPECT_TRUE(net->Banner().visible);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/scene_events.h"
+#include "game/scene_events.h"
 #include "app/scene_id.h"
 #include "app/scene_loader.h"
 #include "app/scene_transition.h"

@@ -20,7 +20,7 @@
 #include "city_world.h"
 #include "platform/core/transform.h"
 #include "platform/physics/physics.h"
-#include "level/autopilot.h"
+#include "game/game_state.h"
 #include "platform/scene/resources.h"
 #include "vehicle/driving_input.h"
 
@@ -250,10 +250,7 @@ TEST_F(CityNetwork, TheDriverSwitchDrivesThePlayersCarAlongItsLaneAndHandsTheCon
   Run(1.0);
   ASSERT_FALSE(pilot->driving());  // the switch is off: the player drives
 
-  struct SwitchOffAtTheEnd {
-    ~SwitchOffAtTheEnd() { Quillmoor::Game::Autopilot::SetEnabled(false); }
-  } process_wide_switch;
-  Quillmoor::Game::Autopilot::SetEnabled(true);
+  Quillmoor::Core::AutopilotSwitch::Set(true);
   Run(20.0);
   EXPECT_TRUE(pilot->driving());
   EXPECT_EQ(input->controllType, Quillmoor::InputSystem::InputType::Mobile);
@@ -262,7 +259,7 @@ TEST_F(CityNetwork, TheDriverSwitchDrivesThePlayersCarAlongItsLaneAndHandsTheCon
   EXPECT_NEAR(p.x, road->Node(0, 1).x, 0.8f);  // ...in it
   EXPECT_NE(pilot->monitor(), nullptr);
 
-  Quillmoor::Game::Autopilot::SetEnabled(false);
+  Quillmoor::Core::AutopilotSwitch::Set(false);
   Run(0.1);
   EXPECT_FALSE(pilot->driving());
   EXPECT_EQ(car->GetComponent<TrafficCar>(), nullptr);

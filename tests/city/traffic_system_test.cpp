@@ -210,7 +210,7 @@ TEST_F(TrafficDriving, StopsBeforeARedLightAndGoesOnGreenOnEitherModel) {
     EXPECT_LT(maxFront, 148.5f);  // never into the volume
     EXPECT_GT(maxFront, 142.0f);  // but drove up to it
     EXPECT_LT(std::fabs(car->speed()), 0.3f);
-    EXPECT_EQ(car->holdReason(), 1);
+    EXPECT_EQ(car->holdReason(), TrafficCar::Hold::StopVolume);
     EXPECT_GT(minY, -0.2f);
     light->SetStatus("3");
     Run(15);
@@ -233,7 +233,7 @@ TEST_F(TrafficDriving, KeepsItsDistanceBehindAStoppedCar) {
     });
     EXPECT_GT(minGap, 1.5f);
     EXPECT_LT(minGap, 6.0f);
-    EXPECT_EQ(car->holdReason(), 2);
+    EXPECT_EQ(car->holdReason(), TrafficCar::Hold::RoadUser);
     EXPECT_EQ(car->heldBy(), ahead);
     for (GameObject* g : {car->gameObject(), ahead->gameObject(), way->gameObject(), ts->gameObject()}) qm::Destroy(g);
     Frame();

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "camera/smooth_follow.h"
+#include "city/day_night.h"
 #include "game_world.h"
 #include "level/parking.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
+#include "platform/render/settings.h"
 #include "platform/ui/graphic.h"
 
 namespace Quillmoor::Testing {
@@ -49,6 +54,31 @@ TEST_F(CitySceneTest, AFreshStorePlaysCareerLevelOneFromItsStart) {
   EXPECT_EQ(follow->target(), car->transform()) << "the chase camera follows the spawned car";
 }
 
+TEST_F(CitySceneTest, ReversingIntoTheWallBehindLevelOneKeepsTheChaseCameraOnThisSideOfIt) {
+  Load();
+  qm::GameObject* camera = qm::GameObject::Find("Main Camera");
+  auto* follow = camera->GetComponent<SmoothFollow>();
+  qm::Input::SetAxisOverride("Vertical", -1);
+  float closest = 1.0f;
+  int hidden = 0;
+  for (int i = 0; i < 64 * 4; ++i) {
+    Frame();
+    closest = std::min(closest, follow->boomReach());
+    // Nothing solid between the camera and the car: a ray from the car's roof to the camera
+    // meets only the car itself.
+    const qm::Vector3 roof = car->transform()->position() + qm::Vector3{0, 1.2f, 0};
+    const qm::Vector3 toCamera = camera->transform()->position() - roof;
+    for (const qm::RaycastHit& hit : qm::Physics::RaycastAll(roof, toCamera.normalized(), toCamera.magnitude()))
+      if (!hit.transform->IsChildOf(car->transform()) && !(hit.rigidbody && !hit.rigidbody->isKinematic)) {
+        ++hidden;
+        break;
+      }
+  }
+  qm::Input::SetAxisOverride("Vertical", 0);
+  EXPECT_LT(closest, 0.6f) << "the wall is within the boom's length behind the reversing car";
+  EXPECT_EQ(hidden, 0) << "frames with the wall between the camera and the car";
+}
+
 TEST_F(CitySceneTest, NightTrafficSpawnsTheCarWithNoReferee) {
   prefs.store.SetString("CurrentScene", "Night");
   Load();
@@ -58,6 +88,21 @@ TEST_F(CitySceneTest, NightTrafficSpawnsTheCarWithNoReferee) {
   EXPECT_EQ(qm::GameObject::FindWithTag("Manager"), nullptr);
   EXPECT_FALSE(Active("FinishPanel"));
   EXPECT_TRUE(Active("Controller"));
+}
+
+TEST_F(CitySceneTest, EachCityModeStartsInItsOwnLook) {
+  for (const auto& [mode, night] : {std::pair{"Night", true}, {"City", false}, {"Online", false}}) {
+    SCOPED_TRACE(mode);
+    prefs.store.SetString("CurrentScene", mode);
+    Load();
+    qm::GameObject* look = qm::GameObject::Find("DayNight");
+    ASSERT_NE(look, nullptr);
+    auto* dayNight = look->GetComponent<Gridwell::DayNight>();
+    ASSERT_NE(dayNight, nullptr);
+    EXPECT_EQ(dayNight->isNight, night);
+    EXPECT_EQ(qm::RenderSettings::skybox, night ? dayNight->skyboxNight : dayNight->skyboxDay);
+    EXPECT_EQ(qm::RenderSettings::ambientLight == dayNight->ambientNight, night);
+  }
 }
 
 TEST_F(CitySceneTest, DrivingIntoTheWaterLosesTheLevelSayingWhy) {

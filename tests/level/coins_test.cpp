@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/coins.h"
 #include "level_fixture.h"
 
@@ -78,6 +78,27 @@ TEST_F(CoinTest, TwoCoinsSharingANumberEachCountButBothGoOnTheNextLoad) {
   EXPECT_FALSE(reloaded);
 }
 
+TEST_F(CoinTest, ACoinPaysItsValueOnceForItsNumberAndTheWalletSaturates) {
+  struct Case {
+    int balance;
+    int expected;
+  };
+  for (const Case c : {Case{0, 5}, Case{2147483645, 2147483647}}) {
+    SCOPED_TRACE(c.balance);
+    store.SetInt("Coins", c.balance);
+    store.DeleteKey("Num7");
+    DestroyCoin* a = Coin(7);
+    DestroyCoin* b = Coin(7, {10, 0, 50});  // a second coin of the same number
+    a->_coinValue = b->_coinValue = 5;
+    Frame();
+    Drive(a, 3);
+    EXPECT_EQ(store.GetInt("Coins"), c.expected);
+    Drive(b);
+    EXPECT_EQ(store.GetInt("Coins"), c.expected) << "the number was paid for already";
+    Frame();
+  }
+}
+
 TEST_F(CoinTest, OnlyThePlayersCarCollects) {
   DestroyCoin* coin = Coin(1);
   Frame();
@@ -116,7 +137,7 @@ TEST_F(CoinTest, CounterShowsCollectedOfTotalAndWaitsForTheFirstCoin) {
     store.SetInt("AllCoinCount", c.stored);
     Frame();
     EXPECT_EQ(label->text, c.shown);
-    EXPECT_EQ(CounterCityCoin::CollectedCount, c.stored);
+    EXPECT_EQ(CounterCityCoin::CollectedCount(), c.stored);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/material.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/resources.h"
 #include "platform/store/store.h"
 #include "vehicle/trailer.h"
@@ -43,6 +44,25 @@ TEST_F(ExtrasContent, CityCoinsAreFiftyDistinctNumbersWithTheirCounter) {
   EXPECT_EQ(counter->ScoreCoinCityText->text, "1/50");
   DestroyCoin* any = root->GetComponentInChildren<DestroyCoin>();
   ASSERT_TRUE(any->CoinAnim) << "the icon is found by name";
+}
+
+// The level kit's pond: its water surface scrolls the material's wave offset with game time.
+TEST_F(ExtrasContent, ThePondsWaterScrollsItsWaves) {
+  qm::GameObject* pond = Place("Prefabs/Level/DeathZone");
+  ASSERT_NE(pond, nullptr);
+  auto* surface = pond->GetComponentInChildren<qm::MeshRenderer>();
+  ASSERT_NE(surface, nullptr);
+  qm::Material* water = surface->sharedMaterial().get();
+  ASSERT_NE(water, nullptr);
+  world.Step(0.02);
+  const qm::Vector4 first = water->GetVector("_WaveOffset");
+  for (int i = 0; i < 50; ++i) world.Step(0.02);
+  const qm::Vector4 later = water->GetVector("_WaveOffset");
+  EXPECT_NE(later.x, first.x) << "the waves move";
+  for (float c : {later.x, later.y, later.z, later.w}) {
+    EXPECT_GE(c, 0.0f);
+    EXPECT_LT(c, 1.0f);
+  }
 }
 
 TEST_F(ExtrasContent, TakingACoinChimesAndSparklesWhereItWas) {

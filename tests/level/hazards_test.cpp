@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/hazards.h"
 #include "level_fixture.h"
 #include "ui/level_result.h"

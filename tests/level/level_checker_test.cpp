@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
+#include "game/car_ownership.h"
+#include "game/keys.h"
 #include "game_world.h"
 #include "level/autopilot.h"
 #include "level/parking.h"
@@ -59,7 +60,8 @@ TEST_P(LevelChecker, AutopilotWinsWithThreeStars) {
   Start("fill=0");
   Keys::Set(Keys::kCurrentScene, "Levels");
   Keys::Set(Keys::kLevelId, c.level);
-  Keys::Set(Keys::kCarIndex, c.car);
+  Core::CarOwnership().Grant(c.car);
+  Core::CarOwnership().Choose(c.car);
   Autopilot::SetEnabled(true);
   StartScene("City");
 
@@ -84,7 +86,7 @@ TEST_P(LevelChecker, AutopilotWinsWithThreeStars) {
   ASSERT_NE(m, nullptr) << "lost at the collision limit";
   EXPECT_TRUE(m->FinisheD) << (timed ? "lost: the countdown ran out" : "lost");
   EXPECT_EQ(collisions, 0);
-  EXPECT_EQ(Keys::Get(Keys::IntKey{Keys::Star(c.level), 0}), 3);
+  EXPECT_EQ(Keys::Get(Keys::Star(c.level)), 3);
   if (timed) {
     EXPECT_GT(m->minutes * 60 + m->seconds, 0.0f);
   }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/hazards.h"
 #include "level/level_setup.h"
 #include "level_fixture.h"
@@ -133,22 +133,25 @@ class InstantiateCarTest : public LevelWorld {
     root = pattern;
     previousRoot = qm::Assets::ContentRoot();
     qm::Assets::SetContentRoot(root);
-    // B is no car: skipped without shifting the others.
-    Write("A", true);
-    Write("B", false);
-    Write("C", true);
+    Write("A");
+    Write("C");
+    std::filesystem::create_directories(root + "/Prefabs/Catalogue");
+    std::ofstream(root + "/Prefabs/Catalogue/Cars.json")
+        << R"({"prefab": "Cars", "objects": [{"id": "root", "components": [{"type": "CarCatalogue", "fields": {"_cars": [)"
+        << R"({"Index": 0, "Template": {"asset": "Prefabs/Cars/A"}, "Name": "A", "Unlock": "Starter"},)"
+        << R"({"Index": 1, "Template": {"asset": "Prefabs/Cars/C"}, "Name": "C", "Price": 10}]}}]}]})";
   }
   void TearDown() override {
     qm::Assets::SetContentRoot(previousRoot);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }
-  void Write(const std::string& name, bool car) {
+  void Write(const std::string& name) {
     std::filesystem::create_directories(root + "/Prefabs/Cars");
     std::ofstream(root + "/Prefabs/Cars/" + name + ".json")
         << R"({"prefab": ")" << name << R"(", "objects": [{"id": "root", "name": ")" << name
         << R"(", "tag": "Player", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}})"
-        << (car ? R"(, {"type": "VehicleController2017"})" : "") << "]}]}";
+        << R"(, {"type": "VehicleController2017"})" << "]}]}";
   }
   std::string Spawned() {
     auto* spawnAt = qm::GameObject::Create("Spawn")->transform();
@@ -174,25 +177,37 @@ class InstantiateCarTest : public LevelWorld {
   std::string root, previousRoot;
 };
 
-TEST_F(InstantiateCarTest, TheStoredCarIndexPicksAmongTheCarTemplatesOnly) {
-  const struct { int stored; const char* want; bool warns; } cases[] = {
-      {-100, "A(Clone)", false},  // marker: key absent
-      {0, "A(Clone)", false},
-      {1, "C(Clone)", false},
-      {2, "A(Clone)", true},     // beyond the two cars
-      {-1, "A(Clone)", true},
+// Only an owned car is driven: a stored choice of a car not owned (or not in the list) falls
+// back to the last owned car the player chose, else to the first car, and says so.
+TEST_F(InstantiateCarTest, TheStoredCarIndexSpawnsOnlyAnOwnedCarAmongTheTemplates) {
+  const struct {
+    int stored;       // -100: key absent
+    int bought1;      // "BoughtCar1"; -100: absent
+    int lastOwned;    // "LastOwnedCar"; -100: absent
+    const char* want;
+    bool warns;
+  } cases[] = {
+      {-100, -100, -100, "A(Clone)", false},
+      {0, -100, -100, "A(Clone)", false},
+      {1, 1, -100, "C(Clone)", false},
+      {1, -100, -100, "A(Clone)", true},  // stepped onto, never bought
+      {1, 2, -100, "A(Clone)", true},     // only exactly 1 owns
+      {2, 1, 1, "C(Clone)", true},        // beyond the two cars: the last owned choice
+      {-1, -100, 1, "A(Clone)", true},    // that last choice is not owned (any more): car 0
+      {-1, -100, 7, "A(Clone)", true},    // nor in the list
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.stored);
-    if (c.stored == -100)
-      store.DeleteKey("CarIndex");
-    else
-      store.SetInt("CarIndex", c.stored);
+    SCOPED_TRACE(::testing::Message() << c.stored << " " << c.bought1 << " " << c.lastOwned);
+    auto put = [&](const char* key, int v) { v == -100 ? store.DeleteKey(key) : store.SetInt(key, v); };
+    put("CarIndex", c.stored);
+    put("BoughtCar1", c.bought1);
+    put("LastOwnedCar", c.lastOwned);
     const int warnings = CarIndexWarnings();
     EXPECT_EQ(Spawned(), c.want);
     EXPECT_EQ(CarIndexWarnings() - warnings, c.warns ? 1 : 0);
   }
-  EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "stored CarIndex 2 is outside the 2 car templates; spawning car 0"));
+  EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "stored CarIndex 2 is outside the 2 cars; driving car 1"));
+  EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "stored CarIndex 1 is a car that is not owned; driving car 0"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "level/parking.h"
 #include "level_fixture.h"
 
@@ -28,10 +28,17 @@ class ParkingTest : public LevelWorld {
 };
 
 TEST_F(ParkingTest, FiveOfTheSixVolumesNeverWinAndTheBayStaysWhite) {
-  const struct { bool corners, front, back; } partial[] = {{true, true, false}, {true, false, true}, {false, true, true}};
-  for (const auto& p : partial) {
-    SetFlags(p.corners, p.front, p.back);
-    if (p.corners) pm->t2 = false;  // three corners only
+  // Exactly one volume missing each time: every one of the six is needed.
+  const struct {
+    const char* missing;
+    bool ParkingManager::*flag;
+  } fiveOfSix[] = {{"corner 1", &ParkingManager::t0}, {"corner 2", &ParkingManager::t1},
+                   {"corner 3", &ParkingManager::t2}, {"corner 4", &ParkingManager::t3},
+                   {"front", &ParkingManager::tFront}, {"back", &ParkingManager::tBack}};
+  for (const auto& c : fiveOfSix) {
+    SCOPED_TRACE(c.missing);
+    SetFlags(true, true, true);
+    pm->*c.flag = false;
     Run(1.0);
     EXPECT_FALSE(pm->isFinish);
     EXPECT_FALSE(pm->FinisheD);

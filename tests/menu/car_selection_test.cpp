@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "menu/buy_button.h"
+#include "menu/car_load.h"
+#include "menu/car_lock.h"
 #include "menu/car_selection.h"
+#include "menu/character_selection.h"
 #include "menu/menu_test_util.h"
 #include "menu/menu_windows.h"
 #include "menu/purchases.h"
+#include "platform/core/log.h"
 #include "platform/ui/canvas.h"
 
 namespace Quillmoor::Menu::Testing {
@@ -202,6 +207,33 @@ TEST_F(CarSelectionTest, ABuyPressWithNoConfirmationListenerChangesNothing) {
   Buy();
   EXPECT_EQ(store.GetInt("Coins", 0), 5000);
   EXPECT_FALSE(store.HasKey("BoughtCar1"));
+}
+
+// Exactly one component answers a purchase: without a wallet the request is refused (and said
+// so); a second wallet is a programmer error that the check refuses, leaving the first to pay.
+TEST_F(CarSelectionTest, APurchaseHasExactlyOneAnswerer) {
+  store.SetInt("Coins", 5000);
+  ASSERT_TRUE(Start());
+  qm::LogCapture log;
+  qm::GameObject* second = qm::GameObject::Create("SecondWallet");
+  second->AddComponent<CoinWallet>();
+  EXPECT_TRUE(log.Contains(qm::LogLevel::Error, "check failed"));
+  selection()->SetCarIndex(1, true);
+  Buy();
+  Get<PurchaseConfirmationDialog>("Dialog")->Confirm();
+  EXPECT_EQ(store.GetInt("Coins", 0), 4000) << "paid once";
+  EXPECT_EQ(store.GetInt("BoughtCar1", 0), 1);
+
+  Destroy(qm::GameObject::Find("Wallet"));
+  Destroy(second);
+  Frame();
+  selection()->SetCarIndex(2, true);
+  Buy();
+  Get<PurchaseConfirmationDialog>("Dialog")->Confirm();
+  EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "refused: no coin wallet in the scene"));
+  EXPECT_EQ(store.GetInt("Coins", 0), 4000);
+  EXPECT_FALSE(store.HasKey("BoughtCar2"));
+  EXPECT_TRUE(LockShown());
 }
 
 TEST_F(CarSelectionTest, TheWalletRefusesANegativePriceAndKeepsItsBalance) {

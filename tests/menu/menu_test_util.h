@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/scene_events.h"
+#include "game/scene_events.h"
 #include "menu/menu_ui_events.h"
 #include "platform/core/event.h"
 #include "platform/core/gameobject.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "game_world.h"
 #include "platform/audio/audio.h"
 #include "platform/core/gameobject.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/keys.h"
+#include "game/keys.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"

@@ -7,6 +7,8 @@ Output (commit it with this tool):
     content/Prefabs/Cars/<Car>.json              one template per car; file order = car list order
     content/Prefabs/Cars/Parts/Wheel.json        physics wheel + tyre, rim and spokes
     content/Prefabs/Cars/Materials/Paint<Car>.json and the trim, lamp and seat materials
+    content/Prefabs/Catalogue/Cars.json          the car list: index, template, name, price,
+                                                 how the car is unlocked (CATALOGUE below)
 
 Every car is a rigid body with a VehicleController2017, four placements of the wheel prefab
 (front pair first: the controller steers 0 and 1 and drives 2 and 3), a body composed of
@@ -18,61 +20,23 @@ rests half-way down its travel), so the spring rate is chosen per car to keep th
 small: about 30 N/m per kg of car at each wheel.
 """
 
-import json
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import content_writer as cw  # noqa: E402
+from game_facts import ECONOMY  # noqa: E402
 
 # The garage's CarLoad component (samples the default paint, window and underglow colours) goes
 # on every car once the menu code that registers it has landed: set this to True and rerun.
 WITH_CAR_LOAD = False
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-CARS_DIR = os.path.join(ROOT, "content", "Prefabs", "Cars")
+CARS_DIR = "Prefabs/Cars"  # content-relative
 MAT = "Prefabs/Cars/Materials/"
-WIDTH = 140  # a value whose one-line form fits in this many columns stays on one line
-
-
-# ---- compact JSON ---------------------------------------------------------------------------
-# Objects read one line for their name and place, then one line per component; anything that
-# fits in WIDTH columns stays on one line.
-def dump(value, indent=0):
-    flat = json.dumps(value, separators=(", ", ": "))
-    if not isinstance(value, (dict, list)):
-        return flat
-    if isinstance(value, dict) and "id" in value:
-        return dump_object(value, indent)
-    if len(flat) + indent <= WIDTH:
-        return flat
-    pad = " " * (indent + 1)
-    if isinstance(value, list):
-        if all(not isinstance(v, (dict, list)) for v in value):
-            return flat  # a number list stays on one line however long
-        items = [pad + dump(v, indent + 1) for v in value]
-        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-    items = [pad + json.dumps(k) + ": " + dump(v, indent + 1) for k, v in value.items()]
-    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-
-
-def dump_object(o, indent):
-    pad = " " * (indent + 1)
-    head = [k for k in o if k not in ("components", "children", "overrides")]
-    text = "{" + ", ".join(json.dumps(k) + ": " + json.dumps(o[k], separators=(", ", ": ")) for k in head)
-    for key in ("components", "overrides", "children"):
-        if key not in o:
-            continue
-        v = o[key]
-        if key == "overrides":
-            text += ",\n" + pad + '"overrides": ' + dump(v, indent + 1)
-            continue
-        items = [pad + " " + dump(x, indent + 2) for x in v]
-        text += ",\n" + pad + json.dumps(key) + ": [\n" + ",\n".join(items) + "]"
-    return text + "}"
 
 
 def write(path, value):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(dump(value) + "\n")
+    cw.write_json(path, value)
 
 
 def r3(v):
@@ -100,15 +64,7 @@ def look(material):
 
 
 def part(pid, prim, material, pos, rot=None, name=None, **shp):
-    o = {"id": pid}
-    if name:
-        o["name"] = name
-    t = {"position": r3(pos)}
-    if rot:
-        t["rotation"] = rot
-    o["transform"] = t
-    o["components"] = [shape(prim, **shp), look(material)]
-    return o
+    return cw.obj(pid, [shape(prim, **shp), look(material)], name=name, pos=r3(pos), rot=rot or None)
 
 
 def box(pid, material, pos, size, rot=None, corner=None, name=None):
@@ -227,6 +183,15 @@ def common_parts(car):
         lamp("indicatorL", "IndicatorL", [-(W / 2 - 0.04), hy, fz - 0.02], [0.1, 0.1, 0.06], [1, 0.6, 0.05], 2, "Indicator"),
         lamp("indicatorR", "IndicatorR", [W / 2 - 0.04, hy, fz - 0.02], [0.1, 0.1, 0.06], [1, 0.6, 0.05], 2, "Indicator"),
     ]
+    # Headlight beams (spot lamps, off until it is dark: the Headlights component aims and
+    # switches them) and a faint fill lamp over the roof, so the body reads at night.
+    for side, x in (("L", -lx), ("R", lx)):
+        lamps.append({"id": "beam" + side, "name": "HeadBeam" + side, "transform": {"position": r3([x, hy, fz + 0.05])},
+                      "components": [{"type": "Light", "fields": {"type": "Spot", "color": [1, 0.96, 0.86],
+                                                                  "intensity": 0, "range": 55, "spotAngle": 70}}]})
+    lamps.append({"id": "bodyFill", "name": "BodyFill", "transform": {"position": r3([0, car["bodyY"] + 1.6, 0])},
+                  "components": [{"type": "Light", "fields": {"type": "Point", "color": [0.75, 0.8, 1.0],
+                                                              "intensity": 0, "range": round(L * 0.9, 2)}}]})
     parts.append({"id": "lamps", "name": "Lamps", "children": lamps})
     # Underglow: a glow decal thrown down onto the road; off until the garage kit turns it on.
     parts.append({"id": "neon", "name": "Neon", "active": False, "transform": {"position": [0, 0.3, 0], "rotation": [90, 0, 0]},
@@ -275,6 +240,7 @@ def root(car, children):
                                                 "crashSound": {"ref": "crashSound"}}},
         {"type": "FlashLight", "fields": {"flashLights": [{"ref": "indicatorL"}, {"ref": "indicatorR"}], "isActive": False}},
         {"type": "VehicleHorn", "fields": {"horn": {"asset": "generated/horn"}}},
+        {"type": "Headlights", "fields": {"beams": [{"ref": "beamL"}, {"ref": "beamR"}], "fill": {"ref": "bodyFill"}}},
     ]
     return {"prefab": car["name"], "objects": [{
         "id": "car", "name": car["name"], "tag": "Player", "comment": car["comment"],
@@ -491,6 +457,31 @@ def van():
 
 CARS = [hatchback, pickup, roadster, saloon, suv, van]
 
+# The car list the garage shows and the driving scene spawns from, in CARS order (a car's index
+# is its place here, and players' "CarIndex" and "BoughtCar" + index count in it: only append).
+# Prices and unlock kinds are the economy's (game_facts.ECONOMY). Unlock: Starter (owned from the
+# start; the first car only), Coins (bought for Price), OfferVideo and SpecialVideo (the rewarded
+# videos of the one-before-last and the last car).
+def catalogue():
+    kinds = {"free": "Starter", "coins": "Coins"}
+    videos = iter(["OfferVideo", "SpecialVideo"])
+    return [(template.upper(), price, kinds[unlock] if unlock in kinds else next(videos))
+            for template, unlock, price in ECONOMY["cars"]]
+
+
+CATALOGUE = catalogue()
+CATALOGUE_FILE = "Prefabs/Catalogue/Cars.json"  # content-relative
+
+
+def catalogue_file(templates):
+    cars = [{"Index": i, "Template": {"asset": "Prefabs/Cars/" + template}, "Name": name, "Price": price,
+             "Unlock": unlock}
+            for i, (template, (name, price, unlock)) in enumerate(zip(templates, CATALOGUE))]
+    return {"prefab": "Cars", "objects": [{
+        "id": "root", "name": "CarCatalogue",
+        "comment": "The car list: edit the economy table in tools/game_facts.py and the templates in tools/cars/make_cars.py.",
+        "components": [{"type": "CarCatalogue", "fields": {"_cars": cars}}]}]}
+
 PAINTS = {
     "Hatchback": ([0.8, 0.12, 0.1], 0.6),   # red
     "Pickup": ([0.16, 0.3, 0.18], 0.45),    # forest green
@@ -513,16 +504,21 @@ MATERIALS = {
 }
 
 
-def main():
+def main(argv=None):
+    cw.setup(__file__, argv)
     write(os.path.join(CARS_DIR, "Parts", "Wheel.json"), wheel_prefab())
     for name, body in MATERIALS.items():
-        write(os.path.join(CARS_DIR, "Materials", name + ".json"), body)
+        cw.write_material(os.path.join(CARS_DIR, "Materials", name + ".json"), body)
     for name, (rgb, gloss) in PAINTS.items():
-        write(os.path.join(CARS_DIR, "Materials", "Paint" + name + ".json"),
-              {"shader": "standard", "colors": {"_Color": rgb + [1]}, "floats": {"_Glossiness": gloss}})
+        cw.write_material(os.path.join(CARS_DIR, "Materials", "Paint" + name + ".json"), cw.material(rgb, gloss=gloss))
+    if len(CATALOGUE) != len(CARS):
+        sys.exit("make_cars.py: CATALOGUE lists %d cars, CARS %d" % (len(CATALOGUE), len(CARS)))
+    templates = []
     for index, make in enumerate(CARS):
         car, colliders, shapes = make()
         write(os.path.join(CARS_DIR, car["name"] + ".json"), car_file(index, car, colliders, shapes))
+        templates.append(car["name"])
+    write(CATALOGUE_FILE, catalogue_file(templates))
     return 0
 
 

@@ -20,14 +20,17 @@ lots named by length, "S" lines set onto the ground), "Blocks" (72 x 72 lots), "
 "Double" (72-wide lots named by depth).
 """
 
-import json
 import math
 import os
 import random
+import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-CITY = os.path.join(ROOT, "content", "Prefabs", "City")
-MODES = os.path.join(ROOT, "content", "Prefabs", "Modes")
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import content_writer as cw  # noqa: E402
+from game_facts import traffic_car_assets  # noqa: E402
+
+CITY = "Prefabs/City"    # content-relative output folders
+MODES = "Prefabs/Modes"
 MAT = "Prefabs/City/Materials/"
 
 ROAD_W = 12.0     # street width
@@ -48,19 +51,9 @@ rng = random.Random(20261230)
 
 
 def color_mat(rgb, gloss=0.1, emission=None, intensity=None, shader="standard", queue=None):
-    m = {"shader": shader, "colors": {"_Color": list(rgb) + [1]}}
-    floats = {}
-    if shader == "standard":
-        floats["_Glossiness"] = gloss
-    if emission is not None:
-        m["colors"]["_EmissionColor"] = list(emission) + [1]
-    if intensity is not None:
-        floats["_Intensity"] = intensity
-    if floats:
-        m["floats"] = floats
-    if queue is not None:
-        m["renderQueue"] = queue
-    return m
+    """The city's material defaults: only the standard shader takes a smoothness."""
+    return cw.material(rgb, shader, gloss=gloss if shader == "standard" else None, emission=emission,
+                       intensity=intensity, queue=queue)
 
 
 FACADES = {
@@ -99,7 +92,10 @@ MATERIALS = {
     "LampHeadNight": color_mat((0.9, 0.9, 0.8), 0.3, emission=(1.0, 0.85, 0.55), intensity=2.0),
     # Street-light glow ("_LightV", drawn at night only): additive.
     "LampGlow": color_mat((1.0, 0.78, 0.42), shader="glow", intensity=0.9, queue=3000),
-    "LampPool": color_mat((1.0, 0.72, 0.38), shader="glow", intensity=0.22, queue=3000),
+    # The pool of light under a street lamp: a soft disc (textures: LampPool.png), brightest
+    # under the head and fading to nothing at its rim, added onto the road.
+    "LampPool": dict(color_mat((1.0, 0.72, 0.38), shader="glow", intensity=0.34, queue=3000),
+                     textures={"_MainTex": "Prefabs/City/Textures/LampPool"}),
     "SkyDay": {"shader": "sky", "colors": {"_SkyColor": [0.32, 0.55, 0.86, 1], "_HorizonColor": [0.78, 0.86, 0.94, 1],
                                            "_GroundColor": [0.42, 0.44, 0.40, 1]}, "floats": {"_SunSize": 0.04}},
     "SkyNight": {"shader": "sky", "colors": {"_SkyColor": [0.01, 0.015, 0.05, 1], "_HorizonColor": [0.06, 0.07, 0.14, 1],
@@ -164,11 +160,8 @@ def empty(ids, name, pos=(0, 0, 0), yaw=0.0, children=None, comps=None):
 
 
 def write(path, prefab_name, root):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write('{"prefab": %s,\n "objects": [\n' % json.dumps(prefab_name))
-        f.write(json.dumps(root, separators=(",", ":")))
-        f.write("\n]}\n")
+    """Large geometry nobody edits by hand: compact, one line per top-level key."""
+    cw.write_json(path, cw.prefab(prefab_name, root), compact=True)
 
 
 def rot(x, z, yaw):
@@ -375,8 +368,10 @@ def plane_glow(ids, c, s, mat):
 def write_tree():
     ids = Ids()
     root = empty(ids, "Tree", children=[
+        # The crown is solid (above any car's roof) so that the chase and walking cameras, which
+        # pull in before whatever a ray from the player meets, do not end inside it.
         box_obj(ids, "Trunk", (0, 1.5, 0), (0.4, 3, 0.4), "Trunk"),
-        box_obj(ids, "Crown", (0, 4.2, 0), (3.2, 3.0, 3.2), "Hedge"),
+        box_obj(ids, "Crown", (0, 4.2, 0), (3.2, 3.0, 3.2), "Hedge", collider=True),
     ])
     root["id"] = "tree"
     write(os.path.join(CITY, "Tree.json"), "Tree", root)
@@ -830,13 +825,26 @@ def generator_component(blocks, borders, highway, buildings, **extra):
     return {"type": "CityGenerator", "fields": fields}
 
 
+def write_pool_texture(size=64):
+    """White with an alpha that falls from 1 at the centre to 0 at the rim (a smooth cubic), so
+    the additive pool has no edge."""
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            u = (x + 0.5) / size * 2 - 1
+            v = (y + 0.5) / size * 2 - 1
+            t = min(1.0, math.sqrt(u * u + v * v))
+            a = 1.0 - t * t * (3 - 2 * t)
+            row += bytes((255, 255, 255, int(round(a * 255))))
+        rows.append(bytes(row))
+    cw.write_png(os.path.join(CITY, "Textures", "LampPool.png"), rows)
+
+
 def write_materials():
+    write_pool_texture()
     for name, m in MATERIALS.items():
-        path = os.path.join(CITY, "Materials", name + ".json")
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump(m, f, indent=1)
-            f.write("\n")
+        cw.write_material(os.path.join(CITY, "Materials", name + ".json"), m)
 
 
 def write_connector(ids):
@@ -875,9 +883,6 @@ def ground(ids):
                          grass(left, x0, z0, z1), grass(x1, right, z0, z1)]}
 
 
-TRAFFIC_CARS = ["SedanRed", "SedanBlue", "CompactGreen", "CompactWhite", "TaxiYellow", "VanGrey"]
-
-
 def day_night(ids, night):
     return {"id": ids("look"), "name": "DayNight", "components": [
         {"type": "DayNightSunLink"},
@@ -891,7 +896,7 @@ def day_night(ids, night):
 def traffic(ids, cars):
     return {"id": ids("traffic"), "name": "TrafficSystem", "components": [
         {"type": "TrafficSystem", "fields": {
-            "IaCars": [{"asset": "Prefabs/Traffic/" + c} for c in TRAFFIC_CARS],
+            "IaCars": traffic_car_assets(),
             "maxVehiclesWithPlayer": cars, "around": 240}}]}
 
 
@@ -919,6 +924,29 @@ def online_label(ids):
                                                           "color": [1, 1, 1, 1], "raycastTarget": False}}]}]}]}
 
 
+def drive_timer(ids):
+    """Free driving's elapsed-time label, top left: how long this drive has lasted."""
+    text_id = ids("timerText")
+    return {"id": ids("timerCanvas"), "name": "DriveTimerCanvas",
+            "components": [{"type": "Canvas", "fields": {"scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
+                                                          "matchWidthOrHeight": 0.5}},
+                           {"type": "RectTransform"}],
+            "children": [{"id": ids("timerPanel"), "name": "DriveTimer",
+                          "components": [
+                              {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1],
+                                                                   "anchoredPosition": [150, -60],
+                                                                   "sizeDelta": [260, 64]}},
+                              {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
+                                                           "color": [0.12, 0.14, 0.19, 0.75]}},
+                              {"type": "Timer", "fields": {"timerLabel": {"ref": text_id}}}],
+                          "children": [{"id": text_id, "name": "DriveTime", "components": [
+                              {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                                   "sizeDelta": [0, 0]}},
+                              {"type": "Text", "fields": {"text": "00 : 00 : 00", "fontSize": 30,
+                                                          "alignment": "MiddleCenter", "color": [1, 1, 1, 1],
+                                                          "raycastTarget": False}}]}]}]}
+
+
 def write_modes(blocks, borders, highway, buildings):
     for mode, night in (("FreeDrive", False), ("Night", True), ("Online", False)):
         ids = Ids()
@@ -927,7 +955,9 @@ def write_modes(blocks, borders, highway, buildings):
                          "components": [generator_component(blocks, borders, highway, buildings,
                                                             _generateOnAwake=True, _startSize=4,
                                                             _startWithExit=True)]})
-        children.append(traffic(ids, 18 if night else 24))
+        # The budget the frame affords (the traffic benchmark holds hundreds of cars in a few ms);
+        # fewer at night, when the headlights and street lights light the way.
+        children.append(traffic(ids, 40 if night else 64))
         children.append({"id": ids("detail"), "name": "CityDetail", "components": [{"type": "CityDetail"}]})
         # The self-driving player while the game's driver switch is on (--autopilot).
         children.append({"id": ids("autopilot"), "name": "CityAutopilot", "components": [{"type": "CityAutopilot"}]})
@@ -939,6 +969,7 @@ def write_modes(blocks, borders, highway, buildings):
                              "transform": {"position": [-CITY_OFFSET[0], -CITY_OFFSET[1], -CITY_OFFSET[2]]}})
             # Getting out of the car and walking (the figure is placed beside the car at run time).
             children.append({"id": "walking", "prefab": "Prefabs/Walking/Walking"})
+            children.append(drive_timer(ids))
         children.append(empty(ids, "CitySpawn", (591.0, 0.3, -60.0), 0,
                               comps=[{"type": "CitySpawnPoint", "fields": {"_atCrossing": True}},
                                      {"type": "SpawnPoint"}]))
@@ -949,7 +980,8 @@ def write_modes(blocks, borders, highway, buildings):
         write(os.path.join(MODES, mode + ".json"), mode + "Group", root)
 
 
-def main():
+def main(argv=None):
+    cw.setup(__file__, argv)
     write_materials()
     write_street_light()
     write_tree()
@@ -958,7 +990,7 @@ def main():
     borders = write_borders()
     highway = write_highway()
     write_modes(blocks, borders, highway, buildings)
-    print("city pieces written under", os.path.relpath(CITY, ROOT))
+    print("city pieces written under", CITY)
 
 
 if __name__ == "__main__":

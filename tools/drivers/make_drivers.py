@@ -9,11 +9,13 @@ is about 1.75 m tall; head, torso, arms and legs are named objects so a walking 
 turn them about their joints (each limb's pivot is at its shoulder or hip).
 """
 
-import json
 import os
+import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-OUT = os.path.join(ROOT, "content", "Prefabs", "Drivers")
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import content_writer as cw  # noqa: E402
+
+OUT = "Prefabs/Drivers"
 MAT = "Prefabs/Drivers/Materials/"
 
 FIGURES = [  # name, skin, hair, top, trousers, shoes, cap (None: hair shows)
@@ -71,36 +73,20 @@ def figure(name, cap):
     return {"prefab": name, "objects": [root]}
 
 
-def dump(o, indent):
-    pad = " " * indent
-    head = {k: v for k, v in o.items() if k not in ("components", "children")}
-    s = pad + json.dumps(head)[:-1]
-    if "components" in o:
-        s += ',\n' + pad + ' "components": [' + ", ".join(json.dumps(c) for c in o["components"]) + "]"
-    if "children" in o:
-        s += ',\n' + pad + ' "children": [\n' + ",\n".join(dump(c, indent + 2) for c in o["children"]) + "]"
-    return s + "}"
+def main(argv=None):
+    cw.setup(__file__, argv)
+    mats = OUT + "/Materials/"
 
-
-def material(path, rgb, gloss=0.2):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump({"shader": "standard", "colors": {"_Color": rgb + [1]}, "floats": {"_Glossiness": gloss}}, f)
-        f.write("\n")
-
-
-def main():
-    mats = os.path.join(OUT, "Materials")
-    material(os.path.join(mats, "Eye.json"), [0.05, 0.05, 0.06], 0.8)
-    material(os.path.join(mats, "Belt.json"), [0.12, 0.08, 0.05], 0.4)
+    def material(name, rgb, gloss=0.2):
+        cw.write_material(mats + name + ".json", cw.material(rgb, gloss=gloss))
+    material("Eye", [0.05, 0.05, 0.06], 0.8)
+    material("Belt", [0.12, 0.08, 0.05], 0.4)
     for name, skin, hair, top, trousers, shoes, cap in FIGURES:
         for part, rgb in (("Skin", skin), ("Hair", hair), ("Top", top), ("Trousers", trousers), ("Shoes", shoes)):
-            material(os.path.join(mats, name + part + ".json"), rgb)
+            material(name + part, rgb)
         if cap:
-            material(os.path.join(mats, name + "Cap.json"), cap)
-        with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            doc = figure(name, cap)
-            f.write('{\n "prefab": "%s",\n "objects": [\n' % name + dump(doc["objects"][0], 2) + "\n ]\n}\n")
+            material(name + "Cap", cap)
+        cw.write_json(OUT + "/" + name + ".json", figure(name, cap))
 
 
 if __name__ == "__main__":

@@ -22,22 +22,19 @@ Coin positions are world positions (the CityCoins root belongs at the world orig
 along the road joining the career's parking area to the city (x from -160 to -440, the
 road's lanes at z = +-3), switching lane every ten coins.
 """
-import json
 import math
 import os
-import struct
-import wave
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import content_writer as cw  # noqa: E402
+from game_facts import ECONOMY  # noqa: E402
+
 TOTAL_COINS = 50
 
 
 def write(rel, data):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+    cw.write_json(rel, data)
 
 
 def rect(anchor, pos, size, pivot=None):
@@ -65,6 +62,8 @@ def canvas(order):
 
 RATE = 22050
 SPARKS = 8
+CHIME = "Prefabs/Coins/Sounds/Collect"   # the coin's chime, also the gates' and the ground arrows'
+SPARKLE = "Prefabs/Coins/CoinSparkle"
 
 
 def collect_chime():
@@ -83,13 +82,7 @@ def collect_chime():
             v += env * (0.55 * math.sin(2 * math.pi * freq * u) + 0.22 * math.sin(2 * math.pi * 2 * freq * u)
                         + 0.08 * math.sin(2 * math.pi * 2.76 * freq * u))
         out.append(v * 0.8)
-    path = os.path.join(ROOT, "Prefabs/Coins/Sounds/Collect.wav")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v)) * 32000)) for v in out))
+    cw.write_wav("Prefabs/Coins/Sounds/Collect.wav", out, RATE)
 
 
 def sparkle():
@@ -136,9 +129,9 @@ def coins():
         "comment": "Set MoneyIndex per placement; once collected the coin never comes back.",
         "components": [
             {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": 0.9}},
-            {"type": "DestroyCoin", "fields": {"MoneyIndex": 0,
-                                               "collectSound": {"asset": "Prefabs/Coins/Sounds/Collect"},
-                                               "collectEffect": {"asset": "Prefabs/Coins/CoinSparkle"}}}],
+            {"type": "DestroyCoin", "fields": {"MoneyIndex": 0, "_coinValue": ECONOMY["city_coin"],
+                                               "collectSound": {"asset": CHIME},
+                                               "collectEffect": {"asset": SPARKLE}}}],
         "children": [
             {"id": "disc", "name": "Disc", "transform": {"rotation": [90, 0, 0]},
              "components": [
@@ -186,6 +179,9 @@ def checkpoints():
         "comment": "A pulsing gate; its height (local y scale) eases between 4 and 1.4.",
         "transform": {"scale": [1, 1.4, 1]},
         "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [6, 2, 1], "center": [0, 1, 0]}},
+                       # Before the Checkpoint, which switches the gate off as the car passes.
+                       {"type": "LvlsPoint", "fields": {"rotate": False, "collectSound": {"asset": CHIME},
+                                                        "collectEffect": {"asset": SPARKLE}}},
                        {"type": "Checkpoint"}],
         "children": [
             {"id": "postL", "name": "Post", "transform": {"position": [-3, 0.5, 0]},
@@ -276,6 +272,7 @@ def statistics():
 
 
 if __name__ == "__main__":
+    cw.setup(__file__)
     coins()
     checkpoints()
     statistics()

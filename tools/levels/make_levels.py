@@ -26,12 +26,15 @@ A designer changes a level here (positions, countdown, route) and reruns the com
 generated files are committed with the tool.
 """
 
-import json
+import functools
 import math
 import os
+import sys
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-CONTENT = os.path.join(ROOT, "content")
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import content_writer as cw  # noqa: E402
+from game_facts import LEVEL_COUNT, level_reward  # noqa: E402
+
 
 # ---------------------------------------------------------------------------------------------
 # The level kit (owned by the level rules): prefab paths and the ids inside them that levels
@@ -80,43 +83,9 @@ def vec(*xs):
     return [r(x) for x in xs]
 
 
-def obj(oid, name=None, pos=None, rot=None, scale=None, components=None, children=None, **extra):
-    o = {"id": oid}
-    if name and name != oid:
-        o["name"] = name
-    t = {}
-    if pos is not None:
-        t["position"] = vec(*pos)
-    if rot is not None:
-        t["rotation"] = vec(*rot)
-    if scale is not None:
-        t["scale"] = vec(*scale)
-    if t:
-        o["transform"] = t
-    o.update(extra)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def place(oid, prefab, pos=None, yaw=None, name=None, overrides=None, active=None):
-    o = {"id": oid, "prefab": prefab}
-    if name:
-        o["name"] = name
-    t = {}
-    if pos is not None:
-        t["position"] = vec(*pos)
-    if yaw is not None:
-        t["rotation"] = vec(0, yaw, 0)
-    if t:
-        o["transform"] = t
-    if active is not None:
-        o["active"] = active
-    if overrides:
-        o["overrides"] = overrides
-    return o
+# Level geometry is written to the millimetre.
+obj = functools.partial(cw.obj, digits=3)
+place = functools.partial(cw.place, digits=3)
 
 
 def mat(name):
@@ -136,11 +105,7 @@ def box_mesh(size, material, collider=True, center=None):
 
 
 def write(rel, data):
-    path = os.path.join(CONTENT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    text = json.dumps(data, indent=1) + "\n"
-    with open(path, "w") as f:
-        f.write(text)
+    cw.write_json(rel, data)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -476,29 +441,32 @@ def prop(name, root):
 
 def write_props():
     # Street lamp: pole and a glowing head (no light source: the sun lights the area).
-    prop("LampPost", obj("lamp", "LampPost", children=[
-        obj("pole", "Pole", pos=(0, 2.5, 0), components=[
+    prop("LampPost", obj("lamp", name="LampPost", children=[
+        obj("pole", name="Pole", pos=(0, 2.5, 0), comps=[
             {"type": "BoxCollider", "fields": {"size": [0.25, 5, 0.25]}},
             {"type": "MeshFilter", "fields": {"primitive": "cylinder", "shape": {"radius": 0.1, "height": 5, "segments": 10}}},
             {"type": "MeshRenderer", "fields": {"materials": [mat("Pole")]}}]),
-        obj("arm", "Arm", pos=(0, 4.95, 0.6), components=box_mesh((0.12, 0.1, 1.2), "Pole", collider=False)),
-        obj("head", "Head", pos=(0, 4.85, 1.15), components=box_mesh((0.45, 0.12, 0.3), "LampGlow", collider=False)),
+        obj("arm", name="Arm", pos=(0, 4.95, 0.6), comps=box_mesh((0.12, 0.1, 1.2), "Pole", collider=False)),
+        obj("head", name="Head", pos=(0, 4.85, 1.15), comps=box_mesh((0.45, 0.12, 0.3), "LampGlow", collider=False)),
     ]))
     # A tree of the area's planting strips.
-    prop("Tree", obj("tree", "Tree", children=[
-        obj("trunk", "Trunk", pos=(0, 1.2, 0), components=[
+    prop("Tree", obj("tree", name="Tree", children=[
+        obj("trunk", name="Trunk", pos=(0, 1.2, 0), comps=[
             {"type": "BoxCollider", "fields": {"size": [0.35, 2.4, 0.35]}},
             {"type": "MeshFilter", "fields": {"primitive": "cylinder", "shape": {"radius": 0.16, "height": 2.4, "segments": 8}}},
             {"type": "MeshRenderer", "fields": {"materials": [mat("Trunk")]}}]),
-        obj("crown", "Crown", pos=(0, 3.3, 0), components=[
+        # Solid, though out of a car's reach, so the cameras pull in before it instead of
+        # ending inside it with the car hidden; not a counted obstacle.
+        obj("crown", name="Crown", pos=(0, 3.3, 0), comps=[
+            {"type": "SphereCollider", "fields": {"radius": 1.5}},
             {"type": "MeshFilter", "fields": {"primitive": "sphere", "shape": {"radius": 1.5, "segments": 10}}},
             {"type": "MeshRenderer", "fields": {"materials": [mat("Leaves")]}}]),
     ]))
     # A building block: body, roof slab and a band of windows on the front (-z) face. Levels
     # and the area size it by overriding the body's scale.
-    prop("Building", obj("building", "Building", children=[
-        obj("body", "Body", pos=(0, 5, 0), scale=(10, 10, 10), components=box_mesh((1, 1, 1), "BuildingA")),
-        obj("windows", "Windows", pos=(0, 5, -5.02), scale=(8, 6, 1), components=box_mesh((1, 1, 0.02), "Window", collider=False)),
+    prop("Building", obj("building", name="Building", children=[
+        obj("body", name="Body", pos=(0, 5, 0), scale=(10, 10, 10), comps=box_mesh((1, 1, 1), "BuildingA")),
+        obj("windows", name="Windows", pos=(0, 5, -5.02), scale=(8, 6, 1), comps=box_mesh((1, 1, 0.02), "Window", collider=False)),
     ]))
 
 
@@ -519,7 +487,7 @@ def ground_quad(oid, name, cx, cz, w, d, y, material, collider):
             "triangles": [0, 1, 2, 0, 2, 3]}})
     comps += [{"type": "MeshFilter", "fields": {"primitive": "plane", "shape": {"size": vec(w, 0, d), "segments": max(1, int(max(w, d) / 20))}}},
               {"type": "MeshRenderer", "fields": {"materials": [mat(material)]}}]
-    return obj(oid, name, pos=(cx, y, cz), components=comps)
+    return obj(oid, name=name, pos=(cx, y, cz), comps=comps)
 
 
 def write_area():
@@ -532,15 +500,15 @@ def write_area():
               ("verge1", 71, AREA, "Grass")]
     children = [ground_quad(sid, "Ground", 0, (z0 + z1) / 2, 2 * AREA, z1 - z0, 0, m, True) for sid, z0, z1, m in strips]
     for i in range(-14, 15):
-        children.append(obj("dash%d" % (i + 14), "CentreLine", pos=(i * 10, 0.009, 0),
-                            components=box_mesh((4, 0.01, 0.15), "Line", collider=False)))
+        children.append(obj("dash%d" % (i + 14), name="CentreLine", pos=(i * 10, 0.009, 0),
+                            comps=box_mesh((4, 0.01, 0.15), "Line", collider=False)))
     kerbs, lamps = [], []
     for n, (px, pz) in enumerate(PLOTS):
         # Painted edge of the plot.
         for side, (lx, lz, sx, sz) in enumerate([(0, -PLOT_D / 2, PLOT_W, 0.15), (0, PLOT_D / 2, PLOT_W, 0.15),
                                                  (-PLOT_W / 2, 0, 0.15, PLOT_D), (PLOT_W / 2, 0, 0.15, PLOT_D)]):
-            children.append(obj("edge%d_%d" % (n, side), "EdgeLine", pos=(px + lx, 0.01, pz + lz),
-                                components=box_mesh((sx, 0.01, sz), "Line", collider=False)))
+            children.append(obj("edge%d_%d" % (n, side), name="EdgeLine", pos=(px + lx, 0.01, pz + lz),
+                                comps=box_mesh((sx, 0.01, sz), "Line", collider=False)))
         # Lamps at the corners, set back from the plot.
         for k, (cx, cz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)]):
             lamps.append(place("lamp%d_%d" % (n, k), "Prefabs/Levels/Props/LampPost",
@@ -549,12 +517,12 @@ def write_area():
     # The two plots behind the north buildings: asphalt laid on the grass (drawn just above
     # it; the grass below carries the wheels), painted edges and lamps like the others.
     for n, ((px, pz), (w, d)) in enumerate(EXTRA_PLOTS):
-        children.append(obj("extraLot%d" % n, "PlotGround", pos=(px, 0.002, pz),
-                            components=box_mesh((w, 0.004, d), "PlotAsphalt", collider=False)))
+        children.append(obj("extraLot%d" % n, name="PlotGround", pos=(px, 0.002, pz),
+                            comps=box_mesh((w, 0.004, d), "PlotAsphalt", collider=False)))
         for side, (lx, lz, sx, sz) in enumerate([(0, -d / 2, w, 0.15), (0, d / 2, w, 0.15),
                                                  (-w / 2, 0, 0.15, d), (w / 2, 0, 0.15, d)]):
-            children.append(obj("extraEdge%d_%d" % (n, side), "EdgeLine", pos=(px + lx, 0.01, pz + lz),
-                                components=box_mesh((sx, 0.01, sz), "Line", collider=False)))
+            children.append(obj("extraEdge%d_%d" % (n, side), name="EdgeLine", pos=(px + lx, 0.01, pz + lz),
+                                comps=box_mesh((sx, 0.01, sz), "Line", collider=False)))
         for k, (cx, cz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)]):
             lamps.append(place("extraLamp%d_%d" % (n, k), "Prefabs/Levels/Props/LampPost",
                                pos=(px + cx * (w / 2 + 0.6), 0, pz + cz * (d / 2 + 0.6)), yaw=90 if cx < 0 else -90))
@@ -564,8 +532,8 @@ def write_area():
             x = i * 10 + 5
             if any(abs(x - px) < 10 for px, _ in PLOTS):
                 continue
-            kerbs.append(obj("kerb%d_%d" % (i + 15, 0 if zs < 0 else 1), "Kerb", pos=(x, 0.075, zs),
-                             components=box_mesh((10, 0.15, 0.3), "Kerb")))
+            kerbs.append(obj("kerb%d_%d" % (i + 15, 0 if zs < 0 else 1), name="Kerb", pos=(x, 0.075, zs),
+                             comps=box_mesh((10, 0.15, 0.3), "Kerb")))
     children += kerbs + lamps
     # Trees on the pavements between the plots and the buildings.
     for zs in (-68.5, 68.5):
@@ -592,7 +560,7 @@ def write_area():
                 z += d + 3
                 b += 1
     write("Prefabs/Levels/ParkingArea.json", {"prefab": "ParkingArea", "objects": [
-        obj("area", "ParkingArea", comment="Generated by tools/levels/make_levels.py.", children=children)]})
+        obj("area", name="ParkingArea", children=children)]})
 
 
 # ---------------------------------------------------------------------------------------------
@@ -614,23 +582,23 @@ def ramp_objects(ramp):
     hw = 4.5
     rl = math.hypot(z1 - z0, top)
     pitch = -math.degrees(math.atan2(top, z1 - z0))
-    out = [obj("ramp", "Ramp", components=[{"type": "MeshCollider", "fields": {
+    out = [obj("ramp", name="Ramp", comps=[{"type": "MeshCollider", "fields": {
         "vertices": [vec(-hw, 0, z0), vec(hw, 0, z0), vec(-hw, top, z1), vec(hw, top, z1)],
         "triangles": [0, 2, 3, 0, 3, 1]}}], children=[
-        obj("rampFace", "RampFace", pos=(0, top / 2 - 0.05, (z0 + z1) / 2), rot=(pitch, 0, 0),
-            components=box_mesh((2 * hw, 0.1, rl), "Concrete", collider=False))])]
+        obj("rampFace", name="RampFace", pos=(0, top / 2 - 0.05, (z0 + z1) / 2), rot=(pitch, 0, 0),
+            comps=box_mesh((2 * hw, 0.1, rl), "Concrete", collider=False))])]
     cx, cz = (x0 + x1) / 2, (dz0 + dz1) / 2
     w, d = x1 - x0, dz1 - dz0
-    out.append(obj("deck", "Deck", pos=(cx, top / 2, cz), components=box_mesh((w, top, d), "Concrete")))
+    out.append(obj("deck", name="Deck", pos=(cx, top / 2, cz), comps=box_mesh((w, top, d), "Concrete")))
     # The west rail leaves room for the ramp's top; the south edge has rails beside the ramp.
     rails = [("railN", (cx, dz1 - 0.15), (w, 0.3)), ("railE", (x1 - 0.15, cz), (0.3, d)),
              ("railW", (x0 + 0.15, cz), (0.3, d)), ("railS", ((hw + x1) / 2, dz0 + 0.15), (x1 - hw, 0.3))]
     for rid, (px, pz), (sx, sz) in rails:
-        out.append(obj(rid, "Rail", pos=(px, top + 0.45, pz), components=box_mesh((sx, 0.9, sz), "Rail")))
+        out.append(obj(rid, name="Rail", pos=(px, top + 0.45, pz), comps=box_mesh((sx, 0.9, sz), "Rail")))
     # Ramp sides.
     for side, sx in (("L", -hw - 0.15), ("R", hw + 0.15)):
-        out.append(obj("rampRail" + side, "RampRail", pos=(sx, top / 2 + 0.45, (z0 + z1) / 2), rot=(pitch, 0, 0),
-                       components=box_mesh((0.3, 0.9, rl), "Rail")))
+        out.append(obj("rampRail" + side, name="RampRail", pos=(sx, top / 2 + 0.45, (z0 + z1) / 2), rot=(pitch, 0, 0),
+                       comps=box_mesh((0.3, 0.9, rl), "Rail")))
     return out
 
 
@@ -640,11 +608,11 @@ def garage_objects(door_z):
     back = door_z + depth
     out = []
     for side, sx in (("L", -inner - 0.15), ("R", inner + 0.15)):
-        out.append(obj("garageWall" + side, "GarageWall", pos=(sx, h / 2, door_z + depth / 2),
-                       components=box_mesh((0.3, h, depth), "GarageWall")))
-    out.append(obj("garageBack", "GarageWall", pos=(0, h / 2, back + 0.15), components=box_mesh((2 * inner + 0.6, h, 0.3), "GarageWall")))
-    out.append(obj("garageRoof", "GarageRoof", pos=(0, h + 0.1, door_z + depth / 2), components=box_mesh((2 * inner + 1.0, 0.2, depth + 0.6), "GarageRoof", collider=False)))
-    out.append(obj("garageLintel", "GarageWall", pos=(0, h - 0.3, door_z + 0.15), components=box_mesh((2 * inner, 0.6, 0.3), "GarageWall", collider=False)))
+        out.append(obj("garageWall" + side, name="GarageWall", pos=(sx, h / 2, door_z + depth / 2),
+                       comps=box_mesh((0.3, h, depth), "GarageWall")))
+    out.append(obj("garageBack", name="GarageWall", pos=(0, h / 2, back + 0.15), comps=box_mesh((2 * inner + 0.6, h, 0.3), "GarageWall")))
+    out.append(obj("garageRoof", name="GarageRoof", pos=(0, h + 0.1, door_z + depth / 2), comps=box_mesh((2 * inner + 1.0, 0.2, depth + 0.6), "GarageRoof", collider=False)))
+    out.append(obj("garageLintel", name="GarageWall", pos=(0, h - 0.3, door_z + 0.15), comps=box_mesh((2 * inner, 0.6, 0.3), "GarageWall", collider=False)))
     return out
 
 
@@ -655,9 +623,9 @@ def chain_objects(chain, bay_obj):
     kids, order = [], []
     if chain.get("marker"):
         mx, mz = chain["marker"]
-        kids.append(obj("couplingMarker", "CouplingMarker", pos=(mx, 0.02, mz),
+        kids.append(obj("couplingMarker", name="CouplingMarker", pos=(mx, 0.02, mz),
                         comment="Where the trailer's coupling is: the chain's first step is coupling it.",
-                        components=[{"type": "MeshFilter", "fields": {"primitive": "cylinder",
+                        comps=[{"type": "MeshFilter", "fields": {"primitive": "cylinder",
                                                                       "shape": {"radius": 0.7, "height": 0.02, "segments": 24}}},
                                     {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Prefabs/Coins/Materials/Gold"}]}}]))
         order.append("couplingMarker")
@@ -668,7 +636,7 @@ def chain_objects(chain, bay_obj):
     kids.append(bay_obj)
     order.append(bay_obj["id"])
     kids.append(place("chainArrow", CHAIN_ARROW, name="CheckpointArrow"))
-    return obj("chain", "CheckpointChain", comment="Only the next entry shows; the bay comes last.", components=[
+    return obj("chain", name="CheckpointChain", comment="Only the next entry shows; the bay comes last.", comps=[
         {"type": "CheckpointManager", "fields": {"checkpoints": [{"ref": o} for o in order],
                                                  "arrow": {"ref": "chainArrow"}, "arrowHeight": GATE_TALL + 1.2}}],
         children=kids)
@@ -684,12 +652,12 @@ def trailer_objects(trailer):
     return [
         place("trailer", TRAILER, pos=(tx, 0.1, tz), yaw=tyaw),
         place("helpArrow", CHAIN_ARROW, pos=(tx, 5.0, tz), name="TrailerArrow"),
-        obj("trailerZone", "TrailerZone", pos=(cx, 1.0, cz), rot=(0, tyaw, 0),
+        obj("trailerZone", name="TrailerZone", pos=(cx, 1.0, cz), rot=(0, tyaw, 0),
             comment="Camera 1 (the overhead camera) while the car is inside; shows the chain the first time.",
-            components=[{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [7, 2.5, 9]}},
+            comps=[{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [7, 2.5, 9]}},
                         {"type": "TrailerCamera", "fields": {"cameraIndex": 1, "helpArrow": {"ref": "helpArrow"},
                                                              "checkPoints": {"ref": "chain"}}}]),
-        obj("hitchMount", "HitchMount", components=[{"type": "HitchMount", "fields": {"_hitch": {"asset": HITCH}}}]),
+        obj("hitchMount", name="HitchMount", comps=[{"type": "HitchMount", "fields": {"_hitch": {"asset": HITCH}}}]),
     ]
 
 
@@ -699,16 +667,17 @@ def write_level(index, spec, plot):
     sx, sz, syaw = spec["start"]
     bay = spec["bay"]
     by = spec.get("bay_y", spec.get("ramp", {}).get("top", 0.0) if "ramp" in spec else 0.0)
-    children = [obj("start", "Start", pos=(sx, 0.02, sz), rot=(0, syaw, 0),
+    children = [obj("start", name="Start", pos=(sx, 0.02, sz), rot=(0, syaw, 0),
                     comment="The car's spawn pose (LevelsSetup takes the level's first child).")]
-    children.append(obj("route", "AutopilotRoute", comment="The built-in driver's way into the bay.",
-                        components=[{"type": "AutopilotRoute", "fields": {"segments": [
+    children.append(obj("route", name="AutopilotRoute", comment="The built-in driver's way into the bay.",
+                        comps=[{"type": "AutopilotRoute", "fields": {"segments": [
                             dict(s) for s in spec["route"]]}}]))
     m, sec = spec["countdown"] or (0, 0)
     children.append(place("referee", KIT["referee"], overrides={
         "referee": {"components": {"ParkingManager": {"fields": {
             "ParkRenderer": {"ref": "bay/marking"}, "timeLimit": spec["countdown"] is not None,
-            "minutes": m, "seconds": sec}}}},
+            "minutes": m, "seconds": sec,
+            **{"CollisionScore%d" % t: level_reward(n, t) for t in range(4)}}}}},
         "levelTitle": {"components": {"Text": {"fields": {"text": "LEVEL %d" % n}}}},
         "levelHint": {"components": {"Text": {"fields": {"text": spec["hint"]}}}}}))
     # The bay's lines open towards where the car comes from. Backing in, the car's nose stays
@@ -716,8 +685,8 @@ def write_level(index, spec, plot):
     backing = spec["route"][-1]["reverse"]
     if backing:
         bay_obj = place("bay", KIT["bay"], pos=(bay[0], by, bay[1]), yaw=(bay[2] + 180) % 360, overrides={
-            "front": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 1}}}},
-            "back": {"components": {"TriggerFrontBack": {"fields": {"triggerType": 0}}}}})
+            "front": {"components": {"TriggerFrontBack": {"fields": {"triggerType": "Back"}}}},
+            "back": {"components": {"TriggerFrontBack": {"fields": {"triggerType": "Front"}}}}})
     else:
         bay_obj = kit_piece("bay", "long_bay" if spec.get("long_bay") else "bay", bay[0], bay[1], bay[2], y=by)
     if "chain" in spec:
@@ -735,18 +704,18 @@ def write_level(index, spec, plot):
         children += ramp_objects(spec["ramp"])
     if "garage" in spec:
         children += garage_objects(spec["garage"][1])
-    root = obj("level", "Level%d" % n, pos=(plot[0], 0, plot[1]),
-               comment="%s. Generated by tools/levels/make_levels.py." % spec["title"], children=children)
+    root = obj("level", name="Level%d" % n, pos=(plot[0], 0, plot[1]),
+               comment="%s." % spec["title"], children=children)
     write("Prefabs/Levels/Level%02d.json" % n, {"prefab": "Level%02d" % n, "objects": [root]})
 
 
 def write_career():
     n = len(LEVELS)
     levels = [place("level%d" % (i + 1), "Prefabs/Levels/Level%02d" % (i + 1), active=False) for i in range(n)]
-    group = obj("career", "CareerGroup", comment="Generated by tools/levels/make_levels.py: the %d career levels "
+    group = obj("career", name="CareerGroup", comment="The %d career levels "
                 "(LevelsSetup's children, in order) and the parking area they stand in." % n,
-                components=[{"type": "Autopilot"}, {"type": "DemoReport", "fields": {"_lastLevel": n - 1}}],
-                children=[obj("levels", "Levels", components=[{"type": "LevelsSetup", "fields": {"_maxLevels": n}}],
+                comps=[{"type": "Autopilot"}, {"type": "DemoReport", "fields": {"_lastLevel": n - 1}}],
+                children=[obj("levels", name="Levels", comps=[{"type": "LevelsSetup", "fields": {"_maxLevels": n}}],
                               children=levels),
                           place("area", "Prefabs/Levels/ParkingArea")])
     write("Prefabs/Modes/Career.json", {"prefab": "Career", "objects": [group]})
@@ -803,9 +772,13 @@ def check(index, spec):
     return worst
 
 
-def main():
-    import sys
-    if "--check" in sys.argv:
+def main(argv=None):
+    p = cw.parser()
+    p.add_argument("--check", action="store_true", help="print each level's smallest clearance and write nothing")
+    args = cw.setup_with(p, __file__, argv)
+    if len(LEVELS) != LEVEL_COUNT:
+        sys.exit("make_levels: %d level specs, but game_facts.LEVEL_COUNT is %d" % (len(LEVELS), LEVEL_COUNT))
+    if args.check:
         for i, make in enumerate(LEVELS):
             g, where = check(i, make())
             print("level %2d: smallest gap %.2f m %s" % (i + 1, g, where))

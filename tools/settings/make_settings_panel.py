@@ -9,11 +9,13 @@ menu, inactive until a button shows it (GameObject.SetActive(true) on its root);
 four drop-down lists; a scene that places the panel also needs a SettingsLoader.
 """
 
-import json
 import os
+import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-OUT = os.path.join(ROOT, "content", "Prefabs", "Menu", "SettingsPanel.json")
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import content_writer as cw  # noqa: E402
+
+OUT = "Prefabs/Menu/SettingsPanel.json"
 
 SWITCHES = [  # id, label, Settings field, handler
     ("ambientToggle", "Ambient sound", "AmbientSound", "Set_AmbientSound"),
@@ -52,7 +54,8 @@ def label(pid, value, pos, size=(260, 40), font=24):
     return {"id": pid, "name": pid[0].upper() + pid[1:], "components": [rect(pos, size), text(value, font)]}
 
 
-def main():
+def main(argv=None):
+    cw.setup(__file__, argv)
     rows = []
     for i, (pid, caption, _, handler) in enumerate(SWITCHES):
         y = 150 - i * 62
@@ -100,23 +103,7 @@ def main():
                  {"type": "Image", "fields": {"color": [0, 0, 0, 0.55]}},
                  {"type": "Settings", "fields": fields}],
              "children": [window]}
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "w", encoding="utf-8") as f:
-        f.write('{\n "prefab": "SettingsPanel",\n "objects": [\n')
-        f.write(dump(panel, 2))
-        f.write("\n ]\n}\n")
-
-
-def dump(o, indent):
-    """One line per object head and per component; children nested below."""
-    pad = " " * indent
-    head = {k: v for k, v in o.items() if k not in ("components", "children")}
-    s = pad + json.dumps(head)[:-1]
-    if "components" in o:
-        s += ',\n' + pad + ' "components": [\n' + ",\n".join(pad + "  " + json.dumps(c) for c in o["components"]) + "]"
-    if "children" in o:
-        s += ',\n' + pad + ' "children": [\n' + ",\n".join(dump(c, indent + 2) for c in o["children"]) + "]"
-    return s + "}"
+    cw.write_json(OUT, cw.prefab("SettingsPanel", panel))
 
 
 if __name__ == "__main__":

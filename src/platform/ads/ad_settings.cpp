@@ -15,7 +15,8 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kKnownSettings =
-    "fill, latency, show_fail, rewarded_close_early, length, seed, auto_close";
+    "fill, latency, show_fail, rewarded_close_early, length, seed, auto_close, "
+    "interstitial_min_gap, interstitial_after_first_win, interstitial_during_play";
 
 enum class Range { Probability, NonNegative, Positive };
 
@@ -31,7 +32,25 @@ constexpr FloatSetting kFloatSettings[] = {
     {"show_fail", &AdSettings::show_fail, Range::Probability},
     {"rewarded_close_early", &AdSettings::rewarded_close_early, Range::Probability},
     {"length", &AdSettings::length, Range::Positive},
+    {"interstitial_min_gap", &AdSettings::interstitial_min_gap, Range::NonNegative},
 };
+
+struct BoolSetting {
+  std::string_view key;
+  bool AdSettings::*field;
+};
+
+constexpr BoolSetting kBoolSettings[] = {
+    {"auto_close", &AdSettings::auto_close},
+    {"interstitial_after_first_win", &AdSettings::interstitial_after_first_win},
+    {"interstitial_during_play", &AdSettings::interstitial_during_play},
+};
+
+const BoolSetting* FindBool(std::string_view key) {
+  for (const BoolSetting& s : kBoolSettings)
+    if (s.key == key) return &s;
+  return nullptr;
+}
 
 const FloatSetting* FindFloat(std::string_view key) {
   for (const FloatSetting& s : kFloatSettings)
@@ -125,11 +144,12 @@ bool ParseAdSettings(std::string_view text, AdSettings& inOut, std::string& erro
                 " is not an integer from 0 to " + std::to_string(std::numeric_limits<unsigned>::max());
         return false;
       }
-    } else if (key == "auto_close") {
-      if (value == "1" || value == "true") s.auto_close = true;
-      else if (value == "0" || value == "false") s.auto_close = false;
+    } else if (const BoolSetting* b = FindBool(key)) {
+      if (value == "1" || value == "true") s.*b->field = true;
+      else if (value == "0" || value == "false") s.*b->field = false;
       else {
-        error = "ads setting auto_close=" + Strings::Printable(value) + " is not 0, 1, true or false";
+        error = "ads setting " + std::string(key) + "=" + Strings::Printable(value) +
+                " is not 0, 1, true or false";
         return false;
       }
     } else {
@@ -192,9 +212,9 @@ bool LoadAdSettingsFile(const std::string& path, AdSettings& inOut, std::string&
         return fail(key, "must be an integer from 0 to " +
                              std::to_string(std::numeric_limits<unsigned>::max()));
       s.seed = static_cast<unsigned>(v.get<unsigned long long>());
-    } else if (key == "auto_close") {
+    } else if (const BoolSetting* b = FindBool(key)) {
       if (!v.is_boolean()) return fail(key, "must be true or false");
-      s.auto_close = v.get<bool>();
+      s.*b->field = v.get<bool>();
     } else if (key == "app_key") {
       if (!v.is_string() || !IsValidAppKey(v.get<std::string>()))
         return fail(key, "must be 9 characters, each a digit or a lowercase letter");

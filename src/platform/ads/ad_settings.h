@@ -34,6 +34,15 @@ struct AdSettings {
   // reward at the end.
   bool auto_close = true;
 
+  // The cap on interstitials, on top of the game's own scheduling (the game applies it; the
+  // network only carries the figures). Real seconds of play (>= 0, 0 = no gap) that must pass
+  // after an interstitial closes before the next may show.
+  float interstitial_min_gap = 120.0f;
+  // Whether no interstitial shows before the run's first won level.
+  bool interstitial_after_first_win = true;
+  // Whether interstitials may show while a level is driven or its countdown runs.
+  bool interstitial_during_play = false;
+
   // The application key handed to the network at initialisation: 9 digits or lowercase letters.
   std::string app_key;
   // The ad units the game initialises, in the order given to the network.
@@ -50,7 +59,8 @@ struct AdSettings {
 bool IsValidAppKey(std::string_view key);
 
 // Parses "key=value,key=value". Keys: fill, latency, show_fail, rewarded_close_early (all
-// floats), length (float), seed (unsigned integer), auto_close (0/1/true/false). An empty text
+// floats), length, interstitial_min_gap (floats), seed (unsigned integer), auto_close,
+// interstitial_after_first_win, interstitial_during_play (0/1/true/false). An empty text
 // changes nothing; a repeated key takes its last value. On an unknown key, a missing '=', an
 // empty item, a value that is not a number or is out of range, returns false with a one-line
 // `error` and leaves `inOut` as it was.

@@ -200,6 +200,7 @@ struct ClipParser {
     if (!j.is_object()) return Fail("", "expected an object"), nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
+      if (k == "generator") continue;  // the tool that wrote the file
       if (k != "name" && k != "length" && k != "loop" && k != "wrapMode" && k != "curves" && k != "events")
         return Fail(k, "unknown key (name, length, loop, wrapMode, curves, events)"), nullptr;
     }

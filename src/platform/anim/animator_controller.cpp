@@ -192,7 +192,7 @@ struct ControllerParser {
       return Fail("", std::string("not valid JSON (") + e.what() + ")");
     }
     if (!j.is_object()) return Fail("", "expected an object");
-    if (!OnlyKeys(j, "", {"name", "parameters", "states", "defaultState", "transitions"})) return false;
+    if (!OnlyKeys(j, "", {"name", "parameters", "states", "defaultState", "transitions", "generator"})) return false;
     if (j.contains("name")) {
       if (!j["name"].is_string()) return Fail("name", "expected a string");
       c.name = j["name"].get<std::string>();

@@ -41,9 +41,8 @@ class AudioClip {
   // Unique for the life of the process (backends key their buffers on it).
   std::uint64_t id() const { return id_; }
 
-  // Synthesised sounds: "engine" (a loop whose pitch the source varies), "horn", "alarm",
-  // "crash", "skid", "coin", "win", "lose", "click", "ambient". Deterministic; null for any
-  // other name.
+  // The engine's synthesised placeholders: "alarm", "crash", "click", "ambient". Deterministic;
+  // null for any other name (the game's own sounds are content files under audio/).
   static std::shared_ptr<AudioClip> Generate(std::string_view kind);
   static const std::vector<std::string>& GeneratedNames();
 

@@ -472,6 +472,13 @@ void World::RunFor(double seconds, double dt) {
   while (clock_->Now() < end && !quitRequested_) Step(dt);
 }
 
+void World::ResetFixedPhase() {
+  fixedAccumulator_ = 0;
+  // Fixed time catches up with frame time, so a frame's place between two steps (what
+  // interpolation reads) is measured from here too.
+  Time::fixedTime_ = Time::time_;
+}
+
 void World::FixedSteps() {
   const double fixedDt = Time::fixedDeltaTime_;
   if (fixedDt <= 0) return;

@@ -114,6 +114,9 @@ class World {
   void Tick();
   // Manual clock only: advance by dt seconds, then Tick.
   void Step(double dt);
+  // The next frame's fixed steps start on a step boundary: the time carried over from earlier
+  // frames is dropped (a new scene starts in step with its first frame, whatever ran before).
+  void ResetFixedPhase();
   // Run frames of dt until `seconds` of clock time have passed.
   void RunFor(double seconds, double dt = 0.02);
   Clock& clock() { return *clock_; }

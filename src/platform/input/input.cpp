@@ -382,6 +382,12 @@ std::string_view KeyCodeName(KeyCode key) { return kKeyNames[KeyIndex(key)]; }
 // ---- Input ----------------------------------------------------------------------------------
 float Input::GetAxis(std::string_view name) { return ReadAxis(name, false); }
 float Input::GetAxisRaw(std::string_view name) { return ReadAxis(name, true); }
+bool Input::IsAxisName(std::string_view name) {
+  // The names ReadAxis answers.
+  for (std::string_view known : {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"})
+    if (name == known) return true;
+  return false;
+}
 
 bool Input::GetKey(KeyCode key) { return KeyIndex(key) != 0 && S().held[KeyIndex(key)]; }
 bool Input::GetKeyDown(KeyCode key) { return KeyIndex(key) != 0 && S().down[KeyIndex(key)]; }

@@ -101,6 +101,9 @@ class Input {
   static void SetCursorLocked(bool locked);
   static bool cursorLocked();
 
+  // Whether the name is one of the named axes above (an override of any other name is read by
+  // nothing but a mistyped GetAxis).
+  static bool IsAxisName(std::string_view name);
   // Scripted runs: the axis reads `value` (both smoothed and raw) until cleared. Any name.
   static void SetAxisOverride(std::string_view name, float value);
   static void ClearAxisOverride(std::string_view name);

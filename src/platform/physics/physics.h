@@ -20,6 +20,10 @@
 
 namespace qm {
 
+// Bumped whenever a change to the simulation (this module, the wheel model, the step) can make
+// the same inputs drive differently: recorded attempts of another version are refused.
+inline constexpr std::uint16_t kPhysicsVersion = 1;
+
 class Rigidbody;
 class Collider;
 

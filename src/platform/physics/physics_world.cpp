@@ -222,6 +222,13 @@ void PhysicsSubsystem::Impl::RemoveJoint(Joint* j) {
 
 // ---- Sync ----------------------------------------------------------------------------------
 void PhysicsSubsystem::Impl::Sync() {
+  // An empty world (between scenes) forgets its history: the broadphase's proxy ids and tree
+  // stages and the solver's seed start afresh, so a scene steps the same whatever ran before
+  // it (a recorded attempt re-runs in a new process exactly as it ran after the menu).
+  if (world.getNumCollisionObjects() == 0) {
+    broadphase.resetPool(&dispatcher);
+    solver.reset();
+  }
   if (structureDirty) AssignOwners();
   // Collider parameters changed from code.
   bool reassign = false;
@@ -384,7 +391,11 @@ std::vector<std::pair<int, BodyRec*>> PhysicsSubsystem::Impl::WriteOrder() {
 void PhysicsSubsystem::Impl::Interpolate() {
   double dt = Time::fixedDeltaTime();
   if (dt <= 0) return;
-  float alpha = static_cast<float>(std::clamp((Time::timeAsDouble() - Time::fixedTimeAsDouble()) / dt, 0.0, 1.0));
+  // In 1/256ths of a step: the time left over after the steps carries rounding from the whole
+  // run so far, and drawn poses (which game code reads back) must not depend on how long the
+  // process has been running, only on the frame's place between two steps.
+  const double exact = std::clamp((Time::timeAsDouble() - Time::fixedTimeAsDouble()) / dt, 0.0, 1.0);
+  const float alpha = static_cast<float>(std::round(exact * 256.0) / 256.0);
   bool any = false;
   for (auto& [d, bp] : WriteOrder()) {
     BodyRec& b = *bp;

@@ -43,6 +43,7 @@ Matrix4x4 GlView(Vector3 eye, Quaternion rot) {
 
 GLBackend::~GLBackend() {
   DestroyTargets();
+  if (!pixelQueries_.empty()) glDeleteQueries(static_cast<GLsizei>(pixelQueries_.size()), pixelQueries_.data());
   for (auto& [id, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -141,7 +142,14 @@ void GLBackend::BeginFrame() {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(appliedTexLimit_, t.levels - 1));
     }
   }
-  EnsureTargets(width_, height_, QualitySettings::antiAliasing());
+  // Automatic scale only in a window: off-screen frames (tests, benchmarks) stay comparable.
+  float scale = QualitySettings::renderScale();
+  if (scale <= 0.0f) scale = window_ ? scaleControl_.scale() : 1.0f;
+  QualitySettings::SetAppliedRenderScale(scale);
+  sceneW_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * scale)));
+  sceneH_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale)));
+  EnsureTargets(sceneW_, sceneH_, QualitySettings::antiAliasing());
+  frameStart_ = std::chrono::steady_clock::now();
   // Without multisampling and screen effects the composite would only copy the scene: the
   // cameras then draw straight into the window (a full-screen pass saved every frame). The
   // effect camera is the one EndScene will pick: the last drawn camera tagged "MainCamera",
@@ -150,13 +158,42 @@ void GLBackend::BeginFrame() {
   for (const Camera* c : Camera::allCameras())
     if (!effects || c->CompareTag("MainCamera")) effects = c;
   auto on = [](const Component* c) { return c && c->enabled(); };
-  direct_ = window_ && targetSamples_ <= 0 &&
+  direct_ = window_ && targetSamples_ <= 0 && sceneW_ == width_ && sceneH_ == height_ &&
             !(effects && (on(effects->GetComponent<Bloom>()) || on(effects->GetComponent<SunShafts>()) ||
                           on(effects->GetComponent<ColorGrading>())));
+  CollectPixelCounts();
   drewCamera_ = false;
   effectCamera_ = {};
   shadowValid_ = false;
   if (frame_ % 600 == 0) CollectGarbage();
+}
+
+void GLBackend::Swap() {
+  if (!window_) return;
+  window_->Swap();
+  // The swap waits for the rasteriser, so this is the frame's whole drawing cost.
+  if (QualitySettings::renderScale() <= 0.0f)
+    scaleControl_.Update(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count());
+}
+
+void GLBackend::CollectPixelCounts() {
+  if (pixelQueriesUsed_ == 0) {
+    lastShadedPixels_ = countPixels_ ? 0 : -1;
+    return;
+  }
+  GLuint ready = 0;
+  glGetQueryObjectuiv(pixelQueries_[pixelQueriesUsed_ - 1], GL_QUERY_RESULT_AVAILABLE, &ready);
+  if (!ready) {  // still drawing: keep the older figure rather than wait
+    pixelQueriesUsed_ = 0;
+    return;
+  }
+  std::int64_t samples = 0;
+  for (std::size_t i = 0; i < pixelQueriesUsed_; ++i) {
+    const GLuint64 n = glapi::QueryResult64(pixelQueries_[i]);
+    samples += static_cast<std::int64_t>(n);
+  }
+  lastShadedPixels_ = samples / std::max(1, targetSamples_);
+  pixelQueriesUsed_ = 0;
 }
 
 void GLBackend::CollectGarbage() {

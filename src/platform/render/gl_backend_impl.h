@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "platform/render/gl_objects.h"
 #include "platform/render/gl_shaders.h"
 #include "platform/render/render_subsystem.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/renderer.h"
 #include "platform/render/settings.h"
 #include "platform/render/window.h"
@@ -92,10 +94,9 @@ class GLBackend final : public RenderBackend {
   void DrawCamera(const Camera& camera, const DrawList& list, RenderStats& stats) override;
   void EndScene(RenderStats& stats) override;
   bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
-  void Swap() override {
-    if (window_) window_->Swap();
-  }
+  void Swap() override;
   void Finish() override { glFinish(); }
+  void SetCountShadedPixels(bool on) override { countPixels_ = on && glapi::kCanCountSamples; }
 
  private:
   struct Sun {
@@ -139,6 +140,11 @@ class GLBackend final : public RenderBackend {
   Window* window_;
   int offW_, offH_;
   int width_ = 0, height_ = 0;  // the frame being composed
+  // The 3D scene's own size: the frame's at render scale 1; below it the scene is drawn into
+  // the targets at this size and the composite pass stretches it over the frame.
+  int sceneW_ = 0, sceneH_ = 0;
+  RenderScaleController scaleControl_;
+  std::chrono::steady_clock::time_point frameStart_;
 
   // One variant of the mesh program (see kMeshFS); the uniforms a draw sets are cached per
   // variant, since each program keeps its own.
@@ -289,6 +295,12 @@ class GLBackend final : public RenderBackend {
   float drawLampPos_[kMaxLamps * 4], drawLampColor_[kMaxLamps * 4], drawLampDir_[kMaxLamps * 4];
   const Material* boundMaterial_ = nullptr;
   GLuint boundVao_ = 0;
+  // Shaded-pixel counting: one query per camera pass of the last frame, summed when all are in.
+  bool countPixels_ = false;
+  std::vector<GLuint> pixelQueries_;
+  std::size_t pixelQueriesUsed_ = 0;
+  std::int64_t lastShadedPixels_ = -1;
+  void CollectPixelCounts();
 };
 
 }  // namespace qm::glb

@@ -451,9 +451,9 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   if (redrawShadows) ShadowPass(update == ShadowUpdate::Partial, stats);
 
   // The camera's part of the frame.
-  const int vx = static_cast<int>(std::lround(cam.rect.x * width_)), vy = static_cast<int>(std::lround(cam.rect.y * height_));
-  const int vw = std::max(1, static_cast<int>(std::lround(cam.rect.z * width_)));
-  const int vh = std::max(1, static_cast<int>(std::lround(cam.rect.w * height_)));
+  const int vx = static_cast<int>(std::lround(cam.rect.x * sceneW_)), vy = static_cast<int>(std::lround(cam.rect.y * sceneH_));
+  const int vw = std::max(1, static_cast<int>(std::lround(cam.rect.z * sceneW_)));
+  const int vh = std::max(1, static_cast<int>(std::lround(cam.rect.w * sceneH_)));
   glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : sceneFbo_.id());
   glViewport(vx, vy, vw, vh);
   glScissor(vx, vy, vw, vh);
@@ -489,6 +489,16 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   glBindTexture(GL_TEXTURE_2D, shadowTex_.id());
   glActiveTexture(GL_TEXTURE0);
 
+  // Not in the window's own buffer: llvmpipe's counts there came out three times the pixels
+  // drawn (the off-screen targets, where every benchmark draws, count exactly).
+  const bool counting = countPixels_ && !direct_;
+  if (counting) {
+    if (pixelQueriesUsed_ == pixelQueries_.size()) {
+      pixelQueries_.push_back(0);
+      glGenQueries(1, &pixelQueries_.back());
+    }
+    glBeginQuery(glapi::kSamplesPassedQuery, pixelQueries_[pixelQueriesUsed_++]);
+  }
   DrawItems(opaqueItems_, casterInstances_, false, stats);
   if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, sun);
 
@@ -503,6 +513,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  if (counting) glEndQuery(glapi::kSamplesPassedQuery);
   glDisable(GL_SCISSOR_TEST);
   drewCamera_ = true;
   // The main camera's effects apply to the composed image; without a main camera, the last

@@ -96,12 +96,14 @@ float Shadow(vec3 world, float ndl) {
   vec3 p = sp.xyz / sp.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0015 + 0.003 * (1.0 - ndl);
-  float s = 0.0;
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-  return s * 0.25;
+  // Two compare taps half a texel off either way: each is already a 2x2 filtered compare, so
+  // the pair covers a 3x3 footprint along the diagonal and keeps a soft edge. On a software
+  // rasteriser every tap is four depth compares a fragment; four taps cost as much as the rest
+  // of the lighting.
+  float z = p.z - bias;
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, z));
+  return s * 0.5;
 }
 #endif
 #if LAMPS > 0
@@ -145,8 +147,14 @@ void main() {
     vec3 l = d / max(len, 1e-4);
     float att = clamp(1.0 - len / uLightPos[i].w, 0.0, 1.0);
     att *= att;
-    if (uLightColor[i].w > -1.5) att *= smoothstep(uLightColor[i].w, uLightDir[i].w, dot(-l, uLightDir[i].xyz));
-    light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+    float lndl = max(dot(n, l), 0.0);
+    // A spot lamp (a headlight) lights the road at a grazing angle, where a real beam is
+    // aimed brightest: the square root of the cosine stands in for that aim.
+    if (uLightColor[i].w > -1.5) {
+      att *= smoothstep(uLightColor[i].w, uLightDir[i].w, dot(-l, uLightDir[i].xyz));
+      lndl = sqrt(lndl);
+    }
+    light += uLightColor[i].rgb * lndl * att;
   }
 #endif
   vec3 col = base.rgb * light + specular + uEmission;

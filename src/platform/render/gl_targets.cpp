@@ -65,6 +65,7 @@ void GLBackend::EnsureTargets(int w, int h, int samples) {
 }
 
 void GLBackend::EndScene(RenderStats& stats) {
+  stats.shadedPixels = lastShadedPixels_;
   const GLuint target = window_ ? 0 : finalFbo_.id();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

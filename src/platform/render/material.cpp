@@ -106,7 +106,7 @@ std::shared_ptr<Material> Material::LoadFile(const std::string& path, std::strin
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
     const nlohmann::json& v = it.value();
-    if (key == "shader") continue;
+    if (key == "shader" || key == "generator") continue;  // "generator": the tool that wrote the file
     if (key == "name") {
       if (!v.is_string()) return fail(key, "must be a text");
       m->name = v.get<std::string>();

@@ -33,6 +33,9 @@ struct RenderStats {
   int drawCalls = 0;         // includes shadow-map and effect passes
   int shadowCasters = 0;     // candidates within the shadow distance
   std::int64_t triangles = 0;
+  // Fragments that passed the depth test in the camera passes (overdraw included: each was
+  // shaded), of the frame before; -1 unless counting was switched on (SetCountShadedPixels).
+  std::int64_t shadedPixels = -1;
 };
 
 // One sub-mesh to draw with one material, already culled for a camera.
@@ -81,6 +84,8 @@ class RenderBackend {
   virtual void Swap() = 0;
   // Blocks until the GPU has finished what was submitted (benchmarks separate CPU from GPU).
   virtual void Finish() {}
+  // Occlusion queries around the camera passes (benchmarks); read a frame late, never waited on.
+  virtual void SetCountShadedPixels(bool) {}
 };
 
 class RenderSubsystem final : public Subsystem {
@@ -117,6 +122,7 @@ class RenderSubsystem final : public Subsystem {
 
   const RenderStats& stats() const { return stats_; }
   void WaitIdle() { backend_->Finish(); }
+  void SetCountShadedPixels(bool on) { backend_->SetCountShadedPixels(on); }
   std::uint64_t framesRendered() const { return frames_; }
 
  private:

@@ -35,6 +35,12 @@ int QualitySettings::vSyncCount_ = 1;
 int QualitySettings::masterTextureLimit_ = 0;
 bool QualitySettings::shadows_ = true;
 float QualitySettings::shadowDistance_ = 80.0f;
+float QualitySettings::renderScale_ = 0.0f;
+float QualitySettings::appliedRenderScale_ = 1.0f;
+
+void QualitySettings::SetRenderScale(float scale) {
+  renderScale_ = !(scale > 0.0f) ? 0.0f : Mathf::Clamp(scale, 0.5f, 1.0f);
+}
 
 const std::vector<std::string>& QualitySettings::names() {
   static const std::vector<std::string> n{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
@@ -67,6 +73,8 @@ void QualitySettings::Reset() {
   masterTextureLimit_ = 0;
   shadows_ = true;
   shadowDistance_ = 80.0f;
+  renderScale_ = 0.0f;
+  appliedRenderScale_ = 1.0f;
 }
 
 // ---- Screen ------------------------------------------------------------------------------------

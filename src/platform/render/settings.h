@@ -54,12 +54,21 @@ class QualitySettings {
   static void SetShadows(bool on) { shadows_ = on; }
   static float shadowDistance() { return shadowDistance_; }
   static void SetShadowDistance(float metres) { shadowDistance_ = metres < 1.0f ? 1.0f : metres; }
+  // The 3D scene's resolution as a fraction of the window's, 0.5 to 1.0 (the interface is
+  // always drawn at the window's): 0 is automatic, lowered while frames are slow (see
+  // RenderScaleController). Cost: the scene's pixel work goes with the square of the scale.
+  static float renderScale() { return renderScale_; }
+  static void SetRenderScale(float scale);  // 0: automatic; else clamped to 0.5..1
+  // What the renderer drew the last frame at (1 headless and off screen unless set).
+  static float appliedRenderScale() { return appliedRenderScale_; }
+  static void SetAppliedRenderScale(float scale) { appliedRenderScale_ = scale; }
   static void Reset();
 
  private:
   static int level_, antiAliasing_, vSyncCount_, masterTextureLimit_;
   static bool shadows_;
   static float shadowDistance_;
+  static float renderScale_, appliedRenderScale_;
 };
 
 struct Resolution {

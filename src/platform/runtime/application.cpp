@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <fstream>
 #include <sstream>
+
+#include <stdlib.h>  // mkdtemp
 
 #include "platform/core/log.h"
 #include "platform/ads/ad_network.h"
@@ -19,10 +23,12 @@
 #include "platform/render/settings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
+#include "platform/runtime/frame_watch.h"
 #include "platform/runtime/message_text.h"
 #include "platform/core/text.h"
 #include "platform/store/data_lock.h"
 #include "platform/store/store_subsystem.h"
+#include "platform/runtime/store_notice.h"
 
 namespace qm {
 
@@ -53,38 +59,50 @@ class GoodCopySubsystem final : public Subsystem {
   std::string scene_;
 };
 
-// The --stats-every line: how long the frames of the last period took on the wall clock and
-// how much memory the process holds, for soak runs that look for growth.
+// Wall time of every frame: the --stats-every line (frames, mean and longest frame of the
+// period, the run's worst frame so far, resident memory, for soak runs that look for growth),
+// the run's worst frame at exit, and the --max-frame-ms limit.
 class StatsSubsystem final : public Subsystem {
  public:
-  explicit StatsSubsystem(double every) : every_(every) {}
+  StatsSubsystem(double every, double maxFrameMs) : every_(every), next_(every), watch_(maxFrameMs) {}
   static constexpr double kSlowFrameMs = 250;  // frames this long are named one by one
-  // A frame is the wall time from one frame's end to the next: every subsystem's work included.
+  // A frame is the wall time from one frame's end to the next: every subsystem's work included
+  // (and a windowed run's pacing sleep, which a frame over its budget does not take).
   void EndFrame() override {
     const auto now = std::chrono::steady_clock::now();
     const bool first = lastEnd_ == std::chrono::steady_clock::time_point{};
     const double ms = first ? 0.0 : std::chrono::duration<double, std::milli>(now - lastEnd_).count();
     lastEnd_ = now;
     if (first) return;
+    const Scene* active = World::Current().activeScene();
+    const std::string sceneName = active ? active->name : std::string();
     if (ms > kSlowFrameMs) {
       char slow[120];
       std::snprintf(slow, sizeof slow, "stats: slow frame of %.1f ms at t=%.2f s in '%s'", ms, Time::realtimeAsDouble(),
-                    SceneManager::GetActiveScene().name.c_str());
+                    sceneName.c_str());
       Log::Info(slow);
     }
+    if (!watch_.Record(ms, Time::frameCount(), Time::realtimeAsDouble(), active ? active->id : 0, sceneName)) {
+      Application::EndRun(1, "--max-frame-ms: frame took " + FrameWatch::Describe(watch_.over()));
+      return;
+    }
+    if (every_ <= 0) return;
     sumMs_ += ms;
     maxMs_ = std::max(maxMs_, ms);
     ++frames_;
     if (Time::realtimeAsDouble() + 1e-9 < next_) return;
     next_ += every_;
     char line[200];
-    std::snprintf(line, sizeof line, "stats: t=%.0f s frames=%ld frame_ms_mean=%.3f frame_ms_max=%.3f rss_kb=%ld",
+    std::snprintf(line, sizeof line, "stats: t=%.0f s frames=%ld frame_ms_mean=%.3f frame_ms_max=%.3f rss_kb=%ld render_scale=%.2f worst_ms=",
                   Time::realtimeAsDouble(), frames_, frames_ ? sumMs_ / static_cast<double>(frames_) : 0.0, maxMs_,
-                  ResidentKb());
-    Log::Info(line);
+                  ResidentKb(), static_cast<double>(QualitySettings::appliedRenderScale()));
+    Log::Info(line + WorstText());
     sumMs_ = maxMs_ = 0;
     frames_ = 0;
   }
+
+  // The run's worst frame outside the scenes' first seconds: "43.2 ms (frame ...)", or "none".
+  std::string WorstText() const { return watch_.worst().ms > 0 ? FrameWatch::Describe(watch_.worst()) : "none"; }
 
  private:
   static long ResidentKb() {
@@ -93,8 +111,9 @@ class StatsSubsystem final : public Subsystem {
       if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
   }
-  double every_;
-  double next_ = every_;
+  double every_;  // <= 0: no stats lines
+  double next_;
+  FrameWatch watch_;
   std::chrono::steady_clock::time_point lastEnd_{};
   double sumMs_ = 0, maxMs_ = 0;
   long frames_ = 0;
@@ -105,6 +124,13 @@ Application::~Application() {
   if (store_) {
     Prefs::Flush();
     Prefs::Install(nullptr);
+  }
+  store_.reset();
+  lock_.reset();
+  if (!temporaryDataDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temporaryDataDir_, ec);
+    if (ec) Log::Warning("demo: the temporary data folder " + temporaryDataDir_ + " could not be removed: " + ec.message());
   }
   if (g_app == this) g_app = nullptr;
 }
@@ -124,7 +150,9 @@ Application* Application::Current() { return g_app; }
 bool Application::StartScene() {
   const std::string name = options_.scene.empty() ? kLaunchScene : options_.scene;
   if (!SceneManager::SceneExists(name)) {
-    Log::Error("scene '" + name + "' does not exist (looked in " + Assets::ContentRoot() + "/scenes)");
+    Log::Error("scene " + QuotedText(name) + " does not exist (looked in " + MessageText(Assets::ContentRoot(), 200) + "/scenes)");
+    // A mistyped --scene is a bad command line; the launch scene missing is broken content.
+    if (!options_.scene.empty()) exitCode_ = 2;
     return false;
   }
   if (!SceneManager::LoadScene(name)) return false;
@@ -132,7 +160,7 @@ bool Application::StartScene() {
   if (headless_) world_->Step(0.0);
   else world_->Tick();
   if (SceneManager::GetActiveScene().name != name) {
-    Log::Error("scene '" + name + "' could not be started");
+    Log::Error("scene " + QuotedText(name) + " could not be started");
     return false;
   }
   return true;
@@ -216,14 +244,38 @@ int Application::Begin() {
       std::fprintf(stderr, "quillmoor-parking: --content: %s is not a folder\n", QuotedText(contentDir, 200).c_str());
       return 2;
     }
+    // Checked before anything reads from it, or the first file looked for (the ad settings)
+    // would be the one blamed.
+    if (!std::filesystem::is_directory(std::filesystem::path(contentDir) / "scenes", ec)) {
+      std::fprintf(stderr, "quillmoor-parking: --content: %s is not a content folder (it has no scenes folder)\n",
+                   QuotedText(contentDir, 200).c_str());
+      return 2;
+    }
   }
   Assets::SetContentRoot(contentDir);
+  QualitySettings::SetRenderScale(options_.renderScale);
 
   // One game per data folder: two would each keep their own memory copy and overwrite the
   // other's progress.
+  if (options_.demo && options_.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "quillmoor-demo-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "quillmoor-parking: --demo: no temporary data folder could be made in %s (%s); give one with --data-dir\n",
+                   QuotedText(base.string(), 200).c_str(), std::strerror(errno));
+      return 2;
+    }
+    temporaryDataDir_ = pattern;
+    options_.dataDir = pattern;
+    Log::Info("demo: playing on the temporary data folder " + pattern + ", removed at the end");
+  }
   const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
   lock_ = std::make_unique<DataFolderLock>();
-  switch (lock_->Take(dataDir)) {
+  if (options_.memoryStore) {
+    store_ = std::make_unique<MemoryStore>();
+  } else switch (lock_->Take(dataDir)) {
     case DataFolderLock::State::Held: break;
     case DataFolderLock::State::Busy:
       std::fprintf(stderr, "quillmoor-parking: %s; only one game can run on a data folder\n", lock_->message().c_str());
@@ -232,8 +284,10 @@ int Application::Begin() {
       Log::Warning("store: " + lock_->message() + "; running without the data folder's lock");
       break;
   }
-  store_ = OpenStore(dataDir);
+  if (!store_) store_ = OpenStore(dataDir);
   Prefs::Install(store_.get());
+  // Said once the folder is ours: an installed game reads the content beside its executable.
+  Log::Info("content: " + contentDir);
 
   // Headless runs step a manual clock by --fixed-dt as fast as possible (deterministic);
   // windowed play follows the real clock.
@@ -274,7 +328,11 @@ int Application::Begin() {
   world_->AddSubsystem(std::make_unique<SceneSubsystem>());
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // flushes what the frame wrote
   world_->AddSubsystem(std::make_unique<GoodCopySubsystem>());    // after the flush
-  if (options_.statsEvery > 0) world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery));
+  world_->AddSubsystem(std::make_unique<StoreNoticeSubsystem>());  // what the flushes told the player
+  // Windowed runs always watch their frames (the closing line names the worst); headless ones
+  // only when asked, their frames being as fast as the machine allows.
+  if (!headless_ || options_.statsEvery > 0 || options_.maxFrameMs > 0)
+    stats_ = world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery, options_.maxFrameMs));
   if (options_.autopilot) {
     std::string error = "this build has no autopilot";
     if (!scriptHooks_.autopilot || !scriptHooks_.autopilot(true, error)) {
@@ -283,7 +341,7 @@ int Application::Begin() {
     }
   }
 
-  if (!StartScene()) return 1;
+  if (!StartScene()) return exitCode_ != 0 ? exitCode_ : 1;
   return -1;
 }
 
@@ -294,7 +352,7 @@ bool Application::Frame() {
     if (script_) script_->EndedEarly("the run ended at --seconds " + Strings::FromFloat(static_cast<float>(options_.seconds)));
     return false;
   }
-  if (headless_) world_->Step(options_.fixedDt);
+  if (headless_) world_->Step(frameSeconds_ ? frameSeconds_() : options_.fixedDt);
   else world_->Tick();
   return true;
 }
@@ -303,10 +361,12 @@ int Application::Finish() {
   if (!world_) return exitCode_;
   if (!headless_ && Time::realtimeAsDouble() > 0) {
     char line[128];
-    std::snprintf(line, sizeof line, "ran %llu frames in %.1f s (%.1f frames a second)",
+    std::snprintf(line, sizeof line, "ran %llu frames in %.1f s (%.1f frames a second), worst frame ",
                   static_cast<unsigned long long>(Time::frameCount()), Time::realtimeAsDouble(),
                   static_cast<double>(Time::frameCount()) / Time::realtimeAsDouble());
-    Log::Info(line);
+    Log::Info(line + stats_->WorstText());
+  } else if (stats_) {
+    Log::Info("worst frame " + stats_->WorstText());
   }
   // Objects are destroyed before the final flush: OnDestroy may still write the store.
   world_.reset();

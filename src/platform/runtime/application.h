@@ -13,6 +13,7 @@
 namespace qm {
 
 class DataFolderLock;
+class StatsSubsystem;
 class ScriptRunner;
 class Store;
 
@@ -34,6 +35,9 @@ class Application {
 
   void SetWindowBackends(WindowBackends f) { windowBackends_ = std::move(f); }
   void SetCommonBackends(CommonBackends f) { commonBackends_ = std::move(f); }
+  // Headless runs: the length of each next frame, asked before it runs (a re-run of a
+  // recording steps by the recorded lengths); unset, every frame is --fixed-dt long.
+  void SetFrameSeconds(std::function<double()> f) { frameSeconds_ = std::move(f); }
   // What a --script run may do beyond scenes and the store (filled by the backends).
   ScriptHooks& scriptHooks() { return scriptHooks_; }
 
@@ -70,7 +74,12 @@ class Application {
   std::string builtInContentDir_;
   WindowBackends windowBackends_;
   CommonBackends commonBackends_;
+  std::function<double()> frameSeconds_;
+  StatsSubsystem* stats_ = nullptr;  // owned by the world
   ScriptHooks scriptHooks_;
+  // The demo's own data folder when no --data-dir was given (so it never plays on a player's
+  // progress); removed when the run ends, after the store and the lock let go of it.
+  std::string temporaryDataDir_;
   std::unique_ptr<DataFolderLock> lock_;
   std::unique_ptr<Store> store_;
   ScriptRunner* script_ = nullptr;  // owned by the world

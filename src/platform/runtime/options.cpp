@@ -21,15 +21,23 @@ const char* UsageText() {
          "  --fixed-dt S          headless frame length, 0.0001 to 1 seconds (default 0.02)\n"
          "  --seed N              seed of the engine's random generator (default 1)\n"
          "  --max-fps N           windowed frame-rate cap (default 60; 0: no cap)\n"
+         "  --render-scale S      3D resolution as a fraction of the window's, 0.5 to 1, or auto\n"
+         "                        (default: lowered while frames are slow); the interface stays sharp\n"
          "  --script FILE         scripted input: clicks on named buttons, keys, waits\n"
          "  --autopilot           the built-in driver parks the car in the current level\n"
          "  --demo                the built-in demo: the autopilot plays the career (exit 0: all won)\n"
          "  --screenshot FILE     write a PNG of the frame at game time --at S\n"
          "  --at S                game time of the screenshot (default 0)\n"
+         "  --size WxH            window (or headless frame) size in pixels (default 1280x720)\n"
          "  --ads KEY=VALUE,...   simulated ad network settings\n"
+         "  --replay FILE         re-run a recorded attempt and check it ends the same (exit 0:\n"
+         "                        it does, 1: it diverges, 2: not a replay this build can run)\n"
          "  --log-level LEVEL     info, warning, error or off\n"
          "  --stats-every S       an info line every S seconds of the run's clock: frames, wall\n"
-         "                        time per frame (mean, max) and resident memory (soak tests)\n"
+         "                        time per frame (mean, max), resident memory (soak tests) and the\n"
+         "                        run's worst frame\n"
+         "  --max-frame-ms N      fail (exit 1, naming the frame) when a frame after a scene's first\n"
+         "                        second takes longer than N ms of wall time\n"
          "  --help                this text\n";
 }
 
@@ -52,7 +60,7 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
     }
     auto value = [&](std::string_view& v) -> bool {
       if (i + 1 >= argc) {
-        error = std::string(a) + " needs a value";
+        error = MessageText(a) + " needs a value";
         return false;
       }
       v = argv[++i];
@@ -69,6 +77,7 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       o.dataDir = v;
     } else if (a == "--content") {
       if (!value(v)) return false;
+      if (v.empty()) return error = "--content needs a folder", false;
       o.contentDir = v;
     } else if (a == "--scene") {
       if (!value(v)) return false;
@@ -76,7 +85,7 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       o.scene = v;
     } else if (a == "--seconds") {
       if (!value(v)) return false;
-      if (!NonNegative(v, o.seconds)) return error = "--seconds: '" + std::string(v) + "' is not a number of seconds >= 0", false;
+      if (!NonNegative(v, o.seconds)) return error = "--seconds: " + QuotedText(v) + " is not a number of seconds >= 0", false;
     } else if (a == "--fixed-dt") {
       if (!value(v)) return false;
       // Shorter frames than kMinFixedDt would make a run of any length take millions of frames.
@@ -87,29 +96,53 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
     } else if (a == "--seed") {
       if (!value(v)) return false;
       double d = 0;
-      if (!NonNegative(v, d) || d != std::floor(d) || d > 1e18) return error = "--seed: '" + std::string(v) + "' is not a whole number >= 0", false;
+      if (!NonNegative(v, d) || d != std::floor(d) || d > 1e18) return error = "--seed: " + QuotedText(v) + " is not a whole number >= 0", false;
       o.seed = static_cast<std::uint64_t>(d);
     } else if (a == "--max-fps") {
       if (!value(v)) return false;
       double d = 0;
-      if (!NonNegative(v, d) || d != std::floor(d) || d > 1000) return error = "--max-fps: '" + std::string(v) + "' is not a whole number from 0 to 1000", false;
+      if (!NonNegative(v, d) || d != std::floor(d) || d > 1000) return error = "--max-fps: " + QuotedText(v) + " is not a whole number from 0 to 1000", false;
       o.maxFps = static_cast<int>(d);
     } else if (a == "--log-level") {
       if (!value(v)) return false;
-      if (!Log::ParseLevel(v, o.logLevel)) return error = "--log-level: '" + std::string(v) + "' is not info, warning, error or off", false;
+      if (!Log::ParseLevel(v, o.logLevel)) return error = "--log-level: " + QuotedText(v) + " is not info, warning, error or off", false;
     } else if (a == "--script") {
       if (!value(v)) return false;
+      if (v.empty()) return error = "--script needs a file", false;
       o.script = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;
     } else if (a == "--at") {
       if (!value(v)) return false;
-      if (!NonNegative(v, o.screenshotAt)) return error = "--at: '" + std::string(v) + "' is not a number of seconds >= 0", false;
+      if (!NonNegative(v, o.screenshotAt)) return error = "--at: " + QuotedText(v) + " is not a number of seconds >= 0", false;
     } else if (a == "--stats-every") {
       if (!value(v)) return false;
       if (!NonNegative(v, o.statsEvery) || o.statsEvery < 0.1)
         return error = "--stats-every: " + QuotedText(v) + " is not a number of seconds >= 0.1", false;
+    } else if (a == "--render-scale") {
+      if (!value(v)) return false;
+      double s = 0;
+      if (v == "auto") o.renderScale = 0;
+      else if (Strings::ParseDouble(v, s) && s >= 0.5 && s <= 1) o.renderScale = static_cast<float>(s);
+      else return error = "--render-scale: " + QuotedText(v) + " is not auto or a scale from 0.5 to 1", false;
+    } else if (a == "--max-frame-ms") {
+      if (!value(v)) return false;
+      if (!NonNegative(v, o.maxFrameMs) || o.maxFrameMs <= 0)
+        return error = "--max-frame-ms: " + QuotedText(v) + " is not a number of milliseconds > 0", false;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      const size_t x = v.find('x');
+      double w = 0, h = 0;
+      if (x == std::string_view::npos || !NonNegative(v.substr(0, x), w) || !NonNegative(v.substr(x + 1), h) ||
+          w != std::floor(w) || h != std::floor(h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+        return error = "--size: " + QuotedText(v) + " is not WIDTHxHEIGHT in whole pixels from 64 to 16384", false;
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
+    } else if (a == "--replay") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = "--replay needs a file", false;
+      o.replay = v;
     } else if (a == "--ads") {
       if (!value(v)) return false;
       o.ads = v;

@@ -26,10 +26,18 @@ struct RunOptions {
   bool autopilot = false;
   bool demo = false;       // the built-in demo script (content/scripts/demo.script)
   std::string screenshot;
+  int width = 0, height = 0;  // --size: window or headless frame in pixels; 0: the default
   double screenshotAt = 0;
   std::string ads;
+  std::string replay;      // a recorded attempt to re-run and check
   double statsEvery = 0;   // > 0: a "stats:" info line every this many seconds of the run's clock
+  float renderScale = 0;   // 3D resolution as a fraction of the window's, 0.5..1; 0: automatic
+  double maxFrameMs = 0;   // > 0: the run fails (exit 1) on a frame longer than this, in wall ms,
+                           // outside a scene's first second
   bool help = false;
+  // Set by the game, not the command line: the run keeps its store in memory and takes no
+  // lock on the data folder (a re-run of a recording that must leave progress untouched).
+  bool memoryStore = false;
   // `quillmoor-parking store ...`: the save editor.
   std::vector<std::string> storeCommand;
   bool isStoreCommand = false;

@@ -1,5 +1,6 @@
 #include "platform/runtime/script_runner.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 #include "platform/core/transform.h"
+#include "platform/input/input.h"
 #include "platform/runtime/message_text.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
@@ -28,6 +30,10 @@ constexpr Shape kCommands[] = {
     {"expect-inactive", 1, 1}, {"expect-text", 2, 64},
     {"mouse-move", 2, 2},      {"touch", 4, 4},         {"expect-distance", 4, 4},
 };
+
+// Positions and axis values: a NaN or an infinity would poison the car's pose for the rest of
+// the run, so only finite numbers are taken.
+bool FiniteNumber(const std::string& text, float& out) { return Strings::ParseFloat(text, out) && std::isfinite(out); }
 
 bool Seconds(const std::string& text, double& out) {
   return Strings::ParseDouble(text, out) && out >= 0 && out < 1e9;
@@ -181,10 +187,11 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     return true;
   }
   if (cmd == "axis") {
+    if (!Input::IsAxisName(arg(1))) return Fail(c, "expected an axis name (Horizontal or Vertical), found '" + arg(1) + "'"), true;
     std::optional<float> v;
     if (arg(2) != "-") {
       float f = 0;
-      if (!Strings::ParseFloat(arg(2), f)) return Fail(c, "expected a number or '-', found '" + arg(2) + "'"), true;
+      if (!FiniteNumber(arg(2), f)) return Fail(c, "expected a finite number or '-', found '" + arg(2) + "'"), true;
       v = f;
     }
     if (!hooks_.axis) return missing("axis input"), true;
@@ -195,8 +202,13 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     // Numbers from the argument at `first` on.
     float n[4] = {};
     const std::size_t first = cmd == "touch" ? 2 : cmd == "mouse-move" ? 1 : 3;
-    for (std::size_t i = first; i < c.words.size(); ++i)
-      if (!Strings::ParseFloat(arg(i), n[i - first])) return Fail(c, "expected a number, found '" + arg(i) + "'"), true;
+    // Distance bounds may be infinite ("at least 2 m": 2 inf), never NaN.
+    for (std::size_t i = first; i < c.words.size(); ++i) {
+      float& v = n[i - first];
+      const bool ok = cmd == "expect-distance" ? Strings::ParseFloat(arg(i), v) && !std::isnan(v) : FiniteNumber(arg(i), v);
+      if (!ok) return Fail(c, std::string(cmd == "expect-distance" ? "expected a number" : "expected a finite number") +
+                                  ", found '" + arg(i) + "'"), true;
+    }
     if (cmd == "mouse-move") {
       if (!hooks_.mouseMove) return missing("mouse input"), true;
       if (!hooks_.mouseMove({n[0], n[1]}, error)) Fail(c, error);
@@ -214,7 +226,8 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
       if (!a || !b) return Fail(c, "expected active objects '" + arg(1) + "' and '" + arg(2) + "', found " +
                                        (a ? "no '" + arg(2) + "'" : "no '" + arg(1) + "'")), true;
       const float d = Vector3::Distance(a->transform()->position(), b->transform()->position());
-      if (d < n[0] || d > n[1])
+      // Written so that a NaN distance (a car that flew apart) fails too.
+      if (!(d >= n[0] && d <= n[1]))
         Fail(c, "expected " + arg(3) + " to " + arg(4) + " m, found " + Strings::FromFloat(d) + " m");
     }
     return true;

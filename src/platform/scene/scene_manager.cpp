@@ -89,6 +89,9 @@ void Activate(const std::string& name, PreparedScene& prep, double prepareMs, bo
     if (!s->isPersistent && !s->isTemplateStore) w->UnloadScene(s);
   Scene* scene = w->CreateScene(name);
   w->SetActiveScene(scene);
+  // A scene steps the same whatever ran before it: a recorded attempt re-runs from its scene's
+  // start in step with the frames it was recorded in.
+  w->ResetFixedPhase();
   LoadResult r = prep.Build(scene);
   if (!r) {
     // Nothing of it was kept; leave no half scene standing as the active one.

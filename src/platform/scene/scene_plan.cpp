@@ -76,7 +76,7 @@ bool PreparedScene::Impl::StepParse() {
   }
   name = it->get<std::string>();
   for (auto k = r.begin(); k != r.end(); ++k)
-    if (k.key() != key && k.key() != "objects" && k.key() != "comment")
+    if (k.key() != key && k.key() != "objects" && k.key() != "comment" && k.key() != "generator")
       Error(main.file + ": unknown top-level key " + Strings::Quoted(k.key()));
   return errors.empty();
 }

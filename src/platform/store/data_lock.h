@@ -1,8 +1,12 @@
 #pragma once
-// One game per data folder: the game holds an exclusive lock on "<data folder>/game.lock" for
-// its whole run (an advisory flock, released by the system however the process ends, kill -9
-// included), with its process id written in the file so that a second start can say who holds
-// it. The save editor takes the same lock around a write, and reads without it.
+// One game per data folder: the game holds an exclusive lock for its whole run (advisory
+// flocks, released by the system however the process ends, kill -9 included). The lock is held
+// on the data folder itself and on "<data folder>/game.lock", whose text is the holder's process
+// id so that a second start can say who holds it. A lock on a file belongs to the file's inode,
+// not to its name: once the file is deleted, a new "game.lock" is a new inode that anyone can
+// lock. The folder cannot be removed while it holds the store, so its lock is the one that
+// keeps a second game (or the save editor) out when "game.lock" was deleted under a running
+// game. The save editor takes the same lock around a write, and reads without it.
 
 #include <string>
 
@@ -30,7 +34,8 @@ class DataFolderLock {
   const std::string& message() const { return message_; }
 
  private:
-  int fd_ = -1;
+  int fd_ = -1;        // game.lock
+  int folderFd_ = -1;  // the data folder
   int holderPid_ = 0;
   std::string message_;
 };

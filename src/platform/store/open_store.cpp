@@ -124,6 +124,38 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
   }
 
   const fs::path file = fs::path(dataDir) / kStoreFileName;
+
+  // Missing, empty (a kill during the very first write, a file emptied by hand) or a link to
+  // nothing: with good copies beside it, that is a damaged store, not a first start; starting
+  // empty would overwrite the copies at the next scene switches.
+  {
+    const fs::file_status link = fs::symlink_status(file, ec);
+    const bool dangling = fs::is_symlink(link) && !fs::exists(file, ec);
+    const bool missing = !fs::exists(link);
+    const bool empty = !missing && !dangling && fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0;
+    bool anyCopy = false;
+    for (int n = 1; n <= SqliteStore::kGoodCopies; ++n)
+      anyCopy = anyCopy || fs::is_regular_file(SqliteStore::GoodCopyName(file.string(), n), ec);
+    if (dangling || (anyCopy && (missing || empty))) {
+      const std::string state = dangling ? "a link to nothing ('" + fs::read_symlink(file, ec).string() + "')"
+                                         : missing ? "missing" : "empty";
+      std::string backup, why;
+      if (!missing) {
+        backup = MoveAside(file, why);
+        if (backup.empty()) return InMemory("the database '" + file.string() + "' is " + state + " and could not be moved aside: " + why);
+      }
+      const std::string moved = backup.empty() ? "" : "; moved it to '" + backup + "'";
+      std::string copy;
+      if (std::unique_ptr<SqliteStore> restored = FromGoodCopy(file, copy)) {
+        Log::Error("store: the database '" + file.string() + "' is " + state + moved +
+                   " and started from its last good copy '" + copy + "' (progress made since that copy is lost)");
+        return restored;
+      }
+      Log::Error("store: the database '" + file.string() + "' is " + state + moved +
+                 (anyCopy ? " and no good copy opens" : "") + "; starting with an empty store");
+    }
+  }
+
   SqliteStore::OpenResult r = SqliteStore::Open(file.string());
   if (r.error == SqliteStore::OpenError::Corrupt) {
     std::string why;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -96,6 +98,33 @@ std::string UriPath(const std::string& file) {
   return out;
 }
 
+// Which file a path names now (device and inode), so that a file deleted or replaced under
+// an open store is noticed. False when nothing is at the path.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+bool IdOf(const std::string& path, FileId& out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  out = {st.st_dev, st.st_ino};
+  return true;
+}
+
+std::string UtcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
+  return buf;
+}
+
+constexpr const char* kRemovedNotice =
+    "Your save file was removed or replaced while you played. Your progress has been saved again.";
+constexpr const char* kCannotSaveNotice = "Your progress cannot be saved right now. The game keeps trying.";
+
 }  // namespace
 
 struct SqliteStore::Impl {
@@ -108,6 +137,11 @@ struct SqliteStore::Impl {
   // Latest write per key since the last successful flush; nullopt is a deletion.
   detail::KeyMap<std::optional<StoreValue>> pending;
   bool failing = false;  // the last flush failed (its error was logged once)
+  bool toldCannotSave = false, toldRemoved = false;  // the player's notices, once a run each
+  FileId id;              // the file the connection writes; checked against the path at each flush
+  bool rewriteAll = false;  // a fresh file must receive every value at the next reopen
+  bool allowLessProgress = false;  // the player reset progress since the last good copy
+  bool copyAllowedLess = false;    // the background copy under way was made with that allowance
   int reopenIntervalMs = 1000;
   std::chrono::steady_clock::time_point nextReopen{};
   // A last good copy made off the main thread (its file syncs can take long on a busy disk).
@@ -328,6 +362,7 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& file, int busyTimeo
     if (rc != SQLITE_DONE) return fail(Classify(rc), d.Error());
   }
 
+  if (!d.readOnly) IdOf(file, d.id);
   OpenResult r;
   r.store = std::move(store);
   return r;
@@ -362,10 +397,72 @@ void SqliteStore::OnChange(const std::string& key, const StoreValue* value) {
   }
 }
 
+void SqliteStore::NoteProgressReset() { impl_->allowLessProgress = true; }
+
+void SqliteStore::CannotSave() {
+  Impl& d = *impl_;
+  if (d.toldCannotSave) return;
+  d.toldCannotSave = true;
+  PostPlayerNotice(kCannotSaveNotice);
+}
+
+void SqliteStore::QueueEverything() {
+  for (const auto& [key, value] : Values()) impl_->pending[key] = value;
+}
+
+void SqliteStore::FollowPath() {
+  Impl& d = *impl_;
+  FileId now;
+  const bool present = IdOf(d.file, now);
+  if (present && now == d.id) return;
+  namespace fs = std::filesystem;
+  // What this connection commits from here on would reach a file nobody can open again.
+  FinishBackgroundCopy(true);  // its connections read the path
+  d.Close();
+  std::error_code ec;
+  std::string aside;
+  if (present) {
+    // Someone else's file: kept, never overwritten.
+    const std::string base = d.file + ".replaced-" + UtcStamp();
+    aside = base;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
+      aside = base + "-" + std::to_string(n);
+    fs::rename(d.file, aside, ec);
+  }
+  // A WAL left beside the path is the old file's (a file moved into place brings none), and
+  // SQLite would replay it into the new one; all it holds is in memory and written again.
+  std::error_code ignored;
+  fs::remove(d.file + "-wal", ignored);
+  fs::remove(d.file + "-shm", ignored);
+  const std::string what = present ? "replaced by another file (kept as '" + aside + "')" : "removed";
+  Impl::Failure f = ec ? Impl::Failure{OpenError::Unavailable, ec.message()} : d.Connect(Access::ReadWrite);
+  if (f.error != OpenError::None) {
+    // Saving stops here; the read-only retry below writes everything once a file can be made.
+    Log::Error("store: the store file '" + d.file + "' was " + what + " while the game ran, and no new file can be made (" +
+               f.message + "); progress cannot be saved until this works");
+    d.Close();
+    d.readOnly = true;
+    d.rewriteAll = true;
+    d.failing = true;
+    d.nextReopen = {};
+    CannotSave();
+    return;
+  }
+  IdOf(d.file, d.id);
+  QueueEverything();
+  Log::Error("store: the store file '" + d.file + "' was " + what +
+             " while the game ran; everything the game holds is saved again to a new file");
+  if (!d.toldRemoved) {
+    d.toldRemoved = true;
+    PostPlayerNotice(kRemovedNotice);
+  }
+}
+
 bool SqliteStore::Flush() {
   Impl& d = *impl_;
   FinishBackgroundCopy(false);  // reports a finished background copy on the main thread
-  if (d.pending.empty()) return true;
+  if (!d.readOnly) FollowPath();
+  if (d.pending.empty() && !d.rewriteAll) return true;
   std::string error;
   if (d.readOnly) {
     const auto now = std::chrono::steady_clock::now();
@@ -378,6 +475,9 @@ bool SqliteStore::Flush() {
     if (f.error != OpenError::None) return false;  // still read-only; said so at the open
     d.TakeConnection(fresh);
     d.failing = true;  // so that success says saving works again
+    IdOf(d.file, d.id);
+    if (d.rewriteAll) QueueEverything();
+    d.rewriteAll = false;
   }
   bool ok = d.Run(d.begin.stmt, &error) == SQLITE_DONE;
   for (auto it = d.pending.begin(); ok && it != d.pending.end(); ++it) {
@@ -391,6 +491,7 @@ bool SqliteStore::Flush() {
       Log::Error("store: could not save to '" + d.file + "': " + error +
                  "; progress cannot be saved until this works; will retry at the next flush");
       d.failing = true;
+      CannotSave();
     }
     return false;
   }
@@ -404,10 +505,49 @@ bool SqliteStore::Flush() {
 
 namespace {
 
+// A store filled from a file, for measuring progress off the main thread (no log lines).
+class ScratchStore final : public Store {
+ public:
+  void Load(std::string key, StoreValue value) { Preload(std::move(key), std::move(value)); }
+  bool Flush() override { return true; }
+  bool IsPersistent() const override { return false; }
+
+ protected:
+  void OnChange(const std::string&, const StoreValue*) override {}
+};
+
+// The progress held by a store file; empty when it cannot be read (a damaged copy holds
+// nothing that must be kept).
+Store::ProgressCounts ProgressOfFile(const std::string& path, const Store::ProgressMeasure& measure) {
+  sqlite3* db = nullptr;
+  ScratchStore store;
+  // Immutable: the copies carry the WAL mark of the file they were made from, and a plain
+  // read-only open would leave a WAL and its index beside them.
+  const std::string uri = UriPath(path) + "?immutable=1";
+  bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+  sqlite3_stmt* rows = nullptr;
+  if (ok) ok = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &rows, nullptr) == SQLITE_OK;
+  int rc = SQLITE_DONE;
+  while (ok && (rc = sqlite3_step(rows)) == SQLITE_ROW)
+    if (std::optional<StoreValue> v = RowValue(rows)) store.Load(ColumnText(rows, 0), std::move(*v));
+  sqlite3_finalize(rows);
+  sqlite3_close_v2(db);
+  if (!ok || rc != SQLITE_DONE) return {};
+  return measure(store);
+}
+
+std::string CountsText(const Store::ProgressCounts& counts) {
+  std::string out = "(";
+  for (std::size_t i = 0; i < counts.size(); ++i) out += (i ? ", " : "") + std::to_string(counts[i]);
+  return out + ")";
+}
+
 // Checks the committed file on a connection of its own and copies it (SQLite's online backup)
-// to "<file>.good-1", shifting the older copies down. Empty on success, else why not. Safe on
-// any thread: it touches nothing but its own connections and files.
-std::string CopyGoodFile(const std::string& file) {
+// to "<file>.good-1", shifting the older copies down. With a progress measure, a copy holding
+// less progress than a good copy already there is not made, unless allowLess (the player reset
+// their progress). Empty on success, else why not. Safe on any thread: it touches nothing but
+// its own connections and files.
+std::string CopyGoodFile(const std::string& file, const Store::ProgressMeasure& measure, bool allowLess) {
   namespace fs = std::filesystem;
   sqlite3* source = nullptr;
   std::string why;
@@ -458,6 +598,17 @@ std::string CopyGoodFile(const std::string& file) {
     if (fd < 0 || ::fsync(fd) != 0) why = "cannot sync the copy";
     if (fd >= 0) ::close(fd);
   }
+  if (why.empty() && measure && !allowLess) {
+    const Store::ProgressCounts mine = ProgressOfFile(fresh, measure);
+    for (int n = 1; n <= SqliteStore::kGoodCopies && why.empty(); ++n) {
+      const std::string copy = SqliteStore::GoodCopyName(file, n);
+      if (!fs::is_regular_file(copy, ec)) continue;
+      const Store::ProgressCounts theirs = ProgressOfFile(copy, measure);
+      if (Store::HasLessProgress(mine, theirs))
+        why = "the store holds less progress " + CountsText(mine) + " than its good copy '" + copy + "' " +
+              CountsText(theirs) + "; the copy is kept";
+    }
+  }
   if (!why.empty()) {
     fs::remove(fresh, ec);
     return why;
@@ -476,8 +627,10 @@ std::string CopyGoodFile(const std::string& file) {
 
 bool SqliteStore::KeepGoodCopy() {
   FinishBackgroundCopy(true);
-  const std::string why = CopyGoodFile(impl_->file);
-  if (!why.empty()) Log::Warning("store: no last good copy of '" + impl_->file + "' made: " + why);
+  Impl& d = *impl_;
+  const std::string why = CopyGoodFile(d.file, Store::RegisteredProgressMeasure(), d.allowLessProgress);
+  if (why.empty()) d.allowLessProgress = false;
+  if (!why.empty()) Log::Warning("store: no last good copy of '" + d.file + "' made: " + why);
   return why.empty();
 }
 
@@ -492,8 +645,9 @@ void SqliteStore::KeepGoodCopySoon() {
   FinishBackgroundCopy(false);
   if (d.copier.joinable()) return;  // the one before is still at work: this moment is skipped
   d.copyDone = false;
-  d.copier = std::thread([&d, file = d.file] {
-    std::string why = CopyGoodFile(file);
+  d.copyAllowedLess = std::exchange(d.allowLessProgress, false);
+  d.copier = std::thread([&d, file = d.file, measure = Store::RegisteredProgressMeasure(), allowLess = d.copyAllowedLess] {
+    std::string why = CopyGoodFile(file, measure, allowLess);
     std::lock_guard<std::mutex> lock(d.copyMutex);
     d.copyError = std::move(why);
     d.copyDone = true;
@@ -509,7 +663,9 @@ void SqliteStore::FinishBackgroundCopy(bool wait) {
     std::lock_guard<std::mutex> lock(d.copyMutex);
     why = std::move(d.copyError);
   }
-  if (!why.empty()) Log::Warning("store: no last good copy of '" + d.file + "' made: " + why);
+  if (why.empty()) return;
+  if (d.copyAllowedLess) d.allowLessProgress = true;  // the reset still stands for the next copy
+  Log::Warning("store: no last good copy of '" + d.file + "' made: " + why);
 }
 
 }  // namespace qm

@@ -9,6 +9,10 @@
 // store's memory copy, and keys this store writes overwrite theirs (the game takes the data
 // folder's lock, DataFolderLock, so only the save editor ever writes beside it).
 //
+// The store follows its path: when the file is deleted or replaced while the game runs, the
+// next flush writes everything the store holds to a fresh file at the path (a replacing file is
+// kept aside as "<file>.replaced-<UTC time>") and the player is told once (PostPlayerNotice).
+//
 // A store opened read-only (the folder or file cannot be written, the disk is full) reads
 // everything and keeps its writes pending; each Flush() then tries, at most once per
 // reopenIntervalMs, to reopen the file for writing, and saves everything once it can.
@@ -61,6 +65,7 @@ class SqliteStore final : public Store {
   // long on a busy disk); skipped while the one before is still running. Its warning, if any,
   // is logged on the main thread at a later flush.
   void KeepGoodCopySoon() override;
+  void NoteProgressReset() override;
   // How often a read-only store tries to reopen its file for writing (milliseconds).
   void SetReopenInterval(int ms);
   const std::string& file() const;
@@ -75,6 +80,13 @@ class SqliteStore final : public Store {
   explicit SqliteStore(std::unique_ptr<Impl> impl);
   // Joins a background copy that has ended (or any, with wait) and logs its warning.
   void FinishBackgroundCopy(bool wait);
+  // When the path no longer names the file the connection writes (deleted, or another file
+  // put in its place), writes everything held to a fresh file there, keeping the other file
+  // aside; the player is told once.
+  void FollowPath();
+  void QueueEverything();
+  // Tells the player, once a run, that saving does not work.
+  void CannotSave();
   std::unique_ptr<Impl> impl_;
 };
 

@@ -131,6 +131,38 @@ std::vector<StoreEntry> Store::Keys() const {
   return out;
 }
 
+namespace {
+Store::ProgressMeasure& Measure() {
+  static Store::ProgressMeasure measure;
+  return measure;
+}
+}  // namespace
+
+void Store::SetProgressMeasure(ProgressMeasure measure) { Measure() = std::move(measure); }
+Store::ProgressMeasure Store::RegisteredProgressMeasure() { return Measure(); }
+
+Store::ProgressCounts Store::MeasureProgress(const Store& store) {
+  const ProgressMeasure& m = Measure();
+  return m ? m(store) : ProgressCounts{};
+}
+
+bool Store::HasLessProgress(const ProgressCounts& a, const ProgressCounts& b) {
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const long long x = i < a.size() ? a[i] : 0, y = i < b.size() ? b[i] : 0;
+    if (x < y) return true;
+  }
+  return false;
+}
+
+void Store::PostPlayerNotice(std::string text) { notices_.push_back(std::move(text)); }
+
+std::string Store::TakePlayerNotice() {
+  if (notices_.empty()) return {};
+  std::string text = std::move(notices_.front());
+  notices_.erase(notices_.begin());
+  return text;
+}
+
 void Store::Preload(std::string key, StoreValue value) {
   values_.insert_or_assign(std::move(key), std::move(value));
 }

@@ -94,18 +94,45 @@ class Store {
   // KeepGoodCopy without holding up the frame (a persistent store copies in the background).
   virtual void KeepGoodCopySoon() {}
 
+  // The player's progress a store holds, as the game counts it: one count per kind (levels
+  // won, cars owned, ...). A store holds less progress than another when any count is lower.
+  // The engine knows no game keys: the game registers its measure once at start-up. A good
+  // copy is never replaced by a store that holds less than it, unless the player reset their
+  // progress (NoteProgressReset). The measure may be called on any thread and must read only
+  // the store it is given. Without one, every sound copy is kept.
+  using ProgressCounts = std::vector<long long>;
+  using ProgressMeasure = std::function<ProgressCounts(const Store&)>;
+  static void SetProgressMeasure(ProgressMeasure measure);
+  // A copy of the registered measure (for a thread of its own); empty when none is.
+  static ProgressMeasure RegisteredProgressMeasure();
+  // Empty when no measure is registered.
+  static ProgressCounts MeasureProgress(const Store& store);
+  // Whether `a` is lower than `b` in any count (counts missing from either side are 0).
+  static bool HasLessProgress(const ProgressCounts& a, const ProgressCounts& b);
+  // The player chose to start over: the next good copy may hold less than the ones before.
+  virtual void NoteProgressReset() {}
+
+  // A line for the player about saving (saving stopped working, the save file vanished under
+  // the game), to be shown on screen and not only logged; each kind of trouble is posted once
+  // a run. TakePlayerNotice returns the oldest line not yet taken, empty when there is none.
+  void PostPlayerNotice(std::string text);
+  std::string TakePlayerNotice();
+
  protected:
   // Called after each actual change; value is null for a deletion. Setting a key to the value
   // and type it already holds is not a change.
   virtual void OnChange(const std::string& key, const StoreValue* value) = 0;
   // Fills the memory copy from the medium without reporting a change.
   void Preload(std::string key, StoreValue value);
+  // Every value held (a store writing itself anew to a fresh file).
+  const detail::KeyMap<StoreValue>& Values() const { return values_; }
 
  private:
   void Put(std::string_view key, StoreValue value);
   void WarnMismatch(std::string_view key, StoreType wanted, const StoreValue& held) const;
 
   detail::KeyMap<StoreValue> values_;
+  std::vector<std::string> notices_;
   mutable std::unordered_set<std::string, detail::KeyHash, std::equal_to<>> warned_;
 };
 
@@ -148,7 +175,9 @@ std::string DefaultDataDir();
 // Opens the persistent store in dataDir (created with its parents if missing). A corrupt or
 // unreadable database is logged, moved aside to "prefs.sqlite3.corrupt-<UTC time>" and replaced
 // by its newest last good copy that opens ("prefs.sqlite3.good-N", see KeepGoodCopy), or by an
-// empty store when there is none; the log says which. A database that can be read but not
+// empty store when there is none; the log says which. A missing or empty file with good copies
+// beside it, and a link to nothing, count as damaged the same way (a link is moved aside, never
+// followed into a store kept only in memory). A database that can be read but not
 // written (read-only folder or file, full disk) is opened read-only: everything saved so far is
 // there, the log says that progress cannot be saved, and flushes keep retrying. Only when
 // nothing can be read at all (the folder cannot be created, or a new file cannot be made in it)

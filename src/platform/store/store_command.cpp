@@ -80,6 +80,8 @@ int RunStoreCommand(const std::vector<std::string>& args, const std::string& dat
   } else {
     return Usage(err, "unknown command " + Strings::Quoted(command));
   }
+  // No game key is empty: an empty one is a quoting slip in the shell.
+  if (command != "dump" && args[1].empty()) return Usage(err, "KEY must not be empty");
 
   namespace fs = std::filesystem;
   const bool writes = command == "set" || command == "delete";

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -123,5 +124,20 @@ const std::string& System::applicationIdentifier() {
 
 void System::SetApplicationIdentifier(std::string id) { AppId() = std::move(id); }
 void System::ResetApplicationIdentifier() { AppId().reset(); }
+
+std::string System::executablePath() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+std::string System::InstalledContentDir(const std::string& executable, const std::string& relative) {
+  if (executable.empty() || relative.empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::path(executable).parent_path() / relative;
+  if (!std::filesystem::is_directory(dir, ec)) return {};
+  std::filesystem::path clean = std::filesystem::weakly_canonical(dir, ec);
+  return (ec ? dir : clean).string();
+}
 
 }  // namespace qm

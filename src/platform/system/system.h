@@ -61,6 +61,14 @@ class System {
   static const std::string& applicationIdentifier();
   static void SetApplicationIdentifier(std::string id);
   static void ResetApplicationIdentifier();
+
+  // The running program's own file, symbolic links resolved (empty when the system cannot
+  // say). An installed or unpacked game finds its content beside it, wherever it was put.
+  static std::string executablePath();
+  // The content folder of a game laid out as installed: `relative` (for example
+  // "../share/quillmoor-parking/content") taken from the folder of `executable`, when that
+  // folder exists; empty otherwise (a game run from its build tree).
+  static std::string InstalledContentDir(const std::string& executable, const std::string& relative);
 };
 
 }  // namespace qm

@@ -15,7 +15,8 @@ TEST(AdSettings, ParsesEveryKnownSetting) {
   AdSettings s;
   std::string error;
   ASSERT_TRUE(ParseAdSettings(
-      "fill=0.25,latency=0,show_fail=1,rewarded_close_early=0.5,length=2.5,seed=4294967295,auto_close=false",
+      "fill=0.25,latency=0,show_fail=1,rewarded_close_early=0.5,length=2.5,seed=4294967295,auto_close=false,"
+      "interstitial_min_gap=30,interstitial_after_first_win=0,interstitial_during_play=true",
       s, error))
       << error;
   EXPECT_FLOAT_EQ(s.fill, 0.25f);
@@ -25,6 +26,9 @@ TEST(AdSettings, ParsesEveryKnownSetting) {
   EXPECT_FLOAT_EQ(s.length, 2.5f);
   EXPECT_EQ(s.seed, 4294967295u);
   EXPECT_FALSE(s.auto_close);
+  EXPECT_FLOAT_EQ(s.interstitial_min_gap, 30.0f);
+  EXPECT_FALSE(s.interstitial_after_first_win);
+  EXPECT_TRUE(s.interstitial_during_play);
 
   // Empty text changes nothing; a repeated key takes its last value; other fields stay.
   s.app_key = "q7m2k9p4a";
@@ -62,6 +66,8 @@ TEST(AdSettings, RefusesBadTextWithOneLineAndNoChange) {
       {"seed=-1", "not an integer"},
       {"seed=4294967296", "not an integer"},
       {"auto_close=yes", "auto_close=yes"},
+      {"interstitial_min_gap=-1", "out of range"},
+      {"interstitial_during_play=2", "interstitial_during_play=2 is not 0, 1"},
       {"fill=0.1,latency=-1", "latency=-1"},  // the valid first item is not applied either
   };
   for (const Case& c : cases) {

@@ -261,7 +261,7 @@ TEST(GeneratedClips, EveryNameGivesAPlausibleRepeatableSound) {
 TEST(GameSounds, AreContentFilesUnderTheirGeneratedNamesAndTheLoopsJoinCleanly) {
   const std::string saved = Assets::ContentRoot();
   Assets::SetContentRoot(QM_CONTENT_DIR);
-  for (const char* name : {"engine", "horn", "skid", "coin", "win", "lose"}) {
+  for (const char* name : {"engine", "horn", "skid"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(AudioClip::Generate(name), nullptr) << "the game's sounds are not made by the engine";
     std::string error;

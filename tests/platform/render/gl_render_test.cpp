@@ -32,6 +32,7 @@ class GLScene : public ::testing::Test {
   void SetUp() override {
     Screen::Reset();
     QualitySettings::Reset();
+    QualitySettings::SetRenderScale(1);  // the automatic scale would follow this machine's load
     RenderSettings::Reset();
     WindowOptions o;
     o.title = "render test";
@@ -220,6 +221,35 @@ TEST_F(GLScene, OverlaysDrawBeforeTheScreenshotIsTaken) {
   EXPECT_GE(overlayAt, 0);
   EXPECT_GT(shotAt, overlayAt);
   std::filesystem::remove(file);
+}
+
+// At half scale the scene costs a quarter of the fragments, the frame keeps the window's size
+// and everything stays where it was on screen.
+TEST_F(GLScene, RenderScaleDrawsTheSceneSmallerIntoTheFullFrame) {
+  render->SetCountShadedPixels(true);
+  auto shadedAt = [&](float scale) {
+    QualitySettings::SetRenderScale(scale);
+    for (int i = 0; i < 3; ++i) world.Step(0.02);
+    render->WaitIdle();
+    world.Step(0.02);  // counts arrive a frame late
+    EXPECT_FLOAT_EQ(QualitySettings::appliedRenderScale(), scale);
+    return static_cast<double>(render->stats().shadedPixels);
+  };
+  // 0.9, not 1: at full scale without effects the scene goes straight to the window, where
+  // fragments are not counted.
+  const double most = shadedAt(0.9f);
+  const double half = shadedAt(0.5f);
+  EXPECT_GT(most, 0.5 * 0.81 * Screen::width() * Screen::height());
+  EXPECT_NEAR(half / most, (0.5 * 0.5) / (0.9 * 0.9), 0.05) << half << " of " << most;
+  auto png = RenderShot("half");
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(png->width(), Screen::width());
+  EXPECT_EQ(png->height(), Screen::height());
+  const Vector3 s = cam->WorldToScreenPoint({0, 0.5f, -0.5f});
+  const Color face = png->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  EXPECT_GT(face.r, 3.0f * std::max(face.g, face.b)) << "the box's face is where it was";
+  const Color sky = png->GetPixel(png->width() / 2, png->height() - 3);
+  EXPECT_GT(sky.b, sky.r + 0.1f);
 }
 
 TEST_F(GLScene, EffectsMultisamplingAndDynamicGeometryRender) {

@@ -143,7 +143,8 @@ class MaterialFiles : public ::testing::Test {
 TEST_F(MaterialFiles, LoadsEveryPropertyKindThroughTheAssetLoader) {
   Texture t(2, 2, Color::blue());
   ASSERT_TRUE(WritePng((root / "textures" / "stripes.png").string(), 2, 2, t.pixels()));
-  Write("water", R"({"shader": "unlit", "renderQueue": 3000,
+  // "generator" names the tool that wrote a generated file; the loader skips it.
+  Write("water", R"({"generator": "tools/x.py", "shader": "unlit", "renderQueue": 3000,
       "floats": {"_WaveScale": 0.25},
       "colors": {"_Color": [0.5, 0.6, 0.7], "_Tint": [1, 0, 0, 0.5]},
       "vectors": {"WaveSpeed": [1, -2, 3, 4], "Pan": [0.5, 0.25]},

@@ -23,8 +23,9 @@ struct RunResult {
   std::string output;  // stdout and stderr
 };
 
-RunResult RunGame(const std::string& args) {
-  std::string cmd = std::string(QM_GAME_BINARY) + " " + args + " 2>&1";
+// `env` is a prefix for the shell (such as "env HOME=... "), empty for none.
+RunResult RunGameWith(const std::string& env, const std::string& args) {
+  std::string cmd = env + std::string(QM_GAME_BINARY) + " " + args + " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -34,6 +35,8 @@ RunResult RunGame(const std::string& args) {
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
+
+RunResult RunGame(const std::string& args) { return RunGameWith("", args); }
 
 class HeadlessRunTest : public ::testing::Test {
  protected:
@@ -70,7 +73,7 @@ TEST_F(HeadlessRunTest, StartsInTheLaunchSceneAndQuitsAfterTheGivenSeconds) {
 
 TEST_F(HeadlessRunTest, AMissingSceneIsNamedAndFails) {
   RunResult r = RunGame("--headless --scene NoSuchScene --seconds 1 " + DataDir());
-  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(r.code, 2) << "a bad command-line value";
   EXPECT_NE(r.output.find("NoSuchScene"), std::string::npos) << r.output;
 }
 
@@ -80,6 +83,17 @@ TEST_F(HeadlessRunTest, BadCommandLinesExitWithCodeTwo) {
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
   }
+}
+
+// Any real frame takes longer than a microsecond: the first one past the launch scene's first
+// second fails the run, and both it and the closing line name it.
+TEST_F(HeadlessRunTest, AFrameOverMaxFrameMsFailsTheRunNamingIt) {
+  RunResult r = RunGame("--headless --seconds 3 --max-frame-ms 0.001 --stats-every 0.5 " + DataDir());
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find("--max-frame-ms: frame took "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" in 'Launch')"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("worst frame "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("worst_ms=none"), std::string::npos) << "stats lines of the first second" << r.output;
 }
 
 TEST_F(HeadlessRunTest, SaveEditorRoundTrip) {
@@ -138,6 +152,13 @@ TEST_F(HeadlessRunTest, AByteOrderMarkIsNotACommandAndAMissingContentFolderIsNam
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.output.find("--content"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("--ads"), std::string::npos) << r.output;
+
+  // A folder, but not one of game content (a typo for the data folder, say).
+  std::filesystem::create_directories(dir / "not-content");
+  r = RunGame("--headless --content " + (dir / "not-content").string() + " --seconds 1 " + DataDir());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("is not a content folder"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ads config"), std::string::npos) << r.output;
 }
 
 TEST_F(HeadlessRunTest, AScriptCutShortBySecondsFailsNamingTheLineNotReached) {
@@ -153,11 +174,42 @@ TEST_F(HeadlessRunTest, SecondsCountTheRunsClockWhileAnAdvertFreezesTheGame) {
   const std::string script = Write("advert.script",
                                    "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait-active FreeDriveButton 1\n"
                                    "click FreeDriveButton\nwait 100000\nquit\n");
-  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000 " +
+  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000,interstitial_min_gap=0,interstitial_after_first_win=0 " +
                               DataDir() + " --script " + script);
   EXPECT_NE(r.output.find(script + ":6: wait 100000: not reached: the run ended at --seconds 20"), std::string::npos)
       << r.output;
   EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(HeadlessRunTest, AClickCannotReachAButtonUnderAFullScreenAdvert) {
+  const std::string script = Write("covered.script",
+                                   "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait-active FreeDriveButton 1\n"
+                                   "click FreeDriveButton\nwait 3\nclick FreeDriveButton\nquit\n");
+  const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000,interstitial_min_gap=0,interstitial_after_first_win=0 " +
+                              DataDir() + " --script " + script);
+  EXPECT_NE(r.output.find(script + ":7: click FreeDriveButton: 'FreeDriveButton' is under a full-screen advert"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(HeadlessRunTest, TheDemoWithoutADataFolderPlaysOnATemporaryOneAndRemovesIt) {
+  // The player's data folder and the temporary folders both point into the test's own folder.
+  const std::filesystem::path home = folder->path() / "home";
+  const std::filesystem::path tmp = folder->path() / "tmp";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(tmp);
+  const std::string env = "env -u XDG_DATA_HOME HOME='" + home.string() + "' TMPDIR='" + tmp.string() + "' ";
+  const RunResult demo = RunGameWith(env, "--headless --log-level info --seconds 20 --demo");
+  EXPECT_NE(demo.output.find("demo: playing on the temporary data folder " + tmp.string() + "/quillmoor-demo-"),
+            std::string::npos)
+      << demo.output;
+  EXPECT_NE(demo.output.find("level 1: won"), std::string::npos) << "the demo played: " << demo.output;
+  EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the temporary folder is removed";
+  EXPECT_TRUE(std::filesystem::is_empty(home)) << "the player's data folder is never made or touched";
+  // An explicit folder is the caller's: kept.
+  const RunResult kept = RunGameWith(env, "--headless --seconds 2 --demo " + DataDir());
+  EXPECT_TRUE(std::filesystem::exists(dir / "prefs.sqlite3")) << kept.output;
 }
 
 TEST_F(HeadlessRunTest, OneGamePerDataFolder) {
@@ -177,14 +229,31 @@ TEST_F(HeadlessRunTest, OneGamePerDataFolder) {
   EXPECT_EQ(RunGame("--headless --seconds 1 " + DataDir()).code, 0);
 }
 
+TEST_F(HeadlessRunTest, ARefusedSwitchFromTheCityGivesTheLeaveButtonBack) {
+  // The garage cannot be loaded: each press of the Leave pop-up's confirm button is refused,
+  // and the button must take the next press (else the city could only be left by quitting).
+  const std::string content = ContentWith("Garage", "{ broken");
+  const std::string script = Write("leave.script",
+                                   "wait-scene City 8\nwait 1\nclick PauseButton\nwait-active LeaveConfirmButton 1\n"
+                                   "click LeaveConfirmButton\nwait 3\nexpect-interactable LeaveConfirmButton true\n"
+                                   "click LeaveConfirmButton\nwait 3\nexpect-interactable LeaveConfirmButton true\n"
+                                   "expect-active LeaveConfirmButton\nquit\n");
+  const RunResult r = RunGame("--headless --log-level error --ads fill=0 --seconds 60 --scene City --content " + content +
+                              " " + DataDir() + " --script " + script);
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("switch to scene 'Garage' refused"), std::string::npos) << r.output;
+  std::filesystem::remove_all(content);
+}
+
 TEST_F(HeadlessRunTest, ARefusedSwitchLeavesTheGameUsableAndABrokenMenuEndsTheRun) {
-  // A broken driving scene: every press of Play is refused again, with the same line.
+  // A broken driving scene: every press of Play is refused again, with the same line. Each
+  // press loads after the garage's one-second launch delay.
   {
     const std::string content = ContentWith("City", "{ broken");
     const std::string script = Write("play.script",
                                      "wait-scene Garage 8\nwait 1\nclick PlayButton\n"
-                                     "wait-active FreeDriveButton 1\nclick FreeDriveButton\nwait 2\n"
-                                     "click FreeDriveButton\nwait 2\nclick FreeDriveButton\nwait 2\n"
+                                     "wait-active FreeDriveButton 1\nclick FreeDriveButton\nwait 3\n"
+                                     "click FreeDriveButton\nwait 3\nclick FreeDriveButton\nwait 3\n"
                                      "expect-active FreeDriveButton\nquit\n");
     const RunResult r = RunGame("--headless --log-level error --ads fill=0 --content " + content + " " + DataDir() +
                                 " --script " + script);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
@@ -79,7 +81,14 @@ TEST(ScriptRunnerTest, FailuresReportLineExpectedAndFound) {
       {"autopilot on\n", "this build has no autopilot"},
       {"set-store Coins bool 1\n", "expected int, float or string, found 'bool'"},
       {"set-store Coins int many\n", "expected an int, found 'many'"},
-      {"mouse-move 10 up\n", "expected a number, found 'up'"},
+      {"mouse-move 10 up\n", "expected a finite number, found 'up'"},
+      // Numbers that would leave the car's pose NaN for the rest of the run.
+      {"wait 0.02\naxis Vertical nan\n", "script test.script:2: axis Vertical nan: expected a finite number or '-', found 'nan'"},
+      {"axis Horizontal -inf\n", "found '-inf'"},
+      {"touch move 0 nan 0.5\n", "script test.script:1: touch move 0 nan 0.5: expected a finite number, found 'nan'"},
+      {"touch begin 0 0.5 inf\n", "expected a finite number, found 'inf'"},
+      {"axis Vertcal 1\n", "expected an axis name (Horizontal or Vertical), found 'Vertcal'"},
+      {"expect-distance Ghost Ghost nan 5\n", ":1: expect-distance Ghost Ghost nan 5: expected a number, found 'nan'"},
       {"mouse-move 10 0\n", "this build has no mouse input"},
       {"touch press 0 0.5 0.5\n", "expected begin, move or end, found 'press'"},
       {"touch begin 12 0.5 0.5\n", "expected a finger 0..9, found '12'"},
@@ -110,6 +119,16 @@ TEST(ScriptRunnerTest, PointerCommandsReachTheirHooksAndDistancesAreChecked) {
   EXPECT_EQ(run.RunFrames(3), 1);
   EXPECT_EQ(seen, (std::vector<std::string>{"mouse 120 -30", "begin 1 25", "end 1 75"}));
   EXPECT_NE(run.runner->failure().find(":5: expect-distance A B 0 4: expected 0 to 4 m, found 5 m"), std::string::npos)
+      << run.runner->failure();
+}
+
+TEST(ScriptRunnerTest, ANaNDistanceFailsAndAnOpenUpperBoundPasses) {
+  ScriptRun run("expect-distance A B 2 inf\nexpect-distance A C 0 1000\n");
+  GameObject::Create("A")->transform()->SetPosition({0, 0, 0});
+  GameObject::Create("B")->transform()->SetPosition({0, 0, 30});
+  GameObject::Create("C")->transform()->SetPosition({std::nanf(""), 0, 0});
+  EXPECT_EQ(run.RunFrames(3), 1);
+  EXPECT_NE(run.runner->failure().find(":2: expect-distance A C 0 1000: expected 0 to 1000 m, found NaN m"), std::string::npos)
       << run.runner->failure();
 }
 

@@ -213,7 +213,9 @@ class SceneTest : public ::testing::Test {
 };
 
 // A car prefab: its inner references point at its own parts.
+// "generator" (the tool that wrote a file) is read past like "comment".
 const char* kHatchback = R"({
+  "generator": "tools/cars/x.py", "comment": "a test car",
   "prefab": "Hatchback",
   "objects": [ { "id": "root", "name": "Hatchback", "tag": "Player",
     "transform": { "position": [0, 0.5, 0] },
@@ -679,6 +681,8 @@ TEST_F(SceneTest, EachKindOfBadInputIsRefusedWithFileObjectAndField) {
       {"unknown enum value name", "", R"([ { "id": "a", "components": [ { "type": "Kinds", "fields": { "mode": "Medium" } } ] } ])",
        {scene, "object 'a'", "field 'mode'", "unknown value 'Medium' (values: Off, Slow, Fast)"}},
       {"missing scene name", R"({"objects": []})", "", {scene, "missing scene name"}},
+      {"misspelt top-level key", R"({"scene": "Bad", "generater": "tools/x.py", "objects": []})", "",
+       {scene, "unknown top-level key 'generater'"}},
       {"JSON syntax error", "{\n  \"scene\": \"Bad\",\n  \"objects\": [ { \"id\": \"a\", } ]\n}", "",
        {scene, "line 3, column", "JSON syntax error"}},
   };

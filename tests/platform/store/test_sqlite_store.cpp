@@ -217,6 +217,8 @@ TEST_F(SqliteStoreTest, FailedFlushKeepsWritesPendingAndRetries) {
   EXPECT_EQ(store.PendingCount(), 2u);
   EXPECT_EQ(store.GetInt("Coins"), 11);
   EXPECT_EQ(log.Count("could not save"), 1);  // once per failure streak, not once a frame
+  EXPECT_NE(store.TakePlayerNotice().find("cannot be saved"), std::string::npos) << "told on screen, not only logged";
+  EXPECT_EQ(store.TakePlayerNotice(), "") << "once";
 
   ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
@@ -398,6 +400,154 @@ TEST(StoreGoodCopy, ADamagedFileIsNeverCopiedOverAGoodCopy) {
   EXPECT_FALSE(store->KeepGoodCopy());
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "no last good copy"));
   EXPECT_EQ(test::ReadFile(SqliteStore::GoodCopyName(file, 1)), good);
+}
+
+// A store with a good copy holding Coins 100, then Coins 120 committed after it.
+void StoreWithAGoodCopy(const std::string& dir) {
+  auto store = OpenStore(dir);
+  store->SetInt("Coins", 100);
+  ASSERT_TRUE(store->Flush());
+  ASSERT_TRUE(store->KeepGoodCopy());
+  store->SetInt("Coins", 120);
+  ASSERT_TRUE(store->Flush());
+}
+
+TEST(StoreGoodCopy, AMissingEmptyOrDanglingFileIsDamagedWhenGoodCopiesExist) {
+  const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> damages = {
+      {"missing", [](const std::string& file) { fs::remove(file); }},
+      {"empty", [](const std::string& file) { test::WriteFile(file, ""); }},
+      {"a link to nothing", [](const std::string& file) {
+         fs::remove(file);
+         fs::create_symlink(file + ".gone/prefs", file);
+       }},
+  };
+  for (const auto& [state, damage] : damages) {
+    SCOPED_TRACE(state);
+    test::TempDir dir;
+    const std::string file = dir / std::string(kStoreFileName);
+    StoreWithAGoodCopy(dir.path());
+    for (const char* sidecar : {"-wal", "-shm"}) fs::remove(file + sidecar);
+    damage(file);
+    {
+      LogCapture log;
+      auto store = OpenStore(dir.path());
+      EXPECT_TRUE(store->CanSave());
+      EXPECT_EQ(store->GetInt("Coins"), 100);
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "is " + state)) << "the player is told";
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "started from its last good copy"));
+      // The scene switches that follow keep copies of the restored store, not of an empty one.
+      ASSERT_TRUE(store->KeepGoodCopy());
+      ASSERT_TRUE(store->KeepGoodCopy());
+    }
+    EXPECT_EQ(OpenStore(dir.path())->GetInt("Coins"), 100);
+    for (int n = 1; n <= SqliteStore::kGoodCopies; ++n) {
+      SqliteStore::OpenResult copy = SqliteStore::Open(SqliteStore::GoodCopyName(file, n), 0, SqliteStore::Access::ReadOnly);
+      ASSERT_TRUE(copy.store) << copy.message;
+      EXPECT_EQ(copy.store->GetInt("Coins"), 100) << "copy " << n;
+    }
+  }
+
+  // A link to nothing and no copy at all: a store on disk all the same, never one in memory.
+  test::TempDir dir;
+  const std::string file = dir / std::string(kStoreFileName);
+  fs::create_symlink(dir / "nowhere/prefs", file);
+  LogCapture log;
+  auto store = OpenStore(dir.path());
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_TRUE(store->CanSave());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "a link to nothing"));
+}
+
+TEST(StoreGoodCopy, AGoodCopyIsNeverReplacedByLessProgressUnlessTheProgressWasReset) {
+  // A measure of the kind the game registers: here, how many "Won" keys and "Car" keys.
+  Store::SetProgressMeasure([](const Store& s) {
+    Store::ProgressCounts counts{0, 0};
+    for (const StoreEntry& e : s.Keys()) {
+      if (e.key.rfind("Won", 0) == 0) ++counts[0];
+      if (e.key.rfind("Car", 0) == 0) ++counts[1];
+    }
+    return counts;
+  });
+  test::TempDir dir;
+  const std::string file = dir / std::string(kStoreFileName);
+  auto store = OpenStore(dir.path());
+  store->SetInt("Won1", 1);
+  store->SetInt("Won2", 1);
+  store->SetInt("Car0", 1);
+  ASSERT_TRUE(store->Flush());
+  ASSERT_TRUE(store->KeepGoodCopy());
+  const std::string good = test::ReadFile(SqliteStore::GoodCopyName(file, 1));
+
+  // One count lower is less progress, even with more of the other.
+  store->DeleteKey("Won2");
+  store->SetInt("Car1", 1);
+  ASSERT_TRUE(store->Flush());
+  {
+    LogCapture log;
+    EXPECT_FALSE(store->KeepGoodCopy());
+    store->KeepGoodCopySoon();
+    EXPECT_FALSE(store->KeepGoodCopy());  // waits for the background one, which logs as well
+    EXPECT_EQ(log.Count("holds less progress (1, 2) than its good copy"), 3) << "both ways refuse";
+  }
+  EXPECT_EQ(test::ReadFile(SqliteStore::GoodCopyName(file, 1)), good);
+  EXPECT_FALSE(fs::exists(SqliteStore::GoodCopyName(file, 2)));
+
+  // Equal or more progress is copied; so is less, once the player has reset their progress.
+  store->SetInt("Won3", 1);
+  ASSERT_TRUE(store->Flush());
+  EXPECT_TRUE(store->KeepGoodCopy());
+  store->DeleteKey("Won1");
+  store->DeleteKey("Won3");
+  ASSERT_TRUE(store->Flush());
+  store->NoteProgressReset();
+  EXPECT_TRUE(store->KeepGoodCopy());
+  EXPECT_FALSE(store->KeepGoodCopy()) << "the reset allows one copy, not every later one";
+  Store::SetProgressMeasure({});
+}
+
+// Deleted or replaced under a running game: the next flush writes everything anew at the path,
+// a replacing file is kept aside, and the player is told once.
+TEST(StoreFollowsItsPath, AFileRemovedOrReplacedWhileRunningIsWrittenAnewAndNothingIsLost) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replaced" : "removed");
+    test::TempDir dir;
+    const std::string file = dir / std::string(kStoreFileName);
+    {
+      auto store = OpenStore(dir.path());
+      store->SetInt("Coins", 5);
+      store->SetString("Name", "Ada");
+      ASSERT_TRUE(store->Flush());
+      LogCapture log;
+      if (replace) {
+        const std::string other = dir / "other.sqlite3";
+        RawExec(other, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+                       "INSERT INTO prefs VALUES('Coins', 0, 1)");
+        fs::rename(other, file);
+        store->SetInt("Coins", 6);
+      } else {
+        fs::remove(file);  // the WAL and its index stay, as after a plain rm
+      }
+      EXPECT_TRUE(store->Flush());
+      EXPECT_TRUE(log.Contains(LogLevel::Error, replace ? "was replaced" : "was removed"));
+      EXPECT_NE(store->TakePlayerNotice().find("saved again"), std::string::npos);
+      EXPECT_EQ(store->TakePlayerNotice(), "");
+      // Later writes go to the new file as usual, and saying it again is not needed.
+      store->SetInt("LevelXP", 7);
+      EXPECT_TRUE(store->Flush());
+      EXPECT_EQ(store->TakePlayerNotice(), "");
+    }
+    auto reopened = OpenStore(dir.path());
+    EXPECT_EQ(reopened->GetInt("Coins"), replace ? 6 : 5);
+    EXPECT_EQ(reopened->GetString("Name"), "Ada");
+    EXPECT_EQ(reopened->GetInt("LevelXP"), 7);
+    const std::vector<std::string> aside = test::FilesStartingWith(dir.path(), "prefs.sqlite3.replaced-");
+    ASSERT_EQ(aside.size(), replace ? 1u : 0u);
+    if (replace) {
+      SqliteStore::OpenResult kept = SqliteStore::Open(dir / aside[0], 0, SqliteStore::Access::ReadOnly);
+      ASSERT_TRUE(kept.store) << kept.message;
+      EXPECT_EQ(kept.store->GetInt("Coins"), 1) << "the other file is kept as it was";
+    }
+  }
 }
 
 }  // namespace

@@ -114,6 +114,8 @@ TEST_F(StoreCommandTest, BadCommandsAndValuesAreRejectedAndChangeNothing) {
       {"set", "K", "string", "v", "extra"},
       {"set", "K", "int", "1\n2"},  // echoed escaped, still one line
       {"frob\nnicate"},
+      {"set", "", "int", "5"},
+      {"delete", ""},
   };
   const std::string fresh = dir / "fresh";
   for (const auto& args : bad) {
@@ -185,6 +187,45 @@ TEST_F(StoreCommandTest, WritesAreRefusedWhileAGameHoldsTheFolderAndReadsAreNot)
   EXPECT_EQ(Run({"get", "Coins"}).out, "120\n");
   game.Release();
   EXPECT_EQ(Run({"set", "Coins", "int", "5"}).code, kStoreCmdOk);
+}
+
+// The game in another process, as in play: deleting "game.lock" under it must not let a
+// second game or the save editor onto its folder.
+TEST_F(StoreCommandTest, ALockHeldByAnotherProcessSurvivesTheDeletionOfItsFile) {
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    close(ready[0]);
+    close(done[1]);
+    DataFolderLock lock;
+    const char state = lock.Take(dir.path()) == DataFolderLock::State::Held ? 'H' : 'x';
+    (void)!write(ready[1], &state, 1);
+    char c;
+    (void)!read(done[0], &c, 1);  // until the parent closes its end
+    _exit(0);
+  }
+  close(ready[1]);
+  close(done[0]);
+  char state = 0;
+  ASSERT_EQ(read(ready[0], &state, 1), 1);
+  ASSERT_EQ(state, 'H');
+  ASSERT_TRUE(fs::remove(dir / kLockFileName));
+
+  DataFolderLock second;
+  EXPECT_EQ(second.Take(dir.path()), DataFolderLock::State::Busy) << second.message();
+  const Result edit = Run({"set", "CarIndex", "int", "3"});
+  EXPECT_EQ(edit.code, kStoreCmdInUse) << edit.err;
+
+  close(done[1]);
+  int status = 0;
+  waitpid(game, &status, 0);
+  close(ready[0]);
+  EXPECT_EQ(second.Take(dir.path()), DataFolderLock::State::Held) << "free once the game has ended";
+  second.Release();
+  EXPECT_EQ(Run({"set", "CarIndex", "int", "3"}).code, kStoreCmdOk);
 }
 
 TEST_F(StoreCommandTest, HelpDocumentsTheExitCodes) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ads/text_format.h"
+#include "game/text_format.h"
 
-namespace Quillmoor::Ads {
+namespace Quillmoor {
 namespace {
 
 TEST(DurationFormat, CustomSpecifiersLiteralsAndTheDefault) {
@@ -33,6 +33,23 @@ TEST(DurationFormat, CustomSpecifiersLiteralsAndTheDefault) {
   for (const Case& c : cases) EXPECT_EQ(FormatDuration(c.seconds, c.format), c.text) << c.format;
 }
 
+TEST(DurationFormat, ACountdownWithoutADayFieldCountsTheWholeHours) {
+  struct Case {
+    long long seconds;
+    const char* format;
+    const char* text;
+  };
+  const Case cases[] = {
+      {89597, R"('Next reward in 'hh\:mm\:ss)", "Next reward in 24:53:17"},
+      {3725, R"(hh\:mm\:ss)", "01:02:05"},
+      {360000, R"(h\:mm)", "100:00"},
+      {90061, R"(d\.hh\:mm\:ss)", "1.01:01:01"},  // a format with days keeps hours of the day
+      {90061, R"('days 'hh\:mm)", "days 25:01"},  // a "d" in quoted text is no day field
+      {90061, "", "1.01:01:01"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatCountdown(c.seconds, c.format), c.text) << c.format;
+}
+
 TEST(CompositeFormat, OneIntegerArgument) {
   struct Case {
     const char* format;
@@ -49,4 +66,4 @@ TEST(CompositeFormat, OneIntegerArgument) {
 }
 
 }  // namespace
-}  // namespace Quillmoor::Ads
+}  // namespace Quillmoor

@@ -10,11 +10,15 @@ class SceneEvents {
   static inline qm::Event<> OnLoadGarage;
   static inline qm::Event<> OnLoadCity;
   static inline qm::Event<> OnAllowSceneActivation;
+  // A scene switch was refused (its scene is missing or broken): the game stays where it is,
+  // so whatever was switched off for the switch must work again.
+  static inline qm::Event<> OnSceneSwitchRefused;
 
   static void SendActivateLevels(int levelNumber) { OnActivateLevels.Invoke(levelNumber); }
   static void SendLoadGarage() { OnLoadGarage.Invoke(); }
   static void SendLoadCity() { OnLoadCity.Invoke(); }
   static void SendAllowSceneActivation() { OnAllowSceneActivation.Invoke(); }
+  static void SendSceneSwitchRefused() { OnSceneSwitchRefused.Invoke(); }
 
   // Drops every subscriber (tests).
   static void Reset() {
@@ -22,5 +26,6 @@ class SceneEvents {
     OnLoadGarage.Clear();
     OnLoadCity.Clear();
     OnAllowSceneActivation.Clear();
+    OnSceneSwitchRefused.Clear();
   }
 };

@@ -1,10 +1,10 @@
-#include "ads/text_format.h"
+#include "game/text_format.h"
 
 #include <cstdlib>
 
 #include "platform/core/text.h"
 
-namespace Quillmoor::Ads {
+namespace Quillmoor {
 namespace {
 
 std::string Padded(std::int64_t value, std::size_t digits) {
@@ -21,10 +21,39 @@ std::size_t RunLength(std::string_view f, std::size_t i) {
 
 }  // namespace
 
-std::string FormatDuration(std::int64_t seconds, std::string_view format) {
+namespace {
+
+// Calls fn(specifier, run length) for each specifier of a custom duration format, and
+// literal(text) for the text between them.
+template <class Spec, class Literal>
+void WalkDurationFormat(std::string_view format, Spec spec, Literal literal) {
+  for (std::size_t i = 0; i < format.size();) {
+    const char c = format[i];
+    if (c == '\\') {
+      if (i + 1 < format.size()) literal(format.substr(i + 1, 1));
+      i += 2;
+    } else if (c == '\'' || c == '"') {
+      const std::size_t end = format.find(c, i + 1);
+      const std::size_t stop = end == std::string_view::npos ? format.size() : end;
+      literal(format.substr(i + 1, stop - i - 1));
+      i = stop + 1;
+    } else if (c == '%') {
+      ++i;  // "%h" is "h" on its own
+    } else if (c == 'd' || c == 'h' || c == 'm' || c == 's' || c == 'f' || c == 'F') {
+      const std::size_t n = RunLength(format, i);
+      spec(c, n);
+      i += n;
+    } else {
+      literal(format.substr(i, 1));
+      ++i;
+    }
+  }
+}
+
+std::string Duration(std::int64_t seconds, std::string_view format, bool hoursCarryDays) {
   const std::int64_t total = seconds < 0 ? -seconds : seconds;
   const std::int64_t days = total / 86400;
-  const std::int64_t hours = (total / 3600) % 24;
+  const std::int64_t hours = hoursCarryDays ? total / 3600 : (total / 3600) % 24;
   const std::int64_t minutes = (total / 60) % 60;
   const std::int64_t secs = total % 60;
   if (format.empty()) {
@@ -32,35 +61,30 @@ std::string FormatDuration(std::int64_t seconds, std::string_view format) {
     return out + Padded(hours, 2) + ":" + Padded(minutes, 2) + ":" + Padded(secs, 2);
   }
   std::string out;
-  for (std::size_t i = 0; i < format.size();) {
-    const char c = format[i];
-    if (c == '\\') {
-      if (i + 1 < format.size()) out.push_back(format[i + 1]);
-      i += 2;
-    } else if (c == '\'' || c == '"') {
-      const std::size_t end = format.find(c, i + 1);
-      const std::size_t stop = end == std::string_view::npos ? format.size() : end;
-      out.append(format.substr(i + 1, stop - i - 1));
-      i = stop + 1;
-    } else if (c == '%') {
-      ++i;  // "%h" is "h" on its own
-    } else if (c == 'd' || c == 'h' || c == 'm' || c == 's' || c == 'f' || c == 'F') {
-      const std::size_t n = RunLength(format, i);
-      switch (c) {
-        case 'd': out += Padded(days, n); break;
-        case 'h': out += Padded(hours, n); break;
-        case 'm': out += Padded(minutes, n); break;
-        case 's': out += Padded(secs, n); break;
-        case 'f': out.append(n, '0'); break;
-        default: break;  // 'F': whole seconds have no fraction to show
-      }
-      i += n;
-    } else {
-      out.push_back(c);
-      ++i;
-    }
-  }
+  WalkDurationFormat(
+      format,
+      [&](char c, std::size_t n) {
+        switch (c) {
+          case 'd': out += Padded(days, n); break;
+          case 'h': out += Padded(hours, n); break;
+          case 'm': out += Padded(minutes, n); break;
+          case 's': out += Padded(secs, n); break;
+          case 'f': out.append(n, '0'); break;
+          default: break;  // 'F': whole seconds have no fraction to show
+        }
+      },
+      [&](std::string_view text) { out.append(text); });
   return out;
+}
+
+}  // namespace
+
+std::string FormatDuration(std::int64_t seconds, std::string_view format) { return Duration(seconds, format, false); }
+
+std::string FormatCountdown(std::int64_t seconds, std::string_view format) {
+  bool showsDays = format.empty();  // the default form has its days
+  WalkDurationFormat(format, [&](char c, std::size_t) { showsDays = showsDays || c == 'd'; }, [](std::string_view) {});
+  return Duration(seconds, format, !showsDays);
 }
 
 std::string FormatComposite(std::string_view format, int arg) {
@@ -123,4 +147,4 @@ std::string FormatComposite(std::string_view format, int arg) {
   return out;
 }
 
-}  // namespace Quillmoor::Ads
+}  // namespace Quillmoor

@@ -1,0 +1,158 @@
+#include "level/replays.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "game/keys.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/system/files.h"
+#include "vehicle/replay_session.h"
+
+namespace Quillmoor::Game::Replays {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A recording of one attempt is some KB; anything this large is not one.
+constexpr std::size_t kMaxFileBytes = 64u << 20;
+// After the tape ends, frames a re-run may still need for the referee to score (the win is
+// scored a frame after the car is seen parked; a loss may wait for the car to come to rest).
+constexpr std::uint32_t kGraceFrames = 150;
+
+std::string Prefix(int level) { return "level-" + std::to_string(level + 1) + "-"; }
+
+// Sequence numbers of the numbered files of a level, ascending.
+std::vector<long> Numbered(const std::string& folder, int level) {
+  std::vector<long> seqs;
+  std::error_code ec;
+  const std::string prefix = Prefix(level);
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || e.path().extension() != ".qmr") continue;
+    const std::string mid = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    long seq = 0;
+    const auto [end, err] = std::from_chars(mid.data(), mid.data() + mid.size(), seq);
+    if (err == std::errc{} && end == mid.data() + mid.size() && seq >= 0) seqs.push_back(seq);
+  }
+  std::sort(seqs.begin(), seqs.end());
+  return seqs;
+}
+
+std::string StepsText(std::int32_t steps) {
+  if (steps < 0) return "-";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f s", steps * 0.02);
+  return buf;
+}
+
+std::string OutcomeText(const Replay::Outcome& o) {
+  if (!o.ended) return "no end";
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%s, %d stars, time left %s, %d touches, pose %016" PRIx64, o.won ? "won" : "lost",
+                o.stars, StepsText(o.timeLeftSteps).c_str(), o.touches, o.poseHash);
+  return buf;
+}
+
+}  // namespace
+
+std::string Folder(const std::string& dataDir) { return (fs::path(dataDir) / "replays").string(); }
+
+std::string BestFile(const std::string& dataDir, int level) {
+  return (fs::path(Folder(dataDir)) / (Prefix(level) + "best.qmr")).string();
+}
+
+std::optional<Replay::Tape> Load(const std::string& path, std::string& refusal, Replay::DecodeStatus* status) {
+  std::string bytes, error;
+  if (!qm::Files::ReadAll(path, kMaxFileBytes, bytes, error)) {
+    if (status) *status = Replay::DecodeStatus::NotAReplay;
+    refusal = error;
+    return std::nullopt;
+  }
+  Replay::DecodeResult r = Replay::Decode(bytes, qm::kPhysicsVersion);
+  if (status) *status = r.status;
+  if (r.status != Replay::DecodeStatus::Ok) {
+    refusal = r.message;
+    return std::nullopt;
+  }
+  return std::move(r.tape);
+}
+
+bool Save(const std::string& dataDir, const Replay::Tape& tape, std::string& error) {
+  const std::string folder = Folder(dataDir);
+  const std::string bytes = Replay::Encode(tape);
+  std::vector<long> seqs = Numbered(folder, tape.level);
+  const long seq = seqs.empty() ? 1 : seqs.back() + 1;
+  const std::string file = (fs::path(folder) / (Prefix(tape.level) + std::to_string(seq) + ".qmr")).string();
+  if (!qm::Files::WriteAtomically(file, bytes, error)) return false;
+  seqs.push_back(seq);
+  std::error_code ec;
+  for (std::size_t i = 0; i + kKeptPerLevel < seqs.size(); ++i)
+    fs::remove(fs::path(folder) / (Prefix(tape.level) + std::to_string(seqs[i]) + ".qmr"), ec);
+
+  if (!tape.outcome.won) return true;
+  const std::string best = BestFile(dataDir, tape.level);
+  std::string ignored;
+  // A best file this build cannot read (older physics, damaged) gives way to any win.
+  const std::optional<Replay::Tape> kept = Load(best, ignored);
+  if (kept && !Replay::Better(tape.outcome, kept->outcome)) return true;
+  return qm::Files::WriteAtomically(best, bytes, error);
+}
+
+void RecordInto(qm::World& world, const std::string& dataDir, std::uint64_t seed, double frameDt) {
+  Replay::Session& s = world.Local<Replay::Session>();
+  s.recordAttempts = true;
+  s.runSeed = seed;
+  s.frameDt = frameDt;
+  s.onRecorded = [dataDir](const Replay::Tape& tape) {
+    std::string error;
+    if (!Save(dataDir, tape, error)) qm::Log::Warning("replay: the attempt could not be saved: " + error);
+  };
+}
+
+void PrepareReplay(qm::World& world, const Replay::Tape& tape) {
+  Keys::Set(Keys::kCurrentScene, tape.mode);
+  Keys::Set(Keys::kLevelId, tape.level);
+  Keys::Set(Keys::kCarIndex, tape.car);
+  Keys::Set(Keys::kCharacterIndex, tape.character);
+  Keys::Set(Keys::kControlType, tape.controlType);
+  Keys::Set(Keys::BoughtCar(tape.car), 1);
+  // Every level up to this one open, as it was for the attempt.
+  Keys::Set(Keys::kLevelNum, tape.level + 1);
+  qm::Time::SetFixedDeltaTime(tape.fixedDt);
+  Replay::Session& s = world.Local<Replay::Session>();
+  s = {};
+  s.playback = std::make_shared<const Replay::Tape>(tape);
+}
+
+std::optional<Verdict> Judge(qm::World& world, std::uint32_t framesPastTape) {
+  Replay::Session& s = world.Local<Replay::Session>();
+  if (!s.playback) return Verdict{false, "no recording is being played"};
+  const Replay::Outcome& want = s.playback->outcome;
+  if (!s.replayed && framesPastTape < kGraceFrames) return std::nullopt;
+  Verdict v;
+  const Replay::Outcome got = s.replayed.value_or(Replay::Outcome{});
+  // The frame count at the end belongs to the comparison: an attempt that ends earlier or later
+  // than recorded has diverged even if it ends alike.
+  v.matches = want.ended && got == want;
+  if (v.matches) {
+    v.text = "replay matches: " + OutcomeText(got) + " after " + std::to_string(got.frames) + " frames";
+  } else {
+    v.text = "replay diverges: recorded " + OutcomeText(want) + " after " + std::to_string(want.frames) +
+             " frames; re-run " + OutcomeText(got) + (got.ended ? " after " + std::to_string(got.frames) + " frames" : "");
+    if (s.firstDrift) v.text += "; the car's pose first differs at frame " + std::to_string(*s.firstDrift) + " (checked every " +
+                                  std::to_string(Replay::kCheckpointEvery) + " frames)";
+    else if (s.playback->checkpoints.empty()) v.text += "; the file has no pose checkpoints to say where";
+    else v.text += "; the checkpointed poses all match";
+  }
+  return v;
+}
+
+}  // namespace Quillmoor::Game::Replays

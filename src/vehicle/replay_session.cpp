@@ -1,0 +1,142 @@
+#include "vehicle/replay_session.h"
+
+#include <algorithm>
+#include "platform/core/compat.h"
+
+#include "game/keys.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "vehicle/trailer.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace Quillmoor::Replay {
+
+namespace {
+
+void HashTransform(const qm::Transform* t, std::uint64_t& h) {
+  const qm::Vector3 p = t->position();
+  const qm::Quaternion q = t->rotation();
+  const std::uint32_t bits[7] = {qm::BitCast<std::uint32_t>(p.x), qm::BitCast<std::uint32_t>(p.y),
+                                 qm::BitCast<std::uint32_t>(p.z), qm::BitCast<std::uint32_t>(q.x),
+                                 qm::BitCast<std::uint32_t>(q.y), qm::BitCast<std::uint32_t>(q.z),
+                                 qm::BitCast<std::uint32_t>(q.w)};
+  h = Fnv1a(bits, sizeof bits, h);
+}
+
+Checkpoint Pose(std::uint32_t frame, const VehicleController2017* car) {
+  Checkpoint c;
+  c.frame = frame;
+  const std::uint64_t h = PoseHash(car);
+  c.poseHash = static_cast<std::uint32_t>(h ^ (h >> 32));
+  if (car) {
+    const qm::Vector3 p = car->transform()->position();
+    c.x = p.x;
+    c.y = p.y;
+    c.z = p.z;
+    c.yaw = car->transform()->eulerAngles().y;
+  }
+  return c;
+}
+
+}  // namespace
+
+Session& Current() { return qm::World::Current().Local<Session>(); }
+
+double Session::NextFrameSeconds() const {
+  if (!playback) return 0.02;
+  if (playback->frameDt > 0) return playback->frameDt;
+  return tapeLeft() ? playback->frames[next].dt : 0.02;
+}
+
+std::uint64_t PoseHash(const VehicleController2017* car) {
+  std::uint64_t h = Fnv1a(nullptr, 0);
+  if (!car) return h;
+  HashTransform(car->transform(), h);
+  if (const Trailer* t = qm::FindObjectOfType<Trailer>(); t && t->isActive) HashTransform(t->transform(), h);
+  return h;
+}
+
+void BeginAttempt() {
+  Session& s = Current();
+  s.recording.reset();
+  if (s.playing()) {
+    // The generator as it stood when the attempt was recorded: anything drawn from here on
+    // draws the same numbers.
+    qm::Random::RestoreState(s.playback->randomState);
+    s.next = 0;
+    s.replayed.reset();
+    s.firstDrift.reset();
+    return;
+  }
+  if (!s.recordAttempts || Keys::Get(Keys::kCurrentScene) != "Levels") return;
+  Tape t;
+  t.physicsVersion = qm::kPhysicsVersion;
+  t.seed = s.runSeed;
+  t.randomState = qm::Random::SaveState();
+  t.mode = Keys::Get(Keys::kCurrentScene);
+  t.level = Keys::Get(Keys::kLevelId);
+  t.car = Keys::Get(Keys::kCarIndex);
+  t.character = Keys::Get(Keys::kCharacterIndex);
+  t.controlType = Keys::Get(Keys::kControlType);
+  t.fixedDt = qm::Time::fixedDeltaTime();
+  t.frameDt = s.frameDt;
+  s.recording = std::move(t);
+}
+
+void Frame(FrameInput& io, bool& fed, const VehicleController2017* car) {
+  Session& s = Current();
+  fed = false;
+  if (s.playing()) {
+    if (!s.tapeLeft() || s.paused) return;
+    const std::uint32_t i = s.next++;
+    const FrameInput& f = s.playback->frames[i];
+    io.throttle = f.throttle;
+    io.steer = f.steer;
+    io.handBrake = f.handBrake;
+    io.cameraPress = f.cameraPress;
+    io.getOutPress = f.getOutPress;
+    fed = true;
+    if (i % kCheckpointEvery == 0 && !s.firstDrift) {
+      // The recorded checkpoints are in frame order: find this frame's, if it has one.
+      const auto& cps = s.playback->checkpoints;
+      const auto it = std::lower_bound(cps.begin(), cps.end(), i,
+                                       [](const Checkpoint& c, std::uint32_t f) { return c.frame < f; });
+      if (it != cps.end() && it->frame == i && it->poseHash != Pose(i, car).poseHash) s.firstDrift = i;
+    }
+    return;
+  }
+  if (!s.recording) return;
+  Tape& t = *s.recording;
+  const auto i = static_cast<std::uint32_t>(t.frames.size());
+  if (t.frameDt > 0) io.dt = t.frameDt;
+  t.frames.push_back(io);
+  if (i % kCheckpointEvery == 0) t.checkpoints.push_back(Pose(i, car));
+}
+
+void EndAttempt(bool won, int stars, int timeLeftSteps, int touches) {
+  Session& s = Current();
+  Outcome o;
+  o.ended = true;
+  o.won = won;
+  o.stars = stars;
+  o.timeLeftSteps = timeLeftSteps;
+  o.touches = touches;
+  o.poseHash = PoseHash(qm::FindObjectOfType<VehicleController2017>());
+  if (s.playing()) {
+    if (s.replayed) return;
+    o.frames = s.next;
+    s.replayed = o;
+    return;
+  }
+  if (!s.recording) return;
+  o.frames = static_cast<std::uint32_t>(s.recording->frames.size());
+  s.recording->outcome = o;
+  Tape done = std::move(*s.recording);
+  s.recording.reset();
+  if (s.onRecorded) s.onRecorded(done);
+}
+
+}  // namespace Quillmoor::Replay

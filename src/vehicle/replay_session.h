@@ -1,0 +1,63 @@
+#pragma once
+// The recorder and the player of attempts, kept in the World (a replay World starts clean).
+//
+// The input component (InputSystem) is the one place both act: while recording it appends what
+// it hands the car each frame, whoever decided it (player, script or autopilot); while playing
+// it hands the car the tape's frame instead of reading the controls. Everything else in the
+// scene (referee, effects, cameras) runs as in play.
+//
+// An attempt begins when the input component starts in a career level and ends when the
+// referee scores it (EndAttempt). A recorded tape then goes to `onRecorded` (the level module
+// writes it to the data folder); a played one leaves its outcome in `replayed`.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "vehicle/replay_tape.h"
+
+namespace Quillmoor {
+class VehicleController2017;
+}
+
+namespace Quillmoor::Replay {
+
+struct Session {
+  // Career attempts are recorded (the game switches this on; tests and tools leave it off).
+  bool recordAttempts = false;
+  std::uint64_t runSeed = 0;  // the run's --seed, kept in each tape
+  double frameDt = 0;         // the fixed clock's frame length; 0 on the real clock
+  std::function<void(const Tape&)> onRecorded;
+  std::optional<Tape> recording;
+
+  // The tape being played, and the next frame to hand the car.
+  std::shared_ptr<const Tape> playback;
+  std::uint32_t next = 0;
+  std::optional<Outcome> replayed;              // set when the replayed attempt ended
+  std::optional<std::uint32_t> firstDrift;      // first checkpoint frame whose pose differs
+  bool paused = false;                          // viewer: hold the tape (frames feed no input)
+
+  bool playing() const { return playback != nullptr; }
+  // Frames of the tape not yet handed out.
+  bool tapeLeft() const { return playback && next < playback->frames.size(); }
+  // The length of the next frame to run: the tape's while it lasts, its step before and after.
+  double NextFrameSeconds() const;
+};
+
+// The current World's session.
+Session& Current();
+
+// Called by the input component.
+void BeginAttempt();
+// One frame of input: while playing, `io` is replaced by the tape's frame (and `fed` set);
+// while recording, `io` is appended. `car` may be null (spawned a frame later).
+void Frame(FrameInput& io, bool& fed, const VehicleController2017* car);
+
+// Called by the referee when the attempt is won or lost.
+void EndAttempt(bool won, int stars, int timeLeftSteps, int touches);
+
+// The hash of the car's pose (and a coupled trailer's): bits of positions and rotations.
+std::uint64_t PoseHash(const VehicleController2017* car);
+
+}  // namespace Quillmoor::Replay

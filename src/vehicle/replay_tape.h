@@ -1,0 +1,110 @@
+#pragma once
+// A recorded attempt: what the car was given each frame, enough to run the attempt again
+// exactly, and the result it ended with so a re-run can prove it ended the same.
+//
+// The driving simulation advances in frames (the car writes its wheels in Update), so the tape
+// holds one entry per frame in which game time passed, from the first frame the input
+// component ran. A run on the fixed clock is re-run on the same clock, bit for bit; a frame of
+// play on the real clock keeps its own length, which a re-run steps by (near, not exact).
+//
+// File layout (little-endian), see Encode:
+//   "QMREPLAY" | u16 format | u16 physics | header | u32 frame bytes | frames |
+//   u32 checkpoint count | checkpoints | outcome | "END!"
+// Frames are run-length coded: a run of frames equal to the one before costs two bytes, a
+// changed field costs its four bytes, so a minute of play by hand is a few KB.
+
+#include <cstdint>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Quillmoor::Replay {
+
+// Bumped whenever the layout below changes; files of another format are refused, never
+// guessed at.
+inline constexpr std::uint16_t kFormatVersion = 1;
+
+struct FrameInput {
+  double dt = 0.02;         // unscaled seconds of the frame
+  float throttle = 0;       // -1..1; negative brakes, then reverses
+  float steer = 0;          // -1..1, positive right
+  bool handBrake = false;
+  bool cameraPress = false;  // the camera cycler was pressed this frame
+  bool getOutPress = false;  // the get-out control was pressed this frame
+
+  bool operator==(const FrameInput&) const = default;
+};
+
+// Every this many frames the car's pose is kept: for the ghost, and to name the first frame
+// at which a re-run drifts.
+inline constexpr std::uint32_t kCheckpointEvery = 10;
+
+struct Checkpoint {
+  std::uint32_t frame = 0;     // index of the frame whose Update saw this pose
+  std::uint32_t poseHash = 0;  // of the exact pose (bits of position and rotation)
+  float x = 0, y = 0, z = 0;   // world metres
+  float yaw = 0;               // degrees
+
+  bool operator==(const Checkpoint&) const = default;
+};
+
+struct Outcome {
+  bool ended = false;       // the attempt was won or lost (else abandoned)
+  bool won = false;
+  std::int32_t stars = 0;
+  std::int32_t timeLeftSteps = -1;  // countdown left in 0.02 s steps; -1 without a countdown
+  std::int32_t touches = 0;
+  std::uint32_t frames = 0;         // frames recorded when the attempt ended
+  std::uint64_t poseHash = 0;       // of the car's (and a coupled trailer's) final pose
+
+  bool operator==(const Outcome&) const = default;
+};
+
+struct Tape {
+  std::uint16_t physicsVersion = 0;
+  std::uint64_t seed = 0;          // the run's --seed
+  std::uint64_t randomState = 0;   // the engine generator's state when the attempt began
+  std::string mode = "Levels";     // play mode ("CurrentScene")
+  std::int32_t level = 0;          // 0-based career index ("LevelID")
+  std::int32_t car = 0;            // "CarIndex"
+  std::int32_t character = 0;      // "CharacterIndex"
+  std::int32_t controlType = 0;    // "ControlType"
+  float fixedDt = 0.02f;           // the physics step, seconds
+  // The frame length of a run on the fixed clock (headless), which a re-run steps by exactly;
+  // 0 for play on the real clock, whose frames each keep their own length.
+  double frameDt = 0.02;
+  std::vector<FrameInput> frames;
+  std::vector<Checkpoint> checkpoints;
+  Outcome outcome;
+};
+
+std::string Encode(const Tape& tape);
+
+enum class DecodeStatus {
+  Ok,
+  NotAReplay,       // no replay signature: another kind of file
+  OtherFormat,      // a replay of another format version
+  OtherPhysics,     // recorded with another physics version
+  Truncated,        // ends before its last section
+  Damaged,          // impossible values inside
+};
+
+struct DecodeResult {
+  DecodeStatus status = DecodeStatus::Ok;
+  std::string message;  // one plain line for anything but Ok
+  Tape tape;
+};
+
+// Reads a file's bytes. `physicsVersion` is the running build's: a tape of another physics
+// version is refused (the same inputs would not drive the same way).
+DecodeResult Decode(std::string_view bytes, std::uint16_t physicsVersion);
+
+// Whether `a` is a better attempt than `b`: a win over a loss, then more stars, then more time
+// left, then fewer touches.
+bool Better(const Outcome& a, const Outcome& b);
+
+// 64-bit FNV-1a, the hash of poses.
+std::uint64_t Fnv1a(const void* data, std::size_t size, std::uint64_t h = 1469598103934665603ull);
+
+}  // namespace Quillmoor::Replay

@@ -1,0 +1,168 @@
+// Recorded attempts in the real driving scene: an attempt the autopilot drove runs again from
+// its tape alone to the same end, bit for bit, and a changed input is caught; and the files a
+// data folder keeps of them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "game/keys.h"
+#include "game_world.h"
+#include "level/autopilot.h"
+#include "level/replays.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "vehicle/replay_session.h"
+
+namespace Quillmoor::Game {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplayRun : public Testing::GameWorldTest {
+ protected:
+  ~ReplayRun() override { Autopilot::SetEnabled(false); }
+
+  double frame = 1.0 / 64;  // the game's headless frame: one physics step each
+
+  // The autopilot's attempt at a level, recorded.
+  std::optional<Replay::Tape> Record(int level) {
+    Replay::Session& s = world.Local<Replay::Session>();
+    s.recordAttempts = true;
+    s.frameDt = frame;
+    std::optional<Replay::Tape> tape;
+    s.onRecorded = [&](const Replay::Tape& t) { tape = t; };
+    Keys::Set(Keys::kCurrentScene, "Levels");
+    Keys::Set(Keys::kLevelId, level);
+    Autopilot::SetEnabled(true);
+    StartScene("City");
+    for (int i = 0; i < 9000 && !tape; ++i) world.Step(frame);
+    EXPECT_TRUE(tape) << "the attempt never ended";
+    Autopilot::SetEnabled(false);
+    s.recordAttempts = false;
+    return tape;
+  }
+
+  // The tape run again in this World on an empty store, as --replay runs it.
+  Replays::Verdict Replay(const Replay::Tape& tape) {
+    for (const qm::StoreEntry& e : prefs.store.Keys()) prefs.store.DeleteKey(e.key);
+    Replays::PrepareReplay(world, tape);
+    StartScene("City");
+    const Replay::Session& s = world.Local<Replay::Session>();
+    std::uint32_t past = 0;
+    for (std::size_t i = 0; i < tape.frames.size() + 1000; ++i) {
+      world.Step(frame);
+      if (!s.tapeLeft()) ++past;
+      if (auto v = Replays::Judge(world, past)) return *v;
+    }
+    return {false, "never judged"};
+  }
+};
+
+TEST_F(ReplayRun, AnAttemptRunsAgainExactlyAndAChangedInputIsCaught) {
+  Start("fill=0");
+  const std::optional<Replay::Tape> tape = Record(0);
+  ASSERT_TRUE(tape);
+  ASSERT_TRUE(tape->outcome.won);
+  EXPECT_EQ(tape->outcome.stars, 3);
+  ASSERT_GT(tape->frames.size(), 100u);
+
+  // After a recorded level in the same World (as the career plays level after level).
+  const Replays::Verdict same = Replay(*tape);
+  EXPECT_TRUE(same.matches) << same.text;
+
+  // One byte of one driving input changed, early in the drive: a steering value, else a part
+  // throttle (both are continuous while the autopilot drives).
+  Replay::Tape changed = *tape;
+  float* input = nullptr;
+  std::size_t at = 0;
+  for (std::size_t i = 20; i < changed.frames.size() && !input; ++i) {
+    Replay::FrameInput& f = changed.frames[i];
+    if (std::fabs(f.steer) > 0.05f) input = &f.steer;
+    else if (std::fabs(f.throttle) > 0.1f && std::fabs(f.throttle) < 0.99f) input = &f.throttle;
+    at = i;
+  }
+  ASSERT_NE(input, nullptr) << "the autopilot neither steered nor held a part throttle";
+  *input = std::bit_cast<float>(std::bit_cast<std::uint32_t>(*input) ^ 0x00000100u);
+  const Replays::Verdict diverged = Replay(changed);
+  EXPECT_FALSE(diverged.matches) << diverged.text;
+  EXPECT_NE(diverged.text.find("diverges"), std::string::npos) << diverged.text;
+  const std::optional<std::uint32_t> drift = world.Local<Replay::Session>().firstDrift;
+  ASSERT_TRUE(drift) << diverged.text;
+  EXPECT_GT(*drift, at);
+}
+
+class ReplayFiles : public ::testing::Test {
+ protected:
+  ReplayFiles() : dir(fs::temp_directory_path() / ("qm-replays-" + std::to_string(::getpid()))) { fs::remove_all(dir); }
+  ~ReplayFiles() override { fs::remove_all(dir); }
+
+  static Replay::Tape Attempt(int level, bool won, int stars, int timeLeft) {
+    Replay::Tape t;
+    t.physicsVersion = qm::kPhysicsVersion;
+    t.level = level;
+    t.frames.resize(50);
+    t.outcome = {true, won, stars, timeLeft, 3 - stars, 50, 0};
+    return t;
+  }
+  std::optional<Replay::Tape> Best(int level) const {
+    std::string why;
+    return Replays::Load(Replays::BestFile(dir.string(), level), why);
+  }
+
+  fs::path dir;
+};
+
+TEST_F(ReplayFiles, KeepsTheLatestTenAndTheBestWinOfEachLevel) {
+  std::string error;
+  // Level 3: a loss, then wins better and worse by turns; level 4 beside it, untouched.
+  const struct {
+    bool won;
+    int stars, timeLeft;
+  } attempts[] = {{false, 0, 0}, {true, 1, 900}, {true, 3, 100}, {true, 2, 2000}, {true, 3, 400}, {true, 3, 300}};
+  ASSERT_TRUE(Replays::Save(dir.string(), Attempt(3, true, 1, 10), error)) << error;
+  for (int round = 0; round < 2; ++round)
+    for (const auto& a : attempts) ASSERT_TRUE(Replays::Save(dir.string(), Attempt(2, a.won, a.stars, a.timeLeft), error)) << error;
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(Replays::Folder(dir.string()))) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> want = {"level-3-best.qmr"};
+  for (int seq = 3; seq <= 12; ++seq) want.push_back("level-3-" + std::to_string(seq) + ".qmr");
+  want.push_back("level-4-1.qmr");
+  want.push_back("level-4-best.qmr");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names, want);
+
+  const std::optional<Replay::Tape> best = Best(2);
+  ASSERT_TRUE(best);
+  EXPECT_EQ(best->outcome.stars, 3);
+  EXPECT_EQ(best->outcome.timeLeftSteps, 400);
+}
+
+TEST_F(ReplayFiles, ALossIsNeverTheBestAndAnUnreadableBestGivesWay) {
+  std::string error;
+  ASSERT_TRUE(Replays::Save(dir.string(), Attempt(0, false, 0, 999), error)) << error;
+  EXPECT_FALSE(fs::exists(Replays::BestFile(dir.string(), 0)));
+
+  fs::create_directories(Replays::Folder(dir.string()));
+  {
+    std::ofstream junk(Replays::BestFile(dir.string(), 0), std::ios::binary);
+    junk << "QMREPLAY but cut short";
+  }
+  ASSERT_TRUE(Replays::Save(dir.string(), Attempt(0, true, 1, 5), error)) << error;
+  const std::optional<Replay::Tape> best = Best(0);
+  ASSERT_TRUE(best);
+  EXPECT_EQ(best->outcome.stars, 1);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Game

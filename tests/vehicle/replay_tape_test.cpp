@@ -1,0 +1,146 @@
+// Recorded attempts as bytes: what goes in comes out bit for bit, a file this build cannot run
+// is refused with a plain reason, and a minute of play stays small.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "vehicle/replay_tape.h"
+
+namespace Quillmoor::Replay {
+namespace {
+
+constexpr std::uint16_t kPhysics = 7;
+
+// An attempt with every kind of frame record: long runs, changes of each field, presses inside
+// a run, a frame of another length, values whose bits matter (negative zero, the smallest step).
+Tape Sample() {
+  Tape t;
+  t.physicsVersion = kPhysics;
+  t.seed = 42;
+  t.randomState = 0x0123456789abcdefull;
+  t.level = 11;
+  t.car = 3;
+  t.character = 2;
+  t.controlType = 3;
+  t.frameDt = 0.02;
+  for (int i = 0; i < 400; ++i) {
+    FrameInput f;
+    f.throttle = i < 100 ? 0.0f : (i < 300 ? 1.0f : -1.0f);
+    f.steer = i % 50 < 10 ? static_cast<float>(i % 50) * 0.06f : 0.0f;
+    f.handBrake = i >= 380;
+    f.cameraPress = i == 150 || i == 151;
+    f.getOutPress = i == 200;
+    if (i == 250) f.dt = 0.0166;
+    t.frames.push_back(f);
+  }
+  t.frames[260].steer = -0.0f;
+  t.frames[261].steer = std::nextafter(0.0f, 1.0f);
+  for (std::uint32_t i = 0; i < 400; i += kCheckpointEvery) t.checkpoints.push_back({i, i * 2654435761u, 1.5f, 0.25f, -3.0f, 90.0f});
+  t.outcome = {true, true, 2, 1650, 1, 399, 0xfeedfacecafebeefull};
+  return t;
+}
+
+bool BitEqual(const FrameInput& a, const FrameInput& b) {
+  return std::bit_cast<std::uint64_t>(a.dt) == std::bit_cast<std::uint64_t>(b.dt) &&
+         std::bit_cast<std::uint32_t>(a.throttle) == std::bit_cast<std::uint32_t>(b.throttle) &&
+         std::bit_cast<std::uint32_t>(a.steer) == std::bit_cast<std::uint32_t>(b.steer) && a.handBrake == b.handBrake &&
+         a.cameraPress == b.cameraPress && a.getOutPress == b.getOutPress;
+}
+
+TEST(ReplayTape, EveryFieldSurvivesEncoding) {
+  const Tape in = Sample();
+  const DecodeResult r = Decode(Encode(in), kPhysics);
+  ASSERT_EQ(r.status, DecodeStatus::Ok) << r.message;
+  const Tape& out = r.tape;
+  EXPECT_EQ(out.seed, in.seed);
+  EXPECT_EQ(out.randomState, in.randomState);
+  EXPECT_EQ(out.mode, in.mode);
+  EXPECT_EQ(out.level, in.level);
+  EXPECT_EQ(out.car, in.car);
+  EXPECT_EQ(out.character, in.character);
+  EXPECT_EQ(out.controlType, in.controlType);
+  EXPECT_EQ(out.frameDt, in.frameDt);
+  ASSERT_EQ(out.frames.size(), in.frames.size());
+  for (std::size_t i = 0; i < in.frames.size(); ++i) ASSERT_TRUE(BitEqual(out.frames[i], in.frames[i])) << "frame " << i;
+  EXPECT_EQ(out.checkpoints, in.checkpoints);
+  EXPECT_EQ(out.outcome, in.outcome);
+}
+
+TEST(ReplayTape, AMinuteOfPlayByHandIsAFewKilobytes) {
+  // A minute at 50 frames a second: the throttle held for seconds at a time, the steering
+  // ramping towards full lock and back (3 units a second, as the keyboard axis moves).
+  Tape t;
+  float steer = 0;
+  for (int i = 0; i < 3000; ++i) {
+    FrameInput f;
+    f.throttle = (i / 250) % 3 == 2 ? -1.0f : 1.0f;
+    const float target = (i / 120) % 4 == 1 ? 1.0f : ((i / 120) % 4 == 3 ? -1.0f : 0.0f);
+    steer += std::clamp(target - steer, -0.06f, 0.06f);
+    f.steer = steer;
+    t.frames.push_back(f);
+  }
+  for (std::uint32_t i = 0; i < 3000; i += kCheckpointEvery) t.checkpoints.push_back({i, i, 0, 0, 0, 0});
+  EXPECT_LT(Encode(t).size(), 12u * 1024u);
+}
+
+TEST(ReplayTape, RefusesWhatItCannotRun) {
+  const std::string good = Encode(Sample());
+  std::string otherFormat = good, otherPhysics = good, badFlags = good, badStars = good;
+  otherFormat[8] = static_cast<char>(kFormatVersion + 1);
+  otherPhysics[10] = static_cast<char>(kPhysics + 1);
+  // The first frame record follows the header: an unknown flag there is damage.
+  const std::size_t frames = 8 + 4 + 16 + 1 + 6 + 16 + 4 + 8 + 4;
+  badFlags[frames] = static_cast<char>(0x40);
+  badStars[good.size() - 4 - 8 - 4 - 4 - 4 - 4] = 9;
+
+  const struct {
+    const char* what;
+    std::string bytes;
+    DecodeStatus status;
+    const char* says;
+  } cases[] = {
+      {"empty", "", DecodeStatus::NotAReplay, "not a replay"},
+      {"a scene file", R"({"objects": []})", DecodeStatus::NotAReplay, "not a replay"},
+      {"other format", otherFormat, DecodeStatus::OtherFormat, "format version 2"},
+      {"other physics", otherPhysics, DecodeStatus::OtherPhysics, "physics version 8"},
+      {"unknown frame flag", badFlags, DecodeStatus::Damaged, "damaged"},
+      {"four stars and more", badStars, DecodeStatus::Damaged, "damaged"},
+      {"bytes after the end", good + "x", DecodeStatus::Damaged, "damaged"},
+  };
+  for (const auto& c : cases) {
+    const DecodeResult r = Decode(c.bytes, kPhysics);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.message;
+    EXPECT_NE(r.message.find(c.says), std::string::npos) << c.what << ": " << r.message;
+  }
+}
+
+TEST(ReplayTape, EveryCutShortFileIsRefused) {
+  const std::string good = Encode(Sample());
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    const DecodeResult r = Decode(std::string_view(good).substr(0, n), kPhysics);
+    ASSERT_NE(r.status, DecodeStatus::Ok) << "cut at " << n;
+    if (n >= 8) {
+      EXPECT_TRUE(r.status == DecodeStatus::Truncated || r.status == DecodeStatus::Damaged) << "cut at " << n;
+    }
+  }
+}
+
+TEST(ReplayTape, BetterAttemptOrder) {
+  const Outcome lost{true, false, 0, 500, 0, 0, 0};
+  const Outcome won0{true, true, 0, 100, 3, 0, 0};
+  const Outcome won2{true, true, 2, 100, 1, 0, 0};
+  const Outcome won2Later{true, true, 2, 300, 1, 0, 0};
+  const Outcome won2LaterClean{true, true, 2, 300, 0, 0, 0};
+  const Outcome ordered[] = {lost, won0, won2, won2Later, won2LaterClean};
+  for (std::size_t i = 0; i < std::size(ordered); ++i)
+    for (std::size_t j = 0; j < std::size(ordered); ++j)
+      EXPECT_EQ(Better(ordered[i], ordered[j]), i > j) << i << " vs " << j;
+}
+
+}  // namespace
+}  // namespace Quillmoor::Replay
