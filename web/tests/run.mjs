@@ -114,6 +114,27 @@ const tests = {
     await ctx.close();
   },
 
+  // A hidden tab pauses the game (the browser's signal is stood in for: headless Chromium
+  // keeps every tab visible); shown again, the game goes on and takes taps.
+  async hidden(url) {
+    const ctx = await launch(newProfile('hidden'));
+    const { page, con } = await open(ctx, url + '?ads=fill=0');
+    await con.waitFor(/scene 'Garage' activated/, 120);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    let mark = con.mark();
+    await setHidden(true);
+    await con.waitFor(/page hidden: the game is paused/, 30, mark);
+    mark = con.mark();
+    await setHidden(false);
+    await con.waitFor(/page shown: the game goes on/, 30, mark);
+    await tapUntil(page, 'PlayButton', 'CareerButton');
+    await ctx.close();
+  },
+
   // While the data downloads the page shows the launch screen's loading bar, never a blank
   // page. The data file is held back until the bar has been seen.
   async loading(url) {
