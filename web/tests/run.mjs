@@ -114,6 +114,24 @@ const tests = {
     await ctx.close();
   },
 
+  // ?script=PATH fetches a script beside the page; the run's end is the last console line,
+  // "exit N" with the desktop's exit code: 0 for a script that passes, 1 for a failed
+  // expectation (after the line that says which).
+  async script(url) {
+    const dir = path.join(out, 'test-scripts');
+    fs.mkdirSync(dir, { recursive: true });
+    fs.writeFileSync(path.join(dir, 'pass.script'), 'wait-scene Garage 60\nexpect-text CoinBalance 0\nquit\n');
+    fs.writeFileSync(path.join(dir, 'fail.script'), 'wait-scene Garage 60\nexpect-text CoinBalance 12345\nquit\n');
+    for (const [file, code] of [['pass.script', 0], ['fail.script', 1]]) {
+      const ctx = await launch(newProfile('script'));
+      const { con } = await open(ctx, url + '?ads=fill=0&script=test-scripts/' + file);
+      assert.equal(await con.waitFor(/^exit \d+$/, 180), 'exit ' + code, file);
+      if (code) assert.ok(con.lines.some((l) => /fail\.script:2: expect-text/.test(l)), 'the failed line is named');
+      assert.equal(con.lines[con.lines.length - 1], 'exit ' + code, '"exit N" is the last console line');
+      await ctx.close();
+    }
+  },
+
   // A hidden tab pauses the game (the browser's signal is stood in for: headless Chromium
   // keeps every tab visible); shown again, the game goes on and takes taps.
   async hidden(url) {
