@@ -38,8 +38,7 @@ export function newProfile(name) {
 // Chromium on a profile folder (kept across launches: the store lives in it), headless, with
 // touch, WebGL2 on SwiftShader. The sandbox is off only for root, which Chromium refuses it to.
 export async function launch(profile, { width = 1280, height = 720, touch = true, scale = 1, extraArgs = [] } = {}) {
-  const args = [...extraArgs, '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-                '--autoplay-policy=no-user-gesture-required'];
+  const args = [...extraArgs, '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), headless: true, args,

@@ -37,7 +37,11 @@ const tests = {
     let { page, con } = await open(ctx, url + '?autopilot&ads=fill=0');
     await con.waitFor(/scene 'Garage' activated/, 120);
     const before = Number((await waitObject(page, 'CoinBalance', 30, (o) => o !== null && o.text !== undefined)).text);
+    // Sound waits for the first gesture, as browsers ask; the first tap starts it.
+    const audio = () => page.evaluate(() => Object.values(window.AL ? AL.contexts : {}).map((c) => c.audioCtx.state).join());
+    assert.equal(await audio(), 'suspended', 'no sound before a gesture');
     await intoLevel1(page, con);
+    await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'), null, { timeout: 30000 });
     await waitObject(page, 'FinishPanel', 240);
     await page.screenshot({ path: path.join(shots, 'win-panel.png') });
     await synced(page);
