@@ -11,6 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/routine.h"
+#include "platform/core/validation.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/graphic.h"
 
@@ -67,6 +68,7 @@ class CounterCityCoin final : public qm::Behaviour {
 
   void Start() override;
   void Update() override;
+  void Validate(qm::ContentProblems& p) const override { p.Require("ScoreCoinCityText", ScoreCoinCityText); }
 
   template <class V>
   void Reflect(V& v) {

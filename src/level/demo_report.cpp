@@ -43,11 +43,7 @@ void DemoReport::Report(bool won) {
   const int stars = won ? Keys::Get(Keys::Star(level_)) : 0;
   const int coins = Core::CoinWallet().Balance() - coinsAtStart_;
   std::string left = "-";
-  if (pm && pm->timeLimit) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d", static_cast<int>(pm->minutes), static_cast<int>(std::floor(pm->seconds)));
-    left = buf;
-  }
+  if (pm && pm->timeLimit) left = ClockText(pm->minutes, pm->seconds);
   std::printf("level %d: %s, %d stars, time left %s, %d collisions, %d coins\n", Keys::LevelNumberOf(level_), won ? "won" : "lost",
               stars, left.c_str(), collisions_, coins);
   g_tally.levels += 1;

@@ -62,7 +62,10 @@ void Statistics::LoadState() {
   show(TotalFailed, Keys::kTotalFailed);
   show(PassedLevels, Keys::kPassedLevels);
   show(TotalCollisions, Keys::kTotalCollisions);
-  if (TotalScores) TotalScores->text = std::to_string(Core::CoinWallet().Balance()) + " $";
+  if (TotalScores) {
+    const int coins = Core::CoinWallet().Balance();
+    TotalScores->text = std::to_string(coins) + (coins == 1 ? " coin" : " coins");
+  }
   if (qm::Slider* slider = levelXP.get()) {
     const float xp = static_cast<float>(Keys::Get(Keys::kLevelXp));
     slider->SetValue(std::clamp(xp, 0.0f, slider->maxValue()));

@@ -9,6 +9,7 @@
 
 #include "game/car_ownership.h"
 #include "game/keys.h"
+#include "level/ghost.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -116,6 +117,7 @@ void RecordInto(qm::World& world, const std::string& dataDir, std::uint64_t seed
     std::string error;
     if (!Save(dataDir, tape, error)) qm::Log::Warning("replay: the attempt could not be saved: " + error);
   };
+  s.onAttemptBegan = [dataDir](int level) { SpawnGhost(dataDir, level); };
 }
 
 void PrepareReplay(qm::World& world, const Replay::Tape& tape) {

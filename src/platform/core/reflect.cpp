@@ -117,6 +117,9 @@ struct NameCollector : FieldVisitor {
   void Visit(const char* name, const FieldPtr&) override { names.emplace_back(name); }
 };
 struct PtrCollector : FieldVisitor {
+  // Room for a typical component's fields at once: instantiating a prefab collects them twice
+  // per component, and growing from empty cost a city build several allocations each.
+  PtrCollector() { fields.reserve(24); }
   std::vector<FieldPtr> fields;
   void Visit(const char*, const FieldPtr& f) override { fields.push_back(f); }
 };
