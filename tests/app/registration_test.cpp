@@ -1,0 +1,44 @@
+// Every component type the game's sources define is registered by the game's one registration
+// function: a type left out of its module's list would be "unknown" to every scene that names
+// it, in the game as in the tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game_types.h"
+#include "platform/core/reflect.h"
+
+namespace Quillmoor::testing {
+namespace {
+
+TEST(Registration, EveryComponentTypeOfTheSourcesIsListed) {
+  RegisterGameTypes();
+  const std::filesystem::path src = std::filesystem::path(QM_CONTENT_DIR).parent_path() / "src";
+  const std::regex use(R"(^QM_REGISTER_COMPONENT\((\w+)\);)", std::regex::multiline);
+  int seen = 0;
+  std::vector<std::string> missing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), use); it != std::sregex_iterator(); ++it) {
+      ++seen;
+      const std::string name = (*it)[1];
+      if (!qm::TypeRegistry::Find(name))
+        missing.push_back(name + " (" + entry.path().lexically_relative(src).string() + ")");
+    }
+  }
+  EXPECT_GT(seen, 100) << "the sources were found";
+  EXPECT_TRUE(missing.empty()) << "listed in no module's registration function: " << ::testing::PrintToString(missing);
+}
+
+}  // namespace
+}  // namespace Quillmoor::testing
