@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ namespace {
 TEST(Registration, EveryComponentTypeOfTheSourcesIsListed) {
   RegisterGameTypes();
   const std::filesystem::path src = std::filesystem::path(QM_CONTENT_DIR).parent_path() / "src";
-  const std::regex use(R"(^QM_REGISTER_COMPONENT\((\w+)\);)", std::regex::multiline);
+  const std::string use = "\nQM_REGISTER_COMPONENT(";  // at the start of a line, as the macro is used
   int seen = 0;
   std::vector<std::string> missing;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
@@ -28,10 +27,13 @@ TEST(Registration, EveryComponentTypeOfTheSourcesIsListed) {
     std::ifstream in(entry.path());
     std::stringstream text;
     text << in.rdbuf();
-    const std::string s = text.str();
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), use); it != std::sregex_iterator(); ++it) {
+    const std::string s = "\n" + text.str();
+    for (std::size_t at = s.find(use); at != std::string::npos; at = s.find(use, at + 1)) {
+      const std::size_t from = at + use.size();
+      const std::size_t to = s.find(')', from);
+      if (to == std::string::npos) break;
       ++seen;
-      const std::string name = (*it)[1];
+      const std::string name = s.substr(from, to - from);
       if (!qm::TypeRegistry::Find(name))
         missing.push_back(name + " (" + entry.path().lexically_relative(src).string() + ")");
     }
