@@ -466,6 +466,13 @@ bool SqliteStore::Flush() {
     const auto now = std::chrono::steady_clock::now();
     if (now < d.nextReopen) return false;
     d.nextReopen = now + std::chrono::milliseconds(d.reopenIntervalMs);
+    if (d.rewriteAll) {
+      // The removed file's WAL, left where its folder could not be written: SQLite would
+      // replay it into the new file (keys deleted since would come back).
+      std::error_code ec;
+      if (!std::filesystem::exists(d.file, ec))
+        for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(d.file + side, ec);
+    }
     Impl fresh;
     fresh.file = d.file;
     fresh.busyTimeoutMs = d.busyTimeoutMs;
