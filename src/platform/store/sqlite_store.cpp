@@ -18,8 +18,11 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/store/shown_path.h"
 
 namespace qm {
+
+using store_detail::ShownPath;
 
 namespace {
 
@@ -310,7 +313,7 @@ struct SqliteStore::Impl {
       if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
       if (rc != SQLITE_ROW) return fail(Classify(rc), Error());
       if (ColumnText(mode.stmt, 0) != "wal") {
-        Log::Warning("store: '" + file + "' could not switch to the WAL journal; using '" +
+        Log::Warning("store: " + ShownPath(file) + " could not switch to the WAL journal; using '" +
                      ColumnText(mode.stmt, 0) + "'");
       }
     }
@@ -354,7 +357,7 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& file, int busyTimeo
         store->Preload(std::move(key), std::move(*value));
       } else {
         // Left in the file untouched; a later set of the key replaces it.
-        Log::Warning("store: '" + file + "': key '" + key + "' has an unreadable value; ignored");
+        Log::Warning("store: " + ShownPath(file) + ": key " + ShownPath(key) + " has an unreadable value; ignored");
       }
     }
     if (rc != SQLITE_DONE) return fail(Classify(rc), d.Error());
@@ -373,8 +376,8 @@ std::string SqliteStore::GoodCopyName(const std::string& file, int n) {
 SqliteStore::~SqliteStore() {
   if (impl_->pending.empty()) return;
   if (!Flush()) {
-    Log::Error("store: " + std::to_string(impl_->pending.size()) + " unsaved change(s) to '" +
-               impl_->file + "' are lost");
+    Log::Error("store: " + std::to_string(impl_->pending.size()) + " unsaved change(s) to " +
+               ShownPath(impl_->file) + " are lost");
   }
 }
 
@@ -432,11 +435,11 @@ void SqliteStore::FollowPath() {
   std::error_code ignored;
   fs::remove(d.file + "-wal", ignored);
   fs::remove(d.file + "-shm", ignored);
-  const std::string what = present ? "replaced by another file (kept as '" + aside + "')" : "removed";
+  const std::string what = present ? "replaced by another file (kept as " + ShownPath(aside) + ")" : "removed";
   Impl::Failure f = ec ? Impl::Failure{OpenError::Unavailable, ec.message()} : d.Connect(Access::ReadWrite);
   if (f.error != OpenError::None) {
     // Saving stops here; the read-only retry below writes everything once a file can be made.
-    Log::Error("store: the store file '" + d.file + "' was " + what + " while the game ran, and no new file can be made (" +
+    Log::Error("store: the store file " + ShownPath(d.file) + " was " + what + " while the game ran, and no new file can be made (" +
                f.message + "); progress cannot be saved until this works");
     d.Close();
     d.readOnly = true;
@@ -448,7 +451,7 @@ void SqliteStore::FollowPath() {
   }
   IdOf(d.file, d.id);
   QueueEverything();
-  Log::Error("store: the store file '" + d.file + "' was " + what +
+  Log::Error("store: the store file " + ShownPath(d.file) + " was " + what +
              " while the game ran; everything the game holds is saved again to a new file");
   if (!d.toldRemoved) {
     d.toldRemoved = true;
@@ -493,7 +496,7 @@ bool SqliteStore::Flush() {
     // Nothing of this flush is kept on disk; the writes stay pending for the next one.
     if (!sqlite3_get_autocommit(d.db)) d.Run(d.rollback.stmt, nullptr);
     if (!d.failing) {
-      Log::Error("store: could not save to '" + d.file + "': " + error +
+      Log::Error("store: could not save to " + ShownPath(d.file) + ": " + error +
                  "; progress cannot be saved until this works; will retry at the next flush");
       d.failing = true;
       CannotSave();
@@ -502,7 +505,7 @@ bool SqliteStore::Flush() {
   }
   d.pending.clear();
   if (d.failing) {
-    Log::Info("store: saving to '" + d.file + "' works again");
+    Log::Info("store: saving to " + ShownPath(d.file) + " works again");
     d.failing = false;
   }
   return true;
@@ -610,7 +613,7 @@ std::string CopyGoodFile(const std::string& file, const Store::ProgressMeasure& 
       if (!fs::is_regular_file(copy, ec)) continue;
       const Store::ProgressCounts theirs = ProgressOfFile(copy, measure);
       if (Store::HasLessProgress(mine, theirs))
-        why = "the store holds less progress " + CountsText(mine) + " than its good copy '" + copy + "' " +
+        why = "the store holds less progress " + CountsText(mine) + " than its good copy " + ShownPath(copy) + " " +
               CountsText(theirs) + "; the copy is kept";
     }
   }
@@ -635,7 +638,7 @@ bool SqliteStore::KeepGoodCopy() {
   Impl& d = *impl_;
   const std::string why = CopyGoodFile(d.file, Store::RegisteredProgressMeasure(), d.allowLessProgress);
   if (why.empty()) d.allowLessProgress = false;
-  if (!why.empty()) Log::Warning("store: no last good copy of '" + d.file + "' made: " + why);
+  if (!why.empty()) Log::Warning("store: no last good copy of " + ShownPath(d.file) + " made: " + why);
   return why.empty();
 }
 
@@ -664,7 +667,7 @@ void SqliteStore::FinishBackgroundCopy(bool wait) {
   }
   if (why.empty()) return;
   if (d.copyAllowedLess) d.allowLessProgress = true;  // the reset still stands for the next copy
-  Log::Warning("store: no last good copy of '" + d.file + "' made: " + why);
+  Log::Warning("store: no last good copy of " + ShownPath(d.file) + " made: " + why);
 }
 
 }  // namespace qm

@@ -165,6 +165,19 @@ TEST_F(HeadlessRunTest, AByteOrderMarkIsNotACommandAndAMissingContentFolderIsNam
   EXPECT_EQ(r.output.find("ads config"), std::string::npos) << r.output;
 }
 
+TEST_F(HeadlessRunTest, AHugeOrMultiLineDataFolderIsCutAndEscapedInEveryMessage) {
+  // Too long a name to be made (ENAMETOOLONG), with a line break in it.
+  const std::string huge = (dir / (std::string(3000, 'x') + "\n" + std::string(3000, 'y'))).string();
+  const RunResult r = RunGame("--headless --seconds 0.1 --log-level warning --data-dir '" + huge + "'");
+  EXPECT_NE(r.output.find("cannot"), std::string::npos) << r.output.substr(0, 300);
+  std::size_t start = 0;
+  for (std::size_t end; (end = r.output.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = r.output.substr(start, end - start);
+    EXPECT_LT(line.size(), 1000u) << line.substr(0, 200);
+    EXPECT_EQ(line.find("yyyy"), std::string::npos) << "a line broken in two: " << line.substr(0, 200);
+  }
+}
+
 TEST_F(HeadlessRunTest, AScriptCutShortBySecondsFailsNamingTheLineNotReached) {
   const std::string script = Write("short.script", "wait-scene Garage 8\nexpect-store IsFirstLaunch 5\nquit\n");
   const RunResult r = RunGame("--headless --log-level warning --seconds 1 " + DataDir() + " --script " + script);
