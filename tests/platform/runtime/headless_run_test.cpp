@@ -178,6 +178,19 @@ TEST_F(HeadlessRunTest, AHugeOrMultiLineDataFolderIsCutAndEscapedInEveryMessage)
   }
 }
 
+TEST_F(HeadlessRunTest, AStoreStartedAgainFromAGoodCopyIsToldOnScreen) {
+  ASSERT_EQ(RunGame("--headless --seconds 20 --ads fill=0 " + DataDir()).code, 0);  // leaves good copies
+  ASSERT_TRUE(std::filesystem::exists(dir / "prefs.sqlite3.good-1"));
+  std::ofstream(dir / "prefs.sqlite3", std::ios::trunc).close();  // emptied
+  for (const char* side : {"prefs.sqlite3-wal", "prefs.sqlite3-shm"}) std::filesystem::remove(dir / side);
+  const RunResult r = RunGame("--headless --seconds 2 --ads fill=0 --log-level info " + DataDir());
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("is empty; moved it to"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("on screen: Your save file was damaged. The game started from its last good copy."),
+            std::string::npos)
+      << r.output;
+}
+
 TEST_F(HeadlessRunTest, AScriptCutShortBySecondsFailsNamingTheLineNotReached) {
   const std::string script = Write("short.script", "wait-scene Garage 8\nexpect-store IsFirstLaunch 5\nquit\n");
   const RunResult r = RunGame("--headless --log-level warning --seconds 1 " + DataDir() + " --script " + script);
