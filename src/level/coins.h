@@ -19,10 +19,6 @@
 // body it is attached to is (the car's colliders sit on children of the tagged root).
 bool IsPlayerCarCollider(const qm::Collider* c);
 
-// Plays `clip` on the legacy animation of `icon`; returns that animation (null when none).
-// Kept in a file of its own: the animation header cannot share a unit with the renderer's.
-qm::Component* PlayIconAnimation(qm::GameObject* icon, const char* clip);
-
 // One city coin. Turns a fixed 5 degrees per frame about its own vertical axis.
 class DestroyCoin final : public qm::Behaviour {
   QM_COMPONENT(DestroyCoin)

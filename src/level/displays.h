@@ -79,7 +79,7 @@ class Statistics final : public qm::Behaviour {
   qm::Ref<qm::Text> TotalFailed;
   qm::Ref<qm::Text> PassedLevels;
   qm::Ref<qm::Text> TotalCollisions;
-  qm::Ref<qm::Text> TotalScores;  // the coin balance, "<n> $"
+  qm::Ref<qm::Text> TotalScores;  // the coin balance, "<n> coins"
   qm::Ref<qm::Text> levelXpTXT;
   qm::Ref<qm::Slider> levelXP;    // experience, clamped into the slider's range
 

@@ -177,6 +177,7 @@ class CarFlip final : public qm::Behaviour {
   qm::Ref<qm::GameObject> _car;  // the first car in the scene, found on the first frame
 
   void Start() override;
+  void Update() override;  // the flip binding (a pad's left shoulder, the R key)
   void Flip();
 
   template <class V>

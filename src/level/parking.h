@@ -27,6 +27,10 @@ class ParkingManager final : public qm::Behaviour {
   QM_COMPONENT(ParkingManager)
 
  public:
+  // Each World keeps a list of its referees, so that FindLevelManager costs nothing in a scene
+  // without one (free driving, where every traffic car's hazards ask).
+  ParkingManager();
+  ~ParkingManager() override;
   // Corner volumes satisfied (tNum 1 -> t0, 2 -> t1, 3 -> t2, 4 -> t3) and the two end volumes.
   bool t1 = false, t2 = false, t3 = false, t0 = false;
   bool tFront = false, tBack = false;
@@ -165,6 +169,7 @@ class ParkingManager final : public qm::Behaviour {
   bool lost_ = false;
   bool tinted_ = false;
   qm::Color tint_;
+  qm::World* world_ = nullptr;  // whose list holds it
 };
 
 // Finds the referee of the level a component belongs to: the first active ParkingManager

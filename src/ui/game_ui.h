@@ -57,6 +57,8 @@ class PauseButton final : public qm::Behaviour {
 
  public:
   void ShowPopUp() { GameUIEvents::SendLeaveButtonClicked(); }
+  // The pause binding (a pad's Start, the P key) opens the pop-up too.
+  void Update() override;
   template <class V>
   void Reflect(V& v) {
     v.Method("ShowPopUp", &PauseButton::ShowPopUp);

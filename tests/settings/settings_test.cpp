@@ -128,6 +128,25 @@ TEST_F(SettingsScene, DropDownChoicesStoreTheirIndexAndApplyIt) {
   EXPECT_FLOAT_EQ(MainCamera()->aspect(), 16.0f / 9.0f) << "any resolution forces 16:9";
 }
 
+// Until the player picks a 3D resolution the engine's own choice stands (the command line's
+// --render-scale, or automatic); a pick is stored and applied, and comes back next time.
+TEST_F(SettingsScene, RenderScaleIsLeftAloneUntilPickedThenStoredAndApplied) {
+  qm::QualitySettings::SetRenderScale(0.6f);
+  Open("SettingsRoom");
+  EXPECT_FLOAT_EQ(qm::QualitySettings::renderScale(), 0.6f);
+  EXPECT_FALSE(Keys::Has(Keys::kRenderScale));
+  const std::pair<int, float> picks[] = {{3, 0.7f}, {0, 0.0f}, {4, 0.5f}};
+  for (auto [index, scale] : picks) {
+    ListNamed("RenderScaleDrop")->SetValue(index);
+    EXPECT_EQ(Keys::Get(Keys::kRenderScale), index);
+    EXPECT_FLOAT_EQ(qm::QualitySettings::renderScale(), scale) << index;
+  }
+  qm::QualitySettings::SetRenderScale(1.0f);
+  Keys::Set(Keys::kRenderScale, 9);  // not an option: changes nothing
+  Panel()->UpdateSettings("RenderScale");
+  EXPECT_FLOAT_EQ(qm::QualitySettings::renderScale(), 1.0f);
+}
+
 TEST_F(SettingsScene, StoredValuesBeyondTheOptionsSettleOnTheLastOption) {
   // A stored switch of 1 is off; drop-downs keep their values within their options and the
   // panel stores what it shows.
@@ -229,13 +248,15 @@ TEST_P(SettingsKeysApart, TheLoaderAppliesSoundShaftsAndBloomEachFromItsOwnKey) 
 
 INSTANTIATE_TEST_SUITE_P(EachBitOfTheCodes, SettingsKeysApart, ::testing::Values(0, 1, 2));
 
-TEST_F(SettingsScene, LoaderAppliesSoundShaftsAndBloomOnly) {
+
+TEST_F(SettingsScene, LoaderAppliesSoundShaftsBloomAndTheFrameRateOnly) {
   qm::QualitySettings::SetVSyncCount(1);
   Open("Showroom", {{Keys::kShaft, 3}, {Keys::kBloom, 3}, {Keys::kColorGrading, 3}, {Keys::kVSync, 0},
-                    {Keys::kResolution, 2}, {Keys::kAmbientSound, 3}});
+                    {Keys::kResolution, 2}, {Keys::kAmbientSound, 3}, {Keys::kShowFps, 3}});
   EXPECT_TRUE(AmbientPlaying());
   EXPECT_TRUE(EffectOn<qm::SunShafts>());
   EXPECT_TRUE(EffectOn<qm::Bloom>());
+  EXPECT_EQ(Overlays(), 1) << "the stored frame-rate switch holds in a scene without the panel";
   EXPECT_FALSE(EffectOn<qm::ColorGrading>()) << "left to the panel";
   EXPECT_EQ(qm::QualitySettings::vSyncCount(), 1) << "left to the panel";
   EXPECT_EQ(qm::Screen::width(), 1280) << "left to the panel";

@@ -31,6 +31,12 @@
 //   autopilot on|off           the game's built-in driver takes over the car / hands it back
 //   set-store KEY int|float|string VALUE   writes a stored value (as the save editor does)
 //   quit                       ends the run (exit code 0 unless something failed)
+//   pad connect|disconnect     a game controller plugged in / pulled out
+//   pad button NAME down|up    a controller button (A, B, X, Y, Back, Start, LeftShoulder,
+//                              RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, ...)
+//   pad press NAME             down now, up in the next frame
+//   pad axis NAME VALUE        LeftX, LeftY (+ up), RightX, RightY -1..1; TriggerLeft,
+//                              TriggerRight 0..1
 // A failed expectation, an unknown command or name, or a timeout prints
 // "script FILE:LINE: <command>: expected ..., found ..." and ends the run with exit code 1; so
 // does a run that ends (--seconds) before the script did: "...: not reached: ...". Script text
@@ -65,6 +71,8 @@ struct ScriptHooks {
   std::function<bool(Vector2 delta, std::string& error)> mouseMove;
   // phase is "begin", "move" or "end"; `at` in fractions of the screen.
   std::function<bool(const std::string& phase, int finger, Vector2 at, std::string& error)> touch;
+  // The words after "pad" (connect, disconnect, button NAME down|up, axis NAME VALUE).
+  std::function<bool(const std::vector<std::string>& words, std::string& error)> pad;
 };
 
 struct ScriptCommand {
@@ -106,6 +114,7 @@ class ScriptRunner final : public Subsystem {
   std::size_t next_ = 0;
   bool waiting_ = false;
   double waitUntil_ = 0;
+  std::string padRelease_;  // "pad press": the button to let go of in the next frame
   bool finished_ = false;
   int exitCode_ = 0;
   std::string failure_;

@@ -215,6 +215,7 @@ TEST_F(HeadlessRunTest, AClickCannotReachAButtonUnderAFullScreenAdvert) {
   const std::string script = Write("covered.script",
                                    "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait-active FreeDriveButton 1\n"
                                    "click FreeDriveButton\nwait 3\nclick FreeDriveButton\nquit\n");
+  // The advert comes up at the end of the closing animation, after the garage's launch delay.
   const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000,interstitial_min_gap=0,interstitial_after_first_win=0 " +
                               DataDir() + " --script " + script);
   EXPECT_NE(r.output.find(script + ":7: click FreeDriveButton: 'FreeDriveButton' is under a full-screen advert"),
