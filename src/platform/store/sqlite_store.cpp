@@ -124,6 +124,16 @@ std::string UtcStamp() {
   return buf;
 }
 
+// A free name beside the store for a file that took its path: never an older one's.
+std::string ReplacedName(const std::string& file) {
+  namespace fs = std::filesystem;
+  const std::string base = file + ".replaced-" + UtcStamp();
+  std::string name = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(name, ec)); ++n) name = base + "-" + std::to_string(n);
+  return name;
+}
+
 constexpr const char* kRemovedNotice =
     "Your save file was removed or replaced while you played. Your progress has been saved again.";
 constexpr const char* kCannotSaveNotice = "Your progress cannot be saved right now. The game keeps trying.";
@@ -426,10 +436,7 @@ void SqliteStore::FollowPath() {
   std::string aside;
   if (present) {
     // Someone else's file: kept, never overwritten.
-    const std::string base = d.file + ".replaced-" + UtcStamp();
-    aside = base;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
-      aside = base + "-" + std::to_string(n);
+    aside = ReplacedName(d.file);
     fs::rename(d.file, aside, ec);
   }
   // A WAL left beside the path is the old file's (a file moved into place brings none), and
@@ -472,11 +479,16 @@ bool SqliteStore::Flush() {
     if (now < d.nextReopen) return false;
     d.nextReopen = now + std::chrono::milliseconds(d.reopenIntervalMs);
     if (d.rewriteAll) {
+      namespace fs = std::filesystem;
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(d.file, ec))) {
+        // Another file took the path meanwhile (or could not be moved off it): it is kept.
+        fs::rename(d.file, ReplacedName(d.file), ec);
+        if (ec) return false;
+      }
       // The removed file's WAL, left where its folder could not be written: SQLite would
       // replay it into the new file (keys deleted since would come back).
-      std::error_code ec;
-      if (!std::filesystem::exists(d.file, ec))
-        for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(d.file + side, ec);
+      for (const char* side : {"-wal", "-shm"}) fs::remove(d.file + side, ec);
     }
     Impl fresh;
     fresh.file = d.file;
