@@ -5,6 +5,7 @@
 
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
@@ -145,10 +146,10 @@ void RenderSubsystem::Present() {
   if (!screenshotPath_.empty()) {
     int w = 0, h = 0;
     if (backend_->ReadPixels(w, h, pixels_) && WritePng(screenshotPath_, w, h, pixels_)) {
-      Log::Info("screenshot written: " + screenshotPath_ + " (" + std::to_string(w) + "x" + std::to_string(h) + ")");
+      Log::Info("screenshot written: " + Strings::Printable(screenshotPath_) + " (" + std::to_string(w) + "x" + std::to_string(h) + ")");
       lastScreenshot_ = screenshotPath_;
     } else {
-      Log::Error("screenshot failed: cannot write " + screenshotPath_);
+      Log::Error("screenshot failed: cannot write " + Strings::Quoted(screenshotPath_));
       lastScreenshot_.clear();
     }
     screenshotPath_.clear();

@@ -10,7 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/store/shown_path.h"
+
 namespace qm {
+
+using store_detail::ShownPath;
 
 DataFolderLock::~DataFolderLock() { Release(); }
 
@@ -50,9 +54,9 @@ DataFolderLock::State DataFolderLock::Take(const std::string& dataDir) {
   const std::string file = (std::filesystem::path(dataDir) / kLockFileName).string();
   auto busy = [&] {
     holderPid_ = ReadHolder(file);
-    message_ = "the data folder '" + dataDir + "' is in use by another game (" +
+    message_ = "the data folder " + ShownPath(dataDir) + " is in use by another game (" +
                (holderPid_ > 0 ? "process " + std::to_string(holderPid_) : std::string("a process that has not said its id yet")) +
-               " holds '" + file + "')";
+               " holds " + ShownPath(file) + ")";
     return State::Busy;
   };
 
@@ -62,7 +66,7 @@ DataFolderLock::State DataFolderLock::Take(const std::string& dataDir) {
     const int err = errno;
     close(folderFd);
     if (err == EWOULDBLOCK) return busy();
-    message_ = "cannot lock the data folder '" + dataDir + "': " + std::strerror(err);
+    message_ = "cannot lock the data folder " + ShownPath(dataDir) + ": " + std::strerror(err);
     return State::Unavailable;
   }
   // A folder that cannot be opened is caught by the file below (it cannot be opened either).
@@ -74,7 +78,7 @@ DataFolderLock::State DataFolderLock::Take(const std::string& dataDir) {
   if (fd < 0) {
     // A read-only folder without a lock file: the folder's own lock keeps others out.
     if (folderFd_ >= 0) return State::Held;
-    message_ = "cannot open the lock file '" + file + "': " + std::strerror(errno);
+    message_ = "cannot open the lock file " + ShownPath(file) + ": " + std::strerror(errno);
     return State::Unavailable;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -82,7 +86,7 @@ DataFolderLock::State DataFolderLock::Take(const std::string& dataDir) {
     close(fd);
     Release();
     if (err == EWOULDBLOCK) return busy();
-    message_ = "cannot lock '" + file + "': " + std::strerror(err);
+    message_ = "cannot lock " + ShownPath(file) + ": " + std::strerror(err);
     return State::Unavailable;
   }
   if (canWrite) {

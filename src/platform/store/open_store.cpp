@@ -8,8 +8,11 @@
 #include "platform/core/log.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
+#include "platform/store/shown_path.h"
 
 namespace qm {
+
+using store_detail::ShownPath;
 
 namespace fs = std::filesystem;
 
@@ -100,7 +103,7 @@ std::unique_ptr<SqliteStore> FromGoodCopy(const fs::path& file, std::string& use
     RemoveWithSidecars(file);
     fs::copy_file(copy, file, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-      Log::Warning("store: cannot restore the last good copy '" + copy + "': " + ec.message());
+      Log::Warning("store: cannot restore the last good copy " + ShownPath(copy) + ": " + ec.message());
       continue;
     }
     SqliteStore::OpenResult r = SqliteStore::Open(file.string());
@@ -108,7 +111,7 @@ std::unique_ptr<SqliteStore> FromGoodCopy(const fs::path& file, std::string& use
       used = copy;
       return std::move(r.store);
     }
-    Log::Warning("store: the last good copy '" + copy + "' is unusable too (" + r.message + ")");
+    Log::Warning("store: the last good copy " + ShownPath(copy) + " is unusable too (" + r.message + ")");
     RemoveWithSidecars(file);
   }
   return nullptr;
@@ -121,8 +124,8 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (!fs::is_directory(dataDir, ec)) {
-    return InMemory("cannot create the data folder '" + dataDir +
-                    "': " + (ec ? ec.message() : "not a folder"));
+    return InMemory("cannot create the data folder " + ShownPath(dataDir) +
+                    ": " + (ec ? ec.message() : "not a folder"));
   }
 
   const fs::path file = fs::path(dataDir) / kStoreFileName;
@@ -143,22 +146,22 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
     for (int n = 1; n <= SqliteStore::kGoodCopies; ++n)
       anyCopy = anyCopy || fs::is_regular_file(SqliteStore::GoodCopyName(file.string(), n), ec);
     if (dangling || (anyCopy && (missing || empty))) {
-      const std::string state = dangling ? "a link to nothing ('" + fs::read_symlink(file, ec).string() + "')"
+      const std::string state = dangling ? "a link to nothing (" + ShownPath(fs::read_symlink(file, ec).string()) + ")"
                                          : missing ? "missing" : "empty";
       std::string backup, why;
       if (!missing) {
         backup = MoveAside(file, why);
-        if (backup.empty()) return InMemory("the database '" + file.string() + "' is " + state + " and could not be moved aside: " + why);
+        if (backup.empty()) return InMemory("the database " + ShownPath(file.string()) + " is " + state + " and could not be moved aside: " + why);
       }
-      const std::string moved = backup.empty() ? "" : "; moved it to '" + backup + "'";
+      const std::string moved = backup.empty() ? "" : "; moved it to " + ShownPath(backup) + "";
       std::string copy;
       if (std::unique_ptr<SqliteStore> restored = FromGoodCopy(file, copy)) {
-        Log::Error("store: the database '" + file.string() + "' is " + state + moved +
-                   " and started from its last good copy '" + copy + "' (progress made since that copy is lost)");
+        Log::Error("store: the database " + ShownPath(file.string()) + " is " + state + moved +
+                   " and started from its last good copy " + ShownPath(copy) + " (progress made since that copy is lost)");
         restored->PostPlayerNotice(SqliteStore::kRestoredNotice);
         return restored;
       }
-      Log::Error("store: the database '" + file.string() + "' is " + state + moved +
+      Log::Error("store: the database " + ShownPath(file.string()) + " is " + state + moved +
                  (anyCopy ? " and no good copy opens" : "") + "; starting with an empty store");
       lost = true;
     }
@@ -169,19 +172,19 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
     std::string why;
     const std::string backup = MoveAside(file, why);
     if (backup.empty()) {
-      return InMemory("the database '" + file.string() + "' is unusable (" + r.message +
+      return InMemory("the database " + ShownPath(file.string()) + " is unusable (" + r.message +
                       ") and could not be moved aside: " + why);
     }
     std::string copy;
     if (std::unique_ptr<SqliteStore> restored = FromGoodCopy(file, copy)) {
-      Log::Error("store: the database '" + file.string() + "' is unusable (" + r.message +
-                 "); moved it to '" + backup + "' and started from its last good copy '" + copy +
-                 "' (progress made since that copy is lost)");
+      Log::Error("store: the database " + ShownPath(file.string()) + " is unusable (" + r.message +
+                 "); moved it to " + ShownPath(backup) + " and started from its last good copy " + ShownPath(copy) +
+                 " (progress made since that copy is lost)");
       restored->PostPlayerNotice(SqliteStore::kRestoredNotice);
       return restored;
     }
-    Log::Error("store: the database '" + file.string() + "' is unusable (" + r.message +
-               "); moved it to '" + backup + "' and, with no good copy to start from, starting with an empty store");
+    Log::Error("store: the database " + ShownPath(file.string()) + " is unusable (" + r.message +
+               "); moved it to " + ShownPath(backup) + " and, with no good copy to start from, starting with an empty store");
     lost = true;
     r = SqliteStore::Open(file.string());
   }
@@ -192,7 +195,7 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
     SqliteStore::OpenResult ro = SqliteStore::Open(file.string(), SqliteStore::kDefaultBusyTimeoutMs,
                                                    SqliteStore::Access::ReadOnly);
     if (ro.error == SqliteStore::OpenError::None) {
-      Log::Error("store: progress cannot be saved: '" + file.string() + "' cannot be written (" + writeError +
+      Log::Error("store: progress cannot be saved: " + ShownPath(file.string()) + " cannot be written (" + writeError +
                  "); the saved progress is loaded, and saving is retried while the game runs");
       ro.store->CannotSave();
       return std::move(ro.store);
@@ -200,7 +203,7 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
     r = std::move(ro);
   }
   if (r.error != SqliteStore::OpenError::None) {
-    return InMemory("cannot open the database '" + file.string() + "': " + r.message);
+    return InMemory("cannot open the database " + ShownPath(file.string()) + ": " + r.message);
   }
   if (lost) r.store->PostPlayerNotice(SqliteStore::kLostNotice);
   return std::move(r.store);

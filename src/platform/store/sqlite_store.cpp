@@ -20,8 +20,11 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/store/shown_path.h"
 
 namespace qm {
+
+using store_detail::ShownPath;
 
 namespace {
 
@@ -119,6 +122,16 @@ std::string UtcStamp() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
   return buf;
+}
+
+// A free name beside the store for a file that took its path: never an older one's.
+std::string ReplacedName(const std::string& file) {
+  namespace fs = std::filesystem;
+  const std::string base = file + ".replaced-" + UtcStamp();
+  std::string name = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(name, ec)); ++n) name = base + "-" + std::to_string(n);
+  return name;
 }
 
 constexpr const char* kRemovedNotice =
@@ -312,7 +325,7 @@ struct SqliteStore::Impl {
       if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
       if (rc != SQLITE_ROW) return fail(Classify(rc), Error());
       if (ColumnText(mode.stmt, 0) != "wal") {
-        Log::Warning("store: '" + file + "' could not switch to the WAL journal; using '" +
+        Log::Warning("store: " + ShownPath(file) + " could not switch to the WAL journal; using '" +
                      ColumnText(mode.stmt, 0) + "'");
       }
     }
@@ -356,7 +369,7 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& file, int busyTimeo
         store->Preload(std::move(key), std::move(*value));
       } else {
         // Left in the file untouched; a later set of the key replaces it.
-        Log::Warning("store: '" + file + "': key '" + key + "' has an unreadable value; ignored");
+        Log::Warning("store: " + ShownPath(file) + ": key " + ShownPath(key) + " has an unreadable value; ignored");
       }
     }
     if (rc != SQLITE_DONE) return fail(Classify(rc), d.Error());
@@ -375,8 +388,8 @@ std::string SqliteStore::GoodCopyName(const std::string& file, int n) {
 SqliteStore::~SqliteStore() {
   if (impl_->pending.empty()) return;
   if (!Flush()) {
-    Log::Error("store: " + std::to_string(impl_->pending.size()) + " unsaved change(s) to '" +
-               impl_->file + "' are lost");
+    Log::Error("store: " + std::to_string(impl_->pending.size()) + " unsaved change(s) to " +
+               ShownPath(impl_->file) + " are lost");
   }
 }
 
@@ -423,10 +436,7 @@ void SqliteStore::FollowPath() {
   std::string aside;
   if (present) {
     // Someone else's file: kept, never overwritten.
-    const std::string base = d.file + ".replaced-" + UtcStamp();
-    aside = base;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
-      aside = base + "-" + std::to_string(n);
+    aside = ReplacedName(d.file);
     fs::rename(d.file, aside, ec);
   }
   // A WAL left beside the path is the old file's (a file moved into place brings none), and
@@ -434,11 +444,11 @@ void SqliteStore::FollowPath() {
   std::error_code ignored;
   fs::remove(d.file + "-wal", ignored);
   fs::remove(d.file + "-shm", ignored);
-  const std::string what = present ? "replaced by another file (kept as '" + aside + "')" : "removed";
+  const std::string what = present ? "replaced by another file (kept as " + ShownPath(aside) + ")" : "removed";
   Impl::Failure f = ec ? Impl::Failure{OpenError::Unavailable, ec.message()} : d.Connect(Access::ReadWrite);
   if (f.error != OpenError::None) {
     // Saving stops here; the read-only retry below writes everything once a file can be made.
-    Log::Error("store: the store file '" + d.file + "' was " + what + " while the game ran, and no new file can be made (" +
+    Log::Error("store: the store file " + ShownPath(d.file) + " was " + what + " while the game ran, and no new file can be made (" +
                f.message + "); progress cannot be saved until this works");
     d.Close();
     d.readOnly = true;
@@ -450,7 +460,7 @@ void SqliteStore::FollowPath() {
   }
   IdOf(d.file, d.id);
   QueueEverything();
-  Log::Error("store: the store file '" + d.file + "' was " + what +
+  Log::Error("store: the store file " + ShownPath(d.file) + " was " + what +
              " while the game ran; everything the game holds is saved again to a new file");
   if (!d.toldRemoved) {
     d.toldRemoved = true;
@@ -468,6 +478,18 @@ bool SqliteStore::Flush() {
     const auto now = std::chrono::steady_clock::now();
     if (now < d.nextReopen) return false;
     d.nextReopen = now + std::chrono::milliseconds(d.reopenIntervalMs);
+    if (d.rewriteAll) {
+      namespace fs = std::filesystem;
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(d.file, ec))) {
+        // Another file took the path meanwhile (or could not be moved off it): it is kept.
+        fs::rename(d.file, ReplacedName(d.file), ec);
+        if (ec) return false;
+      }
+      // The removed file's WAL, left where its folder could not be written: SQLite would
+      // replay it into the new file (keys deleted since would come back).
+      for (const char* side : {"-wal", "-shm"}) fs::remove(d.file + side, ec);
+    }
     Impl fresh;
     fresh.file = d.file;
     fresh.busyTimeoutMs = d.busyTimeoutMs;
@@ -488,7 +510,7 @@ bool SqliteStore::Flush() {
     // Nothing of this flush is kept on disk; the writes stay pending for the next one.
     if (!sqlite3_get_autocommit(d.db)) d.Run(d.rollback.stmt, nullptr);
     if (!d.failing) {
-      Log::Error("store: could not save to '" + d.file + "': " + error +
+      Log::Error("store: could not save to " + ShownPath(d.file) + ": " + error +
                  "; progress cannot be saved until this works; will retry at the next flush");
       d.failing = true;
       CannotSave();
@@ -497,7 +519,7 @@ bool SqliteStore::Flush() {
   }
   d.pending.clear();
   if (d.failing) {
-    Log::Info("store: saving to '" + d.file + "' works again");
+    Log::Info("store: saving to " + ShownPath(d.file) + " works again");
     d.failing = false;
   }
   return true;
@@ -605,7 +627,7 @@ std::string CopyGoodFile(const std::string& file, const Store::ProgressMeasure& 
       if (!fs::is_regular_file(copy, ec)) continue;
       const Store::ProgressCounts theirs = ProgressOfFile(copy, measure);
       if (Store::HasLessProgress(mine, theirs))
-        why = "the store holds less progress " + CountsText(mine) + " than its good copy '" + copy + "' " +
+        why = "the store holds less progress " + CountsText(mine) + " than its good copy " + ShownPath(copy) + " " +
               CountsText(theirs) + "; the copy is kept";
     }
   }
@@ -630,7 +652,7 @@ bool SqliteStore::KeepGoodCopy() {
   Impl& d = *impl_;
   const std::string why = CopyGoodFile(d.file, Store::RegisteredProgressMeasure(), d.allowLessProgress);
   if (why.empty()) d.allowLessProgress = false;
-  if (!why.empty()) Log::Warning("store: no last good copy of '" + d.file + "' made: " + why);
+  if (!why.empty()) Log::Warning("store: no last good copy of " + ShownPath(d.file) + " made: " + why);
   return why.empty();
 }
 
@@ -665,7 +687,7 @@ void SqliteStore::FinishBackgroundCopy(bool wait) {
   }
   if (why.empty()) return;
   if (d.copyAllowedLess) d.allowLessProgress = true;  // the reset still stands for the next copy
-  Log::Warning("store: no last good copy of '" + d.file + "' made: " + why);
+  Log::Warning("store: no last good copy of " + ShownPath(d.file) + " made: " + why);
 }
 
 }  // namespace qm

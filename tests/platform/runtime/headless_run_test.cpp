@@ -165,6 +165,32 @@ TEST_F(HeadlessRunTest, AByteOrderMarkIsNotACommandAndAMissingContentFolderIsNam
   EXPECT_EQ(r.output.find("ads config"), std::string::npos) << r.output;
 }
 
+TEST_F(HeadlessRunTest, AHugeOrMultiLineDataFolderIsCutAndEscapedInEveryMessage) {
+  // Too long a name to be made (ENAMETOOLONG), with a line break in it.
+  const std::string huge = (dir / (std::string(3000, 'x') + "\n" + std::string(3000, 'y'))).string();
+  const RunResult r = RunGame("--headless --seconds 0.1 --log-level warning --data-dir '" + huge + "'");
+  EXPECT_NE(r.output.find("cannot"), std::string::npos) << r.output.substr(0, 300);
+  std::size_t start = 0;
+  for (std::size_t end; (end = r.output.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = r.output.substr(start, end - start);
+    EXPECT_LT(line.size(), 1000u) << line.substr(0, 200);
+    EXPECT_EQ(line.find("yyyy"), std::string::npos) << "a line broken in two: " << line.substr(0, 200);
+  }
+}
+
+TEST_F(HeadlessRunTest, AStoreStartedAgainFromAGoodCopyIsToldOnScreen) {
+  ASSERT_EQ(RunGame("--headless --seconds 20 --ads fill=0 " + DataDir()).code, 0);  // leaves good copies
+  ASSERT_TRUE(std::filesystem::exists(dir / "prefs.sqlite3.good-1"));
+  std::ofstream(dir / "prefs.sqlite3", std::ios::trunc).close();  // emptied
+  for (const char* side : {"prefs.sqlite3-wal", "prefs.sqlite3-shm"}) std::filesystem::remove(dir / side);
+  const RunResult r = RunGame("--headless --seconds 2 --ads fill=0 --log-level info " + DataDir());
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("is empty; moved it to"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("on screen: Your save file was damaged. The game started from its last good copy."),
+            std::string::npos)
+      << r.output;
+}
+
 TEST_F(HeadlessRunTest, AScriptCutShortBySecondsFailsNamingTheLineNotReached) {
   const std::string script = Write("short.script", "wait-scene Garage 8\nexpect-store IsFirstLaunch 5\nquit\n");
   const RunResult r = RunGame("--headless --log-level warning --seconds 1 " + DataDir() + " --script " + script);

@@ -341,6 +341,40 @@ TEST(StoreUnwritable, SavedProgressIsReadAndSavingIsRetriedUntilItWorks) {
   }
 }
 
+TEST(StoreFollowsItsPath, AFileRemovedWhereNoNewOneCanBeMadeIsSavedOnceItCan) {
+  test::TempDir root;
+  const std::string data = SavedFolder(root);
+  const std::string failures = test::Confined{.unprivileged = true}.Run([&] {
+    std::string f;
+    auto store = OpenStore(data);
+    auto* sqlite = dynamic_cast<SqliteStore*>(store.get());
+    QM_CHILD_CHECK(f, sqlite != nullptr);
+    if (!sqlite) return f;
+    sqlite->SetReopenInterval(0);
+    store->SetInt("Old", 1);  // committed to the WAL only
+    QM_CHILD_CHECK(f, store->Flush());
+    fs::remove(fs::path(data) / std::string(kStoreFileName));
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    store->SetInt("Coins", 125);
+    store->DeleteKey("Old");
+    LogCapture log;
+    QM_CHILD_CHECK(f, !store->Flush());
+    QM_CHILD_CHECK(f, !store->Flush());
+    QM_CHILD_CHECK(f, log.Contains(LogLevel::Error, "no new file can be made"));
+    QM_CHILD_CHECK(f, store->TakePlayerNotice().find("cannot be saved") != std::string::npos);
+    QM_CHILD_CHECK(f, store->TakePlayerNotice().empty());
+    fs::permissions(data, fs::perms::owner_all);
+    QM_CHILD_CHECK(f, store->Flush());
+    store.reset();
+    auto reopened = OpenStore(data);
+    QM_CHILD_CHECK(f, reopened->GetInt("Coins") == 125);
+    QM_CHILD_CHECK(f, reopened->GetString("CurrentScene") == "Night");  // saved before, written again
+    QM_CHILD_CHECK(f, !reopened->HasKey("Old"));  // not brought back by the removed file's WAL
+    return f;
+  });
+  EXPECT_EQ(failures, "");
+}
+
 TEST(StoreGoodCopy, DamagedFileStartsFromTheNewestGoodCopyThatOpens) {
   test::TempDir dir;
   const std::string file = dir / std::string(kStoreFileName);
