@@ -29,6 +29,12 @@ SWITCHES = [  # id, label, Settings field, handler, cost
     ("fpsToggle", "Show frame rate", "ShowFPS", "Set_ShowFPS", ""),
     ("vsyncToggle", "Vertical sync", "vSync", "Set_vSync", "60 at most"),
 ]
+# Parking aids: their own component (ParkingAidSettings) on the panel.
+# id, label, ParkingAidSettings field, handler
+AIDS = [
+    ("sensorsToggle", "Parking sensors", "sensorsToggle", "Set_ParkingSensors"),
+    ("rearViewToggle", "Rear-view camera", "rearViewToggle", "Set_RearViewCamera"),
+]
 RESOLUTIONS = [(1280, 720), (1600, 900), (1920, 1080)]
 DROPS = [  # id, label, Settings field, handler, options, cost
     ("qualityDrop", "Quality", "qualityDrop", "SetQualityLevel",
@@ -43,6 +49,7 @@ DROPS = [  # id, label, Settings field, handler, options, cost
 ]
 GREY = [0.7, 0.72, 0.78, 1]
 WHITE = [1, 1, 1, 1]
+TOP = 180  # y of the first row in the window (its centre is 0, its height 600)
 
 
 def rect(pos, size, anchor=(0.5, 0.5)):
@@ -66,8 +73,11 @@ def label(pid, value, pos, size=(260, 40), font=24):
 def main(argv=None):
     cw.setup(__file__, argv)
     rows = []
+    # The left column holds the switches and then the parking aids, one row every ROW units,
+    # above the remapping row along the bottom.
+    ROW = 54
     for i, (pid, caption, _, handler, cost) in enumerate(SWITCHES):
-        y = 150 - i * 62
+        y = TOP - i * ROW
         rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
             rect((-200, y), (300, 44)),
             {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [1, 1, 1, 0.06]}},
@@ -77,8 +87,18 @@ def main(argv=None):
                 rect((28, 0), (244, 44)), text(caption, 24)]}]
             + ([{"id": pid + "Cost", "name": "Cost", "components": [
                 rect((88, 0), (110, 44)), text(cost, 16, align="MiddleRight", color=GREY)]}] if cost else [])})
+    # The parking aids under the left column's switches.
+    for i, (pid, caption, _, handler) in enumerate(AIDS):
+        x, y, w = -200, TOP - (len(SWITCHES) + i) * ROW, 300
+        rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
+            rect((x, y), (w, 44)),
+            {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [1, 1, 1, 0.06]}},
+            {"type": "Toggle", "fields": {"isOn": False, "onValueChanged": [
+                {"target": "panel", "component": "ParkingAidSettings", "method": handler, "args": []}]}}],
+            "children": [{"id": pid + "Label", "name": "Label", "components": [
+                rect((28, 0), (w - 56, 44)), text(caption, 24)]}]})
     for i, (pid, caption, _, handler, options, cost) in enumerate(DROPS):
-        y = 150 - i * 80
+        y = TOP - i * 92
         rows.append(label(pid + "Label", caption, (190, y + 30), (260, 30), 20))
         rows.append({"id": pid + "Cost", "name": pid[0].upper() + pid[1:] + "Cost", "components": [
             rect((190, y + 30), (260, 30)), text(cost, 16, align="MiddleRight", color=GREY)]})
@@ -91,6 +111,23 @@ def main(argv=None):
                                                                 "method": handler, "args": []}]}}],
             "children": [{"id": pid + "Caption", "name": "Caption", "components": [
                 fill(), text(options[0], 22, align="MiddleCenter", color=[0.1, 0.1, 0.12, 1])]}]})
+    # Remapping: one driving action at a time (BindingSettings), along the bottom.
+    def remap_button(pid, pos, size, caption, method, font=22):
+        return {"id": pid, "name": pid[0].upper() + pid[1:], "components": [
+            rect(pos, size),
+            {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
+                                         "color": [0.92, 0.93, 0.95, 1]}},
+            {"type": "Button", "fields": {"targetGraphic": {"ref": pid}, "onClick": [
+                {"target": "panel", "component": "BindingSettings", "method": method, "args": []}]}}],
+            "children": [{"id": pid + "Text", "name": pid[0].upper() + pid[1:] + "Text", "components": [
+                fill(), text(caption, font, align="MiddleCenter", color=[0.1, 0.1, 0.12, 1])]}]}
+    y = -250
+    rows.append(remap_button("actionPrevButton", (-330, y), (44, 44), "<", "PreviousAction", 26))
+    rows.append({"id": "actionName", "name": "ActionName", "components": [
+        rect((-200, y), (200, 44)), text("Hand brake", 22, align="MiddleCenter")]})
+    rows.append(remap_button("actionNextButton", (-70, y), (44, 44), ">", "NextAction", 26))
+    rows.append(remap_button("padBindButton", (100, y), (170, 44), "Pad: A", "ListenPad"))
+    rows.append(remap_button("keyBindButton", (280, y), (170, 44), "Key: Space", "ListenKey"))
     close = {"id": "close", "name": "CloseButton", "components": [
         rect((-40, -40), (56, 56), anchor=(1, 1)),
         {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [0.75, 0.22, 0.2, 1]}},
@@ -98,10 +135,10 @@ def main(argv=None):
             {"target": "panel", "component": "GameObject", "method": "SetActive", "args": [False]}]}}],
         "children": [{"id": "closeLabel", "name": "Label", "components": [fill(), text("X", 30, align="MiddleCenter")]}]}
     window = {"id": "window", "name": "Window", "components": [
-        rect((0, 0), (820, 520)),
+        rect((0, 0), (820, 600)),
         {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
                                      "color": [0.12, 0.14, 0.19, 0.96]}}],
-        "children": [label("title", "Settings", (0, 218), (400, 50), 34)] + rows + [close]}
+        "children": [label("title", "Settings", (0, 258), (400, 50), 34)] + rows + [close]}
     window["children"][0]["components"][1]["fields"]["alignment"] = "MiddleCenter"
     fields = {f: {"ref": pid} for pid, _, f, _, _ in SWITCHES}
     fields.update({f: {"ref": pid} for pid, _, f, _, _, _ in DROPS})
@@ -114,7 +151,11 @@ def main(argv=None):
                                                "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}},
                  fill(),
                  {"type": "Image", "fields": {"color": [0, 0, 0, 0.55]}},
-                 {"type": "Settings", "fields": fields}],
+                 {"type": "Settings", "fields": fields},
+                 {"type": "ParkingAidSettings", "fields": {f: {"ref": pid} for pid, _, f, _ in AIDS}},
+                 {"type": "BindingSettings", "fields": {"actionText": {"ref": "actionName", "component": "Text"},
+                                                        "padText": {"ref": "padBindButtonText", "component": "Text"},
+                                                        "keyText": {"ref": "keyBindButtonText", "component": "Text"}}}],
              "children": [window]}
     cw.write_json(OUT, cw.prefab("SettingsPanel", panel))
 

@@ -209,10 +209,6 @@ std::vector<const TypeInfo*>& Registry() {
   static std::vector<const TypeInfo*> r;
   return r;
 }
-std::vector<const TypeInfo*>& Listed() {
-  static std::vector<const TypeInfo*> r;
-  return r;
-}
 }  // namespace
 
 void TypeRegistry::Register(const TypeInfo& type) {
@@ -231,19 +227,6 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() { return Registry(); }
-
-void TypeRegistry::RegisterListed(const TypeInfo& type) {
-  Register(type);
-  auto& l = Listed();
-  if (std::find(l.begin(), l.end(), &type) == l.end()) l.push_back(&type);
-}
-
-std::vector<const TypeInfo*> TypeRegistry::Unlisted() {
-  std::vector<const TypeInfo*> out;
-  for (const TypeInfo* t : Registry())
-    if (std::find(Listed().begin(), Listed().end(), t) == Listed().end()) out.push_back(t);
-  return out;
-}
 
 void CopyFields(Object* from, Object* to, const TypeInfo& type) {
   if (!type.reflect) return;

@@ -193,8 +193,7 @@ void GLBackend::CollectPixelCounts() {
   }
   std::int64_t samples = 0;
   for (std::size_t i = 0; i < pixelQueriesUsed_; ++i) {
-    GLuint64 n = 0;
-    glGetQueryObjectui64v(pixelQueries_[i], GL_QUERY_RESULT, &n);
+    const GLuint64 n = glapi::QueryResult64(pixelQueries_[i]);
     samples += static_cast<std::int64_t>(n);
   }
   lastShadedPixels_ = samples / std::max(1, targetSamples_);

@@ -96,7 +96,7 @@ class GLBackend final : public RenderBackend {
   bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
   void Swap() override;
   void Finish() override { glFinish(); }
-  void SetCountShadedPixels(bool on) override { countPixels_ = on; }
+  void SetCountShadedPixels(bool on) override { countPixels_ = on && glapi::kCanCountSamples; }
 
  private:
   struct Sun {
