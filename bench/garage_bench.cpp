@@ -26,9 +26,8 @@ void BM_LevelFrame(benchmark::State& state) {
   bench::MeasureSceneFrames(state, "City", 2 * 60, [] {
     Quillmoor::Keys::Set(Quillmoor::Keys::kCurrentScene, "Levels");
     Quillmoor::Keys::Set(Quillmoor::Keys::kLevelId, 0);
-    Quillmoor::Game::Autopilot::SetEnabled(true);
+    Quillmoor::Game::Autopilot::SetEnabled(true);  // the World's own switch: it goes with it
   });
-  Quillmoor::Game::Autopilot::SetEnabled(false);
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

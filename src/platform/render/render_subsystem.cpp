@@ -145,6 +145,7 @@ void RenderSubsystem::Present() {
   for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i].second();
   if (!screenshotPath_.empty()) {
     int w = 0, h = 0;
+    ++screenshotsTaken_;
     if (backend_->ReadPixels(w, h, pixels_) && WritePng(screenshotPath_, w, h, pixels_)) {
       Log::Info("screenshot written: " + Strings::Printable(screenshotPath_) + " (" + std::to_string(w) + "x" + std::to_string(h) + ")");
       lastScreenshot_ = screenshotPath_;

@@ -119,6 +119,9 @@ class RenderSubsystem final : public Subsystem {
   bool screenshotPending() const { return !screenshotPath_.empty(); }
   // Outcome of the last screenshot written: the path, or empty after a failure.
   const std::string& lastScreenshot() const { return lastScreenshot_; }
+  // Screenshots written so far: a frame that wrote one (a read-back and a PNG) is no frame a
+  // player sees, so frame-time watches leave it out.
+  std::uint64_t screenshotsTaken() const { return screenshotsTaken_; }
 
   const RenderStats& stats() const { return stats_; }
   void WaitIdle() { backend_->Finish(); }
@@ -132,6 +135,7 @@ class RenderSubsystem final : public Subsystem {
   std::vector<std::pair<int, std::function<void()>>> overlays_;
   int nextOverlay_ = 1;
   std::string screenshotPath_;
+  std::uint64_t screenshotsTaken_ = 0;
   std::string lastScreenshot_;
   std::vector<std::uint8_t> pixels_;
   std::uint64_t frames_ = 0;

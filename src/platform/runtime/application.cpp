@@ -20,6 +20,7 @@
 #include "platform/ads/ad_settings.h"
 #include "platform/runtime/ad_overlay.h"
 #include "platform/core/random.h"
+#include "platform/render/render_subsystem.h"
 #include "platform/render/settings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
@@ -74,6 +75,13 @@ class StatsSubsystem final : public Subsystem {
     const double ms = first ? 0.0 : std::chrono::duration<double, std::milli>(now - lastEnd_).count();
     lastEnd_ = now;
     if (first) return;
+    // A frame that wrote a screenshot took the read-back's time, not the game's.
+    if (const auto* render = World::Current().GetSubsystem<RenderSubsystem>()) {
+      const std::uint64_t shots = render->screenshotsTaken();
+      const bool shot = shots != shots_;
+      shots_ = shots;
+      if (shot) return;
+    }
     const Scene* active = World::Current().activeScene();
     const std::string sceneName = active ? active->name : std::string();
     if (ms > kSlowFrameMs) {
@@ -114,6 +122,7 @@ class StatsSubsystem final : public Subsystem {
   double every_;  // <= 0: no stats lines
   double next_;
   FrameWatch watch_;
+  std::uint64_t shots_ = 0;
   std::chrono::steady_clock::time_point lastEnd_{};
   double sumMs_ = 0, maxMs_ = 0;
   long frames_ = 0;
