@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ads/interstitial_cap.h"
+#include "game/caption_events.h"
 #include "game/career_progress.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -161,6 +162,7 @@ void ParkingManager::Fail(LevelLoss reason) {
   if (reason != LevelLoss::Touches && As && clipLost) {
     As->clip = clipLost;
     As->Play();
+    CaptionEvents::Send("Lose tune");
   }
   if (qm::GameObject* failed = FailedMenu.get()) {
     if (auto* stats = failed->GetComponentInChildren<FailedLevelStatsPopUp>(true))
@@ -210,7 +212,10 @@ void ParkingManager::ScoreWin() {
     SetActive(stars[CollisionCount], true);
     if (As) {
       As->clip = CollisionCount < 3 ? clipSucces : clipLost;
-      if (As->clip) As->Play();
+      if (As->clip) {
+        As->Play();
+        CaptionEvents::Send(CollisionCount < 3 ? "Win tune" : "Lose tune");
+      }
     }
     if (FinishScoreText)
       FinishScoreText->text = qm::Strings::FromInt(CollisionCount) + (CollisionCount == 1 ? " touch" : " touches") +

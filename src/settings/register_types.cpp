@@ -9,6 +9,8 @@ QM_DECLARE_COMPONENT_REGISTRATION(FPS);
 QM_DECLARE_COMPONENT_REGISTRATION(FPSDisplay);
 QM_DECLARE_COMPONENT_REGISTRATION(Settings);
 QM_DECLARE_COMPONENT_REGISTRATION(SettingsLoader);
+QM_DECLARE_COMPONENT_REGISTRATION(CaptionDisplay);
+QM_DECLARE_COMPONENT_REGISTRATION(AccessibilitySettings);
 }  // namespace Quillmoor
 
 namespace Quillmoor {
@@ -18,6 +20,8 @@ void RegisterSettingsTypes() {
   Quillmoor::QmRegisterComponent_FPSDisplay();
   Quillmoor::QmRegisterComponent_Settings();
   Quillmoor::QmRegisterComponent_SettingsLoader();
+  Quillmoor::QmRegisterComponent_CaptionDisplay();
+  Quillmoor::QmRegisterComponent_AccessibilitySettings();
 }
 
 }  // namespace Quillmoor

@@ -34,6 +34,10 @@ DROPS = [  # id, label, Settings field, handler, options
     ("textureDrop", "Texture size", "textureSampler", "SetTextureSampler", ["Full", "Half", "Quarter", "Eighth"]),
 ]
 WHITE = [1, 1, 1, 1]
+# Accessibility rows, below the others (their own component, AccessibilitySettings).
+CAPTIONS = ("captionsToggle", "Sound captions", "captions", "SetCaptions")
+INTERFACE_SIZE = ("interfaceSizeSlider", "Interface size", 0.8, 1.5)
+WINDOW_H = 540
 
 
 def rect(pos, size, anchor=(0.5, 0.5)):
@@ -78,6 +82,27 @@ def main(argv=None):
                                                                 "method": handler, "args": []}]}}],
             "children": [{"id": pid + "Caption", "name": "Caption", "components": [
                 fill(), text(options[0], 22, align="MiddleCenter", color=[0.1, 0.1, 0.12, 1])]}]})
+    # Accessibility: a switch on the left, the interface size slider with its value on the right.
+    acc_y = -222
+    cid, ccaption, _, chandler = CAPTIONS
+    rows.append({"id": cid, "name": cid[0].upper() + cid[1:], "components": [
+        rect((-200, acc_y), (300, 44)),
+        {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [1, 1, 1, 0.06]}},
+        {"type": "Toggle", "fields": {"isOn": False, "onValueChanged": [
+            {"target": "panel", "component": "AccessibilitySettings", "method": chandler, "args": []}]}}],
+        "children": [{"id": cid + "Label", "name": "Label", "components": [rect((28, 0), (244, 44)), text(ccaption, 24)]}]})
+    sid, scaption, smin, smax = INTERFACE_SIZE
+    rows.append(label(sid + "Label", scaption, (150, acc_y + 30), (180, 30), 20))
+    rows.append(label(sid + "Value", "1.0x", (290, acc_y + 30), (80, 30), 20))
+    rows.append({"id": sid, "name": sid[0].upper() + sid[1:], "components": [
+        rect((190, acc_y - 8), (260, 24)),
+        {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [1, 1, 1, 0.15]}},
+        {"type": "Slider", "fields": {"minValue": smin, "maxValue": smax, "value": 1.0, "fillRect": {"ref": sid + "Fill"},
+                                      "onValueChanged": [{"target": "panel", "component": "AccessibilitySettings",
+                                                          "method": "SetInterfaceSize", "args": []}]}}],
+        "children": [{"id": sid + "Fill", "name": "Fill", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 1], "sizeDelta": [0, 0]}},
+            {"type": "Image", "fields": {"color": [0.96, 0.76, 0.22, 1]}}]}]})
     close = {"id": "close", "name": "CloseButton", "components": [
         rect((-40, -40), (56, 56), anchor=(1, 1)),
         {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [0.75, 0.22, 0.2, 1]}},
@@ -85,10 +110,10 @@ def main(argv=None):
             {"target": "panel", "component": "GameObject", "method": "SetActive", "args": [False]}]}}],
         "children": [{"id": "closeLabel", "name": "Label", "components": [fill(), text("X", 30, align="MiddleCenter")]}]}
     window = {"id": "window", "name": "Window", "components": [
-        rect((0, 0), (820, 520)),
+        rect((0, 0), (820, WINDOW_H)),
         {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
                                      "color": [0.12, 0.14, 0.19, 0.96]}}],
-        "children": [label("title", "Settings", (0, 218), (400, 50), 34)] + rows + [close]}
+        "children": [label("title", "Settings", (0, WINDOW_H / 2 - 42), (400, 50), 34)] + rows + [close]}
     window["children"][0]["components"][1]["fields"]["alignment"] = "MiddleCenter"
     fields = {f: {"ref": pid} for pid, _, f, _ in SWITCHES}
     fields.update({f: {"ref": pid} for pid, _, f, _, _ in DROPS})
@@ -101,7 +126,10 @@ def main(argv=None):
                                                "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}},
                  fill(),
                  {"type": "Image", "fields": {"color": [0, 0, 0, 0.55]}},
-                 {"type": "Settings", "fields": fields}],
+                 {"type": "Settings", "fields": fields},
+                 {"type": "AccessibilitySettings", "fields": {
+                     "captions": {"ref": CAPTIONS[0]}, "interfaceSize": {"ref": INTERFACE_SIZE[0]},
+                     "interfaceSizeText": {"ref": INTERFACE_SIZE[0] + "Value"}}}],
              "children": [window]}
     cw.write_json(OUT, cw.prefab("SettingsPanel", panel))
 

@@ -72,6 +72,12 @@ Color Tinted(Color c) { return c * Gui::color; }
 
 }  // namespace
 
+void Gui::Box(const Rect& rect, Color fill) {
+  ui_detail::Painter* p = ui_detail::Painter::Current();
+  if (!p) return;
+  p->FillRect(ui_detail::Layer::Immediate, ToScreen(rect), Tinted(fill), 6.0f);
+}
+
 void Gui::Label(const Rect& rect, std::string_view text) {
   GuiStyle style;
   style.wordWrap = true;

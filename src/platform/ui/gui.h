@@ -27,6 +27,8 @@ namespace Gui {
 // Multiplies the colour of everything drawn after it (reset to white at each frame).
 extern Color color;
 
+// A filled box with rounded corners (a backing for labels that must read over any scene).
+void Box(const Rect& rect, Color fill);
 void Label(const Rect& rect, std::string_view text);
 void Label(const Rect& rect, std::string_view text, const GuiStyle& style);
 // A panel at `rect` with `title` (empty: no title); `contents(id)` draws inside it, with Gui
