@@ -30,6 +30,8 @@ constexpr const char* kPlayerTag = "Player";
 constexpr const char* kTrailerTag = "Trailer";
 constexpr const char* kControllerName = "Controller";
 constexpr const char* kBayMarkingName = "BayMarking";
+// Beside the marking in the bay: the pattern that shows "parked" without relying on colour.
+constexpr const char* kParkedPatternName = "ParkedPattern";
 
 // The shared countdown step of ParkingManager::TimeDown and the TimeDown component, both
 // written as ClockText ("01:05"). True once at zero.
@@ -108,6 +110,17 @@ void ParkingManager::OnDestroy() {
 
 qm::Routine ParkingManager::StartBody() { co_await qm::Wait::Seconds(0.03f); }
 
+void ParkingManager::ShowParkedPattern(bool parked) {
+  if (patternShown_ == parked) return;
+  patternShown_ = parked;
+  if (!parkedPattern_) {
+    if (const qm::MeshRenderer* r = ParkRenderer.get())
+      if (const qm::Transform* bay = r->transform()->parent())
+        if (qm::Transform* p = bay->Find(kParkedPatternName)) parkedPattern_ = p->gameObject();
+  }
+  if (qm::GameObject* p = parkedPattern_.get()) p->SetActive(parked);
+}
+
 void ParkingManager::Tint(qm::Color c) {
   // Only on a change: every write bumps the material and the renderer's caches.
   if (tinted_ && tint_ == c) return;
@@ -123,6 +136,7 @@ void ParkingManager::Update() {
     StartRoutine("CheckTimeToFinisheD", CheckTimeToFinisheD());
     isFinish = true;
     Tint({0, 1, 0, 1});
+    ShowParkedPattern(true);
     if (canLoadinnn) {
       SetActive(TimerCountMen.get(), true);
       if (CountDownText) CountDownText->gameObject()->SetActive(true);
@@ -137,6 +151,7 @@ void ParkingManager::Update() {
     endTime = qm::Time::time();
     if (CountDownText) CountDownText->text = "0";
     Tint({1, 1, 1, 1});
+    ShowParkedPattern(false);
   }
   if (timeLimit) TimeDown();
 }
