@@ -58,9 +58,11 @@ def panel(id, anchor, pos, size, color, name=None, children=None, extra=None, ac
     return obj(id, name=name, comps=comps + (extra or []), children=children, active=active)
 
 
-def button(id, name, text, anchor, pos, size, color, on_click, font=32, extended=True, extra=None):
+def button(id, name, text, anchor, pos, size, color, on_click, font=32, extended=True, extra=None, pad=True):
     kind = "ExtendedButton" if extended else "Button"
     fields = {"targetGraphic": ref(id), "onClick": on_click}
+    if not pad:
+        fields["padNavigable"] = False  # a game controller's focus skips it
     if extended:
         fields["DisableOnClick"] = True
     return obj(id, name=name, comps=[rect(anchor, pos, size),
@@ -416,7 +418,7 @@ def referee():
                         label("parkedCount", "0", 24, anchor=(1, 0.5), pos=(-20, 0), box=(40, 40), name="ParkedCount",
                               color=(1, 1, 1, 0))]),
         button("helpButton", "HelpButton", "?", TL, [70, -250], [80, 80], [0.12, 0.14, 0.19, 0.82],
-               [call("finishPanel", "Success", "ActiveHelper")], font=40, extended=False),
+               [call("finishPanel", "Success", "ActiveHelper")], font=40, extended=False, pad=False),
         panel("helper", [0.5, 0.5], [0, 0], [620, 220], [0.1, 0.12, 0.16, 0.92], name="Helper", active=False,
               extra=[comp("Button", targetGraphic=ref("helper"), onClick=[call("finishPanel", "Success", "ActiveHelper")])],
               children=[label("helperText", "Drive into the bay nose first.\nAll four corners and both ends must be "
@@ -505,7 +507,9 @@ def controller():
             children=[label("handBrakeLabel", "(P)", 40, box=(120, 120), name="HandBrakeLabel")])],
         comment="Pedals and hand brake: hidden for the keyboard layout.")
     return obj("controller", name="Controller", comps=[
-        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=1),
+        # A game controller has buttons of its own for the driving controls: its focus skips them.
+        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=1,
+             padNavigable=False),
         comp("RectTransform"),
         comp("ControlLayout", _input=ref("controller", "InputSystem"), _steeringWheel=ref("wheel"),
              _touchControls=ref("touch"), _keyboardTakesOver=True),
@@ -562,7 +566,8 @@ def game_canvas():
                   children=[label("speedText", "0 mph", 36, box=(190, 70), name="SpeedText")])
     # Buttons under the level's HUD (its result panels cover them), pop-ups over everything.
     return [obj("canvas", name="GameCanvas", comps=[
-        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=4),
+        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=4,
+             padNavigable=False),
         comp("RectTransform")], children=[
         pause,
         small("camButton", "CameraButton", "CAM", -180, [call("controller", "CameraManager", "NextCam")]),

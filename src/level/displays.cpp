@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/coin_wallet.h"
 #include "game/keys.h"
 #include "platform/core/registration.h"
 #include "platform/core/text.h"
@@ -16,6 +17,7 @@ QM_REGISTER_COMPONENT(Timer);
 QM_REGISTER_COMPONENT(Statistics);
 
 namespace Keys = Quillmoor::Keys;
+namespace Core = Quillmoor::Core;
 
 void ArrowPointer::Start() { StartPos = transform()->position(); }
 
@@ -61,7 +63,7 @@ void Statistics::LoadState() {
   show(PassedLevels, Keys::kPassedLevels);
   show(TotalCollisions, Keys::kTotalCollisions);
   if (TotalScores) {
-    const int coins = Keys::Get(Keys::kCoins);
+    const int coins = Core::CoinWallet().Balance();
     TotalScores->text = std::to_string(coins) + (coins == 1 ? " coin" : " coins");
   }
   if (qm::Slider* slider = levelXP.get()) {

@@ -1,6 +1,8 @@
 #include "level/parking.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ads/interstitial_cap.h"
 #include "game/caption_events.h"
@@ -60,7 +62,27 @@ void SetActive(qm::GameObject* go, bool active) {
 
 // ---- lookups -----------------------------------------------------------------------------------
 
+namespace {
+// The ParkingManagers alive in a World, prefab templates included.
+struct LiveManagers {
+  std::vector<const ParkingManager*> list;
+};
+}  // namespace
+
+ParkingManager::ParkingManager() : world_(qm::World::CurrentOrNull()) {
+  if (world_) world_->Local<LiveManagers>().list.push_back(this);
+}
+
+ParkingManager::~ParkingManager() {
+  if (!world_) return;
+  auto& list = world_->Local<LiveManagers>().list;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
 ParkingManager* FindLevelManager(const qm::Component* from) {
+  // No referee anywhere: skip walking the whole scene (a city's traffic asks hundreds of times).
+  qm::World* world = qm::World::CurrentOrNull();
+  if (world && world->Local<LiveManagers>().list.empty()) return nullptr;
   for (const qm::Transform* t = from ? from->transform() : nullptr; t; t = t->parent())
     if (auto* pm = t->gameObject()->GetComponentInChildren<ParkingManager>()) return pm;
   if (qm::GameObject* go = qm::GameObject::FindWithTag(kManagerTag)) return go->GetComponent<ParkingManager>();

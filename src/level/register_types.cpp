@@ -8,6 +8,8 @@ namespace Quillmoor::Game {
 QM_DECLARE_COMPONENT_REGISTRATION(AutopilotRoute);
 QM_DECLARE_COMPONENT_REGISTRATION(Autopilot);
 QM_DECLARE_COMPONENT_REGISTRATION(DemoReport);
+QM_DECLARE_COMPONENT_REGISTRATION(ReplayGhost);
+QM_DECLARE_COMPONENT_REGISTRATION(ReplayViewer);
 QM_DECLARE_COMPONENT_REGISTRATION(SpawnPoint);
 QM_DECLARE_COMPONENT_REGISTRATION(CollidableObject);
 QM_DECLARE_COMPONENT_REGISTRATION(GameplayEvents);
@@ -36,6 +38,8 @@ void RegisterLevelTypes() {
   Quillmoor::Game::QmRegisterComponent_AutopilotRoute();
   Quillmoor::Game::QmRegisterComponent_Autopilot();
   Quillmoor::Game::QmRegisterComponent_DemoReport();
+  Quillmoor::Game::QmRegisterComponent_ReplayGhost();
+  Quillmoor::Game::QmRegisterComponent_ReplayViewer();
   Quillmoor::Game::QmRegisterComponent_SpawnPoint();
   ::QmRegisterComponent_CollisionItem();
   ::QmRegisterComponent_CollisionItemCar();

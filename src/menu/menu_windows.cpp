@@ -127,7 +127,7 @@ void TypeOfRaceWindow::ShowLevelsWindow() {
 }
 
 int TypeOfRaceWindow::GetLevelsProgress() {
-  const int n = Keys::Get(Keys::kLevelsInProgress) - 1;
+  const int n = Keys::LevelIndexOf(Keys::Get(Keys::kLevelsInProgress));  // levels done before it
   if (qm::Text* label = _levelsProgress.get())
     label->text = std::to_string(n) + "/" + std::to_string(TotalLevels);
   return n;

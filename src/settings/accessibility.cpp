@@ -69,7 +69,7 @@ void CaptionDisplay::OnGUI() {
   style.fontSize = CaptionFont();
   style.alignment = qm::TextAnchor::MiddleLeft;
   style.textColor = qm::Color::white();
-  qm::Gui::Box(box, qm::Color(0, 0, 0, 0.7f));
+  qm::Gui::Box(box, qm::Color(0, 0, 0, 0.7f), 6.0f);
   const float lineH = static_cast<float>(style.fontSize) * 1.3f;
   for (std::size_t i = 0; i < shown_.size(); ++i)
     qm::Gui::Label(qm::Rect(box.x + 8, box.y + 4 + lineH * static_cast<float>(i), box.width - 16, lineH),

@@ -11,6 +11,8 @@ QM_DECLARE_COMPONENT_REGISTRATION(Settings);
 QM_DECLARE_COMPONENT_REGISTRATION(SettingsLoader);
 QM_DECLARE_COMPONENT_REGISTRATION(CaptionDisplay);
 QM_DECLARE_COMPONENT_REGISTRATION(AccessibilitySettings);
+QM_DECLARE_COMPONENT_REGISTRATION(ParkingAidSettings);
+QM_DECLARE_COMPONENT_REGISTRATION(BindingSettings);
 }  // namespace Quillmoor
 
 namespace Quillmoor {
@@ -22,6 +24,8 @@ void RegisterSettingsTypes() {
   Quillmoor::QmRegisterComponent_SettingsLoader();
   Quillmoor::QmRegisterComponent_CaptionDisplay();
   Quillmoor::QmRegisterComponent_AccessibilitySettings();
+  Quillmoor::QmRegisterComponent_ParkingAidSettings();
+  Quillmoor::QmRegisterComponent_BindingSettings();
 }
 
 }  // namespace Quillmoor

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/validation.h"
 #include "platform/core/world.h"
 #include "platform/ui/graphic.h"
 
@@ -30,6 +31,15 @@ class FailedLevelStatsPopUp final : public qm::Behaviour {
   // count into the touch label (which the panel reads when it starts) and why it was lost.
   // `timed`: whether the level has a countdown; without one the panel shows no time at all.
   void Prepare(LevelLoss reason, int touches, bool timed = true);
+  // The reason headline is optional; the two statistics with their captions and frames are not.
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_timeText", _timeText);
+    p.RequireAll("_timeRelatedText", _timeRelatedText, true);
+    p.Require("_timeFrame", _timeFrame);
+    p.Require("_touchText", _touchText);
+    p.RequireAll("_touchRelatedText", _touchRelatedText, true);
+    p.Require("_touchFrame", _touchFrame);
+  }
 
   void Start() override;
   int touches() const { return _touches; }

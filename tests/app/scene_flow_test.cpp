@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -60,8 +62,12 @@ TEST_F(SceneFlowTest, TheLoadingBarShowsZeroFirstHalfAfterOneSecondAndExactlyOne
   StartScene("Launch");
   Frame();  // the launch scene's first frame
   EXPECT_EQ(Bar(), 0.0f);
+  qm::GameObject* wheel = qm::GameObject::Find("Logo");
+  ASSERT_NE(wheel, nullptr);
+  const float turnedAtStart = wheel->transform()->localEulerAngles().z;
   Run(1.0);
   EXPECT_NEAR(Bar(), 0.5f, 1e-3f);
+  EXPECT_GT(std::abs(wheel->transform()->localEulerAngles().z - turnedAtStart), 1.0f) << "the logo's wheel turns";
   Run(1.0);
   // From two seconds on the bar stays full, also through the closing animation.
   int framesChecked = 0;
@@ -224,6 +230,15 @@ TEST_F(SceneFlowTest, OnlyReturnsThroughLoadGarageCountUnderIsFirstLaunch) {
   loader->StartRoutine("LoadGarageAfterTime", loader->LoadGarageAfterTime(1));
   ASSERT_TRUE(RunUntilScene("Garage", 2.0));
   EXPECT_EQ(prefs.store.GetInt("IsFirstLaunch", -1), 1);
+
+  // The count stops at the int limit instead of wrapping negative.
+  prefs.store.SetInt("IsFirstLaunch", std::numeric_limits<int>::max());
+  Run(1.0);
+  ASSERT_TRUE(DriveFromGarage());
+  ASSERT_TRUE(RunUntilScene("City", 1.0));
+  Run(1.0);
+  LeaveCity();
+  EXPECT_EQ(prefs.store.GetInt("IsFirstLaunch", -1), std::numeric_limits<int>::max());
 }
 
 TEST_F(SceneFlowTest, AnInterstitialShownAtTheEndOfTheClosingHoldsTheSceneUntilItCloses) {

@@ -65,7 +65,7 @@ TEST_F(ExtrasContent, ThePondsWaterScrollsItsWaves) {
   }
 }
 
-TEST_F(ExtrasContent, TakingACoinChimesAndSparklesWhereItWas) {
+TEST_F(ExtrasContent, TakingACoinPaysChimesAndSparklesWhereItWas) {
   qm::GameObject* coin = Place("Prefabs/Coins/Coin");
   ASSERT_NE(coin, nullptr);
   coin->transform()->SetPosition({4, 1, 9});
@@ -74,6 +74,7 @@ TEST_F(ExtrasContent, TakingACoinChimesAndSparklesWhereItWas) {
   auto* carCollider = car->AddComponent<qm::BoxCollider>();
   world.Step(0.02);
   coin->GetComponent<DestroyCoin>()->OnTriggerEnter(carCollider);
+  EXPECT_GT(store.GetInt("Coins"), 0) << "the city's coin pays into the wallet";
   const auto Sparkle = [&]() -> qm::GameObject* {
     for (qm::GameObject* root : world.RootObjects(world.activeScene()))
       if (root->name().rfind("CoinSparkle", 0) == 0 && !root->destroyPending()) return root;

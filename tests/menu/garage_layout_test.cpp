@@ -174,8 +174,10 @@ TEST_F(GarageLayout, EveryScreenFitsEveryShapeWithoutOverlaps) {
   const char* const screens[] = {"menu", "modes", "career", "driver", "daily",
                                  "settings", "statistics", "rate", "purchase", "locked car"};
   for (const char* screen : screens) {
-    // Each screen from a fresh garage, so no window is left open underneath.
+    // Each screen from a fresh garage, so no window is left open underneath, on the owned first
+    // car (the "locked car" screen leaves a locked car stored as the choice).
     TearDown();
+    prefs.store.SetInt("CarIndex", 0);
     StartScene("Garage");
     Run(8);
     ASSERT_TRUE(Open(screen)) << screen;

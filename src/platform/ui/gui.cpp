@@ -72,12 +72,6 @@ Color Tinted(Color c) { return c * Gui::color; }
 
 }  // namespace
 
-void Gui::Box(const Rect& rect, Color fill) {
-  ui_detail::Painter* p = ui_detail::Painter::Current();
-  if (!p) return;
-  p->FillRect(ui_detail::Layer::Immediate, ToScreen(rect), Tinted(fill), 6.0f);
-}
-
 void Gui::Label(const Rect& rect, std::string_view text) {
   GuiStyle style;
   style.wordWrap = true;
@@ -89,6 +83,16 @@ void Gui::Label(const Rect& rect, std::string_view text, const GuiStyle& style) 
   if (!p || text.empty() || style.fontSize <= 0) return;
   p->Text(ui_detail::Layer::Immediate, text, ToScreen(rect), static_cast<float>(style.fontSize), Tinted(style.textColor),
           style.alignment, style.wordWrap);
+}
+
+void Gui::Box(const Rect& rect, Color color, float rounding) {
+  if (ui_detail::Painter* p = ui_detail::Painter::Current())
+    p->FillRect(ui_detail::Layer::Immediate, ToScreen(rect), Tinted(color), rounding);
+}
+
+void Gui::Frame(const Rect& rect, Color color, float thickness) {
+  if (ui_detail::Painter* p = ui_detail::Painter::Current())
+    p->StrokeRect(ui_detail::Layer::Immediate, ToScreen(rect), Tinted(color), thickness);
 }
 
 Rect Gui::Window(int id, const Rect& rect, std::string_view title, const std::function<void(int)>& contents) {
