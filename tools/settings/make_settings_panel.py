@@ -80,8 +80,11 @@ def label(pid, value, pos, size=(260, 40), font=24):
 def main(argv=None):
     cw.setup(__file__, argv)
     rows = []
+    # The left column holds the switches and then the parking aids, one row every ROW units,
+    # above the remapping row along the bottom.
+    ROW = 54
     for i, (pid, caption, _, handler, cost) in enumerate(SWITCHES):
-        y = TOP - i * 62
+        y = TOP - i * ROW
         rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
             rect((-200, y), (300, 44)),
             {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [1, 1, 1, 0.06]}},
@@ -91,11 +94,9 @@ def main(argv=None):
                 rect((28, 0), (244, 44)), text(caption, 24)]}]
             + ([{"id": pid + "Cost", "name": "Cost", "components": [
                 rect((88, 0), (110, 44)), text(cost, 16, align="MiddleRight", color=GREY)]}] if cost else [])})
-    # The parking aids in the right-hand column under the accessibility rows (under the left
-    # column's switches the last one sat on the remapping row). The column shift below moves
-    # every row made here, so these start where the shift puts them in that column.
+    # The parking aids under the left column's switches.
     for i, (pid, caption, _, handler) in enumerate(AIDS):
-        x, y, w = ACCESS_X - ACCESS_SHIFT, TOP - 160 - i * 62, 230
+        x, y, w = -200, TOP - (len(SWITCHES) + i) * ROW, 300
         rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [
             rect((x, y), (w, 44)),
             {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [1, 1, 1, 0.06]}},
