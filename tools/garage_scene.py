@@ -290,7 +290,7 @@ def hud():
                [call("viewSide", "CameraSwitcher", "SwitchTo")], name="SideViewButton",
                extra=[comp("CameraSwitcher", _camerasEnum="Orbit")]),
         # On the wall under the coins: below the banner's strip even at 4:3, off the platform.
-        label("dragHint", "Drag to look around", 18, rt((0, 1), pos=(24, -140), size=(240, 30), pivot=(0, 0.5)),
+        label("dragHint", "Drag to look around", 18, rt((0, 1), pos=(24, -160), size=(240, 30), pivot=(0, 0.5)),
               align="MiddleLeft", color=DIM, name="DragHint"),
         label("carName", "", 40, rt((0.5, 0), pos=(0, 222), size=(600, 56)), name="CarName"),
         panel("statsBox", rt((0, 0), pos=(190, 120), size=(360, 200)), PANEL, stats_panels(), name="CarStats"),
@@ -425,7 +425,7 @@ def character_window():
     return window("characterWindow", "CharacterWindow", (400, 200), "DRIVER", content,
                   [call("menuEvents", "MenuUIEvents", "SendCancelCanvasSelectionButtonClicked"),
                    call("viewFront", "CameraSwitcher", "SwitchTo")],
-                  extra=[comp("CanvasSelection")], backdrop=False, anchor=(0, 1), pivot=(0, 1), pos=(140, -165))
+                  extra=[comp("CanvasSelection")], backdrop=False, anchor=(0, 1), pivot=(0, 1), pos=(140, -185))
 
 
 def daily_window():

@@ -77,6 +77,8 @@ MATERIALS = {
     "Asphalt": {"shader": "standard", "colors": {"_Color": [0.30, 0.31, 0.33, 1]}, "floats": {"_Glossiness": 0.1}},
     "BayFloor": {"shader": "unlit", "colors": {"_Color": [1, 1, 1, 1]}},
     "BayLine": {"shader": "unlit", "colors": {"_Color": [0.98, 0.82, 0.15, 1]}},
+    # Dark on the white marking: the parked state reads by its pattern, whatever colours one sees.
+    "BayPattern": {"shader": "unlit", "colors": {"_Color": [0.12, 0.13, 0.16, 1]}},
     "RoadLine": {"shader": "unlit", "colors": {"_Color": [0.92, 0.92, 0.92, 1]}},
     "Arrow": {"shader": "unlit", "colors": {"_Color": [0.98, 0.98, 0.98, 1]}},
     "ConeOrange": {"shader": "standard", "colors": {"_Color": [1.0, 0.42, 0.05, 1]}, "floats": {"_Glossiness": 0.4}},
@@ -171,6 +173,21 @@ def bay_volumes(corners):
     return kids
 
 
+def parked_pattern(centre_z, depth):
+    """Chevrons pointing into the bay, shown by the referee while the car stands parked: the
+    parked state reads by shape and pattern, not only by the marking's colour (white/green)."""
+    kids = []
+    n = max(2, int(depth // 1.4))
+    for i in range(n):
+        z = centre_z - depth / 2 + (i + 0.5) * depth / n
+        for side in (-1, 1):
+            kids.append(box_visual("chevron%d%s" % (i, "L" if side < 0 else "R"), [0.18, 0.013, 1.1], "BayPattern",
+                                   pos=[0.37 * side, 0.008, z - 0.2], rot=[0, -45 * side, 0],
+                                   name="Chevron"))
+    return obj("parkedPattern", name="ParkedPattern", active=False, children=kids,
+               comment="Shown with the green marking while the car is parked (the referee finds it by name).")
+
+
 def parking_bay():
     # Inside the yellow lines: 2.8 m wide, 5.6 m deep, open at the back (-z). The corner volumes
     # sit inside the footprint of any of the game's cars when it stands in the middle, so a car
@@ -183,6 +200,7 @@ def parking_bay():
         box_visual("lineL", [0.15, 0.012, 5.8], "BayLine", pos=[-1.475, 0.007, 0.075], name="LineLeft"),
         box_visual("lineR", [0.15, 0.012, 5.8], "BayLine", pos=[1.475, 0.007, 0.075], name="LineRight"),
         box_visual("lineHead", [3.1, 0.012, 0.15], "BayLine", pos=[0, 0.007, 2.9], name="LineHead"),
+        parked_pattern(0.0, 5.0),
     ]
     kids += bay_volumes(corners)
     return prefab("ParkingBay", obj("bay", name="ParkingBay", children=kids,
@@ -203,6 +221,7 @@ def long_bay():
         box_visual("lineL", [0.15, 0.012, 10.9], "BayLine", pos=[-1.525, 0.007, -2.25], name="LineLeft"),
         box_visual("lineR", [0.15, 0.012, 10.9], "BayLine", pos=[1.525, 0.007, -2.25], name="LineRight"),
         box_visual("lineHead", [3.2, 0.012, 0.15], "BayLine", pos=[0, 0.007, 3.0], name="LineHead"),
+        parked_pattern(-2.4, 10.0),
     ]
     kids += bay_volumes(corners)
     return prefab("LongBay", obj("bay", name="LongBay", children=kids,

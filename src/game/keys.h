@@ -121,6 +121,9 @@ inline constexpr IntKey kAmbientSound{"AmbientSound", 0};
 inline constexpr IntKey kShaft{"Shaft", 0};
 inline constexpr IntKey kColorGrading{"colorGrading", 0};
 inline constexpr IntKey kShowFps{"ShowFPS", 0};
+inline constexpr IntKey kCaptions{"Captions", 0};  // a switch: captions of the sound cues
+// The player's interface size, 0.8 to 1.5 (qm::InterfaceScale).
+inline constexpr FloatKey kInterfaceScale{"InterfaceScale", 1.0f};
 inline constexpr IntKey kBloom{"Bloom", 0};
 inline constexpr IntKey kVSync{"vSync", 0};
 inline constexpr IntKey kQuality{"Quality", 0};

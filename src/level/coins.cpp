@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/caption_events.h"
 #include "game/coin_wallet.h"
 #include "game/keys.h"
 #include "platform/anim/animation.h"
@@ -30,7 +31,10 @@ void SpinAboutWorldUp(qm::Transform* t, float degreesPerSecond) {
 
 void PlayAndSpawn(const qm::Component* at, const qm::Asset<qm::AudioClip>& sound, const qm::Ref<qm::GameObject>& effect) {
   const qm::Vector3 p = at->transform()->position();
-  if (sound) qm::AudioSource::PlayClipAtPoint(sound, p);
+  if (sound) {
+    qm::AudioSource::PlayClipAtPoint(sound, p);
+    CaptionEvents::Send("Coin");
+  }
   if (const qm::GameObject* tmpl = effect.get()) qm::Instantiate(tmpl, p, qm::Quaternion::identity());
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/caption_events.h"
 #include "game/career_progress.h"
 #include "level/parking.h"
 #include "platform/core/log.h"
@@ -31,6 +32,7 @@ bool CollisionItem::CountHit(const qm::Collision& collision) {
   pm->CollisionCount += 1;
   Core::CareerProgress().RecordCollision();
   if (pm->AlarmSound) pm->AlarmSound->Play();
+  CaptionEvents::Send("Touch alarm");
   OnCounted();
   CanCollid = true;
   StartRoutine("Cooldown", Cooldown());
@@ -46,7 +48,10 @@ qm::Routine CollisionItem::Cooldown() {
 
 void CollisionItemCar::OnCounted() {
   StartRoutine("Alarm", Alarm());
-  if (auto* siren = GetComponent<qm::AudioSource>()) siren->Play();
+  if (auto* siren = GetComponent<qm::AudioSource>()) {
+    siren->Play();
+    CaptionEvents::Send("Car alarm");
+  }
 }
 
 qm::Routine CollisionItemCar::Alarm() {
@@ -107,6 +112,7 @@ qm::Routine CollidableObject::PlayHitSound() {
   if (!clip || !_audioSource) co_return;
   _audioSource->clip = clip;
   _audioSource->Play();
+  CaptionEvents::Send("Bump");
   _isPlayingSound = true;
   co_await qm::Wait::Seconds(clip->length());
   _isPlayingSound = false;

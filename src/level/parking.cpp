@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ads/interstitial_cap.h"
+#include "game/caption_events.h"
 #include "game/career_progress.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
@@ -31,6 +32,8 @@ constexpr const char* kPlayerTag = "Player";
 constexpr const char* kTrailerTag = "Trailer";
 constexpr const char* kControllerName = "Controller";
 constexpr const char* kBayMarkingName = "BayMarking";
+// Beside the marking in the bay: the pattern that shows "parked" without relying on colour.
+constexpr const char* kParkedPatternName = "ParkedPattern";
 
 // The shared countdown step of ParkingManager::TimeDown and the TimeDown component, both
 // written as ClockText ("01:05"). True once at zero.
@@ -129,6 +132,17 @@ void ParkingManager::OnDestroy() {
 
 qm::Routine ParkingManager::StartBody() { co_await qm::Wait::Seconds(0.03f); }
 
+void ParkingManager::ShowParkedPattern(bool parked) {
+  if (patternShown_ == parked) return;
+  patternShown_ = parked;
+  if (!parkedPattern_) {
+    if (const qm::MeshRenderer* r = ParkRenderer.get())
+      if (const qm::Transform* bay = r->transform()->parent())
+        if (qm::Transform* p = bay->Find(kParkedPatternName)) parkedPattern_ = p->gameObject();
+  }
+  if (qm::GameObject* p = parkedPattern_.get()) p->SetActive(parked);
+}
+
 void ParkingManager::Tint(qm::Color c) {
   // Only on a change: every write bumps the material and the renderer's caches.
   if (tinted_ && tint_ == c) return;
@@ -144,6 +158,7 @@ void ParkingManager::Update() {
     StartRoutine("CheckTimeToFinisheD", CheckTimeToFinisheD());
     isFinish = true;
     Tint({0, 1, 0, 1});
+    ShowParkedPattern(true);
     if (canLoadinnn) {
       SetActive(TimerCountMen.get(), true);
       if (CountDownText) CountDownText->gameObject()->SetActive(true);
@@ -158,6 +173,7 @@ void ParkingManager::Update() {
     endTime = qm::Time::time();
     if (CountDownText) CountDownText->text = "0";
     Tint({1, 1, 1, 1});
+    ShowParkedPattern(false);
   }
   if (timeLimit) TimeDown();
 }
@@ -183,6 +199,7 @@ void ParkingManager::Fail(LevelLoss reason) {
   if (reason != LevelLoss::Touches && As && clipLost) {
     As->clip = clipLost;
     As->Play();
+    CaptionEvents::Send("Lose tune");
   }
   if (qm::GameObject* failed = FailedMenu.get()) {
     if (auto* stats = failed->GetComponentInChildren<FailedLevelStatsPopUp>(true))
@@ -232,7 +249,10 @@ void ParkingManager::ScoreWin() {
     SetActive(stars[CollisionCount], true);
     if (As) {
       As->clip = CollisionCount < 3 ? clipSucces : clipLost;
-      if (As->clip) As->Play();
+      if (As->clip) {
+        As->Play();
+        CaptionEvents::Send(CollisionCount < 3 ? "Win tune" : "Lose tune");
+      }
     }
     if (FinishScoreText)
       FinishScoreText->text = qm::Strings::FromInt(CollisionCount) + (CollisionCount == 1 ? " touch" : " touches") +

@@ -167,6 +167,11 @@ class ParkingManager final : public qm::Behaviour {
   void ScoreWin();
 
   bool lost_ = false;
+  // Shows or hides the bay's "ParkedPattern" (a sibling of the marking): the parked state by
+  // shape, not only by the marking's colour.
+  void ShowParkedPattern(bool parked);
+  qm::Ref<qm::GameObject> parkedPattern_;
+  bool patternShown_ = false;
   bool tinted_ = false;
   qm::Color tint_;
   qm::World* world_ = nullptr;  // whose list holds it

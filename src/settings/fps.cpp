@@ -21,12 +21,12 @@ std::string FPS::Text() const {
 
 qm::Rect FPS::LabelRect(int fontSize) {
   const float w = static_cast<float>(qm::Screen::width()), h = static_cast<float>(qm::Screen::height());
-  const float lineH = static_cast<float>(fontSize) * 1.25f;
-  // The bottom edge: the coins and the banner are at the top of every screen.
-  return qm::Rect(w * 0.5f, h - lineH - 2.0f, w * 0.5f - 6.0f, lineH);
+  const float lineH = static_cast<float>(fontSize) * 1.1f;
+  // The bottom edge, below every button: the coins and the banner are at the top of every screen.
+  return qm::Rect(w * 0.5f, h - lineH - 1.0f, w * 0.5f - 6.0f, lineH);
 }
 
-int FPS::FontSize() { return std::clamp(qm::Screen::height() / 48, 11, 24); }
+int FPS::FontSize() { return std::clamp(qm::Screen::height() / 60, 10, 20); }
 
 void FPS::OnGUI() {
   qm::GuiStyle style;

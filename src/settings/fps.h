@@ -4,8 +4,8 @@
 // FPS: the small overlay the "ShowFPS" switch puts on the main camera (of every scene that has
 // a SettingsLoader, as long as the switch is stored on). It smooths the frame time (each frame
 // moves 10 % of the way to the new one) and draws "16.7 ms (60 fps)" in the bottom right
-// corner, clear of the coins and the banner at the top, in a font of a 48th of the screen
-// height (11 to 24 px).
+// corner, clear of the coins and the banner at the top, in a font of a 60th of the screen
+// height (10 to 20 px).
 //
 // FPSDisplay: a stand-alone draggable window that shows the mean rate over the last
 // `frequency` seconds with `nbDecimal` digits (kept within 0..10), green at 30 a second and

@@ -9,6 +9,8 @@ QM_DECLARE_COMPONENT_REGISTRATION(FPS);
 QM_DECLARE_COMPONENT_REGISTRATION(FPSDisplay);
 QM_DECLARE_COMPONENT_REGISTRATION(Settings);
 QM_DECLARE_COMPONENT_REGISTRATION(SettingsLoader);
+QM_DECLARE_COMPONENT_REGISTRATION(CaptionDisplay);
+QM_DECLARE_COMPONENT_REGISTRATION(AccessibilitySettings);
 QM_DECLARE_COMPONENT_REGISTRATION(ParkingAidSettings);
 QM_DECLARE_COMPONENT_REGISTRATION(BindingSettings);
 }  // namespace Quillmoor
@@ -20,6 +22,8 @@ void RegisterSettingsTypes() {
   Quillmoor::QmRegisterComponent_FPSDisplay();
   Quillmoor::QmRegisterComponent_Settings();
   Quillmoor::QmRegisterComponent_SettingsLoader();
+  Quillmoor::QmRegisterComponent_CaptionDisplay();
+  Quillmoor::QmRegisterComponent_AccessibilitySettings();
   Quillmoor::QmRegisterComponent_ParkingAidSettings();
   Quillmoor::QmRegisterComponent_BindingSettings();
 }

@@ -1,5 +1,6 @@
 #include "settings/settings_loader.h"
 
+#include "settings/accessibility.h"
 #include "settings/fps.h"
 
 #include "game/keys.h"
@@ -32,6 +33,7 @@ void SettingsLoader::Start() {
   EnableCameraEffect<qm::Bloom>(camera, Keys::SwitchOn(Keys::kBloom));
   // The stored switch holds in every scene, not only in the one where it was set.
   if (camera && Keys::SwitchOn(Keys::kShowFps) && !camera->GetComponent<FPS>()) camera->gameObject()->AddComponent<FPS>();
+  AccessibilitySettings::ApplyStored(camera);
 }
 
 QM_REGISTER_COMPONENT(SettingsLoader);

@@ -158,6 +158,9 @@ TEST_F(CitySceneTest, ACarStandingInTheBayMeetsAllSixVolumesAndWins) {
   qm::GameObject* marking = qm::GameObject::Find("BayMarking");
   ASSERT_NE(marking, nullptr);
   qm::Transform* bay = marking->transform()->parent();
+  qm::Transform* pattern = bay->Find("ParkedPattern");
+  ASSERT_NE(pattern, nullptr);
+  EXPECT_FALSE(pattern->gameObject()->activeSelf()) << "an empty bay shows its lines only";
   auto* body = car->GetComponent<qm::Rigidbody>();
   body->SetVelocity({});
   car->transform()->SetPositionAndRotation(bay->position() + qm::Vector3{0, 0.05f, 0}, bay->rotation());
@@ -166,6 +169,7 @@ TEST_F(CitySceneTest, ACarStandingInTheBayMeetsAllSixVolumesAndWins) {
   ASSERT_NE(pm, nullptr);
   EXPECT_TRUE(pm->t0 && pm->t1 && pm->t2 && pm->t3 && pm->tFront && pm->tBack);
   EXPECT_EQ(marking->GetComponent<qm::MeshRenderer>()->material()->color(), qm::Color(0, 1, 0, 1));
+  EXPECT_TRUE(pattern->gameObject()->activeSelf()) << "parked reads by its chevrons too, not by colour alone";
   EXPECT_EQ(prefs.store.GetInt("Star0"), 3);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
+#include "settings/accessibility.h"
 #include "settings/fps.h"
 
 namespace Quillmoor::Testing {
@@ -180,13 +181,18 @@ TEST_F(GarageLayout, EveryScreenFitsEveryShapeWithoutOverlaps) {
     StartScene("Garage");
     Run(8);
     ASSERT_TRUE(Open(screen)) << screen;
-    for (const Shape& s : kShapes) {
-      qm::Screen::SetResolution(s.width, s.height, false);
-      Frame();
-      const std::vector<Item> controls = Controls();
-      EXPECT_FALSE(controls.empty()) << screen << " at " << s.name << ": no control found";
-      for (const std::string& f : Faults()) ADD_FAILURE() << screen << " at " << s.name << ": " << f;
-    }
+    // Every shape at the smallest, the usual and the largest interface size a player can set.
+    for (const float size : {qm::InterfaceScale::kMin, 1.0f, qm::InterfaceScale::kMax})
+      for (const Shape& s : kShapes) {
+        qm::Screen::SetResolution(s.width, s.height, false);
+        qm::InterfaceScale::Set(size, {AccessibilitySettings::kMinCanvasWidth, AccessibilitySettings::kMinCanvasHeight});
+        Frame();
+        const std::vector<Item> controls = Controls();
+        EXPECT_FALSE(controls.empty()) << screen << " at " << s.name << ": no control found";
+        for (const std::string& f : Faults())
+          ADD_FAILURE() << screen << " at " << s.name << ", interface size " << size << ": " << f;
+      }
+    qm::InterfaceScale::Set(1.0f);
   }
 }
 

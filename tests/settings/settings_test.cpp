@@ -17,6 +17,9 @@
 #include "platform/render/effects.h"
 #include "platform/render/settings.h"
 #include "platform/ui/widgets.h"
+#include "game/caption_events.h"
+#include "platform/ui/canvas.h"
+#include "settings/accessibility.h"
 #include "settings/fps.h"
 #include "settings/settings.h"
 #include "settings/settings_loader.h"
@@ -260,6 +263,59 @@ TEST_F(SettingsScene, LoaderAppliesSoundShaftsBloomAndTheFrameRateOnly) {
   EXPECT_FALSE(EffectOn<qm::ColorGrading>()) << "left to the panel";
   EXPECT_EQ(qm::QualitySettings::vSyncCount(), 1) << "left to the panel";
   EXPECT_EQ(qm::Screen::width(), 1280) << "left to the panel";
+}
+
+// ---- accessibility -------------------------------------------------------------------------
+TEST_F(SettingsScene, CaptionsNameEachCueForAWhileOnlyWhenSwitchedOn) {
+  Open("Showroom", {{Keys::kCaptions, 3}});
+  CaptionDisplay* display = MainCamera()->GetComponent<CaptionDisplay>();
+  ASSERT_NE(display, nullptr) << "the stored switch puts the captions on the scene's camera";
+  CaptionEvents::Send("Touch alarm");
+  Run(1.0);
+  CaptionEvents::Send("Touch alarm");  // again: one line, renewed
+  CaptionEvents::Send("Coin");
+  ASSERT_EQ(display->shown().size(), 2u);
+  EXPECT_EQ(display->shown()[0].text, "Touch alarm");
+  EXPECT_EQ(display->shown()[1].text, "Coin");
+  Run(3.5);
+  EXPECT_TRUE(display->shown().empty()) << "each caption goes after three seconds";
+  for (const char* c : {"a", "b", "c", "d"}) CaptionEvents::Send(c);
+  EXPECT_EQ(display->shown().size(), 3u) << "at most three lines";
+  // The box stays on the left edge between the counters and the steering wheel.
+  const qm::Rect box = CaptionDisplay::BoxRect(3);
+  EXPECT_LT(box.x + box.width, qm::Screen::width() * 0.3f);
+  EXPECT_GT(box.y, qm::Screen::height() * 0.4f);
+  EXPECT_LT(box.y + box.height, qm::Screen::height() * 0.55f);
+}
+
+TEST_F(SettingsScene, WithCaptionsOffNoDisplayIsAdded) {
+  Open("Showroom");
+  EXPECT_EQ(MainCamera()->GetComponent<CaptionDisplay>(), nullptr);
+  CaptionEvents::Send("Coin");  // no listener: nothing happens
+}
+
+TEST_F(SettingsScene, TheInterfaceSizeIsStoredAndGrowsOnlyAsFarAsTheLayoutsFit) {
+  Open("Showroom", {});
+  struct Case {
+    int w, h;
+    float requested, applied;
+  };
+  // The canvas scale of a 1280x720-reference canvas matching half width, half height.
+  const Case cases[] = {
+      {1280, 720, 1.0f, 1.0f},  {1280, 720, 0.8f, 0.8f},  {1280, 720, 0.5f, 0.8f},  // kept to 0.8 at least
+      {1280, 720, 1.5f, 720.0f / 644.0f},  // grows until the canvas is 644 high
+      {960, 720, 1.5f, 1.0f},              // a 4:3 canvas is as narrow as the layouts allow already
+      {2560, 1440, 1.1f, 1.1f},
+  };
+  for (const Case& c : cases) {
+    qm::Screen::SetResolution(c.w, c.h, false);
+    Keys::Set(Keys::kInterfaceScale, c.requested);
+    AccessibilitySettings::ApplyStored(nullptr);
+    const float base = qm::CanvasScaleFor({float(c.w), float(c.h)}, {1280, 720}, 0.5f);
+    EXPECT_NEAR(qm::InterfaceScale::Applied(base), c.applied, 1e-3f) << c.w << "x" << c.h << " at " << c.requested;
+  }
+  qm::Screen::Reset();
+  qm::InterfaceScale::Set(1.0f);
 }
 
 // ---- frame-rate displays ------------------------------------------------------------------

@@ -48,6 +48,13 @@ DROPS = [  # id, label, Settings field, handler, options, cost
      "70 %: half"),
 ]
 GREY = [0.7, 0.72, 0.78, 1]
+# Accessibility: a column of its own on the right (AccessibilitySettings on the panel); the
+# other columns move left by ACCESS_SHIFT to make room, the window grows by ACCESS_WIDTH.
+CAPTIONS = ("captionsToggle", "Sound captions", "captions", "SetCaptions")
+INTERFACE_SIZE = ("interfaceSizeSlider", "Interface size", 0.8, 1.5)
+ACCESS_WIDTH = 260
+ACCESS_SHIFT = -ACCESS_WIDTH // 2
+ACCESS_X = 410 + ACCESS_SHIFT + ACCESS_WIDTH // 2 + 10  # centre of the new column
 WHITE = [1, 1, 1, 1]
 TOP = 180  # y of the first row in the window (its centre is 0, its height 600)
 
@@ -128,6 +135,29 @@ def main(argv=None):
     rows.append(remap_button("actionNextButton", (-70, y), (44, 44), ">", "NextAction", 26))
     rows.append(remap_button("padBindButton", (100, y), (170, 44), "Pad: A", "ListenPad"))
     rows.append(remap_button("keyBindButton", (280, y), (170, 44), "Key: Space", "ListenKey"))
+    for row in rows:
+        for c in row["components"]:
+            if c["type"] == "RectTransform":
+                c["fields"]["anchoredPosition"][0] += ACCESS_SHIFT
+    cid, ccaption, _, chandler = CAPTIONS
+    rows.append({"id": cid, "name": cid[0].upper() + cid[1:], "components": [
+        rect((ACCESS_X, TOP), (230, 44)),
+        {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [1, 1, 1, 0.06]}},
+        {"type": "Toggle", "fields": {"isOn": False, "onValueChanged": [
+            {"target": "panel", "component": "AccessibilitySettings", "method": chandler, "args": []}]}}],
+        "children": [{"id": cid + "Label", "name": "Label", "components": [rect((24, 0), (182, 44)), text(ccaption, 22)]}]})
+    sid, scaption, smin, smax = INTERFACE_SIZE
+    rows.append(label(sid + "Label", scaption, (ACCESS_X - 30, TOP - 62), (170, 30), 20))
+    rows.append(label(sid + "Value", "1.0x", (ACCESS_X + 85, TOP - 62), (60, 30), 20))
+    rows.append({"id": sid, "name": sid[0].upper() + sid[1:], "components": [
+        rect((ACCESS_X, TOP - 96), (230, 24)),
+        {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [1, 1, 1, 0.15]}},
+        {"type": "Slider", "fields": {"minValue": smin, "maxValue": smax, "value": 1.0, "fillRect": {"ref": sid + "Fill"},
+                                      "onValueChanged": [{"target": "panel", "component": "AccessibilitySettings",
+                                                          "method": "SetInterfaceSize", "args": []}]}}],
+        "children": [{"id": sid + "Fill", "name": "Fill", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 1], "sizeDelta": [0, 0]}},
+            {"type": "Image", "fields": {"color": [0.96, 0.76, 0.22, 1]}}]}]})
     close = {"id": "close", "name": "CloseButton", "components": [
         rect((-40, -40), (56, 56), anchor=(1, 1)),
         {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced", "color": [0.75, 0.22, 0.2, 1]}},
@@ -135,11 +165,12 @@ def main(argv=None):
             {"target": "panel", "component": "GameObject", "method": "SetActive", "args": [False]}]}}],
         "children": [{"id": "closeLabel", "name": "Label", "components": [fill(), text("X", 30, align="MiddleCenter")]}]}
     window = {"id": "window", "name": "Window", "components": [
-        rect((0, 0), (820, 600)),
+        rect((0, 0), (820 + ACCESS_WIDTH, 600)),
         {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
                                      "color": [0.12, 0.14, 0.19, 0.96]}}],
-        "children": [label("title", "Settings", (0, 258), (400, 50), 34)] + rows + [close]}
-    window["children"][0]["components"][1]["fields"]["alignment"] = "MiddleCenter"
+        # The title at the top left: the middle of the top edge is where the menu's banner
+        # stands on wide screens.
+        "children": [label("title", "Settings", (-(820 + ACCESS_WIDTH) // 2 + 150, 258), (220, 50), 34)] + rows + [close]}
     fields = {f: {"ref": pid} for pid, _, f, _, _ in SWITCHES}
     fields.update({f: {"ref": pid} for pid, _, f, _, _, _ in DROPS})
     fields["resolutionListWidth"] = [w for w, _ in RESOLUTIONS]
@@ -155,7 +186,10 @@ def main(argv=None):
                  {"type": "ParkingAidSettings", "fields": {f: {"ref": pid} for pid, _, f, _ in AIDS}},
                  {"type": "BindingSettings", "fields": {"actionText": {"ref": "actionName", "component": "Text"},
                                                         "padText": {"ref": "padBindButtonText", "component": "Text"},
-                                                        "keyText": {"ref": "keyBindButtonText", "component": "Text"}}}],
+                                                        "keyText": {"ref": "keyBindButtonText", "component": "Text"}}},
+                 {"type": "AccessibilitySettings", "fields": {
+                     "captions": {"ref": CAPTIONS[0]}, "interfaceSize": {"ref": INTERFACE_SIZE[0]},
+                     "interfaceSizeText": {"ref": INTERFACE_SIZE[0] + "Value"}}}],
              "children": [window]}
     cw.write_json(OUT, cw.prefab("SettingsPanel", panel))
 

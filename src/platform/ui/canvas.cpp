@@ -28,11 +28,50 @@ float CanvasScaleFor(Vector2 screen, Vector2 reference, float match) {
   return std::exp2(Mathf::Lerp(logW, logH, match));
 }
 
+namespace {
+struct InterfaceScaleState {
+  float requested = 1.0f;
+  Vector2 minUnits;
+};
+InterfaceScaleState* ScaleState() {
+  World* w = World::CurrentOrNull();
+  return w ? &w->Local<InterfaceScaleState>() : nullptr;
+}
+}  // namespace
+
+void InterfaceScale::Set(float requested, Vector2 minUnits) {
+  if (InterfaceScaleState* st = ScaleState()) {
+    st->requested = std::isfinite(requested) ? std::clamp(requested, kMin, kMax) : 1.0f;
+    st->minUnits = minUnits;
+  }
+}
+
+float InterfaceScale::Requested() {
+  const InterfaceScaleState* st = ScaleState();
+  return st ? st->requested : 1.0f;
+}
+
+float InterfaceScale::Applied(float baseScale) {
+  const InterfaceScaleState* st = ScaleState();
+  if (!st) return 1.0f;
+  float f = st->requested;
+  if (f > 1.0f && baseScale > 0) {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    float cap = kMax;
+    if (st->minUnits.x > 0) cap = std::min(cap, w / (baseScale * st->minUnits.x));
+    if (st->minUnits.y > 0) cap = std::min(cap, h / (baseScale * st->minUnits.y));
+    f = std::max(1.0f, std::min(f, cap));
+  }
+  return f;
+}
+
 float Canvas::ComputeScale() const {
   float s = scaleFactor;
-  if (scaleMode == CanvasScaleMode::ScaleWithScreenSize)
+  if (scaleMode == CanvasScaleMode::ScaleWithScreenSize) {
     s = CanvasScaleFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, referenceResolution,
                        matchWidthOrHeight);
+    s *= InterfaceScale::Applied(s);
+  }
   return s > 1e-4f ? s : 1e-4f;
 }
 

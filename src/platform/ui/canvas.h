@@ -65,6 +65,19 @@ class Canvas final : public Component {
 // Pure scale rule of ScaleWithScreenSize (exposed for tests and tools).
 float CanvasScaleFor(Vector2 screen, Vector2 reference, float matchWidthOrHeight);
 
+// The player's interface size (a setting): a factor on the scale of every root canvas in
+// ScaleWithScreenSize mode, kept within [kMin, kMax]. Above 1 it stops where such a canvas
+// would become smaller than `minUnits` (canvas units), so a larger interface never pushes a
+// layout made for that size off the screen. Kept per World; 1 with none.
+class InterfaceScale {
+ public:
+  static constexpr float kMin = 0.8f, kMax = 1.5f;
+  static void Set(float requested, Vector2 minUnits = {});
+  static float Requested();
+  // The factor applied to a canvas whose own scale is `baseScale` on the current screen.
+  static float Applied(float baseScale);
+};
+
 class CanvasGroup final : public Component {
   QM_COMPONENT(CanvasGroup)
 
