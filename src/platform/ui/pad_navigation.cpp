@@ -123,6 +123,14 @@ void UiSubsystem::PadNavigate() {
       if (dir < 0) dir = stick;
     }
   }
+  // A drop-down steps through its options in place (left / right, or A onward), so the pad
+  // never has to work an open list.
+  Dropdown* drop = padFocus_.get() ? padFocus_->GetComponent<Dropdown>() : nullptr;
+  if (drop && !drop->options.empty() && (dir == 0 || dir == 2)) {
+    const int n = static_cast<int>(drop->options.size());
+    drop->SetValue((drop->value() + (dir == 0 ? 1 : n - 1)) % n);
+    dir = -1;
+  }
   if (dir >= 0) {
     static constexpr Vector2 kDirs[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     const Vector2 d = kDirs[dir];
@@ -142,7 +150,8 @@ void UiSubsystem::PadNavigate() {
   }
 
   if (Input::GetPadButtonDown(PadButton::A)) {
-    if (GameObject* go = padFocus_.get()) ClickObject(go);
+    if (drop && !drop->options.empty()) drop->SetValue((drop->value() + 1) % static_cast<int>(drop->options.size()));
+    else if (GameObject* go = padFocus_.get()) ClickObject(go);
   } else if (Input::GetPadButtonDown(PadButton::B)) {
     for (const Candidate& c : cands)
       if (IsBackControl(c.go->name())) {

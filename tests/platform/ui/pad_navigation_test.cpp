@@ -109,5 +109,24 @@ TEST_F(PadNavigation, APopUpKeepsTheFocusAndBTakesItsWayBack) {
   EXPECT_TRUE(Focus() == "Left" || Focus() == "Right" || Focus() == "Top") << Focus();
 }
 
+TEST_F(PadNavigation, ADropDownStepsThroughItsOptionsInPlace) {
+  for (Button* b : buttons) b->gameObject()->SetActive(false);
+  GameObject* go = MakeImage("Quality", GameObject::Find("Menu"), Rect(300, 270, 200, 50));
+  Dropdown* drop = go->AddComponent<Dropdown>();
+  drop->options = {"Low", "Medium", "High"};
+  pad.ConnectController();
+  world.Step(0.02);
+  world.Step(0.02);
+  ASSERT_EQ(Focus(), "Quality");
+  Press(PadButton::DPadRight);
+  EXPECT_EQ(drop->value(), 1);
+  Press(PadButton::DPadLeft);
+  Press(PadButton::DPadLeft);
+  EXPECT_EQ(drop->value(), 2);  // wraps round
+  Press(PadButton::A);
+  EXPECT_EQ(drop->value(), 0);
+  EXPECT_EQ(Dropdown::openList(), nullptr);  // never an open list to work
+}
+
 }  // namespace
 }  // namespace qm::test
