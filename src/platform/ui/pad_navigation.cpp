@@ -78,6 +78,7 @@ void UiSubsystem::SetPadFocus(GameObject* go) { padFocus_ = go; }
 void UiSubsystem::PadNavigate() {
   if (Input::controllerCount() == 0) {
     padFocus_ = nullptr;
+    padReturn_.clear();
     return;
   }
   static thread_local std::vector<Candidate> cands;
@@ -87,8 +88,26 @@ void UiSubsystem::PadNavigate() {
     return;
   }
   const Candidate* focus = nullptr;
-  for (const Candidate& c : cands)
-    if (c.go == padFocus_.get()) focus = &c;
+  auto find = [&](const GameObject* go) -> const Candidate* {
+    for (const Candidate& c : cands)
+      if (go && c.go == go) return &c;
+    return nullptr;
+  };
+  focus = find(padFocus_.get());
+  if (!focus) {
+    // Covered by a pop-up (still there, no longer reachable): remembered for when it closes.
+    if (GameObject* old = padFocus_.get(); old && old->activeInHierarchy()) {
+      if (padReturn_.size() >= 8) padReturn_.erase(padReturn_.begin());
+      padReturn_.emplace_back(old);
+    }
+    // Back to where the focus was before the pop-up that just closed.
+    while (!focus && !padReturn_.empty()) {
+      focus = find(padReturn_.back().get());
+      if (focus) padReturn_.pop_back();
+      else if (!padReturn_.back().get() || !padReturn_.back()->activeInHierarchy()) padReturn_.pop_back();
+      else break;  // still covered: a pop-up is open
+    }
+  }
   if (!focus) {
     // The control nearest the middle of the screen: the main action of a window or pop-up.
     const Vector2 mid{Screen::width() * 0.5f, Screen::height() * 0.5f};
@@ -97,8 +116,8 @@ void UiSubsystem::PadNavigate() {
       const float d = (c.rect.center() - mid).sqrMagnitude();
       if (d < best) best = d, focus = &c;
     }
-    padFocus_ = focus->go;
   }
+  padFocus_ = focus->go;
 
   // Direction: a D-pad press, or the stick pushed (moving again while held, after a pause).
   int dir = -1;

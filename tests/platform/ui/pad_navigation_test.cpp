@@ -1,6 +1,6 @@
 // A game controller over the canvases: the focus starts on the control nearest the middle,
 // the D-pad and the stick move it to the nearest control that way, A presses it, B presses the
-// way back; a pop-up on a higher layer takes the focus until it closes, controls under an
+// way back; a pop-up on a higher layer takes the focus until it closes (then it returns), controls under an
 // overlay or marked off for the pad never take it, and no controller means no focus.
 
 #include <memory>
@@ -82,6 +82,8 @@ TEST_F(PadNavigation, APopUpKeepsTheFocusAndBTakesItsWayBack) {
   world.Step(0.02);
   world.Step(0.02);
   EXPECT_NE(Focus(), "Middle");
+  Press(PadButton::DPadRight);
+  const std::string before = Focus();
 
   GameObject* popup = MakeCanvas("PopUp", 10);
   MakeImage("Overlay", popup, Rect(0, 0, 800, 600));  // blocks what lies under it
@@ -106,7 +108,7 @@ TEST_F(PadNavigation, APopUpKeepsTheFocusAndBTakesItsWayBack) {
   popup->SetActive(false);
   world.Step(0.02);
   world.Step(0.02);
-  EXPECT_TRUE(Focus() == "Left" || Focus() == "Right" || Focus() == "Top") << Focus();
+  EXPECT_EQ(Focus(), before);  // back where it was before the pop-up
 }
 
 TEST_F(PadNavigation, ADropDownStepsThroughItsOptionsInPlace) {
