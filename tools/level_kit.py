@@ -394,7 +394,7 @@ def referee():
             label("touchCaption", "TOUCHES (4 LOSE)", 20, anchor=(0.5, 1), pos=(0, -16), box=(220, 26),
                   color=(0.75, 0.8, 0.88, 1), name="TouchCaption"),
             label("touchCount", "0", 40, anchor=(0.5, 0), pos=(0, 26), box=(220, 48), name="CollisionCount")]),
-        panel("parkedPanel", [0.5, 0.5], [0, 140], [300, 90], [0.1, 0.45, 0.2, 0.85], name="ParkedMenu", active=False,
+        panel("parkedPanel", [0.5, 0.5], [0, 195], [300, 90], [0.1, 0.45, 0.2, 0.85], name="ParkedMenu", active=False,
               children=[label("parkedLabel", "PARKED", 40, box=(280, 60), name="ParkedLabel"),
                         label("parkedCount", "0", 24, anchor=(1, 0.5), pos=(-20, 0), box=(40, 40), name="ParkedCount",
                               color=(1, 1, 1, 0))]),
@@ -512,21 +512,29 @@ def game_canvas():
         comp("PauseButton"), comp("Button", targetGraphic=ref("pause"), onClick=[call("pause", "PauseButton", "ShowPopUp")])],
         children=[label("pauseLabel", "II", 44, box=(96, 96), name="PauseLabel")])
     leave_yes = obj("leaveYes", name="LeaveConfirmButton", comps=[
-        rect([0.5, 0], [-130, 80], [220, 80]),
+        rect([0.5, 0], [-195, 80], [170, 80]),
         comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.8, 0.3, 0.25, 1]),
         comp("ExtendedButton", DisableOnClick=True, targetGraphic=ref("leaveYes"),
              onClick=[call("loader", "SceneLoader", "LoadGarage")])],
-        children=[label("leaveYesLabel", "MENU", 32, box=(220, 80), name="LeaveConfirmLabel")])
+        children=[label("leaveYesLabel", "MENU", 32, box=(170, 80), name="LeaveConfirmLabel")])
+    # Career levels only (the mode setter shows it with the career group): the same level
+    # again from its start, through the usual scene switch.
+    leave_restart = obj("leaveRestart", name="LeaveRestartButton", active=False, comps=[
+        rect([0.5, 0], [0, 80], [170, 80]),
+        comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.22, 0.45, 0.75, 1]),
+        comp("ExtendedButton", DisableOnClick=True, targetGraphic=ref("leaveRestart"),
+             onClick=[call("hub", "GameUIEvents", "SendRestartButtonClicked"), call("loader", "SceneLoader", "LoadCity")])],
+        children=[label("leaveRestartLabel", "RESTART", 28, box=(170, 80), name="LeaveRestartLabel")])
     leave_no = obj("leaveNo", name="LeaveCancelButton", comps=[
-        rect([0.5, 0], [130, 80], [220, 80]),
+        rect([0.5, 0], [195, 80], [170, 80]),
         comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.2, 0.6, 0.35, 1]),
         comp("LeaveCancelButton"),
         comp("Button", targetGraphic=ref("leaveNo"), onClick=[call("leaveNo", "LeaveCancelButton", "HidePopUp")])],
-        children=[label("leaveNoLabel", "DRIVE", 32, box=(220, 80), name="LeaveCancelLabel")])
+        children=[label("leaveNoLabel", "DRIVE", 32, box=(170, 80), name="LeaveCancelLabel")])
     leave = obj("leave", name="LeaveLevelPopup", comps=[FILL, comp("Image", color=[0, 0, 0, 0.55]), comp("LeaveLevelPopup")], children=[
-        panel("leavePanel", [0.5, 0.5], [0, 0], [560, 320], [0.2, 0.23, 0.3, 1], name="LeavePanel", children=[
-            label("leaveTitle", "Leave the level?", 36, anchor=(0.5, 1), pos=(0, -70), box=(560, 60), name="LeaveTitle"),
-            leave_yes, leave_no])])
+        panel("leavePanel", [0.5, 0.5], [0, 0], [620, 320], [0.2, 0.23, 0.3, 1], name="LeavePanel", children=[
+            label("leaveTitle", "Leave the level?", 36, anchor=(0.5, 1), pos=(0, -70), box=(620, 60), name="LeaveTitle"),
+            leave_yes, leave_restart, leave_no])])
     ad_break = obj("adBreak", name="AdBreakPopUp", comps=[
         rect([0.5, 0.5], [0, 0], [260, 260]),
         comp("AdBreakPopUp", _countdown=ref("adBreakCount"), _circle=ref("adBreakRing"))], children=[
@@ -565,7 +573,7 @@ def city():
         obj("gameplay", name="GameplayEvents", comps=[comp("GameplayEvents")]),
         obj("sun", name="Sun", comps=[comp("Light", type="Directional", intensity=1.0, color=[1, 0.97, 0.9], shadows="Soft")], rot=[50, -30, 0]),
         obj("modeSetter", name="ModeSetter", comps=[comp("ModeSetter", _freemodeAssets=[ref("freeDrive")],
-                                              _levelsAssets=[ref("careerGroup")], _onlineAssets=[ref("online")],
+                                              _levelsAssets=[ref("careerGroup"), ref("leaveRestart")], _onlineAssets=[ref("online")],
                                               _nightAssets=[ref("night")])],
             comment="Switches on the group of the stored play mode (CurrentScene)."),
         place("freeDrive", M + "FreeDrive", name="FreeDriveGroup"),

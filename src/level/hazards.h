@@ -9,6 +9,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/event.h"
+#include "platform/core/validation.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
@@ -58,6 +59,9 @@ class CollisionItemCar final : public CollisionItem {
  public:
   std::vector<qm::Ref<qm::Light>> AlarmLights;
   float AlarmDelay = 1.0f;  // seconds between lamp toggles
+
+  // A car may have no alarm lamps, but none of its listed ones may be missing.
+  void Validate(qm::ContentProblems& p) const override { p.RequireAll("AlarmLights", AlarmLights, true); }
 
   template <class V>
   void Reflect(V& v) {

@@ -515,6 +515,16 @@ MATERIALS = {
     "NeonGlow": {"shader": "glow", "colors": {"_Color": [0.1, 0.6, 1.0, 1]}, "floats": {"_Intensity": 0.8}},
     "TailLens": {"shader": "standard", "colors": {"_Color": [0.6, 0.04, 0.04, 1], "_EmissionColor": [0.8, 0.05, 0.05, 1]},
                  "floats": {"_Glossiness": 0.9, "_Intensity": 0.35}},
+    # The lamps' glow intensities are the lamp components' "off" values; they raise them when lit.
+    "BrakeLamp": {"shader": "glow", "colors": {"_Color": [1, 0.05, 0.05, 1]}, "floats": {"_Intensity": 0}},
+    "Indicator": {"shader": "glow", "colors": {"_Color": [1, 0.6, 0.05, 1]}, "floats": {"_Intensity": 0.05}},
+    "ReverseLamp": {"shader": "glow", "colors": {"_Color": [1, 1, 0.95, 1]}, "floats": {"_Intensity": 0.05}},
+    "Glass": {"shader": "standard", "colors": {"_Color": [0.15, 0.2, 0.25, 1]}, "floats": {"_Glossiness": 0.9}},
+    "Hub": {"shader": "standard", "colors": {"_Color": [0.7, 0.7, 0.72, 1]}, "floats": {"_Glossiness": 0.7}},
+    "Tyre": {"shader": "standard", "colors": {"_Color": [0.06, 0.06, 0.06, 1]}, "floats": {"_Glossiness": 0.1}},
+    # The paint before a colour is chosen.
+    "Paint": {"shader": "standard", "colors": {"_Color": [0.8, 0.12, 0.1, 1]}, "floats": {"_Glossiness": 0.6}},
+    "SkidMark": {"shader": "unlit", "colors": {"_Color": [0.05, 0.05, 0.05, 0.8]}, "renderQueue": 3000},
 }
 
 

@@ -107,8 +107,20 @@ int Width(Uint32 windowId) {
   return 0;
 }
 
+// Mouse events come in window units; the screen is in drawable pixels, of which a high-density
+// display (or a phone's browser) has more than units.
 Vector2 MousePixel(Uint32 windowId, int x, int y) {
-  return {static_cast<float>(x), static_cast<float>(Height(windowId) - 1 - y)};
+  float sx = 1.0f, sy = 1.0f;
+  if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    if (ww > 0 && wh > 0 && dw > 0 && dh > 0) {
+      sx = static_cast<float>(dw) / static_cast<float>(ww);
+      sy = static_cast<float>(dh) / static_cast<float>(wh);
+    }
+  }
+  return {static_cast<float>(x) * sx, static_cast<float>(Height(windowId) - 1) - static_cast<float>(y) * sy};
 }
 
 // SDL gives fingers in 0..1 of the window from its top left.
@@ -258,7 +270,12 @@ void HandleSdlEvent(const void* sdlEvent) {
     case SDL_CONTROLLERBUTTONDOWN: ControllerButton(e.cbutton, true); return;
     case SDL_CONTROLLERBUTTONUP: ControllerButton(e.cbutton, false); return;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SdlInputSetWindowSize(e.window.data1, e.window.data2);
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // The event gives window units; fingers and the mouse are mapped to drawable pixels.
+        int w = e.window.data1, h = e.window.data2;
+        if (SDL_Window* win = SDL_GetWindowFromID(e.window.windowID)) SDL_GL_GetDrawableSize(win, &w, &h);
+        SdlInputSetWindowSize(w, h);
+      }
       return;
     default: return;
   }

@@ -13,6 +13,7 @@
 namespace qm {
 
 class DataFolderLock;
+class StatsSubsystem;
 class ScriptRunner;
 class Store;
 
@@ -34,15 +35,29 @@ class Application {
 
   void SetWindowBackends(WindowBackends f) { windowBackends_ = std::move(f); }
   void SetCommonBackends(CommonBackends f) { commonBackends_ = std::move(f); }
-  // Headless runs: the length of each next frame, asked before it runs (a re-run of a
-  // recording steps by the recorded lengths); unset, every frame is --fixed-dt long.
-  void SetFrameSeconds(std::function<double()> f) { frameSeconds_ = std::move(f); }
+  // The next frame, asked before it runs: `seconds` of game clock (0: a frame in which no time
+  // passes) and, in a window, `wallSeconds` of real time it is shown for. Set, every run keeps
+  // the manual clock, windowed too (a re-run of a recording steps by the recorded lengths at a
+  // speed of its own); unset, headless frames are --fixed-dt long and windowed play follows
+  // the real clock.
+  struct FrameStep {
+    double seconds = 0.02;
+    double wallSeconds = 0.02;
+  };
+  void SetFrameSource(std::function<FrameStep()> f) { frameSource_ = std::move(f); }
   // What a --script run may do beyond scenes and the store (filled by the backends).
   ScriptHooks& scriptHooks() { return scriptHooks_; }
 
   // Runs to the end; returns the process exit code (0 ok, 1 failure such as a missing scene or
   // a refused first switch, 2 a bad command line or a data folder another game holds).
   int Run();
+  // The same run in three steps, for a host that owns the frame loop (a browser calls Frame
+  // once per animation frame). Begin returns the exit code when the run ends before its
+  // first frame, else -1; Frame returns false once the run is over; Finish then ends it
+  // (objects destroyed, the store flushed) and returns the exit code.
+  int Begin();
+  bool Frame();
+  int Finish();
   // Ends the main loop after the current frame (the game's Quit).
   void Quit() { quit_ = true; }
 
@@ -66,7 +81,9 @@ class Application {
   std::string builtInContentDir_;
   WindowBackends windowBackends_;
   CommonBackends commonBackends_;
-  std::function<double()> frameSeconds_;
+  std::function<FrameStep()> frameSource_;
+  double frameWallSeconds_ = 0;  // the frame source's wall time for the frame just run
+  StatsSubsystem* stats_ = nullptr;  // owned by the world
   ScriptHooks scriptHooks_;
   // The demo's own data folder when no --data-dir was given (so it never plays on a player's
   // progress); removed when the run ends, after the store and the lock let go of it.

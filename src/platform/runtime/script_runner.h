@@ -5,15 +5,16 @@
 //   wait S                     S seconds at the run's pace (real time of the run: headless, the
 //                              manual clock; an advert pausing the game does not stall it)
 //   click NAME                 a tap at the centre of the active object NAME (an overlay that
-//                              blocks input blocks it too)
+//                              blocks input blocks it too; under a full-screen advert it fails)
 //   key NAME down|up           a key (KeyCode names: Space, C, LeftShift, UpArrow, ...)
-//   axis NAME VALUE            holds a named axis at VALUE ("Horizontal" 1); "axis NAME -"
-//                              releases it
+//   axis NAME VALUE            holds a named axis (Horizontal or Vertical) at a finite VALUE;
+//                              "axis NAME -" releases it
 //   mouse-move DX DY           the mouse moves by DX, DY pixels this frame (+y up; a locked
 //                              cursor reports the movement without moving)
 //   touch begin|move|end ID X Y   finger ID at X, Y in fractions of the screen (0..1 from the
-//                              bottom left)
-//   expect-distance A B MIN MAX   the active objects A and B are MIN to MAX metres apart
+//                              bottom left); pointer numbers must be finite
+//   expect-distance A B MIN MAX   the active objects A and B are MIN to MAX metres apart (MAX
+//                              may be inf; a NaN bound or distance fails)
 //   wait-scene NAME [TIMEOUT]  until NAME is the active scene (default timeout 30 s)
 //   wait-active NAME [TIMEOUT] until an active object NAME exists
 //   screenshot FILE            a PNG of this frame (windowed runs; headless: a warning); the
