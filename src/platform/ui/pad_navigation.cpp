@@ -1,5 +1,6 @@
 // Game-controller focus and presses over the canvases (see ui_subsystem.h).
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,14 @@ void UiSubsystem::PadNavigate() {
   if (drop && !drop->options.empty() && (dir == 0 || dir == 2)) {
     const int n = static_cast<int>(drop->options.size());
     drop->SetValue((drop->value() + (dir == 0 ? 1 : n - 1)) % n);
+    dir = -1;
+  }
+  // A slider moves a tenth of its range a step (one whole number at least).
+  Slider* slider = padFocus_.get() ? padFocus_->GetComponent<Slider>() : nullptr;
+  if (slider && (dir == 0 || dir == 2)) {
+    float step = (slider->maxValue() - slider->minValue()) * 0.1f;
+    if (slider->wholeNumbers()) step = std::max(1.0f, std::round(step));
+    slider->SetValue(slider->value() + (dir == 0 ? step : -step));
     dir = -1;
   }
   if (dir >= 0) {

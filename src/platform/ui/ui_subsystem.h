@@ -55,7 +55,8 @@ class UiSubsystem final : public Subsystem {
   // Game-controller navigation (while a controller is connected): the D-pad or the left
   // stick moves the focus to the nearest control in that direction, A presses it, B presses
   // the top layer's way back (a control named "CloseButton", "*CancelButton" or "*BackButton");
-  // on a drop-down, left / right and A step through its options in place. Only controls a tap would reach take the focus: interactable, on
+  // on a drop-down, left / right and A step through its options in place; on a slider left /
+  // right move it a tenth of its range. Only controls a tap would reach take the focus: interactable, on
   // the topmost canvas layer that has any (so a pop-up keeps it until it closes), not under
   // an overlay, on a canvas with padNavigable set. The focused control is ringed.
   GameObject* padFocus() const;

@@ -111,7 +111,7 @@ TEST_F(PadNavigation, APopUpKeepsTheFocusAndBTakesItsWayBack) {
   EXPECT_EQ(Focus(), before);  // back where it was before the pop-up
 }
 
-TEST_F(PadNavigation, ADropDownStepsThroughItsOptionsInPlace) {
+TEST_F(PadNavigation, DropDownsAndSlidersChangeInPlace) {
   for (Button* b : buttons) b->gameObject()->SetActive(false);
   GameObject* go = MakeImage("Quality", GameObject::Find("Menu"), Rect(300, 270, 200, 50));
   Dropdown* drop = go->AddComponent<Dropdown>();
@@ -128,6 +128,18 @@ TEST_F(PadNavigation, ADropDownStepsThroughItsOptionsInPlace) {
   Press(PadButton::A);
   EXPECT_EQ(drop->value(), 0);
   EXPECT_EQ(Dropdown::openList(), nullptr);  // never an open list to work
+
+  go->SetActive(false);
+  Slider* slider = MakeImage("Volume", GameObject::Find("Menu"), Rect(300, 270, 200, 50))->AddComponent<Slider>();
+  world.Step(0.02);
+  world.Step(0.02);
+  ASSERT_EQ(Focus(), "Volume");
+  const float start = slider->value();
+  Press(PadButton::DPadRight);
+  Press(PadButton::DPadRight);
+  EXPECT_NEAR(slider->value(), start + 0.2f * (slider->maxValue() - slider->minValue()), 1e-4f);
+  Press(PadButton::DPadLeft);
+  EXPECT_NEAR(slider->value(), start + 0.1f * (slider->maxValue() - slider->minValue()), 1e-4f);
 }
 
 }  // namespace
