@@ -45,6 +45,19 @@ bool LayerOf(const GameObject* go, int& order) {
   return found;
 }
 
+// How visible the object is through the canvas groups above it (a window fading in is not yet
+// a place for the focus).
+float GroupAlpha(const GameObject* go) {
+  float a = 1.0f;
+  for (const Transform* t = go->transform(); t; t = t->parent()) {
+    const CanvasGroup* g = t->gameObject()->GetComponent<CanvasGroup>();
+    if (!g || !g->isActiveAndEnabled()) continue;
+    a *= g->alpha;
+    if (g->ignoreParentGroups) break;
+  }
+  return a;
+}
+
 void Candidates(UiSubsystem& ui, std::vector<Candidate>& out) {
   out.clear();
   int top = INT32_MIN;
@@ -54,7 +67,7 @@ void Candidates(UiSubsystem& ui, std::vector<Candidate>& out) {
     int layer = 0;
     if (!LayerOf(go, layer)) continue;
     const Rect r = UiSubsystem::ScreenRectOf(go);
-    if (r.width <= 0 || r.height <= 0) continue;
+    if (r.width <= 0 || r.height <= 0 || GroupAlpha(go) < 0.25f) continue;
     // Reached by a tap at its centre: nothing (an overlay, a pop-up) covers it.
     GameObject* hit = ui.RaycastTop(r.center());
     if (!hit || !(hit == go || hit->transform()->IsChildOf(go->transform()))) continue;
@@ -80,6 +93,7 @@ void UiSubsystem::PadNavigate() {
   if (Input::controllerCount() == 0) {
     padFocus_ = nullptr;
     padReturn_.clear();
+    padAuto_ = true;
     return;
   }
   static thread_local std::vector<Candidate> cands;
@@ -94,8 +108,8 @@ void UiSubsystem::PadNavigate() {
       if (go && c.go == go) return &c;
     return nullptr;
   };
-  focus = find(padFocus_.get());
-  if (!focus) {
+  const Candidate* current = find(padFocus_.get());
+  if (!current) {
     // Covered by a pop-up (still there, no longer reachable): remembered for when it closes.
     if (GameObject* old = padFocus_.get(); old && old->activeInHierarchy()) {
       if (padReturn_.size() >= 8) padReturn_.erase(padReturn_.begin());
@@ -104,13 +118,16 @@ void UiSubsystem::PadNavigate() {
     // Back to where the focus was before the pop-up that just closed.
     while (!focus && !padReturn_.empty()) {
       focus = find(padReturn_.back().get());
-      if (focus) padReturn_.pop_back();
+      if (focus) padReturn_.pop_back(), padAuto_ = false;
       else if (!padReturn_.back().get() || !padReturn_.back()->activeInHierarchy()) padReturn_.pop_back();
       else break;  // still covered: a pop-up is open
     }
+  } else if (!padAuto_) {
+    focus = current;
   }
   if (!focus) {
     // The control nearest the middle of the screen: the main action of a window or pop-up.
+    padAuto_ = true;
     const Vector2 mid{Screen::width() * 0.5f, Screen::height() * 0.5f};
     float best = 1e30f;
     for (const Candidate& c : cands) {
@@ -175,8 +192,10 @@ void UiSubsystem::PadNavigate() {
       if (score < best) best = score, next = &c;
     }
     if (next) padFocus_ = next->go;
+    padAuto_ = false;
   }
 
+  if (Input::GetPadButtonDown(PadButton::A) || Input::GetPadButtonDown(PadButton::B)) padAuto_ = false;
   if (Input::GetPadButtonDown(PadButton::A)) {
     if (drop && !drop->options.empty()) drop->SetValue((drop->value() + 1) % static_cast<int>(drop->options.size()));
     else if (GameObject* go = padFocus_.get()) ClickObject(go);

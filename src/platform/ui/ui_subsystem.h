@@ -115,6 +115,9 @@ class UiSubsystem final : public Subsystem {
   Ref<GameObject> padFocus_;
   // Focus a pop-up took over (innermost last): it comes back there when the pop-up closes.
   std::vector<Ref<GameObject>> padReturn_;
+  // The focus was placed by the toolkit, not moved by the player: it follows the control
+  // nearest the middle while a window's controls appear one after another.
+  bool padAuto_ = true;
   float padRepeat_ = 0;   // s until the held stick moves the focus again
   int padHeldDir_ = -1;   // the stick direction held (0 right, 1 up, 2 left, 3 down), -1 none
   void Dispatch(PointerState& p, Vector2 pos, bool down, bool up, bool canceled);

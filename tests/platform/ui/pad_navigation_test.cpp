@@ -111,6 +111,29 @@ TEST_F(PadNavigation, APopUpKeepsTheFocusAndBTakesItsWayBack) {
   EXPECT_EQ(Focus(), before);  // back where it was before the pop-up
 }
 
+TEST_F(PadNavigation, AFadingWindowTakesTheFocusOnceItShowsAndItFollowsItsMiddle) {
+  // The menu fades in: nothing takes the focus while it is nearly invisible, then the control
+  // nearest the middle does, even when others were visible first.
+  buttons[1]->gameObject()->SetActive(false);
+  CanvasGroup* fade = GameObject::Find("Menu")->AddComponent<CanvasGroup>();
+  fade->alpha = 0.1f;
+  pad.ConnectController();
+  world.Step(0.02);
+  world.Step(0.02);
+  EXPECT_EQ(Focus(), "-");
+  fade->alpha = 1.0f;
+  world.Step(0.02);
+  const std::string first = Focus();
+  buttons[1]->gameObject()->SetActive(true);  // the middle one appears later
+  world.Step(0.02);
+  EXPECT_EQ(Focus(), "Middle") << "was " << first;
+  Press(PadButton::DPadRight);  // once the player moves it, it stays where it was put
+  buttons[1]->gameObject()->SetActive(false);
+  buttons[1]->gameObject()->SetActive(true);
+  world.Step(0.02);
+  EXPECT_EQ(Focus(), "Right");
+}
+
 TEST_F(PadNavigation, DropDownsAndSlidersChangeInPlace) {
   for (Button* b : buttons) b->gameObject()->SetActive(false);
   GameObject* go = MakeImage("Quality", GameObject::Find("Menu"), Rect(300, 270, 200, 50));
