@@ -572,6 +572,10 @@ def game_canvas():
         pause,
         small("camButton", "CameraButton", "CAM", -180, [call("controller", "CameraManager", "NextCam")]),
         small("flipButton", "FlipButton", "FLIP", -290, [call("flip", "CarFlip", "Flip")], font=26),
+        # Full beam: shown while the headlights are on (at night, where nothing else sits there).
+        obj("beamControl", name="BeamControl", comps=[FILL, comp("HeadlightsSwitch", _button=ref("beamButton"))],
+            children=[small("beamButton", "BeamButton", "BEAM", -400, [call("beamControl", "HeadlightsSwitch", "ToggleFullBeam")],
+                            font=26)]),
         speed]),
         obj("popups", name="PopUpCanvas", comps=[
             comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=30),

@@ -45,8 +45,11 @@ void CharacterControl::Start() {
 void CharacterControl::Update() {
   // A freed cursor (Escape on foot) is pointing at buttons, not looking round.
   const bool looking = qm::Input::cursorLocked();
-  const float mx = looking ? qm::Input::GetAxisRaw("Mouse X") : 0.0f;
-  const float my = looking ? qm::Input::GetAxisRaw("Mouse Y") : 0.0f;
+  // A game controller's right stick looks round too, at up to 150 degrees a second across and
+  // 90 up and down.
+  const float dt = qm::Time::deltaTime();
+  const float mx = (looking ? qm::Input::GetAxisRaw("Mouse X") : 0.0f) + qm::Input::GetPadAxis(qm::PadAxis::RightX) * 150.0f * dt;
+  const float my = (looking ? qm::Input::GetAxisRaw("Mouse Y") : 0.0f) + qm::Input::GetPadAxis(qm::PadAxis::RightY) * 90.0f * dt;
   // The view is written only when the mouse moves, so the touch look stick can set it too; when
   // it did, the mouse carries on from the view as it is.
   if (my != 0) {

@@ -2,7 +2,9 @@
 
 #include "game/bindings.h"
 
+#include "platform/core/gameobject.h"
 #include "platform/core/registration.h"
+#include "platform/core/world.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -54,5 +56,22 @@ void Headlights::Apply() {
 }
 
 QM_REGISTER_COMPONENT(Headlights);
+
+Headlights* HeadlightsSwitch::Find() {
+  if (!lights_.get()) lights_ = qm::FindObjectOfType<Headlights>();  // the car is spawned after the HUD
+  return lights_.get();
+}
+
+void HeadlightsSwitch::ToggleFullBeam() {
+  if (Headlights* h = Find()) h->ToggleFullBeam();
+}
+
+void HeadlightsSwitch::LateUpdate() {
+  const Headlights* h = Find();
+  qm::GameObject* b = _button.get();
+  if (b && b->activeSelf() != (h && h->lit())) b->SetActive(h && h->lit());
+}
+
+QM_REGISTER_COMPONENT(HeadlightsSwitch);
 
 }  // namespace Quillmoor

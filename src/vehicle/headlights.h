@@ -74,4 +74,26 @@ class Headlights final : public qm::Behaviour {
   bool appliedLit_ = false;
 };
 
+// The on-screen full-beam button of the driving interface: shown while the car's headlights
+// are on (at night), hidden by day; a tap switches between dipped and full beam.
+class HeadlightsSwitch final : public qm::Behaviour {
+  QM_COMPONENT(HeadlightsSwitch)
+
+ public:
+  qm::Ref<qm::GameObject> _button;  // a child of this object
+
+  void ToggleFullBeam();
+  void LateUpdate() override;  // after the lights have looked at the sun this frame
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("_button", _button);
+    v.Method("ToggleFullBeam", &HeadlightsSwitch::ToggleFullBeam);
+  }
+
+ private:
+  Headlights* Find();
+  qm::Ref<Headlights> lights_;
+};
+
 }  // namespace Quillmoor

@@ -1,6 +1,7 @@
 #include "vehicle/walking.h"
 
 #include "game/bindings.h"
+#include "vehicle/parking_aids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,6 +212,8 @@ void WalkingSwitch::HoldCar(bool hold) {
     car->throttleInput = 0;
     car->steerInput = 0;
     car->handBrake = hold;
+    // Nobody in the car: its parking aids fall silent and the rear view goes.
+    if (ParkingAids* aids = car->GetComponent<ParkingAids>()) aids->SetEnabled(!hold);
   }
 }
 

@@ -113,5 +113,27 @@ TEST_F(HeadlightsTest, ASceneWithoutASunIsDark) {
   EXPECT_GT(car->GetComponent<Headlights>()->beams[0]->intensity, 0.0f);
 }
 
+TEST_F(HeadlightsTest, TheBeamButtonShowsOnlyWhileTheLightsAreOnAndSwitchesTheBeam) {
+  qm::GameObject* hud = qm::GameObject::Create("BeamControl");
+  qm::GameObject* button = qm::GameObject::Create("BeamButton", hud->transform());
+  auto* sw = hud->AddComponent<HeadlightsSwitch>();
+  sw->_button = button;
+  Frames(1);  // no car yet: nothing to switch
+  EXPECT_FALSE(button->activeSelf());
+  sw->ToggleFullBeam();
+  qm::GameObject* car = qm::Instantiate(qm::Resources::Load("Prefabs/Cars/Saloon"), {0, 0.05f, 0}, qm::Quaternion::identity());
+  auto* lights = car->GetComponent<Headlights>();
+  Frames(1);
+  EXPECT_FALSE(button->activeSelf());  // by day
+  sun->color = qm::Color{0, 0, 0, 1};
+  Frames(1);
+  EXPECT_TRUE(button->activeSelf());
+  sw->ToggleFullBeam();
+  EXPECT_TRUE(lights->fullBeam);
+  sun->color = qm::Color{1, 1, 1, 1};
+  Frames(1);
+  EXPECT_FALSE(button->activeSelf());
+}
+
 }  // namespace
 }  // namespace Quillmoor

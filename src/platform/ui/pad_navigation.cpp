@@ -1,5 +1,6 @@
 // Game-controller focus and presses over the canvases (see ui_subsystem.h).
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,19 @@ bool LayerOf(const GameObject* go, int& order) {
   return found;
 }
 
+// How visible the object is through the canvas groups above it (a window fading in is not yet
+// a place for the focus).
+float GroupAlpha(const GameObject* go) {
+  float a = 1.0f;
+  for (const Transform* t = go->transform(); t; t = t->parent()) {
+    const CanvasGroup* g = t->gameObject()->GetComponent<CanvasGroup>();
+    if (!g || !g->isActiveAndEnabled()) continue;
+    a *= g->alpha;
+    if (g->ignoreParentGroups) break;
+  }
+  return a;
+}
+
 void Candidates(UiSubsystem& ui, std::vector<Candidate>& out) {
   out.clear();
   int top = INT32_MIN;
@@ -53,7 +67,7 @@ void Candidates(UiSubsystem& ui, std::vector<Candidate>& out) {
     int layer = 0;
     if (!LayerOf(go, layer)) continue;
     const Rect r = UiSubsystem::ScreenRectOf(go);
-    if (r.width <= 0 || r.height <= 0) continue;
+    if (r.width <= 0 || r.height <= 0 || GroupAlpha(go) < 0.25f) continue;
     // Reached by a tap at its centre: nothing (an overlay, a pop-up) covers it.
     GameObject* hit = ui.RaycastTop(r.center());
     if (!hit || !(hit == go || hit->transform()->IsChildOf(go->transform()))) continue;
@@ -78,6 +92,8 @@ void UiSubsystem::SetPadFocus(GameObject* go) { padFocus_ = go; }
 void UiSubsystem::PadNavigate() {
   if (Input::controllerCount() == 0) {
     padFocus_ = nullptr;
+    padReturn_.clear();
+    padAuto_ = true;
     return;
   }
   static thread_local std::vector<Candidate> cands;
@@ -87,18 +103,39 @@ void UiSubsystem::PadNavigate() {
     return;
   }
   const Candidate* focus = nullptr;
-  for (const Candidate& c : cands)
-    if (c.go == padFocus_.get()) focus = &c;
+  auto find = [&](const GameObject* go) -> const Candidate* {
+    for (const Candidate& c : cands)
+      if (go && c.go == go) return &c;
+    return nullptr;
+  };
+  const Candidate* current = find(padFocus_.get());
+  if (!current) {
+    // Covered by a pop-up (still there, no longer reachable): remembered for when it closes.
+    if (GameObject* old = padFocus_.get(); old && old->activeInHierarchy()) {
+      if (padReturn_.size() >= 8) padReturn_.erase(padReturn_.begin());
+      padReturn_.emplace_back(old);
+    }
+    // Back to where the focus was before the pop-up that just closed.
+    while (!focus && !padReturn_.empty()) {
+      focus = find(padReturn_.back().get());
+      if (focus) padReturn_.pop_back(), padAuto_ = false;
+      else if (!padReturn_.back().get() || !padReturn_.back()->activeInHierarchy()) padReturn_.pop_back();
+      else break;  // still covered: a pop-up is open
+    }
+  } else if (!padAuto_) {
+    focus = current;
+  }
   if (!focus) {
     // The control nearest the middle of the screen: the main action of a window or pop-up.
+    padAuto_ = true;
     const Vector2 mid{Screen::width() * 0.5f, Screen::height() * 0.5f};
     float best = 1e30f;
     for (const Candidate& c : cands) {
       const float d = (c.rect.center() - mid).sqrMagnitude();
       if (d < best) best = d, focus = &c;
     }
-    padFocus_ = focus->go;
   }
+  padFocus_ = focus->go;
 
   // Direction: a D-pad press, or the stick pushed (moving again while held, after a pause).
   int dir = -1;
@@ -123,6 +160,22 @@ void UiSubsystem::PadNavigate() {
       if (dir < 0) dir = stick;
     }
   }
+  // A drop-down steps through its options in place (left / right, or A onward), so the pad
+  // never has to work an open list.
+  Dropdown* drop = padFocus_.get() ? padFocus_->GetComponent<Dropdown>() : nullptr;
+  if (drop && !drop->options.empty() && (dir == 0 || dir == 2)) {
+    const int n = static_cast<int>(drop->options.size());
+    drop->SetValue((drop->value() + (dir == 0 ? 1 : n - 1)) % n);
+    dir = -1;
+  }
+  // A slider moves a tenth of its range a step (one whole number at least).
+  Slider* slider = padFocus_.get() ? padFocus_->GetComponent<Slider>() : nullptr;
+  if (slider && (dir == 0 || dir == 2)) {
+    float step = (slider->maxValue() - slider->minValue()) * 0.1f;
+    if (slider->wholeNumbers()) step = std::max(1.0f, std::round(step));
+    slider->SetValue(slider->value() + (dir == 0 ? step : -step));
+    dir = -1;
+  }
   if (dir >= 0) {
     static constexpr Vector2 kDirs[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     const Vector2 d = kDirs[dir];
@@ -139,10 +192,13 @@ void UiSubsystem::PadNavigate() {
       if (score < best) best = score, next = &c;
     }
     if (next) padFocus_ = next->go;
+    padAuto_ = false;
   }
 
+  if (Input::GetPadButtonDown(PadButton::A) || Input::GetPadButtonDown(PadButton::B)) padAuto_ = false;
   if (Input::GetPadButtonDown(PadButton::A)) {
-    if (GameObject* go = padFocus_.get()) ClickObject(go);
+    if (drop && !drop->options.empty()) drop->SetValue((drop->value() + 1) % static_cast<int>(drop->options.size()));
+    else if (GameObject* go = padFocus_.get()) ClickObject(go);
   } else if (Input::GetPadButtonDown(PadButton::B)) {
     for (const Candidate& c : cands)
       if (IsBackControl(c.go->name())) {

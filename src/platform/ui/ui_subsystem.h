@@ -54,8 +54,9 @@ class UiSubsystem final : public Subsystem {
 
   // Game-controller navigation (while a controller is connected): the D-pad or the left
   // stick moves the focus to the nearest control in that direction, A presses it, B presses
-  // the top layer's way back (a control named "CloseButton", "*CancelButton", "*BackButton" or
-  // "CancelPurchaseButton"). Only controls a tap would reach take the focus: interactable, on
+  // the top layer's way back (a control named "CloseButton", "*CancelButton" or "*BackButton");
+  // on a drop-down, left / right and A step through its options in place; on a slider left /
+  // right move it a tenth of its range. Only controls a tap would reach take the focus: interactable, on
   // the topmost canvas layer that has any (so a pop-up keeps it until it closes), not under
   // an overlay, on a canvas with padNavigable set. The focused control is ringed.
   GameObject* padFocus() const;
@@ -112,6 +113,11 @@ class UiSubsystem final : public Subsystem {
   void PadNavigate();
   void DrawPadFocus();
   Ref<GameObject> padFocus_;
+  // Focus a pop-up took over (innermost last): it comes back there when the pop-up closes.
+  std::vector<Ref<GameObject>> padReturn_;
+  // The focus was placed by the toolkit, not moved by the player: it follows the control
+  // nearest the middle while a window's controls appear one after another.
+  bool padAuto_ = true;
   float padRepeat_ = 0;   // s until the held stick moves the focus again
   int padHeldDir_ = -1;   // the stick direction held (0 right, 1 up, 2 left, 3 down), -1 none
   void Dispatch(PointerState& p, Vector2 pos, bool down, bool up, bool canceled);

@@ -1,6 +1,6 @@
 // A game controller over the canvases: the focus starts on the control nearest the middle,
 // the D-pad and the stick move it to the nearest control that way, A presses it, B presses the
-// way back; a pop-up on a higher layer takes the focus until it closes, controls under an
+// way back; a pop-up on a higher layer takes the focus until it closes (then it returns), controls under an
 // overlay or marked off for the pad never take it, and no controller means no focus.
 
 #include <memory>
@@ -82,6 +82,8 @@ TEST_F(PadNavigation, APopUpKeepsTheFocusAndBTakesItsWayBack) {
   world.Step(0.02);
   world.Step(0.02);
   EXPECT_NE(Focus(), "Middle");
+  Press(PadButton::DPadRight);
+  const std::string before = Focus();
 
   GameObject* popup = MakeCanvas("PopUp", 10);
   MakeImage("Overlay", popup, Rect(0, 0, 800, 600));  // blocks what lies under it
@@ -106,7 +108,61 @@ TEST_F(PadNavigation, APopUpKeepsTheFocusAndBTakesItsWayBack) {
   popup->SetActive(false);
   world.Step(0.02);
   world.Step(0.02);
-  EXPECT_TRUE(Focus() == "Left" || Focus() == "Right" || Focus() == "Top") << Focus();
+  EXPECT_EQ(Focus(), before);  // back where it was before the pop-up
+}
+
+TEST_F(PadNavigation, AFadingWindowTakesTheFocusOnceItShowsAndItFollowsItsMiddle) {
+  // The menu fades in: nothing takes the focus while it is nearly invisible, then the control
+  // nearest the middle does, even when others were visible first.
+  buttons[1]->gameObject()->SetActive(false);
+  CanvasGroup* fade = GameObject::Find("Menu")->AddComponent<CanvasGroup>();
+  fade->alpha = 0.1f;
+  pad.ConnectController();
+  world.Step(0.02);
+  world.Step(0.02);
+  EXPECT_EQ(Focus(), "-");
+  fade->alpha = 1.0f;
+  world.Step(0.02);
+  const std::string first = Focus();
+  buttons[1]->gameObject()->SetActive(true);  // the middle one appears later
+  world.Step(0.02);
+  EXPECT_EQ(Focus(), "Middle") << "was " << first;
+  Press(PadButton::DPadRight);  // once the player moves it, it stays where it was put
+  buttons[1]->gameObject()->SetActive(false);
+  buttons[1]->gameObject()->SetActive(true);
+  world.Step(0.02);
+  EXPECT_EQ(Focus(), "Right");
+}
+
+TEST_F(PadNavigation, DropDownsAndSlidersChangeInPlace) {
+  for (Button* b : buttons) b->gameObject()->SetActive(false);
+  GameObject* go = MakeImage("Quality", GameObject::Find("Menu"), Rect(300, 270, 200, 50));
+  Dropdown* drop = go->AddComponent<Dropdown>();
+  drop->options = {"Low", "Medium", "High"};
+  pad.ConnectController();
+  world.Step(0.02);
+  world.Step(0.02);
+  ASSERT_EQ(Focus(), "Quality");
+  Press(PadButton::DPadRight);
+  EXPECT_EQ(drop->value(), 1);
+  Press(PadButton::DPadLeft);
+  Press(PadButton::DPadLeft);
+  EXPECT_EQ(drop->value(), 2);  // wraps round
+  Press(PadButton::A);
+  EXPECT_EQ(drop->value(), 0);
+  EXPECT_EQ(Dropdown::openList(), nullptr);  // never an open list to work
+
+  go->SetActive(false);
+  Slider* slider = MakeImage("Volume", GameObject::Find("Menu"), Rect(300, 270, 200, 50))->AddComponent<Slider>();
+  world.Step(0.02);
+  world.Step(0.02);
+  ASSERT_EQ(Focus(), "Volume");
+  const float start = slider->value();
+  Press(PadButton::DPadRight);
+  Press(PadButton::DPadRight);
+  EXPECT_NEAR(slider->value(), start + 0.2f * (slider->maxValue() - slider->minValue()), 1e-4f);
+  Press(PadButton::DPadLeft);
+  EXPECT_NEAR(slider->value(), start + 0.1f * (slider->maxValue() - slider->minValue()), 1e-4f);
 }
 
 }  // namespace
