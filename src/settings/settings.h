@@ -37,6 +37,7 @@ class Settings final : public qm::Behaviour {
  public:
   // Controls of the panel (scene data).
   qm::Ref<qm::Toggle> AmbientSound, Shaft, colorGrading, bloom, ShowFPS, vSync;
+  qm::Ref<qm::Toggle> Ghost;  // the ghost of each level's best win (on by default)
   qm::Ref<qm::Dropdown> resolutionDrop, qualityDrop, antiAliasing, textureSampler;
   // Pixel sizes per resolution option, same order as resolutionDrop's options.
   std::vector<int> resolutionListWidth, resolutionListHeight;
@@ -48,6 +49,7 @@ class Settings final : public qm::Behaviour {
   void Set_ShowFPS();
   void Set_bloom();
   void Set_vSync();
+  void Set_Ghost();
   // Drop-down handlers.
   void SetQualityLevel();
   void SetResolution();
@@ -67,6 +69,7 @@ class Settings final : public qm::Behaviour {
     v.Field("bloom", bloom);
     v.Field("ShowFPS", ShowFPS);
     v.Field("vSync", vSync);
+    v.Field("Ghost", Ghost);
     v.Field("resolutionDrop", resolutionDrop);
     v.Field("qualityDrop", qualityDrop);
     v.Field("antiAliasing", antiAliasing);
@@ -79,6 +82,7 @@ class Settings final : public qm::Behaviour {
     v.Method("Set_ShowFPS", &Settings::Set_ShowFPS);
     v.Method("Set_bloom", &Settings::Set_bloom);
     v.Method("Set_vSync", &Settings::Set_vSync);
+    v.Method("Set_Ghost", &Settings::Set_Ghost);
     v.Method("SetQualityLevel", &Settings::SetQualityLevel);
     v.Method("SetResolution", &Settings::SetResolution);
     v.Method("SetAntiAliasing", &Settings::SetAntiAliasing);

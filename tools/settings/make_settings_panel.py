@@ -5,7 +5,7 @@
 
 Output: content/Prefabs/Menu/SettingsPanel.json. The panel is its own canvas layer above the
 menu, inactive until a button shows it (GameObject.SetActive(true) on its root); its
-"CloseButton" hides it again. The Settings component on the root wires the six switches and
+"CloseButton" hides it again. The Settings component on the root wires the seven switches and
 four drop-down lists; a scene that places the panel also needs a SettingsLoader.
 """
 
@@ -24,6 +24,7 @@ SWITCHES = [  # id, label, Settings field, handler
     ("bloomToggle", "Bloom", "bloom", "Set_bloom"),
     ("fpsToggle", "Show frame rate", "ShowFPS", "Set_ShowFPS"),
     ("vsyncToggle", "Vertical sync", "vSync", "Set_vSync"),
+    ("ghostToggle", "Ghost of best", "Ghost", "Set_Ghost"),
 ]
 RESOLUTIONS = [(1280, 720), (1600, 900), (1920, 1080)]
 DROPS = [  # id, label, Settings field, handler, options
