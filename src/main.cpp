@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "platform/anim/tween.h"
 #include "platform/audio/audio.h"
@@ -17,6 +17,7 @@
 #include "platform/render/settings.h"
 #include "platform/render/window.h"
 #include "platform/runtime/application.h"
+#include "platform/runtime/main_loop.h"
 #include "platform/runtime/options.h"
 #include "platform/runtime/sdl_events.h"
 #include "platform/store/store.h"
@@ -99,6 +100,14 @@ struct WindowedPlatform {
   std::unique_ptr<qm::Window> window;
 };
 
+// Everything the run uses; on the heap because a browser runs the frames after main returns.
+struct GameRun {
+  WindowedPlatform platform;
+  qm::ScriptedInput scripted;
+  qm::Application app;
+  GameRun(qm::RunOptions options, std::string contentDir) : app(std::move(options), std::move(contentDir)) {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,20 +159,18 @@ int main(int argc, char** argv) {
   }
 
   // Every component type, before anything can load a scene.
-  if (!Quillmoor::RegisterGameTypes()) {
-    std::cerr << "quillmoor-parking: component types are not registered (see the log above)\n";
-    return 70;
-  }
+  Quillmoor::RegisterGameTypes();
   // Before the store opens: its good copies are kept by the game's measure of progress.
   qm::Store::SetProgressMeasure(Quillmoor::StoredProgress);
 
-  WindowedPlatform platform;
-  qm::ScriptedInput scripted;
   // An installed or unpacked game plays its own copy of the content; a game in the build tree
   // plays the source tree's.
   std::string contentDir = qm::System::InstalledContentDir(qm::System::executablePath(), QM_INSTALLED_CONTENT);
   if (contentDir.empty()) contentDir = QM_CONTENT_DIR;
-  qm::Application app(options, contentDir);
+  auto run = std::make_unique<GameRun>(options, contentDir);
+  WindowedPlatform& platform = run->platform;
+  qm::ScriptedInput& scripted = run->scripted;
+  qm::Application& app = run->app;
 
   app.SetWindowBackends([&](qm::Application& a, std::string& err) {
     qm::WindowOptions wo;
@@ -190,8 +197,8 @@ int main(int argc, char** argv) {
     }));
     w.AddSubsystem(std::move(render));
     w.AddSubsystem(std::make_unique<qm::AudioSubsystem>(qm::CreateDeviceAudioBackend()));
-    // A desktop session opens links in the desktop's own opener; headless runs only log them.
-    qm::System::InstallUrlOpener(std::make_unique<qm::DesktopUrlOpener>());
+    // A windowed session opens links in the platform's own opener; headless runs only log them.
+    qm::System::InstallUrlOpener(qm::CreatePlatformUrlOpener());
     return true;
   });
 
@@ -263,6 +270,7 @@ int main(int argc, char** argv) {
     else scripted.TouchEnd(finger, p);
     return true;
   };
+  hooks.pad = [&](const std::vector<std::string>& words, std::string& err) { return scripted.PadCommand(words, err); };
   hooks.click = [](const std::string& name, std::string& err) {
     auto* ui = qm::World::Current().GetSubsystem<qm::UiSubsystem>();
     if (!qm::GameObject::Find(name)) return err = "no active object named '" + name + "'", false;
@@ -298,7 +306,12 @@ int main(int argc, char** argv) {
     return true;
   };
 
-  const int code = app.Run();
+  const std::optional<int> code = qm::RunMainLoop(app);
+  if (!code) {
+    (void)run.release();  // the page's frames go on using it, for the life of the page
+    return 0;
+  }
   qm::System::InstallUrlOpener(nullptr);  // reaps the openers it started
-  return code;
+  run.reset();
+  return *code;
 }

@@ -16,6 +16,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(CollidableObject);
 QM_DECLARE_COMPONENT_REGISTRATION(GameplayEvents);
 QM_DECLARE_COMPONENT_REGISTRATION(DeathZoneCollision);
 QM_DECLARE_COMPONENT_REGISTRATION(DeathZoneFailure);
+QM_DECLARE_COMPONENT_REGISTRATION(LevelArea);
 QM_DECLARE_COMPONENT_REGISTRATION(CarFlip);
 QM_DECLARE_COMPONENT_REGISTRATION(ModeSetter);
 QM_DECLARE_COMPONENT_REGISTRATION(LevelsSetup);
@@ -49,6 +50,7 @@ void RegisterLevelTypes() {
   Quillmoor::Game::QmRegisterComponent_GameplayEvents();
   Quillmoor::Game::QmRegisterComponent_DeathZoneCollision();
   Quillmoor::Game::QmRegisterComponent_DeathZoneFailure();
+  Quillmoor::Game::QmRegisterComponent_LevelArea();
   Quillmoor::Game::QmRegisterComponent_CarFlip();
   Quillmoor::Game::QmRegisterComponent_ModeSetter();
   Quillmoor::Game::QmRegisterComponent_LevelsSetup();

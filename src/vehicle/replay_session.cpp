@@ -1,7 +1,7 @@
 #include "vehicle/replay_session.h"
 
 #include <algorithm>
-#include <bit>
+#include "platform/core/compat.h"
 
 #include "game/keys.h"
 #include "platform/core/gameobject.h"
@@ -19,10 +19,10 @@ namespace {
 void HashTransform(const qm::Transform* t, std::uint64_t& h) {
   const qm::Vector3 p = t->position();
   const qm::Quaternion q = t->rotation();
-  const std::uint32_t bits[7] = {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
-                                 std::bit_cast<std::uint32_t>(p.z), std::bit_cast<std::uint32_t>(q.x),
-                                 std::bit_cast<std::uint32_t>(q.y), std::bit_cast<std::uint32_t>(q.z),
-                                 std::bit_cast<std::uint32_t>(q.w)};
+  const std::uint32_t bits[7] = {qm::BitCast<std::uint32_t>(p.x), qm::BitCast<std::uint32_t>(p.y),
+                                 qm::BitCast<std::uint32_t>(p.z), qm::BitCast<std::uint32_t>(q.x),
+                                 qm::BitCast<std::uint32_t>(q.y), qm::BitCast<std::uint32_t>(q.z),
+                                 qm::BitCast<std::uint32_t>(q.w)};
   h = Fnv1a(bits, sizeof bits, h);
 }
 

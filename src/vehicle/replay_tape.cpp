@@ -1,6 +1,6 @@
 #include "vehicle/replay_tape.h"
 
-#include <bit>
+#include "platform/core/compat.h"
 #include <cmath>
 #include <cstring>
 
@@ -31,8 +31,8 @@ class Writer {
     auto u = static_cast<U>(v);
     for (std::size_t i = 0; i < sizeof(T); ++i) U8(static_cast<std::uint8_t>(u >> (8 * i)));
   }
-  void F32(float f) { Le(std::bit_cast<std::uint32_t>(f)); }
-  void F64(double f) { Le(std::bit_cast<std::uint64_t>(f)); }
+  void F32(float f) { Le(qm::BitCast<std::uint32_t>(f)); }
+  void F64(double f) { Le(qm::BitCast<std::uint64_t>(f)); }
   void Varint(std::uint32_t v) {
     while (v >= 0x80) {
       U8(static_cast<std::uint8_t>(v | 0x80));
@@ -65,8 +65,8 @@ class Reader {
     for (std::size_t i = 0; i < sizeof(T); ++i) u = static_cast<U>(u | static_cast<U>(static_cast<U>(U8()) << (8 * i)));
     return static_cast<T>(u);
   }
-  float F32() { return std::bit_cast<float>(Le<std::uint32_t>()); }
-  double F64() { return std::bit_cast<double>(Le<std::uint64_t>()); }
+  float F32() { return qm::BitCast<float>(Le<std::uint32_t>()); }
+  double F64() { return qm::BitCast<double>(Le<std::uint64_t>()); }
   std::uint32_t Varint() {
     std::uint32_t v = 0;
     for (int shift = 0; shift < 35; shift += 7) {
@@ -102,9 +102,9 @@ void EncodeFrames(const std::vector<FrameInput>& frames, double baseDt, Writer& 
     }
     flush();
     std::uint8_t flags = 0;
-    if (std::bit_cast<std::uint64_t>(f.dt) != std::bit_cast<std::uint64_t>(prev.dt)) flags |= kDt;
-    if (std::bit_cast<std::uint32_t>(f.throttle) != std::bit_cast<std::uint32_t>(prev.throttle)) flags |= kThrottle;
-    if (std::bit_cast<std::uint32_t>(f.steer) != std::bit_cast<std::uint32_t>(prev.steer)) flags |= kSteer;
+    if (qm::BitCast<std::uint64_t>(f.dt) != qm::BitCast<std::uint64_t>(prev.dt)) flags |= kDt;
+    if (qm::BitCast<std::uint32_t>(f.throttle) != qm::BitCast<std::uint32_t>(prev.throttle)) flags |= kThrottle;
+    if (qm::BitCast<std::uint32_t>(f.steer) != qm::BitCast<std::uint32_t>(prev.steer)) flags |= kSteer;
     if (f.handBrake) flags |= kHandBrake;
     if (f.cameraPress) flags |= kCamera;
     if (f.getOutPress) flags |= kGetOut;

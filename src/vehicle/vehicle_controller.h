@@ -117,7 +117,6 @@ class VehicleController2017 final : public qm::Behaviour {
   float GearPower() const;
   void SetLampMaterial(float value);
   void SetEngineVolume(float volume);
-  bool warnedGears_ = false;
 };
 
 }  // namespace Quillmoor

@@ -2,7 +2,15 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// The loopback device (rendering into memory for tests) is OpenAL Soft's extension; the
+// browser's OpenAL plays to the page's audio context only and has neither it nor its header.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define QM_AL_LOOPBACK 1
+#else
+#define QM_AL_LOOPBACK 0
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +155,11 @@ std::unique_ptr<OpenALBackend> OpenALBackend::OpenDevice(std::string* error) {
 }
 
 std::unique_ptr<OpenALBackend> OpenALBackend::OpenLoopback(int frequency, std::string* error) {
+#if !QM_AL_LOOPBACK
+  (void)frequency;
+  if (error) *error = "this OpenAL has no loopback device";
+  return nullptr;
+#else
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
     if (error) *error = "OpenAL has no ALC_SOFT_loopback extension";
     return nullptr;
@@ -173,6 +186,7 @@ std::unique_ptr<OpenALBackend> OpenALBackend::OpenLoopback(int frequency, std::s
   if (!impl->MakeContext(attrs, error)) return nullptr;
   impl->render = render;
   return std::unique_ptr<OpenALBackend>(new OpenALBackend(std::move(impl)));
+#endif
 }
 
 const char* OpenALBackend::name() const { return impl_->render ? "openal-loopback" : "openal"; }

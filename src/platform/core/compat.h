@@ -30,6 +30,14 @@
 #define QM_FLOAT_CHARCONV 1
 #endif
 
+// Threads: the browser build runs on the page's one thread (threads there need cross-origin
+// isolation headers that a plain web host does not send), so std::thread cannot start.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define QM_THREADS 0
+#else
+#define QM_THREADS 1
+#endif
+
 namespace qm {
 
 #if QM_STD_COROUTINE

@@ -107,8 +107,20 @@ int Width(Uint32 windowId) {
   return 0;
 }
 
+// Mouse events come in window units; the screen is in drawable pixels, of which a high-density
+// display (or a phone's browser) has more than units.
 Vector2 MousePixel(Uint32 windowId, int x, int y) {
-  return {static_cast<float>(x), static_cast<float>(Height(windowId) - 1 - y)};
+  float sx = 1.0f, sy = 1.0f;
+  if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    if (ww > 0 && wh > 0 && dw > 0 && dh > 0) {
+      sx = static_cast<float>(dw) / static_cast<float>(ww);
+      sy = static_cast<float>(dh) / static_cast<float>(wh);
+    }
+  }
+  return {static_cast<float>(x) * sx, static_cast<float>(Height(windowId) - 1) - static_cast<float>(y) * sy};
 }
 
 // SDL gives fingers in 0..1 of the window from its top left.
@@ -158,6 +170,29 @@ void ControllerAxis(const SDL_ControllerAxisEvent& e) {
     default: return;
   }
   InputEvents::ControllerAxisMoved(e.which, axis, v);
+}
+
+void ControllerButton(const SDL_ControllerButtonEvent& e, bool down) {
+  PadButton b;
+  switch (e.button) {
+    case SDL_CONTROLLER_BUTTON_A: b = PadButton::A; break;
+    case SDL_CONTROLLER_BUTTON_B: b = PadButton::B; break;
+    case SDL_CONTROLLER_BUTTON_X: b = PadButton::X; break;
+    case SDL_CONTROLLER_BUTTON_Y: b = PadButton::Y; break;
+    case SDL_CONTROLLER_BUTTON_BACK: b = PadButton::Back; break;
+    case SDL_CONTROLLER_BUTTON_START: b = PadButton::Start; break;
+    case SDL_CONTROLLER_BUTTON_GUIDE: b = PadButton::Guide; break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: b = PadButton::LeftShoulder; break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: b = PadButton::RightShoulder; break;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: b = PadButton::LeftStick; break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: b = PadButton::RightStick; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: b = PadButton::DPadUp; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: b = PadButton::DPadDown; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: b = PadButton::DPadLeft; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: b = PadButton::DPadRight; break;
+    default: return;
+  }
+  InputEvents::ControllerButton(e.which, b, down);
 }
 
 }  // namespace
@@ -232,8 +267,15 @@ void HandleSdlEvent(const void* sdlEvent) {
       return;
     case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which); return;
     case SDL_CONTROLLERAXISMOTION: ControllerAxis(e.caxis); return;
+    case SDL_CONTROLLERBUTTONDOWN: ControllerButton(e.cbutton, true); return;
+    case SDL_CONTROLLERBUTTONUP: ControllerButton(e.cbutton, false); return;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SdlInputSetWindowSize(e.window.data1, e.window.data2);
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // The event gives window units; fingers and the mouse are mapped to drawable pixels.
+        int w = e.window.data1, h = e.window.data2;
+        if (SDL_Window* win = SDL_GetWindowFromID(e.window.windowID)) SDL_GL_GetDrawableSize(win, &w, &h);
+        SdlInputSetWindowSize(w, h);
+      }
       return;
     default: return;
   }

@@ -52,6 +52,27 @@ inline void DrawElementsInstancedBaseInstance(GLenum mode, GLsizei count, GLenum
 #endif
 }
 
+// Counting the samples a draw shades (the renderer's measure of overdraw) needs sample-count
+// queries, which ES 3.0 lacks (it only answers whether any sample passed): there the count is
+// not offered.
+inline constexpr bool kCanCountSamples = !QM_GLES;
+#if QM_GLES
+inline constexpr GLenum kSamplesPassedQuery = GL_ANY_SAMPLES_PASSED;
+#else
+inline constexpr GLenum kSamplesPassedQuery = GL_SAMPLES_PASSED;
+#endif
+inline GLuint64 QueryResult64(GLuint query) {
+  GLuint64 n = 0;
+#if QM_GLES
+  GLuint small = 0;
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &small);
+  n = small;
+#else
+  glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+#endif
+  return n;
+}
+
 // The renderer's shaders are written as GLSL 3.30 core; on ES the version line becomes
 // GLSL ES 3.00 with the precisions ES asks for (high: positions are world metres and the
 // shadow comparison needs the full depth range).

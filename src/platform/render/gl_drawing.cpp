@@ -497,7 +497,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
       pixelQueries_.push_back(0);
       glGenQueries(1, &pixelQueries_.back());
     }
-    glBeginQuery(GL_SAMPLES_PASSED, pixelQueries_[pixelQueriesUsed_++]);
+    glBeginQuery(glapi::kSamplesPassedQuery, pixelQueries_[pixelQueriesUsed_++]);
   }
   DrawItems(opaqueItems_, casterInstances_, false, stats);
   if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam, viewProj, sun);
@@ -513,7 +513,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
-  if (counting) glEndQuery(GL_SAMPLES_PASSED);
+  if (counting) glEndQuery(glapi::kSamplesPassedQuery);
   glDisable(GL_SCISSOR_TEST);
   drewCamera_ = true;
   // The main camera's effects apply to the composed image; without a main camera, the last

@@ -220,6 +220,25 @@ bool Application::SetUpScript(int& exitCode) {
 }
 
 int Application::Run() {
+  if (const int code = Begin(); code >= 0) return code;
+  for (;;) {
+    // Windowed: pace to the target frame rate (vertical sync is often unavailable, and a
+    // phone-sized game has no use for more than 60 frames a second).
+    const auto frameStart = std::chrono::steady_clock::now();
+    if (!Frame()) break;
+    if (headless_) continue;
+    if (frameSource_) {
+      std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(std::clamp(frameWallSeconds_, 0.0, 1.0)));
+      continue;
+    }
+    int fps = Screen::targetFrameRate > 0 ? Screen::targetFrameRate : options_.maxFps;
+    if (options_.maxFps > 0 && fps > options_.maxFps) fps = options_.maxFps;
+    if (fps > 0) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
+  }
+  return Finish();
+}
+
+int Application::Begin() {
   Log::SetLevel(options_.logLevel);
   Random::InitState(options_.seed);
   const std::string contentDir = options_.contentDir.empty() ? builtInContentDir_ : options_.contentDir;
@@ -271,7 +290,8 @@ int Application::Run() {
   }
   if (!store_) store_ = OpenStore(dataDir);
   Prefs::Install(store_.get());
-  // Said once the folder is ours: an installed game reads the content beside its executable.
+  // Said once the folder is ours: a game refused its data folder says that one thing only, and
+  // an installed game reads the content beside its executable.
   Log::Info("content: " + contentDir);
 
   // Headless runs step a manual clock by --fixed-dt as fast as possible (deterministic);
@@ -316,9 +336,8 @@ int Application::Run() {
   world_->AddSubsystem(std::make_unique<StoreNoticeSubsystem>());  // what the flushes told the player
   // Windowed runs always watch their frames (the closing line names the worst); headless ones
   // only when asked, their frames being as fast as the machine allows.
-  StatsSubsystem* stats = nullptr;
   if (!headless_ || options_.statsEvery > 0 || options_.maxFrameMs > 0)
-    stats = world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery, options_.maxFrameMs));
+    stats_ = world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery, options_.maxFrameMs));
   if (options_.autopilot) {
     std::string error = "this build has no autopilot";
     if (!scriptHooks_.autopilot || !scriptHooks_.autopilot(true, error)) {
@@ -328,41 +347,38 @@ int Application::Run() {
   }
 
   if (!StartScene()) return exitCode_ != 0 ? exitCode_ : 1;
+  return -1;
+}
 
-  const double dt = options_.fixedDt;
-  while (!quit_ && !world_->quitRequested()) {
-    // The run's own clock: game time stands still while an advert pauses the game.
-    if (options_.seconds >= 0 && Time::realtimeAsDouble() + 1e-9 >= options_.seconds) {
-      if (script_) script_->EndedEarly("the run ended at --seconds " + Strings::FromFloat(static_cast<float>(options_.seconds)));
-      break;
-    }
-    if (headless_) {
-      world_->Step(frameSource_ ? frameSource_().seconds : dt);
-      continue;
-    }
-    if (frameSource_) {
-      const auto frameStart = std::chrono::steady_clock::now();
-      const FrameStep step = frameSource_();
-      world_->Step(step.seconds);
-      std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(std::clamp(step.wallSeconds, 0.0, 1.0)));
-      continue;
-    }
-    // Windowed: pace to the target frame rate (vertical sync is often unavailable, and a
-    // phone-sized game has no use for more than 60 frames a second).
-    const auto frameStart = std::chrono::steady_clock::now();
-    world_->Tick();
-    int fps = Screen::targetFrameRate > 0 ? Screen::targetFrameRate : options_.maxFps;
-    if (options_.maxFps > 0 && fps > options_.maxFps) fps = options_.maxFps;
-    if (fps > 0) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
+bool Application::Frame() {
+  if (quit_ || world_->quitRequested()) return false;
+  // The run's own clock: game time stands still while an advert pauses the game.
+  if (options_.seconds >= 0 && Time::realtimeAsDouble() + 1e-9 >= options_.seconds) {
+    if (script_) script_->EndedEarly("the run ended at --seconds " + Strings::FromFloat(static_cast<float>(options_.seconds)));
+    return false;
   }
+  if (frameSource_) {
+    const FrameStep step = frameSource_();
+    frameWallSeconds_ = step.wallSeconds;
+    world_->Step(step.seconds);
+  } else if (headless_) {
+    world_->Step(options_.fixedDt);
+  } else {
+    world_->Tick();
+  }
+  return true;
+}
+
+int Application::Finish() {
+  if (!world_) return exitCode_;
   if (!headless_ && Time::realtimeAsDouble() > 0) {
     char line[128];
     std::snprintf(line, sizeof line, "ran %llu frames in %.1f s (%.1f frames a second), worst frame ",
                   static_cast<unsigned long long>(Time::frameCount()), Time::realtimeAsDouble(),
                   static_cast<double>(Time::frameCount()) / Time::realtimeAsDouble());
-    Log::Info(line + stats->WorstText());
-  } else if (stats) {
-    Log::Info("worst frame " + stats->WorstText());
+    Log::Info(line + stats_->WorstText());
+  } else if (stats_) {
+    Log::Info("worst frame " + stats_->WorstText());
   }
   // Objects are destroyed before the final flush: OnDestroy may still write the store.
   world_.reset();

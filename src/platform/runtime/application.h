@@ -13,6 +13,7 @@
 namespace qm {
 
 class DataFolderLock;
+class StatsSubsystem;
 class ScriptRunner;
 class Store;
 
@@ -50,6 +51,13 @@ class Application {
   // Runs to the end; returns the process exit code (0 ok, 1 failure such as a missing scene or
   // a refused first switch, 2 a bad command line or a data folder another game holds).
   int Run();
+  // The same run in three steps, for a host that owns the frame loop (a browser calls Frame
+  // once per animation frame). Begin returns the exit code when the run ends before its
+  // first frame, else -1; Frame returns false once the run is over; Finish then ends it
+  // (objects destroyed, the store flushed) and returns the exit code.
+  int Begin();
+  bool Frame();
+  int Finish();
   // Ends the main loop after the current frame (the game's Quit).
   void Quit() { quit_ = true; }
 
@@ -74,6 +82,8 @@ class Application {
   WindowBackends windowBackends_;
   CommonBackends commonBackends_;
   std::function<FrameStep()> frameSource_;
+  double frameWallSeconds_ = 0;  // the frame source's wall time for the frame just run
+  StatsSubsystem* stats_ = nullptr;  // owned by the world
   ScriptHooks scriptHooks_;
   // The demo's own data folder when no --data-dir was given (so it never plays on a player's
   // progress); removed when the run ends, after the store and the lock let go of it.

@@ -1,5 +1,7 @@
 #include "platform/store/sqlite_store.h"
 
+#include "platform/core/compat.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -633,6 +635,12 @@ bool SqliteStore::KeepGoodCopy() {
 }
 
 void SqliteStore::KeepGoodCopySoon() {
+#if !QM_THREADS
+  // One thread only: the copy is made at once (the browser's file system is in memory, so the
+  // file syncs that made it slow on a disk cost nothing there).
+  KeepGoodCopy();
+  return;
+#endif
   Impl& d = *impl_;
   FinishBackgroundCopy(false);
   if (d.copier.joinable()) return;  // the one before is still at work: this moment is skipped

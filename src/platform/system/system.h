@@ -39,6 +39,9 @@ class DesktopUrlOpener final : public UrlOpener {
   std::vector<int> children_;
 };
 
+// The opener of the platform the game runs on: the desktop's (above), or a browser's new tab.
+std::unique_ptr<UrlOpener> CreatePlatformUrlOpener();
+
 class System {
  public:
   // nullptr: back to the headless opener.
