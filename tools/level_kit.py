@@ -550,10 +550,18 @@ def game_canvas():
         comp("LeaveCancelButton"),
         comp("Button", targetGraphic=ref("leaveNo"), onClick=[call("leaveNo", "LeaveCancelButton", "HidePopUp")])],
         children=[label("leaveNoLabel", "DRIVE", 32, box=(170, 80), name="LeaveCancelLabel")])
+    # A free hint in career levels: a ghost drives a planned way into the bay (the game resumes).
+    show_me = obj("showMe", name="ShowMeButton", comps=[
+        rect([0.5, 0.5], [0, 10], [340, 60]),
+        comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.25, 0.45, 0.75, 1]),
+        comp("ShowMe"),
+        comp("Button", targetGraphic=ref("showMe"), onClick=[call("showMe", "ShowMe", "Play"),
+                                                             call("leaveNo", "LeaveCancelButton", "HidePopUp")])],
+        children=[label("showMeLabel", "SHOW ME (free hint)", 26, box=(340, 60), name="ShowMeLabel")])
     leave = obj("leave", name="LeaveLevelPopup", comps=[FILL, comp("Image", color=[0, 0, 0, 0.55]), comp("LeaveLevelPopup")], children=[
         panel("leavePanel", [0.5, 0.5], [0, 0], [620, 320], [0.2, 0.23, 0.3, 1], name="LeavePanel", children=[
             label("leaveTitle", "Leave the level?", 36, anchor=(0.5, 1), pos=(0, -70), box=(620, 60), name="LeaveTitle"),
-            leave_yes, leave_restart, leave_no])])
+            show_me, leave_yes, leave_restart, leave_no])])
     ad_break = obj("adBreak", name="AdBreakPopUp", comps=[
         rect([0.5, 0.5], [0, 0], [260, 260]),
         comp("AdBreakPopUp", _countdown=ref("adBreakCount"), _circle=ref("adBreakRing"))], children=[

@@ -17,10 +17,11 @@
 namespace Quillmoor {
 namespace {
 
-// The six switches, in the order of kSwitchKeys.
-enum Switch { kAmbient, kShafts, kGrading, kFps, kBloom, kSync };
-const Keys::IntKey* const kSwitchKeys[] = {&Keys::kAmbientSound, &Keys::kShaft, &Keys::kColorGrading,
-                                           &Keys::kShowFps, &Keys::kBloom, &Keys::kVSync};
+// The switches, in the order of kSwitchKeys.
+enum Switch { kAmbient, kShafts, kGrading, kFps, kBloom, kSync, kGhostCar, kSwitchCount };
+const Keys::IntKey* const kSwitchKeys[kSwitchCount] = {&Keys::kAmbientSound, &Keys::kShaft, &Keys::kColorGrading,
+                                                       &Keys::kShowFps,      &Keys::kBloom, &Keys::kVSync,
+                                                       &Keys::kGhost};
 
 constexpr float kCameraAspect = 16.0f / 9.0f;  // every camera, whatever the resolution
 
@@ -58,6 +59,8 @@ void Settings::Set_colorGrading() { StartRoutine(StoreSwitch(colorGrading, kGrad
 void Settings::Set_ShowFPS() { StartRoutine(StoreSwitch(ShowFPS, kFps)); }
 void Settings::Set_bloom() { StartRoutine(StoreSwitch(bloom, kBloom)); }
 void Settings::Set_vSync() { StartRoutine(StoreSwitch(vSync, kSync)); }
+// Read when a career attempt begins: nothing to apply now.
+void Settings::Set_Ghost() { StartRoutine(StoreSwitch(Ghost, kGhostCar)); }
 
 void Settings::SetQualityLevel() {
   const int level = qualityDrop ? qualityDrop->value() : 0;
@@ -136,8 +139,8 @@ void Settings::UpdateSettings(std::string name) {
 }
 
 void Settings::Start() {
-  const qm::Ref<qm::Toggle> toggles[] = {AmbientSound, Shaft, colorGrading, ShowFPS, bloom, vSync};
-  for (int i = 0; i < 6; ++i)
+  const qm::Ref<qm::Toggle> toggles[kSwitchCount] = {AmbientSound, Shaft, colorGrading, ShowFPS, bloom, vSync, Ghost};
+  for (int i = 0; i < kSwitchCount; ++i)
     if (qm::Toggle* t = toggles[i].get()) t->SetIsOn(Keys::SwitchOn(*kSwitchKeys[i]));
   const std::pair<qm::Ref<qm::Dropdown>, const Keys::IntKey*> drops[] = {
       {qualityDrop, &Keys::kQuality}, {resolutionDrop, &Keys::kResolution},

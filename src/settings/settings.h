@@ -37,6 +37,7 @@ class Settings final : public qm::Behaviour {
  public:
   // Controls of the panel (scene data).
   qm::Ref<qm::Toggle> AmbientSound, Shaft, colorGrading, bloom, ShowFPS, vSync;
+  qm::Ref<qm::Toggle> Ghost;  // the ghost of each level's best win (on by default)
   qm::Ref<qm::Dropdown> resolutionDrop, qualityDrop, antiAliasing, textureSampler;
   // Automatic, 100, 85, 70 or 50 % of the screen's pixels for the 3D scene (the interface stays
   // sharp). Until the player picks one, the engine's own setting (automatic, or the command
@@ -52,6 +53,7 @@ class Settings final : public qm::Behaviour {
   void Set_ShowFPS();
   void Set_bloom();
   void Set_vSync();
+  void Set_Ghost();
   // Drop-down handlers.
   void SetQualityLevel();
   void SetResolution();
@@ -72,6 +74,7 @@ class Settings final : public qm::Behaviour {
     v.Field("bloom", bloom);
     v.Field("ShowFPS", ShowFPS);
     v.Field("vSync", vSync);
+    v.Field("Ghost", Ghost);
     v.Field("resolutionDrop", resolutionDrop);
     v.Field("qualityDrop", qualityDrop);
     v.Field("antiAliasing", antiAliasing);
@@ -85,6 +88,7 @@ class Settings final : public qm::Behaviour {
     v.Method("Set_ShowFPS", &Settings::Set_ShowFPS);
     v.Method("Set_bloom", &Settings::Set_bloom);
     v.Method("Set_vSync", &Settings::Set_vSync);
+    v.Method("Set_Ghost", &Settings::Set_Ghost);
     v.Method("SetQualityLevel", &Settings::SetQualityLevel);
     v.Method("SetResolution", &Settings::SetResolution);
     v.Method("SetAntiAliasing", &Settings::SetAntiAliasing);

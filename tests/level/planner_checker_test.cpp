@@ -126,3 +126,42 @@ INSTANTIATE_TEST_SUITE_P(Career, PlannerRandomStarts, ::testing::ValuesIn(kPlann
 
 }  // namespace
 }  // namespace Quillmoor::Game
+
+#include "level/parking.h"
+#include "level/show_me.h"
+#include "platform/core/gameobject.h"
+#include "platform/physics/physics.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace Quillmoor::Game {
+namespace {
+
+using ShowMeHint = Testing::GameWorldTest;
+
+TEST_F(ShowMeHint, AGhostDrivesThePlannedWayAndTheAttemptGoesOnUntouched) {
+  Start("fill=0");
+  Keys::Set(Keys::kCurrentScene, "Levels");
+  Keys::Set(Keys::kLevelId, 2);
+  StartScene("City");
+  for (int i = 0; i < 30; ++i) world.Step(0.02);
+  ShowMe* hint = qm::FindObjectOfType<ShowMe>(true);
+  ASSERT_NE(hint, nullptr) << "the pause pop-up has no Show me";
+  const VehicleController2017* car = qm::FindObjectOfType<VehicleController2017>();
+  ASSERT_NE(car, nullptr);
+  const qm::Vector3 carAt = car->transform()->position();
+  hint->Play();
+  qm::GameObject* ghost = qm::GameObject::Find("Hint ghost");
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_TRUE(ghost->GetComponentsInChildren<qm::Collider>(true).empty());
+  EXPECT_TRUE(ghost->GetComponentsInChildren<qm::Rigidbody>(true).empty());
+  for (int i = 0; i < 150; ++i) world.Step(0.02);
+  EXPECT_GT((ghost->transform()->position() - carAt).magnitude(), 5.0f) << "the ghost did not drive off";
+  EXPECT_LT((car->transform()->position() - carAt).magnitude(), 0.2f) << "the car moved by itself";
+  const ParkingManager* referee = qm::FindObjectOfType<ParkingManager>();
+  ASSERT_NE(referee, nullptr);
+  EXPECT_FALSE(referee->over());
+  EXPECT_EQ(referee->CollisionCount, 0);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Game

@@ -5,7 +5,7 @@
 
 Output: content/Prefabs/Menu/SettingsPanel.json. The panel is its own canvas layer above the
 menu, inactive until a button shows it (GameObject.SetActive(true) on its root); its
-"CloseButton" hides it again. The Settings component on the root wires the six switches and
+"CloseButton" hides it again. The Settings component on the root wires the seven switches and
 five drop-down lists; a scene that places the panel also needs a SettingsLoader.
 
 Each graphics option says what it costs (the "...Cost" texts): measured on the garage frame
@@ -28,6 +28,7 @@ SWITCHES = [  # id, label, Settings field, handler, cost
     ("bloomToggle", "Bloom", "bloom", "Set_bloom", "+20 %"),
     ("fpsToggle", "Show frame rate", "ShowFPS", "Set_ShowFPS", ""),
     ("vsyncToggle", "Vertical sync", "vSync", "Set_vSync", "60 at most"),
+    ("ghostToggle", "Ghost of best", "Ghost", "Set_Ghost", ""),
 ]
 # Parking aids: their own component (ParkingAidSettings) on the panel.
 # id, label, ParkingAidSettings field, handler
@@ -82,7 +83,7 @@ def main(argv=None):
     rows = []
     # The left column holds the switches and then the parking aids, one row every ROW units,
     # above the remapping row along the bottom.
-    ROW = 54
+    ROW = 48
     for i, (pid, caption, _, handler, cost) in enumerate(SWITCHES):
         y = TOP - i * ROW
         rows.append({"id": pid, "name": pid[0].upper() + pid[1:], "components": [

@@ -1,0 +1,77 @@
+#include "level/show_me.h"
+
+#include <cmath>
+#include <memory>
+
+#include "game/keys.h"
+#include "level/ghost.h"
+#include "level/parking.h"
+#include "level/solver.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/log.h"
+#include "platform/core/registration.h"
+#include "platform/core/world.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace Quillmoor::Game {
+
+namespace {
+constexpr const char* kHintName = "Hint ghost";
+// A hint is asked for while the game waits: a short search, and a plain no when it finds nothing.
+constexpr double kHintSearchSeconds = 2.0;
+
+// The plan as a ghost's track: a pose every tenth frame of 0.02 s along the way at the speeds.
+Replay::Tape Track(const Planner::Plan& plan, float y, float speed, float reverseSpeed) {
+  Replay::Tape t;
+  t.car = Keys::Get(Keys::kCarIndex);
+  t.frameDt = 0.02;
+  double seconds = 0;
+  std::uint32_t frame = 0;
+  auto put = [&](const Planner::Pose2& p) {
+    t.checkpoints.push_back({frame, 0, static_cast<float>(p.x), y, static_cast<float>(p.z), static_cast<float>(p.heading)});
+  };
+  for (const Planner::Segment& s : plan.segments) {
+    const double v = s.reverse ? reverseSpeed : speed;
+    for (std::size_t i = 0; i + 1 < s.points.size(); ++i) {
+      const Planner::Pose2& a = s.points[i];
+      const Planner::Pose2& b = s.points[i + 1];
+      const double legSeconds = std::hypot(b.x - a.x, b.z - a.z) / v;
+      // Poses on the checkpoint clock, interpolated along the leg.
+      while (frame * 0.02 <= seconds + legSeconds) {
+        const double k = legSeconds > 0 ? (frame * 0.02 - seconds) / legSeconds : 1.0;
+        Planner::Pose2 p{a.x + (b.x - a.x) * k, a.z + (b.z - a.z) * k, a.heading};
+        const double turn = std::remainder(b.heading - a.heading, 360.0);
+        p.heading = a.heading + turn * k;
+        put(p);
+        frame += Replay::kCheckpointEvery;
+      }
+      seconds += legSeconds;
+    }
+  }
+  if (!plan.segments.empty() && !plan.segments.back().points.empty()) put(plan.segments.back().points.back());
+  t.frames.resize(frame + 1);
+  return t;
+}
+}  // namespace
+
+void ShowMe::Start() {
+  if (!qm::FindObjectOfType<ParkingManager>()) gameObject()->SetActive(false);
+}
+
+void ShowMe::Play() {
+  const VehicleController2017* car = qm::FindObjectOfType<VehicleController2017>();
+  if (!car) return;
+  if (qm::GameObject* old = qm::GameObject::Find(kHintName)) qm::Destroy(old);
+  const Planner::Plan plan = PlanToBay(*car, kHintSearchSeconds);
+  if (!plan.solved) {
+    qm::Log::Info("Show me: " + PlanText(plan));
+    return;
+  }
+  qm::GameObject* go = qm::GameObject::Create(kHintName);
+  auto* ghost = go->AddComponent<ReplayGhost>();
+  if (!ghost->Show(std::make_shared<const Replay::Tape>(Track(plan, car->transform()->position().y, speed, reverseSpeed)))) qm::Destroy(go);
+}
+
+QM_REGISTER_COMPONENT(ShowMe);
+
+}  // namespace Quillmoor::Game
