@@ -118,11 +118,11 @@ export async function tap(page, name) {
 
 // Taps NAME until `next` is active: the garage ignores taps while its opening animation plays,
 // so a first tap may be swallowed. Each try waits for the game's answer, not for a time.
-export async function tapUntil(page, name, next, tries = 6) {
+export async function tapUntil(page, name, next, tries = 5, seconds = 8) {
   for (let i = 0; i < tries; ++i) {
     await tap(page, name);
     try {
-      return await waitObject(page, next, 3);
+      return await waitObject(page, next, seconds);
     } catch { /* the tap came too early: again */ }
   }
   throw new Error('tapping ' + name + ' never showed ' + next);
@@ -137,6 +137,7 @@ export async function intoLevel1(page, con) {
   await con.waitFor(/scene 'Garage' activated/, 120);
   await tapUntil(page, 'PlayButton', 'CareerButton');
   await tapUntil(page, 'CareerButton', 'Level1');
-  await tapUntil(page, 'Level1', 'SteeringWheelControl', 3);
+  // The level starts after the garage's launch delay and the city's load: a longer answer.
+  await tapUntil(page, 'Level1', 'SteeringWheelControl', 3, 60);
   await con.waitFor(/scene 'City' activated/, 60);
 }
