@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { serve, launch, newProfile, watchConsole, open, inspect, waitObject, tapUntil, synced, intoLevel1 } from './lib.mjs';
+import { serve, launch, newProfile, watchConsole, open, inspect, waitObject, tapUntil, synced, intoLevel1, menuShown } from './lib.mjs';
 
 const out = path.resolve(process.argv[2] || 'build-web');
 const only = process.argv.slice(3);
@@ -17,7 +17,7 @@ fs.mkdirSync(shots, { recursive: true });
 async function garageState(page, con) {
   await con.waitFor(/scene 'Garage' activated/, 120);
   const coins = (await waitObject(page, 'CoinBalance', 30, (o) => o !== null && o.text !== undefined)).text;
-  await waitObject(page, 'PlayButton', 30, (o) => o !== null && o.interactable === true);
+  await menuShown(page);
   await page.screenshot({ path: path.join(shots, 'garage.png') });
   await tapUntil(page, 'PlayButton', 'CareerButton');
   await tapUntil(page, 'CareerButton', 'Level2');
