@@ -134,6 +134,10 @@ const tests = {
       assert.equal(con.lines[con.lines.length - 1], 'exit ' + code, '"exit N" is the last console line');
       await ctx.close();
     }
+    const ctx = await launch(newProfile('script'));
+    const { con } = await open(ctx, url + '?script=test-scripts/missing.script');
+    assert.equal(await con.waitFor(/^exit \d+$/, 60), 'exit 2', 'a script that is not there');
+    await ctx.close();
   },
 
   // A hidden tab pauses the game (the browser's signal is stood in for: headless Chromium
