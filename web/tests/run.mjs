@@ -1,6 +1,7 @@
 // Browser tests of the web build (scripts/web test): the real page in Debian's Chromium,
 // headless, driven by touch. Every wait is on a console line or on the game's state (read
-// through Module.qmInspect), with generous time-outs; none is a fixed sleep.
+// through Module.qmInspect), with generous time-outs; none is a fixed sleep (the drive test
+// holds the pedal for 5 s: that is the action, not a wait).
 //   node run.mjs BUILD_WEB_DIR [NAME...]     (a test by its name below; default all)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
