@@ -17,7 +17,7 @@ class Spinner : public Behaviour {
   }
   void Update() override { angle += 90.0f * Time::deltaTime(); }
 };
-QM_REGISTER_COMPONENT(Spinner);
+QM_REGISTER_TEST_COMPONENT(Spinner);
 
 // One frame of a world with 10,000 objects, each with one Update behaviour.
 void BM_Frame_10kBehaviours(benchmark::State& state) {

@@ -114,6 +114,18 @@ void MeasureSceneFrames(benchmark::State& state, const char* scene, int warmFram
     AdNetworkSubsystem::Install(world, ads);
     world.AddSubsystem(std::make_unique<SceneSubsystem>());
     prepare();
+    // QM_BENCH_STORE=Bloom=3,AntiAliasing=2: stored settings to measure what each costs.
+    if (const char* keys = std::getenv("QM_BENCH_STORE")) {
+      std::string list = keys;
+      for (std::size_t at = 0; at < list.size();) {
+        std::size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        const std::string item = list.substr(at, end - at);
+        if (const std::size_t eq = item.find('='); eq != std::string::npos)
+          Prefs::SetInt(item.substr(0, eq), std::atoi(item.c_str() + eq + 1));
+        at = end + 1;
+      }
+    }
     if (!SceneManager::LoadScene(scene)) {
       state.SkipWithError((std::string("the ") + scene + " scene does not load").c_str());
       Prefs::Install(nullptr);

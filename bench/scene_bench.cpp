@@ -28,7 +28,7 @@ class SceneBenchMover final : public Component {
     v.Field("target", target);
   }
 };
-QM_REGISTER_COMPONENT(SceneBenchMover);
+QM_REGISTER_TEST_COMPONENT(SceneBenchMover);
 
 class SceneBenchLabel final : public Component {
   QM_COMPONENT(SceneBenchLabel)
@@ -43,7 +43,7 @@ class SceneBenchLabel final : public Component {
     v.Field("visible", visible);
   }
 };
-QM_REGISTER_COMPONENT(SceneBenchLabel);
+QM_REGISTER_TEST_COMPONENT(SceneBenchLabel);
 
 namespace {
 

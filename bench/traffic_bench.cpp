@@ -53,7 +53,7 @@ void TrafficFrame(benchmark::State& state, int cars, float around) {
   ts->maxVehiclesWithPlayer = cars;
   ts->around = around;
   // Spawn passes every 5 s until the budget is met, then settle.
-  for (int i = 0; i < 3000 && static_cast<int>(ts->cars().size()) < cars + 1; ++i) world.Step(kStep);
+  for (int i = 0; i < 6000 && static_cast<int>(ts->cars().size()) < cars + 1; ++i) world.Step(kStep);
   for (int i = 0; i < 250; ++i) world.Step(kStep);
   double cheap = 0, seen = 0;
   for (auto _ : state) {
@@ -72,10 +72,12 @@ void TrafficFrame(benchmark::State& state, int cars, float around) {
 }
 
 // 100 cars within 300 m of the player (the free-driving city places its cars within 240 m);
-// 500 need most of the bench city.
+// 500 need most of the bench city, 2,000 all of it (the budget for those: 4 ms a frame).
 void BM_Traffic_100Cars(benchmark::State& state) { TrafficFrame(state, 100, 300.0f); }
 void BM_Traffic_500Cars(benchmark::State& state) { TrafficFrame(state, 500, 900.0f); }
+void BM_Traffic_2000Cars(benchmark::State& state) { TrafficFrame(state, 2000, 2000.0f); }
 BENCHMARK(BM_Traffic_100Cars)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Traffic_500Cars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Traffic_2000Cars)->Unit(benchmark::kMillisecond);
 
 }  // namespace

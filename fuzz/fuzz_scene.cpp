@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game_types.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/scene/resources.h"
@@ -12,6 +13,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qm::Log::SetLevel(qm::LogLevel::Off);
+  Quillmoor::RegisterGameTypes();
   qm::Assets::SetContentRoot(QM_CONTENT_DIR);  // nested prefabs resolve against the real content
   return 0;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The one place the game registers its component types: the engine's, then every game
-// module's (see platform/core/registration.h for what a module adds). With `checkListed`,
-// returns false, after naming them in the log, when a linked component type is listed in no
-// module's function (binaries with components of their own, the benchmarks, pass false).
+// The one place component types are registered for the game: the engine's, then every game
+// module's (see platform/core/registration.h for what a module adds). The game binary, the
+// benchmarks, the fuzzers and every game test binary call this same function before anything
+// loads a scene; a second call is harmless.
 
 namespace Quillmoor {
-bool RegisterGameTypes(bool checkListed = true);
+void RegisterGameTypes();
 }  // namespace Quillmoor

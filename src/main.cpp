@@ -29,7 +29,12 @@
 #include "game_types.h"
 #include "app/stored_progress.h"
 #include "level/autopilot.h"
+#include "level/replay_viewer.h"
 #include "level/replays.h"
+#include "level/solver.h"
+#include "game/keys.h"
+#include "platform/core/gameobject.h"
+#include "platform/scene/scene_manager.h"
 #include "vehicle/replay_session.h"
 
 namespace {
@@ -61,25 +66,31 @@ class ScreenshotAt final : public qm::Subsystem {
   State state_ = State::Waiting;
 };
 
-// Ends a --replay run once its attempt is over, with the verdict line and exit code 0 (the
-// re-run ends as recorded) or 1 (it diverges).
+// A --replay run: prints the verdict once the attempt is over, with exit code 0 (the re-run
+// ends as recorded) or 1 (it diverges). Headless, the run ends there; in a window the viewer's
+// overlay is put up and the last frame stays until the window is closed.
 class ReplayJudge final : public qm::Subsystem {
  public:
-  explicit ReplayJudge(qm::Application& app) : app_(app) {}
+  ReplayJudge(qm::Application& app, bool quitAtVerdict) : app_(app), quit_(quitAtVerdict) {}
   void EndFrame() override {
     qm::World& w = qm::World::Current();
+    if (!quit_ && !viewer_.get() && qm::SceneManager::GetActiveScene().name == "City")
+      viewer_ = qm::GameObject::Create("Replay viewer")->AddComponent<Quillmoor::Game::ReplayViewer>();
     if (!w.Local<Quillmoor::Replay::Session>().tapeLeft()) ++past_;
+    if (done_) return;
     const auto verdict = Quillmoor::Game::Replays::Judge(w, past_);
-    if (!verdict || done_) return;
+    if (!verdict) return;
     done_ = true;
     std::printf("%s\n", verdict->text.c_str());
     std::fflush(stdout);
     app_.SetExitCode(verdict->matches ? 0 : 1);
-    app_.Quit();
+    if (quit_) app_.Quit();
   }
 
  private:
   qm::Application& app_;
+  bool quit_;
+  qm::Ref<Quillmoor::Game::ReplayViewer> viewer_;
   std::uint32_t past_ = 0;
   bool done_ = false;
 };
@@ -136,11 +147,19 @@ int main(int argc, char** argv) {
     if (replay->frameDt > 0) options.fixedDt = replay->frameDt;
   }
 
-  // Every component type, before anything can load a scene.
-  if (!Quillmoor::RegisterGameTypes()) {
-    std::cerr << "quillmoor-parking: component types are not registered (see the log above)\n";
-    return 70;
+  // --solve: the planner parks the car in one career level, headless, on a store of its own.
+  if (options.solve > 0) {
+    if (replay || options.demo || options.autopilot || !options.script.empty() || !options.scene.empty()) {
+      std::cerr << "quillmoor-parking: --solve runs alone (no --replay, --demo, --autopilot, --script or --scene)\n";
+      return 2;
+    }
+    options.scene = "City";
+    options.memoryStore = true;
+    options.headless = true;
   }
+
+  // Every component type, before anything can load a scene.
+  Quillmoor::RegisterGameTypes();
   // Before the store opens: its good copies are kept by the game's measure of progress.
   qm::Store::SetProgressMeasure(Quillmoor::StoredProgress);
 
@@ -183,13 +202,32 @@ int main(int argc, char** argv) {
     return true;
   });
 
-  if (replay) app.SetFrameSeconds([&app] { return app.world().Local<Quillmoor::Replay::Session>().NextFrameSeconds(); });
+  // The recording's own frame lengths; in a window, shown at the viewer's speed (paused: frames
+  // in which no game time passes).
+  if (replay)
+    app.SetFrameSource([&app]() -> qm::Application::FrameStep {
+      auto& s = app.world().Local<Quillmoor::Replay::Session>();
+      if (s.paused && !s.stepOnce) return {0.0, 1.0 / 30.0};
+      s.stepOnce = false;
+      const double dt = s.NextFrameSeconds();
+      return {dt, dt / s.speed};
+    });
 
   app.SetCommonBackends([&](qm::Application& a) {
     qm::World& w = a.world();
-    if (replay) {
+    if (a.options().solve > 0) {
+      namespace Keys = Quillmoor::Keys;
+      Keys::Set(Keys::kCurrentScene, "Levels");
+      Keys::Set(Keys::kLevelId, a.options().solve - 1);
+      Keys::Set(Keys::kCarIndex, a.options().solveCar);
+      Keys::Set(Keys::kLevelNum, a.options().solve);
+      w.AddSubsystem(Quillmoor::Game::MakeSolveRun(a.options().solve, a.options().solveCar, [&a](int code) {
+        a.SetExitCode(code);
+        a.Quit();
+      }));
+    } else if (replay) {
       Quillmoor::Game::Replays::PrepareReplay(w, *replay);
-      w.AddSubsystem(std::make_unique<ReplayJudge>(a));
+      w.AddSubsystem(std::make_unique<ReplayJudge>(a, a.headless()));
     } else {
       const std::string dir = a.options().dataDir.empty() ? qm::DefaultDataDir() : a.options().dataDir;
       Quillmoor::Game::Replays::RecordInto(w, dir, a.options().seed, a.headless() ? a.options().fixedDt : 0.0);
@@ -232,6 +270,7 @@ int main(int argc, char** argv) {
     else scripted.TouchEnd(finger, p);
     return true;
   };
+  hooks.pad = [&](const std::vector<std::string>& words, std::string& err) { return scripted.PadCommand(words, err); };
   hooks.click = [](const std::string& name, std::string& err) {
     auto* ui = qm::World::Current().GetSubsystem<qm::UiSubsystem>();
     if (!qm::GameObject::Find(name)) return err = "no active object named '" + name + "'", false;

@@ -28,10 +28,11 @@ _tool = None
 _out = CONTENT
 
 
-def setup(tool_file, argv=None, description=None):
-    """Call first in a tool's main. Returns the parsed options (a tool may add its own through
-    `extra(parser)` before calling; see `parser()`)."""
-    return setup_with(parser(description), tool_file, argv)
+def setup(tool_file, argv=None, description=None, default_out=None):
+    """Call first in a tool's main. Returns the parsed options (a tool that has options of its
+    own builds them on `parser()` and calls `setup_with`). `default_out` is the output folder
+    when --out is not given, relative to the repository (default: content/)."""
+    return setup_with(parser(description), tool_file, argv, default_out)
 
 
 def parser(description=None):
@@ -40,11 +41,14 @@ def parser(description=None):
     return p
 
 
-def setup_with(p, tool_file, argv=None):
+def setup_with(p, tool_file, argv=None, default_out=None):
     global _tool, _out
     args = p.parse_args(sys.argv[1:] if argv is None else argv)
     _tool = os.path.relpath(os.path.abspath(tool_file), ROOT).replace(os.sep, "/")
-    _out = os.path.abspath(args.out) if args.out else CONTENT
+    if args.out:
+        _out = os.path.abspath(args.out)
+    else:
+        _out = os.path.join(ROOT, default_out) if default_out else CONTENT
     return args
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # Writes the game's own art and sounds that used to be drawn and synthesised inside the engine:
 #   content/sprites/pedalGas.png, pedalBrake.png, steeringWheel.png (white on clear, 128 x 128,
-#   tinted by the widget's colour), and content/audio/engine.wav, horn.wav, skid.wav (mono,
-#   16-bit, 22050 Hz; engine and skid loop without a click).
+#   tinted by the widget's colour), and content/audio/engine.wav, horn.wav, skid.wav,
+#   sensorBeep.wav, sensorTone.wav (mono, 16-bit, 22050 Hz; engine and skid loop without a click).
 # Scenes keep naming them "sprites/<name>" and "generated/<name>".
 #
 # Command (from the repository root):  python3 tools/game_art.py
@@ -156,6 +156,21 @@ def skid():
 # The level's win, lose and touch sounds are the level kit's (tools/level_kit.py), the coin's
 # chime the coins' (tools/level/gen_level_extras.py).
 SOUNDS = {"engine": (engine, 0.8), "horn": (horn, 0.8), "skid": (skid, 0.6)}
+
+
+def beep():
+    # One pulse of the parking sensors: 70 ms at 1.8 kHz with soft edges.
+    return render(0.07, lambda t: math.sin(TWO_PI * 1800.0 * t) * envelope(t, 0.07, 0.005, 0.015))
+
+
+def beep_tone():
+    # The sensors' steady tone when the car is nearly touching: 126 whole cycles in 70 ms, so
+    # it loops without a click.
+    return render(0.07, lambda t: math.sin(TWO_PI * 1800.0 * t))
+
+
+SOUNDS["sensorBeep"] = (beep, 0.5)
+SOUNDS["sensorTone"] = (beep_tone, 0.45)
 
 
 def main(argv=None):

@@ -1,7 +1,7 @@
 """Facts of the game that more than one content tool needs, stated once.
 
 The tools import these names; nothing else repeats them. A change here is a change to the
-game: rerun every generator (tests/content/regenerate.sh lists them) and commit the output.
+game: rerun every generator (python3 tools/regenerate.py) and commit the output.
 """
 
 # Career levels, numbered 1..LEVEL_COUNT; the career scene holds one level group per number and

@@ -58,9 +58,11 @@ def panel(id, anchor, pos, size, color, name=None, children=None, extra=None, ac
     return obj(id, name=name, comps=comps + (extra or []), children=children, active=active)
 
 
-def button(id, name, text, anchor, pos, size, color, on_click, font=32, extended=True, extra=None):
+def button(id, name, text, anchor, pos, size, color, on_click, font=32, extended=True, extra=None, pad=True):
     kind = "ExtendedButton" if extended else "Button"
     fields = {"targetGraphic": ref(id), "onClick": on_click}
+    if not pad:
+        fields["padNavigable"] = False  # a game controller's focus skips it
     if extended:
         fields["DisableOnClick"] = True
     return obj(id, name=name, comps=[rect(anchor, pos, size),
@@ -392,12 +394,12 @@ def referee():
             label("touchCaption", "TOUCHES (4 LOSE)", 20, anchor=(0.5, 1), pos=(0, -16), box=(220, 26),
                   color=(0.75, 0.8, 0.88, 1), name="TouchCaption"),
             label("touchCount", "0", 40, anchor=(0.5, 0), pos=(0, 26), box=(220, 48), name="CollisionCount")]),
-        panel("parkedPanel", [0.5, 0.5], [0, 140], [300, 90], [0.1, 0.45, 0.2, 0.85], name="ParkedMenu", active=False,
+        panel("parkedPanel", [0.5, 0.5], [0, 195], [300, 90], [0.1, 0.45, 0.2, 0.85], name="ParkedMenu", active=False,
               children=[label("parkedLabel", "PARKED", 40, box=(280, 60), name="ParkedLabel"),
                         label("parkedCount", "0", 24, anchor=(1, 0.5), pos=(-20, 0), box=(40, 40), name="ParkedCount",
                               color=(1, 1, 1, 0))]),
         button("helpButton", "HelpButton", "?", TL, [70, -250], [80, 80], [0.12, 0.14, 0.19, 0.82],
-               [call("finishPanel", "Success", "ActiveHelper")], font=40, extended=False),
+               [call("finishPanel", "Success", "ActiveHelper")], font=40, extended=False, pad=False),
         panel("helper", [0.5, 0.5], [0, 0], [620, 220], [0.1, 0.12, 0.16, 0.92], name="Helper", active=False,
               extra=[comp("Button", targetGraphic=ref("helper"), onClick=[call("finishPanel", "Success", "ActiveHelper")])],
               children=[label("helperText", "Drive into the bay nose first.\nAll four corners and both ends must be "
@@ -486,7 +488,9 @@ def controller():
             children=[label("handBrakeLabel", "(P)", 40, box=(120, 120), name="HandBrakeLabel")])],
         comment="Pedals and hand brake: hidden for the keyboard layout.")
     return obj("controller", name="Controller", comps=[
-        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=1),
+        # A game controller has buttons of its own for the driving controls: its focus skips them.
+        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=1,
+             padNavigable=False),
         comp("RectTransform"),
         comp("ControlLayout", _input=ref("controller", "InputSystem"), _steeringWheel=ref("wheel"),
              _touchControls=ref("touch"), _keyboardTakesOver=True),
@@ -508,21 +512,29 @@ def game_canvas():
         comp("PauseButton"), comp("Button", targetGraphic=ref("pause"), onClick=[call("pause", "PauseButton", "ShowPopUp")])],
         children=[label("pauseLabel", "II", 44, box=(96, 96), name="PauseLabel")])
     leave_yes = obj("leaveYes", name="LeaveConfirmButton", comps=[
-        rect([0.5, 0], [-130, 80], [220, 80]),
+        rect([0.5, 0], [-195, 80], [170, 80]),
         comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.8, 0.3, 0.25, 1]),
         comp("ExtendedButton", DisableOnClick=True, targetGraphic=ref("leaveYes"),
              onClick=[call("loader", "SceneLoader", "LoadGarage")])],
-        children=[label("leaveYesLabel", "MENU", 32, box=(220, 80), name="LeaveConfirmLabel")])
+        children=[label("leaveYesLabel", "MENU", 32, box=(170, 80), name="LeaveConfirmLabel")])
+    # Career levels only (the mode setter shows it with the career group): the same level
+    # again from its start, through the usual scene switch.
+    leave_restart = obj("leaveRestart", name="LeaveRestartButton", active=False, comps=[
+        rect([0.5, 0], [0, 80], [170, 80]),
+        comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.22, 0.45, 0.75, 1]),
+        comp("ExtendedButton", DisableOnClick=True, targetGraphic=ref("leaveRestart"),
+             onClick=[call("hub", "GameUIEvents", "SendRestartButtonClicked"), call("loader", "SceneLoader", "LoadCity")])],
+        children=[label("leaveRestartLabel", "RESTART", 28, box=(170, 80), name="LeaveRestartLabel")])
     leave_no = obj("leaveNo", name="LeaveCancelButton", comps=[
-        rect([0.5, 0], [130, 80], [220, 80]),
+        rect([0.5, 0], [195, 80], [170, 80]),
         comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[0.2, 0.6, 0.35, 1]),
         comp("LeaveCancelButton"),
         comp("Button", targetGraphic=ref("leaveNo"), onClick=[call("leaveNo", "LeaveCancelButton", "HidePopUp")])],
-        children=[label("leaveNoLabel", "DRIVE", 32, box=(220, 80), name="LeaveCancelLabel")])
+        children=[label("leaveNoLabel", "DRIVE", 32, box=(170, 80), name="LeaveCancelLabel")])
     leave = obj("leave", name="LeaveLevelPopup", comps=[FILL, comp("Image", color=[0, 0, 0, 0.55]), comp("LeaveLevelPopup")], children=[
-        panel("leavePanel", [0.5, 0.5], [0, 0], [560, 320], [0.2, 0.23, 0.3, 1], name="LeavePanel", children=[
-            label("leaveTitle", "Leave the level?", 36, anchor=(0.5, 1), pos=(0, -70), box=(560, 60), name="LeaveTitle"),
-            leave_yes, leave_no])])
+        panel("leavePanel", [0.5, 0.5], [0, 0], [620, 320], [0.2, 0.23, 0.3, 1], name="LeavePanel", children=[
+            label("leaveTitle", "Leave the level?", 36, anchor=(0.5, 1), pos=(0, -70), box=(620, 60), name="LeaveTitle"),
+            leave_yes, leave_restart, leave_no])])
     ad_break = obj("adBreak", name="AdBreakPopUp", comps=[
         rect([0.5, 0.5], [0, 0], [260, 260]),
         comp("AdBreakPopUp", _countdown=ref("adBreakCount"), _circle=ref("adBreakRing"))], children=[
@@ -535,7 +547,8 @@ def game_canvas():
                   children=[label("speedText", "0 mph", 36, box=(190, 70), name="SpeedText")])
     # Buttons under the level's HUD (its result panels cover them), pop-ups over everything.
     return [obj("canvas", name="GameCanvas", comps=[
-        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=4),
+        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortingOrder=4,
+             padNavigable=False),
         comp("RectTransform")], children=[
         pause,
         small("camButton", "CameraButton", "CAM", -180, [call("controller", "CameraManager", "NextCam")]),
@@ -556,7 +569,7 @@ def city():
         obj("gameplay", name="GameplayEvents", comps=[comp("GameplayEvents")]),
         obj("sun", name="Sun", comps=[comp("Light", type="Directional", intensity=1.0, color=[1, 0.97, 0.9], shadows="Soft")], rot=[50, -30, 0]),
         obj("modeSetter", name="ModeSetter", comps=[comp("ModeSetter", _freemodeAssets=[ref("freeDrive")],
-                                              _levelsAssets=[ref("careerGroup")], _onlineAssets=[ref("online")],
+                                              _levelsAssets=[ref("careerGroup"), ref("leaveRestart")], _onlineAssets=[ref("online")],
                                               _nightAssets=[ref("night")])],
             comment="Switches on the group of the stored play mode (CurrentScene)."),
         place("freeDrive", M + "FreeDrive", name="FreeDriveGroup"),

@@ -32,6 +32,12 @@ GENERATORS = [
     "tools/garage_scene.py",
 ]
 
+# Generators that write outside content/: the tool and its repository folder. The check
+# compares what they write with the committed files of the same names.
+OTHER_GENERATORS = [
+    ("tools/desktop/make_icon.py", "packaging"),
+]
+
 HAND_MADE_START = "<!-- hand-made files: start -->"
 HAND_MADE_END = "<!-- hand-made files: end -->"
 
@@ -60,12 +66,28 @@ def files_under(folder):
     return out
 
 
+def run(tool, out):
+    cmd = [sys.executable, os.path.join(ROOT, tool), "--out", out]
+    r = subprocess.run(cmd, cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if r.returncode != 0:
+        sys.exit("%s failed (exit %d):\n%s" % (tool, r.returncode, r.stderr))
+
+
 def run_all(out):
     for tool in GENERATORS:
-        cmd = [sys.executable, os.path.join(ROOT, tool), "--out", out]
-        r = subprocess.run(cmd, cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        if r.returncode != 0:
-            sys.exit("%s failed (exit %d):\n%s" % (tool, r.returncode, r.stderr))
+        run(tool, out)
+
+
+def check_others(problems):
+    for tool, folder in OTHER_GENERATORS:
+        with tempfile.TemporaryDirectory(prefix="qm-other-") as tmp:
+            run(tool, tmp)
+            for rel in sorted(files_under(tmp)):
+                mine = os.path.join(ROOT, folder, rel)
+                if not os.path.exists(mine):
+                    problems.append("%s/%s: written by %s but not committed" % (folder, rel, tool))
+                elif not filecmp.cmp(os.path.join(tmp, rel), mine, shallow=False):
+                    problems.append("%s/%s: differs from what %s writes" % (folder, rel, tool))
 
 
 def check():
@@ -87,6 +109,7 @@ def check():
                 problems.append("%s: no generator writes it and content/README.md does not list it as hand-made" % rel)
         for rel in sorted(listed - committed):
             problems.append("%s: listed as hand-made in content/README.md but missing" % rel)
+    check_others(problems)
     for p in problems:
         print(p)
     print("%d generated files, %d hand-made, %d problems" % (len(generated), len(listed), len(problems)))
@@ -100,6 +123,8 @@ def main():
     if args.check:
         return check()
     run_all(CONTENT)
+    for tool, folder in OTHER_GENERATORS:
+        run(tool, os.path.join(ROOT, folder))
     return 0
 
 

@@ -44,7 +44,6 @@ const qm::TypeInfo& CameraMove::StaticType() {
   static const qm::TypeInfo info = qm::MakeTypeInfo<CameraMove>("CameraMoveArrows");
   return info;
 }
-static const qm::TypeRegistrar qm_registrar_CameraMoveArrows(CameraMove::StaticType());
 QM_DECLARE_COMPONENT_REGISTRATION(CameraMove);
 QM_DECLARE_COMPONENT_REGISTRATION(CameraMove) { qm::RegisterComponent<CameraMove>(); }
 

@@ -103,6 +103,8 @@ void SmoothFollow::LateUpdate() {
   pos.y = height;
   self->SetPosition(PullIn(look, pos, dt));
   self->LookAt(look);
+  framing_.groundY = target->position().y;
+  if (qm::Camera* cam = _currentCamera.get()) framing_.Apply(*self, *cam, dt);
 }
 
 float SmoothFollow::FreeShare(const qm::Vector3& look, const qm::Vector3& dir, float length) const {

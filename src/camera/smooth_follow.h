@@ -9,9 +9,11 @@
 // along that line at once (the car stays in sight); it eases back out once the way is clear.
 // When the block is so close behind the car that the camera would end in it, the boom is
 // raised first, looking down over the obstacle.
-// Moving bodies (traffic, a towed trailer) do not pull it: they pass in a moment.
+// Moving bodies (traffic, a towed trailer) do not pull it: they pass in a moment. It keeps
+// the player's guidance in the screen's free middle (guidance_framing.h).
 // It only reads the car; it never writes to it.
 
+#include "camera/guidance_framing.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/routine.h"
@@ -105,6 +107,7 @@ class SmoothFollow final : public qm::Behaviour {
   qm::Ref<qm::Transform> _target;
   qm::Ref<qm::Transform> _transform;
   bool warnedNoCar_ = false;
+  GuidanceFraming framing_;
 };
 
 }  // namespace Quillmoor

@@ -3,6 +3,7 @@
 #include "platform/core/gameobject.h"
 #include "platform/core/registration.h"
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
 
 namespace Quillmoor::Kit {
 
@@ -23,10 +24,16 @@ void SmoothFollow2::LateUpdate() {
     const qm::Vector3 toTarget = t->position() - self->position();
     if (toTarget.sqrMagnitude() < 1e-10f) return;  // no direction to look along
     const qm::Quaternion wantedRotation = qm::Quaternion::LookRotation(toTarget, t->up());
-    self->SetRotation(qm::Quaternion::Slerp(self->rotation(), wantedRotation, dt * rotationDamping));
+    // From last frame's aim at the car, not from the framed rotation drawn.
+    if (!aimed_) aim_ = self->rotation();
+    aim_ = qm::Quaternion::Slerp(aim_, wantedRotation, dt * rotationDamping);
+    aimed_ = true;
+    self->SetRotation(aim_);
   } else {
     self->LookAt(t->position(), t->up());
   }
+  framing_.groundY = t->position().y;
+  if (qm::Camera* cam = GetComponent<qm::Camera>()) framing_.Apply(*self, *cam, dt);
 }
 
 QM_REGISTER_COMPONENT(SmoothFollow2);

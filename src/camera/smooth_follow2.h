@@ -1,8 +1,10 @@
 #pragma once
 // A plain chase camera of the car kit: it eases towards a point fixed in the car's own frame
 // (behind or in front, at a height) and turns to look at the car. No speed dependence.
+// It keeps the player's guidance in the screen's free middle (guidance_framing.h).
 // The car kit's classes live in Quillmoor::Kit (see orbit_camera.h for why).
 
+#include "camera/guidance_framing.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
@@ -35,6 +37,11 @@ class SmoothFollow2 final : public qm::Behaviour {
     v.Field("rotationDamping", rotationDamping);
     v.Field("offset", offset);
   }
+
+ private:
+  qm::Quaternion aim_;    // the eased aim at the car, before framing
+  bool aimed_ = false;
+  GuidanceFraming framing_;
 };
 
 }  // namespace Quillmoor::Kit

@@ -180,7 +180,7 @@ void CityGenerator::Awake() {
 
 void CityGenerator::ApplyDayNight() {
   // The day/night look re-applies its materials to what was just built.
-  if (DayNight* look = qm::World::Current().FindObjectOfType<DayNight>()) look->ChangeMaterial();
+  if (DayNight* look = DayNight::FindActive()) look->ChangeMaterial();
 }
 
 // ---- Road pass ----------------------------------------------------------------------------

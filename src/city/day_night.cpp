@@ -1,5 +1,6 @@
 #include "city/day_night.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/gameobject.h"
@@ -11,6 +12,30 @@
 #include "platform/render/settings.h"
 
 namespace Gridwell {
+
+namespace {
+struct LiveDayNights {
+  std::vector<DayNight*> list;  // in construction order, prefab templates included
+};
+}  // namespace
+
+DayNight::DayNight() : world_(qm::World::CurrentOrNull()) {
+  if (world_) world_->Local<LiveDayNights>().list.push_back(this);
+}
+
+DayNight::~DayNight() {
+  if (!world_) return;
+  auto& list = world_->Local<LiveDayNights>().list;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+DayNight* DayNight::FindActive() {
+  qm::World* w = qm::World::CurrentOrNull();
+  if (!w) return nullptr;
+  for (DayNight* d : w->Local<LiveDayNights>().list)
+    if (!d->gameObject()->isTemplate() && d->gameObject()->activeInHierarchy()) return d;
+  return nullptr;
+}
 
 void DayNight::Awake() { SetTimeOfADay(setNightOnEnable); }
 

@@ -14,12 +14,23 @@
 #include "platform/core/reflect.h"
 #include "platform/render/material.h"
 
+namespace qm {
+class World;
+}
+
 namespace Gridwell {
 
 class DayNight final : public qm::Component {
   QM_COMPONENT(DayNight)
 
  public:
+  // Each World lists its DayNights: the city generator asks for the look after every pass, and
+  // searching every object of a built city for it cost a fifth of a build.
+  DayNight();
+  ~DayNight() override;
+  // The first DayNight on an active object of the current World (as FindObjectOfType finds
+  // it), or null.
+  static DayNight* FindActive();
   std::vector<qm::Asset<qm::Material>> materialDay;
   std::vector<qm::Asset<qm::Material>> materialNight;  // materialNight[k] pairs with materialDay[k]
   qm::Asset<qm::Material> skyboxDay, skyboxNight;
@@ -55,6 +66,7 @@ class DayNight final : public qm::Component {
   }
 
  private:
+  qm::World* world_ = nullptr;  // whose list holds it
   qm::Color ambientDay_;
   qm::Asset<qm::Material> skyBefore_;
   bool ambientTaken_ = false;

@@ -45,7 +45,7 @@ void TrafficMonitor::Collect() {
   for (TrafficLight* l : qm::World::Current().FindObjectsOfType<TrafficLight>()) {
     qm::GameObject* vol = l->StopCollider.get();
     Vector3 centre, size;
-    if (StopVolumeBox(vol, centre, size)) volumes_.push_back({vol->transform(), centre, size * 0.5f, l, vol});
+    if (StopVolumeBox(vol, centre, size)) volumes_.push_back({vol->transform(), centre, size * 0.5f, l, vol, {}});
   }
 }
 
@@ -73,6 +73,7 @@ void TrafficMonitor::LateUpdate() {
     if (visible) ++report_.visibleSpawns;
   }
   ts->placements().clear();
+  for (Volume& vol : volumes_) vol.position = vol.t->position();
   bool carNearPlayer = false;
   for (TrafficCar* car : ts->cars()) {
     if (car->gameObject()->CompareTag("Player")) continue;
@@ -149,10 +150,11 @@ void TrafficMonitor::LateUpdate() {
     }
     // The front bumper against the stop volumes.
     const Vector3 front = pos + car->forwardFlat() * car->halfLength;
-    std::vector<int> now;
+    std::vector<int>& now = inside_;
+    now.clear();
     for (int i = 0; i < static_cast<int>(volumes_.size()); ++i) {
       const Volume& vol = volumes_[static_cast<std::size_t>(i)];
-      if ((vol.t->position() - front).sqrMagnitude() > 20.0f * 20.0f) continue;
+      if ((vol.position - front).sqrMagnitude() > 20.0f * 20.0f) continue;
       const Vector3 l = vol.t->InverseTransformPoint(front) - vol.centre;
       if (std::fabs(l.x) > vol.half.x || std::fabs(l.z) > vol.half.z || std::fabs(l.y) > vol.half.y + 1.0f) continue;
       now.push_back(i);
@@ -165,7 +167,7 @@ void TrafficMonitor::LateUpdate() {
         qm::Log::Warning(at);
       }
     }
-    st.insideOf = std::move(now);
+    st.insideOf.assign(now.begin(), now.end());
   }
   report_.maxCars = std::max(report_.maxCars, count);
   frames_ += 1;

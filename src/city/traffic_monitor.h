@@ -69,12 +69,14 @@ class TrafficMonitor final : public qm::Component {
     qm::Vector3 centre, half;
     const TrafficLight* light;
     const qm::GameObject* object;
+    qm::Vector3 position;  // world, taken once a frame: every car is tested against every volume
   };
   void Collect();
 
   qm::Ref<TrafficSystem> system_;
   std::vector<Volume> volumes_;
   std::unordered_map<std::uint32_t, CarState> cars_;
+  std::vector<int> inside_;  // scratch: the volumes one car's front is in this frame
   double speedSum_ = 0;
   double carFrames_ = 0;
   double cheapFrames_ = 0;

@@ -11,6 +11,14 @@ namespace Quillmoor::Core {
 
 QM_REGISTER_COMPONENT(CarCatalogue);
 
+namespace {
+std::string UnlockName(CarUnlock kind) {
+  for (const auto& [name, value] : QmEnumInfo(static_cast<CarUnlock*>(nullptr)).values)
+    if (value == static_cast<int>(kind)) return name;
+  return std::to_string(static_cast<int>(kind));
+}
+}  // namespace
+
 const CarCatalogue* CarCatalogue::Load() {
   const qm::GameObject* root = qm::Resources::Load(kPath);
   const CarCatalogue* catalogue = root ? root->GetComponent<CarCatalogue>() : nullptr;
@@ -38,7 +46,15 @@ std::vector<std::string> CarCatalogue::Problems() const {
     if (!car.Template) out.push_back(at + "no Template");
     if (car.Name.empty()) out.push_back(at + "no Name");
     if (car.Price < 0) out.push_back(at + "negative Price");
-    if ((i == 0) != (car.Unlock == CarUnlock::Starter)) out.push_back(at + "only the first car is the Starter");
+    // The garage's rules: the first car is owned from the start, the last two are unlocked by
+    // their rewarded videos (the offer car, then the special car), the others are bought.
+    const CarUnlock expected = i == 0                ? CarUnlock::Starter
+                               : i == count() - 1 ? CarUnlock::SpecialVideo
+                               : i == count() - 2 ? CarUnlock::OfferVideo
+                                                  : CarUnlock::Coins;
+    if (count() >= 3 && car.Unlock != expected)
+      out.push_back(at + "Unlock is " + UnlockName(car.Unlock) + ", its place in the list makes it " +
+                    UnlockName(expected));
   }
   return out;
 }

@@ -127,7 +127,17 @@ inline constexpr IntKey kQuality{"Quality", 0};
 inline constexpr IntKey kResolution{"Resolution", 0};
 inline constexpr IntKey kAntiAliasing{"AntiAliasing", 0};      // 0..3: 0, 2, 4, 8 samples
 inline constexpr IntKey kTextureSampler{"TextureSampler", 0};  // 0 full size, 1 half, ...
+inline constexpr IntKey kRenderScale{"RenderScale", 0};  // 0 automatic, 1..4: 100, 85, 70, 50 %
 inline constexpr IntKey kControlType{"ControlType", 0};  // 0 wheel, 1 arrows, 3 keyboard
+// Parking aids, switches like the others (off until the player turns them on).
+inline constexpr IntKey kParkingSensors{"ParkingSensors", 0};  // front and rear distance beeps
+inline constexpr IntKey kRearViewCamera{"RearViewCamera", 0};  // rear-view inset while reversing
+// Remapped driving buttons (app/bindings.h): the pad button's and the key's enumerator index
+// of action i; absent or out of range reads as the action's default.
+inline constexpr ItemForm<int> kPadBinding{"PadBinding", -1};
+inline constexpr ItemForm<int> kKeyBinding{"KeyBinding", -1};
+// The ghost of the level's best win drives beside the car (a switch: on unless set otherwise).
+inline constexpr IntKey kGhost{"Ghost", kSwitchOn};
 
 // A fixed key under the name a scene field gives it (components whose key text is scene data):
 // same type and default, another text. The text must outlive the key.

@@ -23,7 +23,7 @@ std::size_t RunLength(std::string_view f, std::size_t i) {
 
 namespace {
 
-// Calls fn(specifier, run length) for each specifier of a custom duration format, and
+// Calls spec(letter, run length) for each specifier of a custom duration format, and
 // literal(text) for the text between them.
 template <class Spec, class Literal>
 void WalkDurationFormat(std::string_view format, Spec spec, Literal literal) {

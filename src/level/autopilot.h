@@ -86,6 +86,10 @@ class Autopilot final : public qm::Behaviour {
   int segmentIndex() const { return segment_; }
   bool parked() const { return parked_; }
 
+  // Drives the route from its first segment again, as it now stands (a planner that replaced
+  // the route's segments).
+  void Restart() { route_ = nullptr; }
+
   void Update() override;
   void OnDisable() override;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/validation.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/routine.h"
 #include "platform/physics/physics.h"
@@ -26,6 +27,8 @@ class CheckpointManager final : public qm::Behaviour {
   void Start() override;
   // Shows the checkpoint after the current one; past the last, none.
   void NextCheckpoint();
+  // A chain needs its gates; the arrow is optional.
+  void Validate(qm::ContentProblems& p) const override { p.RequireAll("checkpoints", checkpoints); }
 
   template <class V>
   void Reflect(V& v) {

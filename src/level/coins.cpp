@@ -4,6 +4,7 @@
 
 #include "game/coin_wallet.h"
 #include "game/keys.h"
+#include "platform/anim/animation.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/world.h"
@@ -49,15 +50,17 @@ void DestroyCoin::OnTriggerEnter(qm::Collider* other) {
   if (CoinStatus == 1 || !IsPlayerCarCollider(other)) return;
   PlayAndSpawn(this, collectSound, collectEffect);
   qm::Destroy(gameObject());
-  if (qm::GameObject* icon = CoinAnim.get()) {
-    _coinIconAnimation = PlayIconAnimation(icon, "CoinAnimation");
-  }
+  if (qm::GameObject* icon = CoinAnim.get())
+    if (auto* anim = icon->GetComponent<qm::Animation>()) {
+      anim->Play("CoinAnimation");
+      _coinIconAnimation = anim;
+    }
   CoinStatus = 1;
   const bool firstOfItsNumber = Keys::Get(Keys::Num(MoneyIndex)) != 1;
   Keys::Set(Keys::Num(MoneyIndex), 1);
   // Each coin pays once; the wallet saturates near the int limit rather than wrapping.
   if (firstOfItsNumber && _coinValue > 0) Core::CoinWallet().Add(_coinValue);
-  CoinCount = Keys::Get(Keys::kAllCoinCount) + 1;
+  CoinCount = Keys::SaturatingAdd(Keys::Get(Keys::kAllCoinCount), 1);
   Keys::Set(Keys::kAllCoinCount, CoinCount);
 }
 

@@ -11,16 +11,13 @@
 #include "platform/core/component.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/routine.h"
+#include "platform/core/validation.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/graphic.h"
 
 // Whether a collider belongs to the player's car: its own object is tagged "Player", or the
 // body it is attached to is (the car's colliders sit on children of the tagged root).
 bool IsPlayerCarCollider(const qm::Collider* c);
-
-// Plays `clip` on the legacy animation of `icon`; returns that animation (null when none).
-// Kept in a file of its own: the animation header cannot share a unit with the renderer's.
-qm::Component* PlayIconAnimation(qm::GameObject* icon, const char* clip);
 
 // One city coin. Turns a fixed 5 degrees per frame about its own vertical axis.
 class DestroyCoin final : public qm::Behaviour {
@@ -71,6 +68,7 @@ class CounterCityCoin final : public qm::Behaviour {
 
   void Start() override;
   void Update() override;
+  void Validate(qm::ContentProblems& p) const override { p.Require("ScoreCoinCityText", ScoreCoinCityText); }
 
   template <class V>
   void Reflect(V& v) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/coin_wallet.h"
 #include "game/keys.h"
 #include "level/autopilot.h"
 #include "level/parking.h"
@@ -22,7 +23,7 @@ Tally g_tally;  // across reloads of the driving scene
 
 void DemoReport::Start() {
   level_ = Keys::Get(Keys::kLevelId);
-  coinsAtStart_ = Keys::Get(Keys::kCoins);
+  coinsAtStart_ = Core::CoinWallet().Balance();
   manager_ = qm::FindObjectOfType<ParkingManager>();
   hadManager_ = manager_.get() != nullptr;
   if (level_ == 0) g_tally = {};
@@ -40,14 +41,10 @@ void DemoReport::Report(bool won) {
   reported_ = true;
   ParkingManager* pm = manager_.get();
   const int stars = won ? Keys::Get(Keys::Star(level_)) : 0;
-  const int coins = Keys::Get(Keys::kCoins) - coinsAtStart_;
+  const int coins = Core::CoinWallet().Balance() - coinsAtStart_;
   std::string left = "-";
-  if (pm && pm->timeLimit) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d", static_cast<int>(pm->minutes), static_cast<int>(std::floor(pm->seconds)));
-    left = buf;
-  }
-  std::printf("level %d: %s, %d stars, time left %s, %d collisions, %d coins\n", level_ + 1, won ? "won" : "lost",
+  if (pm && pm->timeLimit) left = ClockText(pm->minutes, pm->seconds);
+  std::printf("level %d: %s, %d stars, time left %s, %d collisions, %d coins\n", Keys::LevelNumberOf(level_), won ? "won" : "lost",
               stars, left.c_str(), collisions_, coins);
   g_tally.levels += 1;
   g_tally.won += won ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/coin_wallet.h"
 #include "game/keys.h"
 #include "platform/core/registration.h"
 #include "platform/core/text.h"
@@ -16,6 +17,7 @@ QM_REGISTER_COMPONENT(Timer);
 QM_REGISTER_COMPONENT(Statistics);
 
 namespace Keys = Quillmoor::Keys;
+namespace Core = Quillmoor::Core;
 
 void ArrowPointer::Start() { StartPos = transform()->position(); }
 
@@ -60,7 +62,10 @@ void Statistics::LoadState() {
   show(TotalFailed, Keys::kTotalFailed);
   show(PassedLevels, Keys::kPassedLevels);
   show(TotalCollisions, Keys::kTotalCollisions);
-  if (TotalScores) TotalScores->text = std::to_string(Keys::Get(Keys::kCoins)) + " $";
+  if (TotalScores) {
+    const int coins = Core::CoinWallet().Balance();
+    TotalScores->text = std::to_string(coins) + (coins == 1 ? " coin" : " coins");
+  }
   if (qm::Slider* slider = levelXP.get()) {
     const float xp = static_cast<float>(Keys::Get(Keys::kLevelXp));
     slider->SetValue(std::clamp(xp, 0.0f, slider->maxValue()));

@@ -4,6 +4,7 @@
 // SpeedStats, has a file of its own.)
 
 #include "platform/core/component.h"
+#include "platform/core/validation.h"
 #include "platform/core/math.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/widgets.h"
@@ -61,6 +62,7 @@ class Timer final : public qm::Behaviour {
   void Update() override;
   // "{0:00} : {1:00} : {2:00}" of minutes, seconds and hundredths of `elapsed` seconds.
   static std::string Format(float elapsed, int* minutes = nullptr, int* seconds = nullptr, int* fraction = nullptr);
+  void Validate(qm::ContentProblems& p) const override { p.Require("timerLabel", timerLabel); }
 
   template <class V>
   void Reflect(V& v) {
@@ -77,12 +79,21 @@ class Statistics final : public qm::Behaviour {
   qm::Ref<qm::Text> TotalFailed;
   qm::Ref<qm::Text> PassedLevels;
   qm::Ref<qm::Text> TotalCollisions;
-  qm::Ref<qm::Text> TotalScores;  // the coin balance, "<n> $"
+  qm::Ref<qm::Text> TotalScores;  // the coin balance, "<n> coins"
   qm::Ref<qm::Text> levelXpTXT;
   qm::Ref<qm::Slider> levelXP;    // experience, clamped into the slider's range
 
   void Start() override { LoadState(); }
   void LoadState();
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("TotalPassed", TotalPassed);
+    p.Require("TotalFailed", TotalFailed);
+    p.Require("PassedLevels", PassedLevels);
+    p.Require("TotalCollisions", TotalCollisions);
+    p.Require("TotalScores", TotalScores);
+    p.Require("levelXpTXT", levelXpTXT);
+    p.Require("levelXP", levelXP);
+  }
 
   template <class V>
   void Reflect(V& v) {

@@ -1,5 +1,7 @@
 #include "level/hazards.h"
 
+#include "game/bindings.h"
+
 #include <cmath>
 
 #include "game/career_progress.h"
@@ -145,6 +147,10 @@ void DeathZoneFailure::Lose() {
 
 void CarFlip::Start() {
   if (auto* car = qm::FindObjectOfType<VehicleController2017>()) _car = car->gameObject();
+}
+
+void CarFlip::Update() {
+  if (qm::Time::timeScale() > 0 && Bindings::Down(DriveAction::Flip)) Flip();
 }
 
 void CarFlip::Flip() {

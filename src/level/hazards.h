@@ -9,6 +9,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/event.h"
+#include "platform/core/validation.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
@@ -58,6 +59,9 @@ class CollisionItemCar final : public CollisionItem {
  public:
   std::vector<qm::Ref<qm::Light>> AlarmLights;
   float AlarmDelay = 1.0f;  // seconds between lamp toggles
+
+  // A car may have no alarm lamps, but none of its listed ones may be missing.
+  void Validate(qm::ContentProblems& p) const override { p.RequireAll("AlarmLights", AlarmLights, true); }
 
   template <class V>
   void Reflect(V& v) {
@@ -173,6 +177,7 @@ class CarFlip final : public qm::Behaviour {
   qm::Ref<qm::GameObject> _car;  // the first car in the scene, found on the first frame
 
   void Start() override;
+  void Update() override;  // the flip binding (a pad's left shoulder, the R key)
   void Flip();
 
   template <class V>

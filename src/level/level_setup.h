@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/keys.h"
+#include "platform/core/validation.h"
 #include "platform/core/world.h"
 #include "ui/popup.h"
 
@@ -25,6 +26,13 @@ class ModeSetter final : public qm::Behaviour {
   // Activates the group of the stored mode and deactivates the others; an unknown mode text
   // (or one naming no group, such as "Garage") plays free driving.
   void ApplyMode();
+  // A mode may have no group of its own (free driving serves it), but none holds a hole.
+  void Validate(qm::ContentProblems& p) const override {
+    p.RequireAll("_freemodeAssets", _freemodeAssets, true);
+    p.RequireAll("_levelsAssets", _levelsAssets, true);
+    p.RequireAll("_onlineAssets", _onlineAssets, true);
+    p.RequireAll("_nightAssets", _nightAssets, true);
+  }
   static void ActivateGroup(const std::vector<qm::Ref<qm::GameObject>>& group);
   static void DeactivateGroup(const std::vector<qm::Ref<qm::GameObject>>& group);
 

@@ -1,6 +1,8 @@
 #include "level/parking.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ads/interstitial_cap.h"
 #include "game/career_progress.h"
@@ -30,20 +32,12 @@ constexpr const char* kTrailerTag = "Trailer";
 constexpr const char* kControllerName = "Controller";
 constexpr const char* kBayMarkingName = "BayMarking";
 
-// A time part as two digits at least: "0" before values below 10.
-std::string Padded(const std::string& text, float value) { return value < 10 ? "0" + text : text; }
-std::string WholeSeconds(float s) { return qm::Strings::FromInt(static_cast<long long>(std::floor(s))); }
-
-// The shared countdown step of ParkingManager::TimeDown and the TimeDown component; `padded`
-// chooses the referee's "01:05" over the stand-alone display's "1:5". True once at zero.
-bool CountDown(float& minutes, float& seconds, qm::Text* text, bool padded) {
+// The shared countdown step of ParkingManager::TimeDown and the TimeDown component, both
+// written as ClockText ("01:05"). True once at zero.
+bool CountDown(float& minutes, float& seconds, qm::Text* text) {
   if (seconds > 0) {
     seconds -= qm::Time::deltaTime();
-    if (text) {
-      const std::string m = qm::Strings::FromFloat(minutes);
-      const std::string s = WholeSeconds(seconds);
-      text->text = padded ? Padded(m, minutes) + ":" + Padded(s, seconds) : m + ":" + s;
-    }
+    if (text) text->text = Quillmoor::Game::ClockText(minutes, seconds);
   } else {
     seconds = 59;  // the minute rolls over to 59, not 60
     if (minutes >= 1) {
@@ -51,7 +45,7 @@ bool CountDown(float& minutes, float& seconds, qm::Text* text, bool padded) {
     } else {
       seconds = 0;
       minutes = 0;
-      if (text) text->text = "0:00";
+      if (text) text->text = Quillmoor::Game::ClockText(0, 0);
     }
   }
   return minutes <= 0 && seconds <= 0;
@@ -65,7 +59,27 @@ void SetActive(qm::GameObject* go, bool active) {
 
 // ---- lookups -----------------------------------------------------------------------------------
 
+namespace {
+// The ParkingManagers alive in a World, prefab templates included.
+struct LiveManagers {
+  std::vector<const ParkingManager*> list;
+};
+}  // namespace
+
+ParkingManager::ParkingManager() : world_(qm::World::CurrentOrNull()) {
+  if (world_) world_->Local<LiveManagers>().list.push_back(this);
+}
+
+ParkingManager::~ParkingManager() {
+  if (!world_) return;
+  auto& list = world_->Local<LiveManagers>().list;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
 ParkingManager* FindLevelManager(const qm::Component* from) {
+  // No referee anywhere: skip walking the whole scene (a city's traffic asks hundreds of times).
+  qm::World* world = qm::World::CurrentOrNull();
+  if (world && world->Local<LiveManagers>().list.empty()) return nullptr;
   for (const qm::Transform* t = from ? from->transform() : nullptr; t; t = t->parent())
     if (auto* pm = t->gameObject()->GetComponentInChildren<ParkingManager>()) return pm;
   if (qm::GameObject* go = qm::GameObject::FindWithTag(kManagerTag)) return go->GetComponent<ParkingManager>();
@@ -149,7 +163,7 @@ void ParkingManager::Update() {
 }
 
 void ParkingManager::TimeDown() {
-  if (CountDown(minutes, seconds, _text.get(), true)) TimeFailed();
+  if (CountDown(minutes, seconds, _text.get())) TimeFailed();
 }
 
 void ParkingManager::TimeFailed() {
@@ -171,7 +185,8 @@ void ParkingManager::Fail(LevelLoss reason) {
     As->Play();
   }
   if (qm::GameObject* failed = FailedMenu.get()) {
-    if (auto* stats = failed->GetComponentInChildren<FailedLevelStatsPopUp>(true)) stats->Prepare(reason, CollisionCount);
+    if (auto* stats = failed->GetComponentInChildren<FailedLevelStatsPopUp>(true))
+      stats->Prepare(reason, CollisionCount, timeLimit);
     failed->SetActive(true);
   }
   Core::CareerProgress().RecordLoss();
@@ -184,20 +199,17 @@ void ParkingManager::Fail(LevelLoss reason) {
     qm::Destroy(this);
   } else {
     SetEnabled(false);
-    if (reason == LevelLoss::Time && _text) _text->text = "00:00";
+    if (reason == LevelLoss::Time && _text) _text->text = Quillmoor::Game::ClockText(0, 0);
   }
 }
 
 std::string ParkingManager::ReadBestTime() const {
   const Core::BestTime best = Core::CareerProgress().Best(Level());
-  const float m = best.minutes;
-  const float s = std::floor(best.seconds);
-  return "Best Time : " + Padded(qm::Strings::FromFloat(m), m) + ":" + Padded(WholeSeconds(s), s);
+  return "Best time left : " + Quillmoor::Game::ClockText(best.minutes, best.seconds);
 }
 
 std::string ParkingManager::ReadCurrentTIme() const {
-  const float s = std::floor(seconds);
-  return "CurrentTime : " + Padded(qm::Strings::FromFloat(minutes), minutes) + ":" + Padded(WholeSeconds(s), s);
+  return "Time left : " + Quillmoor::Game::ClockText(minutes, seconds);
 }
 
 qm::Routine ParkingManager::CheckTimeToFinisheD() {
@@ -294,7 +306,7 @@ void TriggerFrontBack::OnTriggerExit(qm::Collider* other) {
 // ---- TimeDown ----------------------------------------------------------------------------------
 
 void TimeDown::Update() {
-  if (!CountDown(minutes, seconds, _text.get(), false)) return;
+  if (!CountDown(minutes, seconds, _text.get())) return;
   if (auto* pm = GetComponent<ParkingManager>()) pm->TimeFailed();  // fails once: see Fail
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/audio/audio.h"
+#include "platform/core/validation.h"
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
@@ -26,6 +27,10 @@ class ParkingManager final : public qm::Behaviour {
   QM_COMPONENT(ParkingManager)
 
  public:
+  // Each World keeps a list of its referees, so that FindLevelManager costs nothing in a scene
+  // without one (free driving, where every traffic car's hazards ask).
+  ParkingManager();
+  ~ParkingManager() override;
   // Corner volumes satisfied (tNum 1 -> t0, 2 -> t1, 3 -> t2, 4 -> t3) and the two end volumes.
   bool t1 = false, t2 = false, t3 = false, t0 = false;
   bool tFront = false, tBack = false;
@@ -64,6 +69,26 @@ class ParkingManager final : public qm::Behaviour {
 
   void Start() override;
   void Update() override;
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("FinishMenu", FinishMenu);
+    p.Require("FailedMenu", FailedMenu);
+    p.Require("TimerCountMen", TimerCountMen);
+    p.Require("CountDownText", CountDownText);
+    p.Require("CollistionCountText", CollistionCountText);
+    p.Require("star1", star1);
+    p.Require("star2", star2);
+    p.Require("star3", star3);
+    p.Require("bestTime", bestTime);
+    p.Require("currentTime", currentTime);
+    p.Require("FinishScoreText", FinishScoreText);
+    // The countdown's display only where the level has a countdown.
+    if (timeLimit) {
+      p.Require("TimeDownMenu", TimeDownMenu);
+      p.Require("_text", _text);
+    }
+    p.Require("Helper", Helper);
+    p.Require("AlarmSound", AlarmSound);
+  }
   void OnDestroy() override;
 
   // One step of the level countdown (every frame while timeLimit is set).
@@ -144,6 +169,7 @@ class ParkingManager final : public qm::Behaviour {
   bool lost_ = false;
   bool tinted_ = false;
   qm::Color tint_;
+  qm::World* world_ = nullptr;  // whose list holds it
 };
 
 // Finds the referee of the level a component belongs to: the first active ParkingManager
@@ -214,6 +240,7 @@ class TimeDown final : public qm::Behaviour {
   float minutes = 0;
 
   void Update() override;
+  void Validate(qm::ContentProblems& p) const override { p.Require("_text", _text); }
 
   template <class V>
   void Reflect(V& v) {
@@ -233,6 +260,7 @@ class Success final : public qm::Behaviour {
   std::string garageName = "Garage";
 
   void Start() override;
+  void Validate(qm::ContentProblems& p) const override { p.Require("LoadingTXT", LoadingTXT); }
   // Next level: "LevelID" + 1, then the scene again.
   void Continue();
   void Retry();
@@ -265,6 +293,7 @@ class Finish final : public qm::Behaviour {
   qm::Ref<qm::GameObject> _finishWindow;
 
   void OnTriggerEnter(qm::Collider* other) override;
+  void Validate(qm::ContentProblems& p) const override { p.Require("_finishWindow", _finishWindow); }
 
   template <class V>
   void Reflect(V& v) {

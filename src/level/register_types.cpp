@@ -8,11 +8,14 @@ namespace Quillmoor::Game {
 QM_DECLARE_COMPONENT_REGISTRATION(AutopilotRoute);
 QM_DECLARE_COMPONENT_REGISTRATION(Autopilot);
 QM_DECLARE_COMPONENT_REGISTRATION(DemoReport);
+QM_DECLARE_COMPONENT_REGISTRATION(ReplayGhost);
+QM_DECLARE_COMPONENT_REGISTRATION(ReplayViewer);
 QM_DECLARE_COMPONENT_REGISTRATION(SpawnPoint);
 QM_DECLARE_COMPONENT_REGISTRATION(CollidableObject);
 QM_DECLARE_COMPONENT_REGISTRATION(GameplayEvents);
 QM_DECLARE_COMPONENT_REGISTRATION(DeathZoneCollision);
 QM_DECLARE_COMPONENT_REGISTRATION(DeathZoneFailure);
+QM_DECLARE_COMPONENT_REGISTRATION(LevelArea);
 QM_DECLARE_COMPONENT_REGISTRATION(CarFlip);
 QM_DECLARE_COMPONENT_REGISTRATION(ModeSetter);
 QM_DECLARE_COMPONENT_REGISTRATION(LevelsSetup);
@@ -35,6 +38,8 @@ void RegisterLevelTypes() {
   Quillmoor::Game::QmRegisterComponent_AutopilotRoute();
   Quillmoor::Game::QmRegisterComponent_Autopilot();
   Quillmoor::Game::QmRegisterComponent_DemoReport();
+  Quillmoor::Game::QmRegisterComponent_ReplayGhost();
+  Quillmoor::Game::QmRegisterComponent_ReplayViewer();
   Quillmoor::Game::QmRegisterComponent_SpawnPoint();
   ::QmRegisterComponent_CollisionItem();
   ::QmRegisterComponent_CollisionItemCar();
@@ -43,6 +48,7 @@ void RegisterLevelTypes() {
   Quillmoor::Game::QmRegisterComponent_GameplayEvents();
   Quillmoor::Game::QmRegisterComponent_DeathZoneCollision();
   Quillmoor::Game::QmRegisterComponent_DeathZoneFailure();
+  Quillmoor::Game::QmRegisterComponent_LevelArea();
   Quillmoor::Game::QmRegisterComponent_CarFlip();
   Quillmoor::Game::QmRegisterComponent_ModeSetter();
   Quillmoor::Game::QmRegisterComponent_LevelsSetup();

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "game/car_ownership.h"
 #include "game/keys.h"
+#include "level/ghost.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -27,7 +29,7 @@ constexpr std::size_t kMaxFileBytes = 64u << 20;
 // scored a frame after the car is seen parked; a loss may wait for the car to come to rest).
 constexpr std::uint32_t kGraceFrames = 150;
 
-std::string Prefix(int level) { return "level-" + std::to_string(level + 1) + "-"; }
+std::string Prefix(int level) { return "level-" + std::to_string(Keys::LevelNumberOf(level)) + "-"; }
 
 // Sequence numbers of the numbered files of a level, ascending.
 std::vector<long> Numbered(const std::string& folder, int level) {
@@ -115,6 +117,7 @@ void RecordInto(qm::World& world, const std::string& dataDir, std::uint64_t seed
     std::string error;
     if (!Save(dataDir, tape, error)) qm::Log::Warning("replay: the attempt could not be saved: " + error);
   };
+  s.onAttemptBegan = [dataDir](int level) { SpawnGhost(dataDir, level); };
 }
 
 void PrepareReplay(qm::World& world, const Replay::Tape& tape) {
@@ -123,9 +126,9 @@ void PrepareReplay(qm::World& world, const Replay::Tape& tape) {
   Keys::Set(Keys::kCarIndex, tape.car);
   Keys::Set(Keys::kCharacterIndex, tape.character);
   Keys::Set(Keys::kControlType, tape.controlType);
-  Keys::Set(Keys::BoughtCar(tape.car), 1);
+  Core::CarOwnership().Grant(tape.car);
   // Every level up to this one open, as it was for the attempt.
-  Keys::Set(Keys::kLevelNum, tape.level + 1);
+  Keys::Set(Keys::kLevelNum, Keys::LevelNumberOf(tape.level));
   qm::Time::SetFixedDeltaTime(tape.fixedDt);
   Replay::Session& s = world.Local<Replay::Session>();
   s = {};

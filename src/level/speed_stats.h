@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/core/validation.h"
 #include "platform/core/world.h"
 #include "platform/ui/graphic.h"
 #include "vehicle/vehicle_controller.h"
@@ -20,6 +21,7 @@ class SpeedStats final : public qm::Behaviour {
   void Start() override;
   void Update() override;
   void ShowSpeed();
+  void Validate(qm::ContentProblems& p) const override { p.Require("_speedText", _speedText); }
 
   template <class V>
   void Reflect(V& v) {

@@ -3,6 +3,7 @@
 #include "platform/core/gameobject.h"
 #include "platform/core/registration.h"
 #include "platform/core/time.h"
+#include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/render/settings.h"
 #include "platform/ui/event_system.h"
@@ -41,17 +42,46 @@ void CameraSwitcher::SwitchTo() {
 void CameraCinematicMovement::Awake() {
   _animator = GetComponent<qm::Animator>();
   MenuUIEvents::OnCameraMove.Add(this, &CameraCinematicMovement::MoveToCamera);
+  MenuUIEvents::OnCameraSettle.Add(this, &CameraCinematicMovement::Settle);
 }
 
 void CameraCinematicMovement::OnDestroy() {
   MenuUIEvents::OnCameraMove.Remove(this, &CameraCinematicMovement::MoveToCamera);
+  MenuUIEvents::OnCameraSettle.Remove(this, &CameraCinematicMovement::Settle);
+}
+
+void CameraCinematicMovement::Settle() {
+  if (qm::Animator* a = _animator.get()) a->PlayAt(std::string(a->currentStateName()), 1.0f);
 }
 
 void CameraCinematicMovement::MoveToCamera(MenuCameraTarget target) {
   if (qm::Animator* a = _animator.get()) a->Play(MenuCameraTargetName(target));
 }
 
-void CameraGameStart::Start() { StartRoutine("CameraGameStart", Sequence()); }
+namespace {
+struct GarageVisits {
+  int count = 0;
+};
+}  // namespace
+
+bool CameraGameStart::Visited() {
+  qm::World* w = qm::World::CurrentOrNull();
+  return w && w->Local<GarageVisits>().count > 1;
+}
+
+void CameraGameStart::Start() {
+  // Counted per run (the World), so a test's second World flies in again.
+  if (qm::World* w = qm::World::CurrentOrNull()) ++w->Local<GarageVisits>().count;
+  StartRoutine("CameraGameStart", Visited() ? Return() : Sequence());
+}
+
+qm::Routine CameraGameStart::Return() {
+  // One frame: the camera's animator takes its first state on the scene's first frame.
+  co_await qm::Wait::NextFrame();
+  CameraSwitch.Invoke();
+  MenuUIEvents::SendCameraSettle();
+  ButtonEnabling.Invoke();
+}
 
 qm::Routine CameraGameStart::Sequence() {
   co_await qm::Wait::Seconds(1.0f);

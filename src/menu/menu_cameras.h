@@ -37,6 +37,8 @@ class CameraCinematicMovement final : public qm::Behaviour {
 
  public:
   void MoveToCamera(MenuCameraTarget target);
+  // Jumps to the end of the move under way.
+  void Settle();
   void Awake() override;
   void OnDestroy() override;
   template <class V>
@@ -46,7 +48,9 @@ class CameraCinematicMovement final : public qm::Behaviour {
   qm::Ref<qm::Animator> _animator;
 };
 
-// On the garage's first frame: `CameraSwitch` after 1 s, `ButtonEnabling` 2 s later.
+// On the garage's first visit of a run: `CameraSwitch` after 1 s, `ButtonEnabling` 2 s later
+// (the fly-in). On later visits (back from driving) both at once, the camera already at the
+// end of its move.
 class CameraGameStart final : public qm::Behaviour {
   QM_COMPONENT(CameraGameStart)
 
@@ -60,8 +64,12 @@ class CameraGameStart final : public qm::Behaviour {
   qm::SceneEvent CameraSwitch;
   qm::SceneEvent ButtonEnabling;
 
+  // Whether this run has shown the garage before (the fly-in is over for good).
+  static bool Visited();
+
  private:
   qm::Routine Sequence();
+  qm::Routine Return();
 };
 
 // Deactivates its object on OnHideMainCamera.

@@ -30,6 +30,7 @@ void MenuUIEvents::Reset() {
   OnHideCanvasSelection.Clear();
   OnHideMainCamera.Clear();
   OnCameraMove.Clear();
+  OnCameraSettle.Clear();
   OnCameraLockedToMove.Clear();
   OnCameraUnlockedToMove.Clear();
   OnSwitchingCar.Clear();

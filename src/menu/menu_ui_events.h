@@ -36,6 +36,8 @@ class MenuUIEvents final : public qm::Component {
   static inline qm::Event<> OnHideCanvasSelection;
   static inline qm::Event<> OnHideMainCamera;
   static inline qm::Event<MenuCameraTarget> OnCameraMove;
+  // The camera ends the move under way at once (a return to the garage skips the fly-in).
+  static inline qm::Event<> OnCameraSettle;
   static inline qm::Event<bool> OnCameraLockedToMove;
   static inline qm::Event<> OnCameraUnlockedToMove;
   static inline qm::Event<const CarData&> OnSwitchingCar;
@@ -58,6 +60,7 @@ class MenuUIEvents final : public qm::Component {
   static void SendHideCanvasSelection() { OnHideCanvasSelection.Invoke(); }
   static void SendHideMainCamera() { OnHideMainCamera.Invoke(); }
   static void SendCameraMove(MenuCameraTarget target) { OnCameraMove.Invoke(target); }
+  static void SendCameraSettle() { OnCameraSettle.Invoke(); }
   static void SendCameraLockedToMove(bool locked) { OnCameraLockedToMove.Invoke(locked); }
   static void SendCameraUnlockedToMove() { OnCameraUnlockedToMove.Invoke(); }
   static void SendOnSwitchingCar(const CarData& car) { OnSwitchingCar.Invoke(car); }

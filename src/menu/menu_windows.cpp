@@ -1,5 +1,7 @@
 #include "menu/menu_windows.h"
 
+#include <algorithm>
+
 #include "game/text_format.h"
 #include "game/career_progress.h"
 #include "game/keys.h"
@@ -8,6 +10,7 @@
 #include "platform/anim/tween.h"
 #include "platform/core/random.h"
 #include "platform/core/registration.h"
+#include "platform/core/world.h"
 #include "platform/ui/widgets.h"
 
 namespace Quillmoor::Menu {
@@ -124,7 +127,7 @@ void TypeOfRaceWindow::ShowLevelsWindow() {
 }
 
 int TypeOfRaceWindow::GetLevelsProgress() {
-  const int n = Keys::Get(Keys::kLevelsInProgress) - 1;
+  const int n = Keys::LevelIndexOf(Keys::Get(Keys::kLevelsInProgress));  // levels done before it
   if (qm::Text* label = _levelsProgress.get())
     label->text = std::to_string(n) + "/" + std::to_string(TotalLevels);
   return n;
@@ -224,9 +227,22 @@ void OnlineMode::ActivateOnline() {
 
 QM_REGISTER_COMPONENT(OnlineRandomizer);
 
+namespace {
+// The run's one count of players online, so the menu's card and the online city agree.
+struct OnlineCount {
+  int players = -1;
+};
+}  // namespace
+
 void OnlineRandomizer::OnEnable() {
   const int lo = std::min(_minimumOnline, _maximumOnline);
   const int hi = std::max(_minimumOnline, _maximumOnline);
-  const int n = qm::Random::Range(lo, hi + 1);  // both ends included
+  // Drawn on every enable as before, so the run's other random draws stay where they were.
+  int n = qm::Random::Range(lo, hi + 1);  // both ends included
+  if (qm::World* w = qm::World::CurrentOrNull()) {
+    int& shared = w->Local<OnlineCount>().players;
+    if (shared < 0) shared = n;
+    n = std::clamp(shared, lo, hi);
+  }
   if (qm::Text* t = _onlineText.get()) t->text = Quillmoor::FormatComposite(_onlineTemplate, n);
 }

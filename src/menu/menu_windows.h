@@ -233,7 +233,8 @@ class OnlineMode final : public qm::Behaviour {
 
 }  // namespace Quillmoor::Menu
 
-// A simulated count of players online, drawn anew each time it is enabled.
+// A simulated count of players online: drawn once a run (the first shown) and shown the same
+// by every counter, within its own range.
 class OnlineRandomizer final : public qm::Behaviour {
   QM_COMPONENT(OnlineRandomizer)
 

@@ -1,5 +1,6 @@
 #include "settings/fps.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/core/registration.h"
@@ -18,13 +19,21 @@ std::string FPS::Text() const {
   return buf;
 }
 
+qm::Rect FPS::LabelRect(int fontSize) {
+  const float w = static_cast<float>(qm::Screen::width()), h = static_cast<float>(qm::Screen::height());
+  const float lineH = static_cast<float>(fontSize) * 1.25f;
+  // The bottom edge: the coins and the banner are at the top of every screen.
+  return qm::Rect(w * 0.5f, h - lineH - 2.0f, w * 0.5f - 6.0f, lineH);
+}
+
+int FPS::FontSize() { return std::clamp(qm::Screen::height() / 48, 11, 24); }
+
 void FPS::OnGUI() {
-  const int w = qm::Screen::width(), h = qm::Screen::height();
   qm::GuiStyle style;
-  style.fontSize = h * 2 / 30;
-  style.alignment = qm::TextAnchor::UpperLeft;
+  style.fontSize = FontSize();
+  style.alignment = qm::TextAnchor::LowerRight;
   style.textColor = color;
-  qm::Gui::Label(qm::Rect(0, 0, static_cast<float>(w), static_cast<float>(style.fontSize)), Text(), style);
+  qm::Gui::Label(LabelRect(style.fontSize), Text(), style);
 }
 
 QM_REGISTER_COMPONENT(FPS);

@@ -1,9 +1,11 @@
 #pragma once
 // Frame-rate displays.
 //
-// FPS: the minimal overlay the "ShowFPS" switch puts on the main camera. It smooths the frame
-// time (each frame moves 10 % of the way to the new one) and draws "16.7 ms (60 fps)" in the
-// top left corner, its font a fifteenth of the screen height.
+// FPS: the small overlay the "ShowFPS" switch puts on the main camera (of every scene that has
+// a SettingsLoader, as long as the switch is stored on). It smooths the frame time (each frame
+// moves 10 % of the way to the new one) and draws "16.7 ms (60 fps)" in the bottom right
+// corner, clear of the coins and the banner at the top, in a font of a 48th of the screen
+// height (11 to 24 px).
 //
 // FPSDisplay: a stand-alone draggable window that shows the mean rate over the last
 // `frequency` seconds with `nbDecimal` digits (kept within 0..10), green at 30 a second and
@@ -30,6 +32,10 @@ class FPS final : public qm::Behaviour {
 
   // "{ms:0.0} ms ({fps:0.} fps)" of the smoothed frame time.
   std::string Text() const;
+  // Where and how large the text is drawn (screen pixels as the immediate interface takes
+  // them: origin top left).
+  static qm::Rect LabelRect(int fontSize);
+  static int FontSize();
 
   void Update() override;
   void OnGUI() override;

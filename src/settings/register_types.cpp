@@ -9,6 +9,8 @@ QM_DECLARE_COMPONENT_REGISTRATION(FPS);
 QM_DECLARE_COMPONENT_REGISTRATION(FPSDisplay);
 QM_DECLARE_COMPONENT_REGISTRATION(Settings);
 QM_DECLARE_COMPONENT_REGISTRATION(SettingsLoader);
+QM_DECLARE_COMPONENT_REGISTRATION(ParkingAidSettings);
+QM_DECLARE_COMPONENT_REGISTRATION(BindingSettings);
 }  // namespace Quillmoor
 
 namespace Quillmoor {
@@ -18,6 +20,8 @@ void RegisterSettingsTypes() {
   Quillmoor::QmRegisterComponent_FPSDisplay();
   Quillmoor::QmRegisterComponent_Settings();
   Quillmoor::QmRegisterComponent_SettingsLoader();
+  Quillmoor::QmRegisterComponent_ParkingAidSettings();
+  Quillmoor::QmRegisterComponent_BindingSettings();
 }
 
 }  // namespace Quillmoor

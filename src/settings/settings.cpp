@@ -80,6 +80,11 @@ void Settings::SetTextureSampler() {
   UpdateSettings("TextureSampler");
 }
 
+void Settings::SetRenderScale() {
+  Keys::Set(Keys::kRenderScale, renderScaleDrop ? renderScaleDrop->value() : 0);
+  UpdateSettings("RenderScale");
+}
+
 void Settings::UpdateSettings(std::string name) {
   SettingsLoader* loader = Loader();
   qm::Camera* camera = loader ? loader->MainCamera() : nullptr;
@@ -116,6 +121,11 @@ void Settings::UpdateSettings(std::string name) {
     static const int samples[] = {0, 2, 4, 8};
     const int i = Keys::Get(Keys::kAntiAliasing);
     if (i >= 0 && i < 4) qm::QualitySettings::SetAntiAliasing(samples[i]);
+  } else if (name == "RenderScale") {
+    // An unset key leaves the engine's choice (automatic, or the command line's) alone.
+    static const float scales[] = {0.0f, 1.0f, 0.85f, 0.7f, 0.5f};
+    const int i = Keys::Get(Keys::kRenderScale);
+    if (Keys::Has(Keys::kRenderScale) && i >= 0 && i < 5) qm::QualitySettings::SetRenderScale(scales[i]);
   } else if (name == "TextureSampler") {
     qm::QualitySettings::SetMasterTextureLimit(Keys::Get(Keys::kTextureSampler));
   } else if (name == "vSync") {
@@ -131,10 +141,12 @@ void Settings::Start() {
     if (qm::Toggle* t = toggles[i].get()) t->SetIsOn(Keys::SwitchOn(*kSwitchKeys[i]));
   const std::pair<qm::Ref<qm::Dropdown>, const Keys::IntKey*> drops[] = {
       {qualityDrop, &Keys::kQuality}, {resolutionDrop, &Keys::kResolution},
-      {antiAliasing, &Keys::kAntiAliasing}, {textureSampler, &Keys::kTextureSampler}};
+      {antiAliasing, &Keys::kAntiAliasing}, {textureSampler, &Keys::kTextureSampler},
+      {renderScaleDrop, &Keys::kRenderScale}};
   for (const auto& [drop, key] : drops)
     if (qm::Dropdown* d = drop.get()) d->SetValue(Keys::Get(*key));
-  for (const char* name : {"Resolution", "AntiAliasing", "TextureSampler", "ColorGrading", "ShowFPS", "Bloom", "vSync", "Shaft"})
+  for (const char* name : {"Resolution", "AntiAliasing", "TextureSampler", "RenderScale", "ColorGrading", "ShowFPS", "Bloom",
+                           "vSync", "Shaft"})
     UpdateSettings(name);
 }
 

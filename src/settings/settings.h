@@ -1,5 +1,5 @@
 #pragma once
-// Settings: the graphics and sound panel. Six switches and four drop-down lists store the
+// Settings: the graphics and sound panel. Six switches and five drop-down lists store the
 // player's choices (Keys, settings section) and apply them to the engine's quality settings,
 // the screen and the image effects on the main camera.
 //
@@ -9,8 +9,8 @@
 //
 // When the panel starts it shows the stored values (a drop-down moved this way runs its change
 // handler, so the quality drop-down applies the stored level), then applies resolution,
-// multisampling, texture limit, colour grading, frame-rate overlay, bloom, vertical sync and
-// sun shafts in that order.
+// multisampling, texture limit, render scale (only once the player picked one), colour
+// grading, frame-rate overlay, bloom, vertical sync and sun shafts in that order.
 //
 // Stored values the panel cannot use change nothing: a resolution index outside the lists, a
 // multisampling index other than 0..3, a vertical-sync value other than 0 or 3. The texture
@@ -38,6 +38,10 @@ class Settings final : public qm::Behaviour {
   // Controls of the panel (scene data).
   qm::Ref<qm::Toggle> AmbientSound, Shaft, colorGrading, bloom, ShowFPS, vSync;
   qm::Ref<qm::Dropdown> resolutionDrop, qualityDrop, antiAliasing, textureSampler;
+  // Automatic, 100, 85, 70 or 50 % of the screen's pixels for the 3D scene (the interface stays
+  // sharp). Until the player picks one, the engine's own setting (automatic, or the command
+  // line's) stands.
+  qm::Ref<qm::Dropdown> renderScaleDrop;
   // Pixel sizes per resolution option, same order as resolutionDrop's options.
   std::vector<int> resolutionListWidth, resolutionListHeight;
 
@@ -53,8 +57,9 @@ class Settings final : public qm::Behaviour {
   void SetResolution();
   void SetAntiAliasing();
   void SetTextureSampler();
+  void SetRenderScale();
   // Applies one stored setting: "Shaft", "ColorGrading", "ShowFPS", "Bloom", "Resolution",
-  // "AntiAliasing", "TextureSampler" or "vSync"; other names do nothing.
+  // "AntiAliasing", "TextureSampler", "RenderScale" or "vSync"; other names do nothing.
   void UpdateSettings(std::string name);
 
   void Start() override;
@@ -71,6 +76,7 @@ class Settings final : public qm::Behaviour {
     v.Field("qualityDrop", qualityDrop);
     v.Field("antiAliasing", antiAliasing);
     v.Field("textureSampler", textureSampler);
+    v.Field("renderScaleDrop", renderScaleDrop);
     v.Field("resolutionListWidth", resolutionListWidth);
     v.Field("resolutionListHeight", resolutionListHeight);
     v.Method("Set_AmbientSound", &Settings::Set_AmbientSound);
@@ -83,6 +89,7 @@ class Settings final : public qm::Behaviour {
     v.Method("SetResolution", &Settings::SetResolution);
     v.Method("SetAntiAliasing", &Settings::SetAntiAliasing);
     v.Method("SetTextureSampler", &Settings::SetTextureSampler);
+    v.Method("SetRenderScale", &Settings::SetRenderScale);
     v.Method("UpdateSettings", &Settings::UpdateSettings);
   }
 

@@ -1,5 +1,7 @@
 #include "settings/settings_loader.h"
 
+#include "settings/fps.h"
+
 #include "game/keys.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/registration.h"
@@ -28,6 +30,8 @@ void SettingsLoader::Start() {
   qm::Camera* camera = MainCamera();
   EnableCameraEffect<qm::SunShafts>(camera, Keys::SwitchOn(Keys::kShaft));
   EnableCameraEffect<qm::Bloom>(camera, Keys::SwitchOn(Keys::kBloom));
+  // The stored switch holds in every scene, not only in the one where it was set.
+  if (camera && Keys::SwitchOn(Keys::kShowFps) && !camera->GetComponent<FPS>()) camera->gameObject()->AddComponent<FPS>();
 }
 
 QM_REGISTER_COMPONENT(SettingsLoader);

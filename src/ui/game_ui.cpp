@@ -1,5 +1,8 @@
 #include "ui/game_ui.h"
 
+#include "game/bindings.h"
+#include "platform/core/time.h"
+
 #include <string>
 
 #include "ads/ads_events.h"
@@ -9,6 +12,10 @@
 namespace Quillmoor::Game {
 
 QM_REGISTER_COMPONENT(GameUIEvents);
+void PauseButton::Update() {
+  if (qm::Time::timeScale() > 0 && Bindings::Down(DriveAction::Pause)) ShowPopUp();
+}
+
 QM_REGISTER_COMPONENT(PauseButton);
 QM_REGISTER_COMPONENT(LeaveCancelButton);
 QM_REGISTER_COMPONENT(LeaveLevelPopup);

@@ -3,6 +3,7 @@
 // countdown.
 
 #include "platform/core/event.h"
+#include "platform/core/validation.h"
 #include "platform/core/world.h"
 #include "ui/popup.h"
 
@@ -56,6 +57,8 @@ class PauseButton final : public qm::Behaviour {
 
  public:
   void ShowPopUp() { GameUIEvents::SendLeaveButtonClicked(); }
+  // The pause binding (a pad's Start, the P key) opens the pop-up too.
+  void Update() override;
   template <class V>
   void Reflect(V& v) {
     v.Method("ShowPopUp", &PauseButton::ShowPopUp);
@@ -105,6 +108,10 @@ class AdBreakPopUp final : public qm::Behaviour {
     v.Field("_circle", _circle);
     v.Method("ShowAdBreak", &AdBreakPopUp::ShowAdBreak);
     v.Method("HideAdBreak", &AdBreakPopUp::HideAdBreak);
+  }
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_countdown", _countdown);
+    p.Require("_circle", _circle);
   }
 
  private:

@@ -1,6 +1,7 @@
 #include "ui/level_result.h"
 
 #include <cmath>
+#include <string>
 
 #include "game/career_progress.h"
 #include "game/keys.h"
@@ -15,11 +16,24 @@ QM_REGISTER_COMPONENT(FinishedLevelStatsPopUp);
 QM_REGISTER_COMPONENT(LevelStatusPopUp);
 QM_REGISTER_COMPONENT(NextLevelButton);
 
-void FailedLevelStatsPopUp::Prepare(LevelLoss reason, int touches) {
+std::string ClockText(float minutes, float seconds) {
+  const long long m = minutes > 0 ? static_cast<long long>(std::floor(minutes)) : 0;
+  const long long s = seconds > 0 ? static_cast<long long>(std::floor(seconds)) : 0;
+  const std::string mm = qm::Strings::FromInt(m), ss = qm::Strings::FromInt(s);
+  return (m < 10 ? "0" + mm : mm) + ":" + (s < 10 ? "0" + ss : ss);
+}
+
+void FailedLevelStatsPopUp::Prepare(LevelLoss reason, int touches, bool timed) {
   _reason = static_cast<int>(reason);
+  _timed = timed;
   if (qm::Text* t = _touchText.get()) t->text = qm::Strings::FromInt(touches);
   if (qm::Text* r = _reasonText.get()) {
-    r->text = reason == LevelLoss::Time ? _timeReason : reason == LevelLoss::Touches ? _touchReason : _deathZoneReason;
+    switch (reason) {
+      case LevelLoss::Time: r->text = _timeReason; break;
+      case LevelLoss::Touches: r->text = _touchReason; break;
+      case LevelLoss::DeathZone: r->text = _deathZoneReason; break;
+      case LevelLoss::LeftArea: r->text = _leftAreaReason; break;
+    }
   }
 }
 
@@ -43,15 +57,23 @@ void FailedLevelStatsPopUp::ShowTimeStats(LevelLoss reason) {
     for (const auto& t : _timeRelatedText)
       if (t) t->color = kFailColour;
     if (_timeFrame) _timeFrame->color = kFailColour;
-    if (_timeText) _timeText->text = "00:00";
+    if (_timeText) _timeText->text = ClockText(0, 0);
+    return;
+  }
+  // A level without a countdown has no time to show: the whole statistic goes.
+  if (!_timed) {
+    if (_timeFrame) _timeFrame->gameObject()->SetActive(false);
+    if (_timeText) _timeText->gameObject()->SetActive(false);
+    for (const auto& t : _timeRelatedText)
+      if (t) t->gameObject()->SetActive(false);
     return;
   }
   const Core::CareerProgress career;
   const Core::BestTime best = career.Best(career.CurrentLevel());
   const float m = best.minutes;
   const float s = best.seconds;
-  if (_timeText)
-    _timeText->text = qm::Strings::FromFloat(m) + ":" + qm::Strings::FromInt(static_cast<long long>(std::floor(s)));
+  // No best time yet (never won): a dash, not a time of nothing.
+  if (_timeText) _timeText->text = m <= 0 && s <= 0 ? "--:--" : ClockText(m, s);
 }
 
 void FailedLevelStatsPopUp::ShowTouchStats(LevelLoss reason) {

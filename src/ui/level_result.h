@@ -5,13 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/validation.h"
 #include "platform/core/world.h"
 #include "platform/ui/graphic.h"
 
 namespace Quillmoor::Game {
 
 // Why a level attempt was lost.
-enum class LevelLoss : int { Time = 0, Touches = 1, DeathZone = 2 };
+enum class LevelLoss : int { Time = 0, Touches = 1, DeathZone = 2, LeftArea = 3 };
+
+// The game's one way of writing a level's time (a countdown, a time left, a best time):
+// minutes and whole seconds (rounded down), each at least two digits, "01:05". Negative parts
+// read as 0.
+std::string ClockText(float minutes, float seconds);
 
 class FailedLevelStatsPopUp final : public qm::Behaviour {
   QM_COMPONENT(FailedLevelStatsPopUp)
@@ -23,7 +29,17 @@ class FailedLevelStatsPopUp final : public qm::Behaviour {
 
   // Called by the referee just before it shows the panel: writes the attempt's collision
   // count into the touch label (which the panel reads when it starts) and why it was lost.
-  void Prepare(LevelLoss reason, int touches);
+  // `timed`: whether the level has a countdown; without one the panel shows no time at all.
+  void Prepare(LevelLoss reason, int touches, bool timed = true);
+  // The reason headline is optional; the two statistics with their captions and frames are not.
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_timeText", _timeText);
+    p.RequireAll("_timeRelatedText", _timeRelatedText, true);
+    p.Require("_timeFrame", _timeFrame);
+    p.Require("_touchText", _touchText);
+    p.RequireAll("_touchRelatedText", _touchRelatedText, true);
+    p.Require("_touchFrame", _touchFrame);
+  }
 
   void Start() override;
   int touches() const { return _touches; }
@@ -40,6 +56,7 @@ class FailedLevelStatsPopUp final : public qm::Behaviour {
     v.Field("_timeReason", _timeReason);
     v.Field("_touchReason", _touchReason);
     v.Field("_deathZoneReason", _deathZoneReason);
+    v.Field("_leftAreaReason", _leftAreaReason);
   }
 
   qm::Ref<qm::Text> _timeText;                     // time statistic
@@ -53,12 +70,14 @@ class FailedLevelStatsPopUp final : public qm::Behaviour {
   std::string _timeReason = "TIME IS UP";
   std::string _touchReason = "TOO MANY TOUCHES";
   std::string _deathZoneReason = "YOU LEFT THE ROAD";
+  std::string _leftAreaReason = "YOU LEFT THE LEVEL";
 
  private:
   void ShowTimeStats(LevelLoss reason);
   void ShowTouchStats(LevelLoss reason);
   int _touches = 0;
   int _reason = -1;  // a LevelLoss once the referee prepared the panel
+  bool _timed = true;
 };
 
 class FinishedLevelStatsPopUp final : public qm::Behaviour {

@@ -1,5 +1,9 @@
 #include "vehicle/driving_input.h"
 
+#include <cmath>
+
+#include "game/bindings.h"
+
 #include "platform/core/gameobject.h"
 #include "platform/core/registration.h"
 #include "platform/core/world.h"
@@ -62,13 +66,28 @@ void InputSystem::Update() {
       motorInput = 0.0f;
     }
     steerInput = qm::Input::GetAxis("Horizontal");
-    handBrake = qm::Input::GetKey(qm::KeyCode::Space);
-    cameraPress = qm::Input::GetKeyDown(qm::KeyCode::C);
+    handBrake = Bindings::Held(DriveAction::HandBrake);
+    cameraPress = Bindings::Down(DriveAction::Camera);
+  } else if (car && qm::Input::controllerCount() > 0) {
+    // A game controller drives in either mode: the left stick steers, the right trigger is
+    // the throttle and the left one the brake and reverse (the on-screen controls still work
+    // while the pad rests).
+    const float stick = qm::Input::GetPadAxis(qm::PadAxis::LeftX);
+    const float pedals =
+        qm::Input::GetPadAxis(qm::PadAxis::TriggerRight) - qm::Input::GetPadAxis(qm::PadAxis::TriggerLeft);
+    if (stick != 0.0f) steerInput = stick, padSteering_ = true;
+    else if (padSteering_) steerInput = 0.0f, padSteering_ = false;
+    if (std::fabs(pedals) > 0.05f) motorInput = pedals, padPedals_ = true;
+    else if (padPedals_) motorInput = 0.0f, padPedals_ = false;
+    const bool brake = Bindings::Held(DriveAction::HandBrake, false);
+    if (brake) handBrake = true, padBrake_ = true;
+    else if (padBrake_) handBrake = false, padBrake_ = false;
+    cameraPress = Bindings::Down(DriveAction::Camera, false);
   }
   // Frames in which no game time passes (paused) move nothing and are not part of the attempt.
   if (qm::Time::deltaTime() > 0.0f) {
     Replay::FrameInput frame{qm::Time::unscaledDeltaTime(), motorInput, steerInput, handBrake,
-                             cameraPress, qm::Input::GetKeyDown(qm::KeyCode::F)};
+                             cameraPress, Bindings::Down(DriveAction::GetOut)};
     bool fed = false;
     Replay::Frame(frame, fed, car);
     if (fed) {

@@ -90,6 +90,11 @@ class InputSystem : public qm::Behaviour {
  private:
   qm::Routine StartRoutineBody();
   void NextCamera();
+  // The pad wrote the input last (so letting go of it returns the input to rest once, and
+  // the on-screen controls keep theirs otherwise).
+  bool padSteering_ = false;
+  bool padPedals_ = false;
+  bool padBrake_ = false;
 };
 QM_ENUM_NAMES(InputSystem::InputType, InputSystem::InputType::Keyboard, InputSystem::InputType::Mobile)
 

@@ -1,5 +1,7 @@
 #include "vehicle/headlights.h"
 
+#include "game/bindings.h"
+
 #include "platform/core/registration.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
@@ -29,7 +31,7 @@ float SunLuminance() {
 void Headlights::Start() { Update(); }
 
 void Headlights::Update() {
-  if (qm::Input::GetKeyDown(qm::KeyCode::L)) ToggleFullBeam();
+  if (Bindings::Down(DriveAction::Headlights)) ToggleFullBeam();
   lit_ = SunLuminance() < darkBelow;
   if (!applied_ || lit_ != appliedLit_ || fullBeam != appliedFull_) Apply();
 }

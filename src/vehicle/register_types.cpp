@@ -18,6 +18,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(VehicleAudio2017);
 QM_DECLARE_COMPONENT_REGISTRATION(FlashLight);
 QM_DECLARE_COMPONENT_REGISTRATION(VehicleHorn);
 QM_DECLARE_COMPONENT_REGISTRATION(Headlights);
+QM_DECLARE_COMPONENT_REGISTRATION(ParkingAids);
 }  // namespace Quillmoor
 
 namespace Quillmoor {
@@ -34,6 +35,7 @@ void RegisterVehicleTypes() {
   Quillmoor::QmRegisterComponent_FlashLight();
   Quillmoor::QmRegisterComponent_VehicleHorn();
   Quillmoor::QmRegisterComponent_Headlights();
+  Quillmoor::QmRegisterComponent_ParkingAids();
 }
 
 }  // namespace Quillmoor

@@ -55,13 +55,20 @@ std::uint64_t PoseHash(const VehicleController2017* car) {
   std::uint64_t h = Fnv1a(nullptr, 0);
   if (!car) return h;
   HashTransform(car->transform(), h);
-  if (const Trailer* t = qm::FindObjectOfType<Trailer>(); t && t->isActive) HashTransform(t->transform(), h);
+  Session& s = Current();
+  if (!s.trailerLooked) {
+    s.trailer = qm::FindObjectOfType<Trailer>();
+    s.trailerLooked = true;
+  }
+  if (const Trailer* t = s.trailer.get(); t && t->isActive) HashTransform(t->transform(), h);
   return h;
 }
 
 void BeginAttempt() {
   Session& s = Current();
   s.recording.reset();
+  s.trailer = nullptr;
+  s.trailerLooked = false;
   if (s.playing()) {
     // The generator as it stood when the attempt was recorded: anything drawn from here on
     // draws the same numbers.
@@ -83,14 +90,16 @@ void BeginAttempt() {
   t.controlType = Keys::Get(Keys::kControlType);
   t.fixedDt = qm::Time::fixedDeltaTime();
   t.frameDt = s.frameDt;
+  const int level = t.level;
   s.recording = std::move(t);
+  if (s.onAttemptBegan) s.onAttemptBegan(level);
 }
 
 void Frame(FrameInput& io, bool& fed, const VehicleController2017* car) {
   Session& s = Current();
   fed = false;
   if (s.playing()) {
-    if (!s.tapeLeft() || s.paused) return;
+    if (!s.tapeLeft()) return;
     const std::uint32_t i = s.next++;
     const FrameInput& f = s.playback->frames[i];
     io.throttle = f.throttle;

@@ -15,9 +15,11 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/object.h"
 #include "vehicle/replay_tape.h"
 
 namespace Quillmoor {
+class Trailer;
 class VehicleController2017;
 }
 
@@ -29,6 +31,7 @@ struct Session {
   std::uint64_t runSeed = 0;  // the run's --seed, kept in each tape
   double frameDt = 0;         // the fixed clock's frame length; 0 on the real clock
   std::function<void(const Tape&)> onRecorded;
+  std::function<void(int level)> onAttemptBegan;  // a recorded attempt of this 0-based level began
   std::optional<Tape> recording;
 
   // The tape being played, and the next frame to hand the car.
@@ -36,7 +39,16 @@ struct Session {
   std::uint32_t next = 0;
   std::optional<Outcome> replayed;              // set when the replayed attempt ended
   std::optional<std::uint32_t> firstDrift;      // first checkpoint frame whose pose differs
-  bool paused = false;                          // viewer: hold the tape (frames feed no input)
+  // The viewer: the tape held (frames pass no game time), one frame let through, the speed
+  // (tape frames shown per real second, relative to their own length).
+  bool paused = false;
+  bool stepOnce = false;
+  double speed = 1.0;
+
+  // The level's trailer, looked up once an attempt (a scene search each checkpoint would cost
+  // more than the rest of the recording).
+  qm::Ref<Trailer> trailer;
+  bool trailerLooked = false;
 
   bool playing() const { return playback != nullptr; }
   // Frames of the tape not yet handed out.

@@ -34,6 +34,8 @@ void Trailer::SetActive(bool state) {
   isActive = state;
   if (auto* lamps = GetComponentInChildren<FlashLight>(true)) lamps->isActive = state;
   if (auto* joint = GetComponent<qm::ConfigurableJoint>()) joint->enableCollision = state;
+  // Uncoupled, the trailer is where the player must go: the cameras keep its marker in sight.
+  if (qm::Transform* marker = transform()->Find("GuidanceTarget")) marker->gameObject()->SetActive(!state);
 }
 
 }  // namespace Quillmoor

@@ -1,5 +1,7 @@
 #include "vehicle/walking.h"
 
+#include "game/bindings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -286,7 +288,7 @@ void WalkingSwitch::Board() {
 void WalkingSwitch::Update() {
   FindCar();
   // Stopped time (time scale 0): the key waits for the game to go on.
-  if (qm::Input::GetKeyDown(qm::KeyCode::F) && qm::Time::timeScale() > 0) {
+  if (Bindings::Down(DriveAction::GetOut) && qm::Time::timeScale() > 0) {
     if (onFoot_) GetIn();
     else GetOut();
   }

@@ -16,7 +16,7 @@ class TimerHost final : public qm::Behaviour {
   template <class V>
   void Reflect(V&) {}
 };
-QM_REGISTER_COMPONENT(TimerHost);
+QM_REGISTER_TEST_COMPONENT(TimerHost);
 
 // Records each raise of the controller's seven callbacks by name.
 struct CallbackLog {

@@ -38,7 +38,7 @@ class FakeController final : public qm::Behaviour, public IAdController {
   bool interstitialReady = false;
   bool rewardedReady = false;
 };
-QM_REGISTER_COMPONENT(FakeController);
+QM_REGISTER_TEST_COMPONENT(FakeController);
 
 class AdInitializatorFake : public AdsTest {
  protected:

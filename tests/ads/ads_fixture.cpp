@@ -12,7 +12,7 @@ namespace {
 const int kActivationKey = 0;
 }  // namespace
 
-QM_REGISTER_COMPONENT(TestLabel);
+QM_REGISTER_TEST_COMPONENT(TestLabel);
 
 qm::AdSettings TestSettings() {
   qm::AdSettings s;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "platform/anim/animator.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 
 namespace Quillmoor::Testing {
@@ -59,8 +62,12 @@ TEST_F(SceneFlowTest, TheLoadingBarShowsZeroFirstHalfAfterOneSecondAndExactlyOne
   StartScene("Launch");
   Frame();  // the launch scene's first frame
   EXPECT_EQ(Bar(), 0.0f);
+  qm::GameObject* wheel = qm::GameObject::Find("Logo");
+  ASSERT_NE(wheel, nullptr);
+  const float turnedAtStart = wheel->transform()->localEulerAngles().z;
   Run(1.0);
   EXPECT_NEAR(Bar(), 0.5f, 1e-3f);
+  EXPECT_GT(std::abs(wheel->transform()->localEulerAngles().z - turnedAtStart), 1.0f) << "the logo's wheel turns";
   Run(1.0);
   // From two seconds on the bar stays full, also through the closing animation.
   int framesChecked = 0;
@@ -134,6 +141,29 @@ TEST_F(SceneFlowTest, WithNoInterstitialReadyTheHeldSceneIsReleasedAsTheClosingA
   EXPECT_TRUE(op->isDone());
 }
 
+TEST_F(SceneFlowTest, TheGarageFliesInOnTheRunsFirstVisitOnlyAndLaterShowsItsButtonsAtOnce) {
+  Start("fill=0");
+  StartScene("Garage");
+  auto hudAlpha = [] { return qm::GameObject::Find("MenuHud")->GetComponent<qm::CanvasGroup>()->alpha; };
+  auto* camera = qm::GameObject::Find("Main Camera")->GetComponent<qm::Animator>();
+  Run(1.5);
+  EXPECT_EQ(hudAlpha(), 0.0f) << "first visit: the buttons wait for the fly-in";
+  EXPECT_NE(camera->currentStateName(), "StartHold") << "and the camera is on its way to the front view";
+  Run(3.0);
+  EXPECT_EQ(hudAlpha(), 1.0f);
+
+  ASSERT_TRUE(DriveFromGarage());
+  ASSERT_TRUE(RunUntilScene("City", 5.0));
+  Run(1.0);
+  LeaveCity();
+  ASSERT_TRUE(RunUntilScene("Garage", 5.0));
+  camera = qm::GameObject::Find("Main Camera")->GetComponent<qm::Animator>();
+  Run(0.5);
+  EXPECT_EQ(hudAlpha(), 1.0f) << "a return shows the buttons at once";
+  // The front view's move is over (its hold state follows the move's end).
+  EXPECT_EQ(camera->currentStateName(), "StartHold") << "the camera already stands at the front view";
+}
+
 TEST_F(SceneFlowTest, AllowSceneActivationWithNoPendingLoadDoesNothing) {
   Start("fill=0");
   StartScene("Garage");
@@ -200,6 +230,15 @@ TEST_F(SceneFlowTest, OnlyReturnsThroughLoadGarageCountUnderIsFirstLaunch) {
   loader->StartRoutine("LoadGarageAfterTime", loader->LoadGarageAfterTime(1));
   ASSERT_TRUE(RunUntilScene("Garage", 2.0));
   EXPECT_EQ(prefs.store.GetInt("IsFirstLaunch", -1), 1);
+
+  // The count stops at the int limit instead of wrapping negative.
+  prefs.store.SetInt("IsFirstLaunch", std::numeric_limits<int>::max());
+  Run(1.0);
+  ASSERT_TRUE(DriveFromGarage());
+  ASSERT_TRUE(RunUntilScene("City", 1.0));
+  Run(1.0);
+  LeaveCity();
+  EXPECT_EQ(prefs.store.GetInt("IsFirstLaunch", -1), std::numeric_limits<int>::max());
 }
 
 TEST_F(SceneFlowTest, AnInterstitialShownAtTheEndOfTheClosingHoldsTheSceneUntilItCloses) {

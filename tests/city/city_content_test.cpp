@@ -9,6 +9,7 @@
 #include <string>
 
 #include "city/city_generator.h"
+#include "platform/audio/register_types.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -24,6 +25,7 @@ namespace {
 class CityContentTest : public ::testing::Test {
  protected:
   CityContentTest() {
+    qm::RegisterAudioTypes();
     qm::Assets::SetContentRoot(QM_CONTENT_DIR);
     world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
     qm::Random::InitState(3);

@@ -187,6 +187,50 @@ TEST_F(CityGeneratorTest, LineFillSpreadsTheGapOverItsBuildings) {
   EXPECT_TRUE(log.Contains("3 buildings were created"));
 }
 
+TEST_F(CityGeneratorTest, ALineTakesAPieceThatOvershootsItsLengthByFourMetresAtMost) {
+  // A 20 m line of one piece width: a second piece fits while the two end within 4 m past
+  // the line's end (then both are squeezed), else the first is stretched over the line alone;
+  // and no piece is added once the line is filled to within 6 m of its end.
+  const struct {
+    float width;
+    std::size_t count;
+  } cases[] = {{12, 2}, {12.1f, 1}, {11.9f, 2}, {8, 2}, {6.5f, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    gen->BB = {Piece("Piece", c.width, 10)};
+    Transform* group = LiveGroup("Marcador", {"20"});
+    gen->GenerateAllBuildings(false, 100);
+    const std::vector<Transform*> placed = Children(group->GetChild(0));
+    ASSERT_EQ(placed.size(), c.count);
+    float total = 0;
+    for (Transform* b : placed) total += b->localScale().x;
+    EXPECT_NEAR(total, 20, 1e-3f) << "the line is filled exactly";
+    qm::Destroy(group->gameObject());
+    EndFrame();
+  }
+}
+
+TEST_F(CityGeneratorTest, ACornerTakesPiecesUpTo36Point3MetresWide) {
+  // 36 m corners; a piece a little wider is squeezed in, a wider one leaves the corner empty.
+  const struct {
+    float width;
+    bool built;
+  } cases[] = {{36.3f, true}, {36.0f, true}, {36.4f, false}, {40.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    gen->EB = {Piece("Corner", c.width, 30)};
+    Transform* group = LiveGroup("Marcador", {"E"});
+    gen->GenerateAllBuildings(false, 100);
+    Transform* lot = group->GetChild(0);
+    ASSERT_EQ(lot->childCount(), c.built ? 1 : 0);
+    if (c.built) {
+      EXPECT_NEAR(lot->GetChild(0)->localScale().x, 36, 1e-3f) << "stretched or squeezed to the corner";
+    }
+    qm::Destroy(group->gameObject());
+    EndFrame();
+  }
+}
+
 TEST_F(CityGeneratorTest, CornerFillStretchesOrAddsLines) {
   // A 30 x 30 piece fills its corner alone; a 20 x 20 one gets a 16 m line behind and beside.
   struct Case {

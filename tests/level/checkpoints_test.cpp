@@ -169,7 +169,7 @@ TEST_F(DisplayTest, StatisticsShowStoredCountersWithZeroForAbsentKeys) {
   Statistics* empty = make();
   for (const auto& t : {empty->TotalPassed, empty->TotalFailed, empty->PassedLevels, empty->TotalCollisions})
     EXPECT_EQ(t->text, "0");
-  EXPECT_EQ(empty->TotalScores->text, "0 $");
+  EXPECT_EQ(empty->TotalScores->text, "0 coins");
   EXPECT_EQ(empty->levelXpTXT->text, "0");
 
   store.SetInt("TotalPassed", 9);
@@ -185,7 +185,7 @@ TEST_F(DisplayTest, StatisticsShowStoredCountersWithZeroForAbsentKeys) {
     EXPECT_EQ(s->TotalFailed->text, "4");
     EXPECT_EQ(s->PassedLevels->text, "6");
     EXPECT_EQ(s->TotalCollisions->text, "17");
-    EXPECT_EQ(s->TotalScores->text, "1250 $");
+    EXPECT_EQ(s->TotalScores->text, "1250 coins");
     EXPECT_FLOAT_EQ(s->levelXP->value(), c.value);
     EXPECT_EQ(s->levelXpTXT->text, c.shown);
   }

@@ -79,6 +79,38 @@ TEST_F(CitySceneTest, ReversingIntoTheWallBehindLevelOneKeepsTheChaseCameraOnThi
   EXPECT_EQ(hidden, 0) << "frames with the wall between the camera and the car";
 }
 
+// Far off the level's ground, out on the area's boulevard.
+qm::Vector3 OffTheLevel(const qm::GameObject* level) { return level->transform()->position() + qm::Vector3{0, 0.5f, 60}; }
+
+TEST_F(CitySceneTest, ACarThatLeavesAnUntimedLevelIsPutBackAtTheStartWithANotice) {
+  Load();
+  qm::GameObject* level = qm::GameObject::Find("Level1");
+  const qm::Vector3 start = level->transform()->GetChild(0)->position();
+  qm::Text* hint = qm::GameObject::Find("LevelHint")->GetComponent<qm::Text>();
+  const std::string shownHint = hint->text;
+  car->transform()->SetPosition(OffTheLevel(level));
+  Frame();
+  Frame();
+  EXPECT_LT((car->transform()->position() - start).magnitude(), 0.5f);
+  EXPECT_FALSE(Active("FailedPanel"));
+  EXPECT_TRUE(Active("Controller"));
+  EXPECT_EQ(hint->text, "You left the level: back to the start");
+  Run(3.5);
+  EXPECT_EQ(hint->text, shownHint);
+  EXPECT_EQ(prefs.store.GetInt("TotalFailed"), 0);
+}
+
+TEST_F(CitySceneTest, ACarThatLeavesATimedLevelLosesItSayingWhy) {
+  prefs.store.SetInt("LevelID", 4);  // level 5, against a countdown
+  Load();
+  car->transform()->SetPosition(OffTheLevel(qm::GameObject::Find("Level5")));
+  ASSERT_TRUE(RunUntil([] { return Active("FailedPanel"); }, 0.5));
+  EXPECT_EQ(qm::GameObject::Find("FailedReason")->GetComponent<qm::Text>()->text, "YOU LEFT THE LEVEL");
+  EXPECT_FALSE(Active("Controller"));
+  Run(1.0);
+  EXPECT_EQ(prefs.store.GetInt("TotalFailed"), 1);
+}
+
 TEST_F(CitySceneTest, NightTrafficSpawnsTheCarWithNoReferee) {
   prefs.store.SetString("CurrentScene", "Night");
   Load();

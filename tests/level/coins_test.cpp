@@ -2,18 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "game/keys.h"
 #include "level/coins.h"
+#include "platform/anim/animation.h"
 #include "level_fixture.h"
 
 namespace Quillmoor::testing {
 
-qm::GameObject* MakeCoinIcon();  // icon_support.cpp
-bool IconPlaying(const qm::GameObject* icon);
-
 namespace {
+
+// The coin icon with its legacy animation, as the city's HUD carries it.
+qm::GameObject* MakeCoinIcon() {
+  qm::GameObject* icon = qm::GameObject::Create("CoinIconAnim");
+  auto* anim = icon->AddComponent<qm::Animation>();
+  anim->playAutomatically = false;
+  auto clip = std::make_shared<qm::AnimationClip>();
+  clip->name = "CoinAnimation";
+  clip->length = 0.5f;
+  anim->clip = qm::Asset<qm::AnimationClip>(clip, "CoinAnimation");
+  return icon;
+}
+
+bool IconPlaying(const qm::GameObject* icon) { return icon->GetComponent<qm::Animation>()->IsPlaying("CoinAnimation"); }
 
 class CoinTest : public LevelWorld {
  protected:

@@ -65,7 +65,7 @@ TEST_F(ExtrasContent, ThePondsWaterScrollsItsWaves) {
   }
 }
 
-TEST_F(ExtrasContent, TakingACoinChimesAndSparklesWhereItWas) {
+TEST_F(ExtrasContent, TakingACoinPaysChimesAndSparklesWhereItWas) {
   qm::GameObject* coin = Place("Prefabs/Coins/Coin");
   ASSERT_NE(coin, nullptr);
   coin->transform()->SetPosition({4, 1, 9});
@@ -74,6 +74,7 @@ TEST_F(ExtrasContent, TakingACoinChimesAndSparklesWhereItWas) {
   auto* carCollider = car->AddComponent<qm::BoxCollider>();
   world.Step(0.02);
   coin->GetComponent<DestroyCoin>()->OnTriggerEnter(carCollider);
+  EXPECT_GT(store.GetInt("Coins"), 0) << "the city's coin pays into the wallet";
   const auto Sparkle = [&]() -> qm::GameObject* {
     for (qm::GameObject* root : world.RootObjects(world.activeScene()))
       if (root->name().rfind("CoinSparkle", 0) == 0 && !root->destroyPending()) return root;
@@ -118,7 +119,7 @@ TEST_F(ExtrasContent, StatisticsPanelShowsTheCounters) {
   auto* stats = panel->GetComponent<Statistics>();
   EXPECT_EQ(stats->TotalPassed->text, "5");
   EXPECT_EQ(stats->TotalFailed->text, "0");
-  EXPECT_EQ(stats->TotalScores->text, "320 $");
+  EXPECT_EQ(stats->TotalScores->text, "320 coins");
   EXPECT_EQ(stats->levelXpTXT->text, "140");
 }
 

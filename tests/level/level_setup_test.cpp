@@ -135,11 +135,14 @@ class InstantiateCarTest : public LevelWorld {
     qm::Assets::SetContentRoot(root);
     Write("A");
     Write("C");
+    WriteCatalogue(R"({"Index": 0, "Template": {"asset": "Prefabs/Cars/A"}, "Name": "A", "Unlock": "Starter"},)"
+                   R"({"Index": 1, "Template": {"asset": "Prefabs/Cars/C"}, "Name": "C", "Price": 10})");
+  }
+  void WriteCatalogue(const std::string& cars) {
     std::filesystem::create_directories(root + "/Prefabs/Catalogue");
     std::ofstream(root + "/Prefabs/Catalogue/Cars.json")
         << R"({"prefab": "Cars", "objects": [{"id": "root", "components": [{"type": "CarCatalogue", "fields": {"_cars": [)"
-        << R"({"Index": 0, "Template": {"asset": "Prefabs/Cars/A"}, "Name": "A", "Unlock": "Starter"},)"
-        << R"({"Index": 1, "Template": {"asset": "Prefabs/Cars/C"}, "Name": "C", "Price": 10}]}}]}]})";
+        << cars << "]}}]}]}";
   }
   void TearDown() override {
     qm::Assets::SetContentRoot(previousRoot);
@@ -208,6 +211,17 @@ TEST_F(InstantiateCarTest, TheStoredCarIndexSpawnsOnlyAnOwnedCarAmongTheTemplate
   }
   EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "stored CarIndex 2 is outside the 2 cars; driving car 1"));
   EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "stored CarIndex 1 is a car that is not owned; driving car 0"));
+}
+
+// A broken catalogue is refused with what is wrong, and no car is guessed.
+TEST_F(InstantiateCarTest, ABrokenCatalogueSpawnsNothingAndSaysWhy) {
+  WriteCatalogue(R"({"Index": 0, "Template": {"asset": "Prefabs/Cars/A"}, "Name": "A", "Unlock": "Starter"},)"
+                 R"({"Index": 5, "Name": ""})");
+  EXPECT_EQ(Spawned(), "(none)");
+  EXPECT_TRUE(log.Contains(qm::LogLevel::Error, "car 1: Index is 5, its position is 1"));
+  EXPECT_TRUE(log.Contains(qm::LogLevel::Error, "car 1: no Template"));
+  EXPECT_TRUE(log.Contains(qm::LogLevel::Error, "car 1: no Name"));
+  EXPECT_TRUE(log.Contains(qm::LogLevel::Error, "InstantiateCar: no car catalogue"));
 }
 
 }  // namespace

@@ -140,11 +140,11 @@ TEST_F(ParkingTest, TheBestTimeIsReplacedOnlyByMoreTimeLeft) {
     const char* best;
   };
   const Case cases[] = {
-      {0, 0, 0, 59, 0, 59, "Best Time : 00:59"},      // no countdown: 59 s recorded
-      {1, 20, 1, 35.5f, 1, 35.5f, "Best Time : 01:35"},  // same minute, more seconds
-      {1, 40, 1, 35, 1, 40, "Best Time : 01:40"},     // less: kept
-      {1, 40, 2, 5, 2, 5, "Best Time : 02:05"},       // a larger minute replaces both
-      {2, 5, 1, 50, 2, 5, "Best Time : 02:05"},
+      {0, 0, 0, 59, 0, 59, "Best time left : 00:59"},      // no countdown: 59 s recorded
+      {1, 20, 1, 35.5f, 1, 35.5f, "Best time left : 01:35"},  // same minute, more seconds
+      {1, 40, 1, 35, 1, 40, "Best time left : 01:40"},     // less: kept
+      {1, 40, 2, 5, 2, 5, "Best time left : 02:05"},       // a larger minute replaces both
+      {2, 5, 1, 50, 2, 5, "Best time left : 02:05"},
   };
   for (const Case& c : cases) {
     Restart();
@@ -159,7 +159,7 @@ TEST_F(ParkingTest, TheBestTimeIsReplacedOnlyByMoreTimeLeft) {
     EXPECT_EQ(store.GetFloat("Seconds0"), c.wantSeconds) << c.best;
     EXPECT_EQ(pm->bestTime->text, c.best);
   }
-  EXPECT_EQ(pm->currentTime->text, "CurrentTime : 01:50");
+  EXPECT_EQ(pm->currentTime->text, "Time left : 01:50");
   EXPECT_FALSE(pm->currentTime->gameObject()->activeSelf()) << "no countdown: no time rows on the panel";
   Restart();
   pm->timeLimit = true;
@@ -210,16 +210,16 @@ TEST_F(ParkingTest, ALevelWithoutCountdownNeverFailsByTime) {
   EXPECT_FALSE(pm->TimeDownMenu->activeSelf()) << "the countdown display shows only with a limit";
 }
 
-TEST_F(ParkingTest, TheStandAloneCountdownShowsUnpaddedTextAndFailsItsReferee) {
+TEST_F(ParkingTest, TheStandAloneCountdownShowsTheClockAndFailsItsReferee) {
   auto* td = pm->gameObject()->AddComponent<TimeDown>();
   td->_text = TextObject("Countdown");
   td->minutes = 0;
   td->seconds = 5.5f;
   Frame();
-  EXPECT_EQ(td->_text->text, "0:5");
+  EXPECT_EQ(td->_text->text, "00:05");
   Run(6.0);
   EXPECT_TRUE(pm->lost());
-  EXPECT_EQ(td->_text->text, "0:00");
+  EXPECT_EQ(td->_text->text, "00:00");
   Run(1.0);
   EXPECT_EQ(store.GetInt("TotalFailed"), 1) << "zero on every later frame fails nothing more";
 }

@@ -17,10 +17,15 @@
 #include "game/keys.h"
 #include "game_world.h"
 #include "level/autopilot.h"
+#include "level/ghost.h"
 #include "level/replays.h"
+#include "platform/audio/audio.h"
+#include "platform/core/gameobject.h"
 #include "platform/core/world.h"
+#include "platform/render/renderer.h"
 #include "platform/physics/physics.h"
 #include "vehicle/replay_session.h"
+#include "vehicle/vehicle_controller.h"
 
 namespace Quillmoor::Game {
 namespace {
@@ -98,6 +103,42 @@ TEST_F(ReplayRun, AnAttemptRunsAgainExactlyAndAChangedInputIsCaught) {
   const std::optional<std::uint32_t> drift = world.Local<Replay::Session>().firstDrift;
   ASSERT_TRUE(drift) << diverged.text;
   EXPECT_GT(*drift, at);
+}
+
+TEST_F(ReplayRun, TheBestWinDrivesAsAGhostThatNothingCanTouch) {
+  Start("fill=0");
+  const std::optional<Replay::Tape> tape = Record(0);
+  ASSERT_TRUE(tape);
+  const fs::path dir = fs::temp_directory_path() / ("qm-ghost-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  std::string error;
+  ASSERT_TRUE(Replays::Save(dir.string(), *tape, error)) << error;
+  Replays::RecordInto(world, dir.string(), 1, frame);
+
+  // Another attempt at the level, the car left standing: the ghost drives off on its own.
+  StartScene("City");
+  for (int i = 0; i < 5; ++i) world.Step(frame);
+  qm::GameObject* ghost = qm::GameObject::Find("Ghost");
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_FALSE(ghost->GetComponentsInChildren<qm::MeshRenderer>().empty());
+  EXPECT_TRUE(ghost->GetComponentsInChildren<qm::Collider>(true).empty());
+  EXPECT_TRUE(ghost->GetComponentsInChildren<qm::Rigidbody>(true).empty());
+  EXPECT_TRUE(ghost->GetComponentsInChildren<qm::AudioSource>(true).empty());
+  for (int i = 0; i < 200; ++i) world.Step(frame);
+  qm::Vector3 want;
+  float yaw = 0;
+  ReplayGhost::PoseAt(*tape, 205 * frame, want, yaw);
+  EXPECT_LT((ghost->transform()->position() - want).magnitude(), 0.5f);
+  const VehicleController2017* car = qm::FindObjectOfType<VehicleController2017>();
+  ASSERT_NE(car, nullptr);
+  EXPECT_GT((ghost->transform()->position() - car->transform()->position()).magnitude(), 3.0f) << "the ghost did not drive";
+
+  // Switched off in the settings: no ghost.
+  Keys::Set(Keys::kGhost, 0);
+  StartScene("City");
+  for (int i = 0; i < 5; ++i) world.Step(frame);
+  EXPECT_EQ(qm::GameObject::Find("Ghost"), nullptr);
+  fs::remove_all(dir);
 }
 
 class ReplayFiles : public ::testing::Test {

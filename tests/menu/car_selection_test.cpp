@@ -93,6 +93,18 @@ TEST_F(CarSelectionTest, AStoredIndexOutsideTheListShowsCarZeroAndStoresIt) {
   }
 }
 
+// A car stepped onto in an earlier visit, never bought: the next visit opens on it under its
+// lock, without Play, and keeps the choice.
+TEST_F(CarSelectionTest, AStoredCarNotOwnedOpensUnderItsLock) {
+  store.SetInt("CarIndex", 1);
+  ASSERT_TRUE(Start());
+  Frame();
+  EXPECT_EQ(ShownCars(), std::vector<std::string>{"Car1"});
+  EXPECT_TRUE(LockShown());
+  EXPECT_FALSE(Active("PlayButton"));
+  EXPECT_EQ(store.GetInt("CarIndex", -1), 1);
+}
+
 TEST_F(CarSelectionTest, StepsWrapAtBothEndsAndStoreTheCarOnShowOwnedOrNot) {
   ASSERT_TRUE(Start());
   selection()->SelectLeft();

@@ -15,6 +15,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
+#include "settings/fps.h"
 
 namespace Quillmoor::Testing {
 namespace {
@@ -105,6 +106,13 @@ class GarageLayout : public GameWorldTest {
         clear.push_back({go, qm::UiSubsystem::ScreenRectOf(go), name});
     qm::AdOverlaySubsystem overlay;
     if (const qm::Rect b = overlay.BannerRect(); b.width > 0) clear.push_back({nullptr, b, "the banner"});
+    // The frame-rate line (drawn top-left origin) must not sit on the coins, the banner or a control.
+    const qm::Rect fps = FPS::LabelRect(FPS::FontSize());
+    const Item rate{nullptr, qm::Rect(fps.x, h - fps.y - fps.height, fps.width, fps.height), "the frame rate"};
+    for (const Item& c : clear)
+      if (Overlap(rate.rect, c.rect)) faults.push_back(Describe(rate) + " covers " + Describe(c));
+    for (const Item& c : controls)
+      if (!InModal(c.go) && Overlap(rate.rect, c.rect)) faults.push_back(Describe(rate) + " covers " + Describe(c));
 
     for (const Item& c : clear)
       if (c.go && Overlap(c.rect, clear.back().rect) && clear.back().go == nullptr)
@@ -165,8 +173,10 @@ TEST_F(GarageLayout, EveryScreenFitsEveryShapeWithoutOverlaps) {
   const char* const screens[] = {"menu", "modes", "career", "driver", "daily",
                                  "settings", "statistics", "rate", "purchase", "locked car"};
   for (const char* screen : screens) {
-    // Each screen from a fresh garage, so no window is left open underneath.
+    // Each screen from a fresh garage, so no window is left open underneath, on the owned first
+    // car (the "locked car" screen leaves a locked car stored as the choice).
     TearDown();
+    prefs.store.SetInt("CarIndex", 0);
     StartScene("Garage");
     Run(8);
     ASSERT_TRUE(Open(screen)) << screen;

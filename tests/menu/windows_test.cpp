@@ -216,6 +216,29 @@ TEST_F(WindowsTest, TheOnlineCounterDrawsWithinItsRange) {
   EXPECT_EQ(Get<qm::Text>("Online")->text, "40 online");
 }
 
+TEST_F(WindowsTest, EveryOnlineCounterOfARunShowsTheSameCount) {
+  // The menu's card and the online city's panel, shown one after the other and again.
+  ASSERT_TRUE(Load(R"([ { "id": "a", "name": "Card", "components": [ { "type": "Text" },
+      { "type": "OnlineRandomizer", "fields": { "_minimumOnline": 800, "_maximumOnline": 2400,
+        "_onlineTemplate": "{0}", "_onlineText": {"ref": "a"} } } ] },
+    { "id": "b", "name": "Panel", "active": false, "components": [ { "type": "Text" },
+      { "type": "OnlineRandomizer", "fields": { "_minimumOnline": 800, "_maximumOnline": 2400,
+        "_onlineTemplate": "{0}", "_onlineText": {"ref": "b"} } } ] } ])"));
+  const std::string shown = Get<qm::Text>("Card")->text;
+  for (int i = 0; i < 5; ++i) {
+    qm::GameObject* card = qm::GameObject::Find("Card");
+    card->SetActive(false);
+    card->SetActive(true);
+    EXPECT_EQ(Get<qm::Text>("Card")->text, shown);
+  }
+  qm::GameObject* panel = nullptr;
+  for (qm::Transform* t : qm::FindObjectsOfType<qm::Transform>(true))
+    if (t->gameObject()->name() == "Panel") panel = t->gameObject();
+  ASSERT_NE(panel, nullptr);
+  panel->SetActive(true);
+  EXPECT_EQ(panel->GetComponent<qm::Text>()->text, shown);
+}
+
 // Records what would have been opened.
 class RecordingOpener final : public qm::UrlOpener {
  public:

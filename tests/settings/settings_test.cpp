@@ -128,6 +128,25 @@ TEST_F(SettingsScene, DropDownChoicesStoreTheirIndexAndApplyIt) {
   EXPECT_FLOAT_EQ(MainCamera()->aspect(), 16.0f / 9.0f) << "any resolution forces 16:9";
 }
 
+// Until the player picks a 3D resolution the engine's own choice stands (the command line's
+// --render-scale, or automatic); a pick is stored and applied, and comes back next time.
+TEST_F(SettingsScene, RenderScaleIsLeftAloneUntilPickedThenStoredAndApplied) {
+  qm::QualitySettings::SetRenderScale(0.6f);
+  Open("SettingsRoom");
+  EXPECT_FLOAT_EQ(qm::QualitySettings::renderScale(), 0.6f);
+  EXPECT_FALSE(Keys::Has(Keys::kRenderScale));
+  const std::pair<int, float> picks[] = {{3, 0.7f}, {0, 0.0f}, {4, 0.5f}};
+  for (auto [index, scale] : picks) {
+    ListNamed("RenderScaleDrop")->SetValue(index);
+    EXPECT_EQ(Keys::Get(Keys::kRenderScale), index);
+    EXPECT_FLOAT_EQ(qm::QualitySettings::renderScale(), scale) << index;
+  }
+  qm::QualitySettings::SetRenderScale(1.0f);
+  Keys::Set(Keys::kRenderScale, 9);  // not an option: changes nothing
+  Panel()->UpdateSettings("RenderScale");
+  EXPECT_FLOAT_EQ(qm::QualitySettings::renderScale(), 1.0f);
+}
+
 TEST_F(SettingsScene, StoredValuesBeyondTheOptionsSettleOnTheLastOption) {
   // A stored switch of 1 is off; drop-downs keep their values within their options and the
   // panel stores what it shows.
@@ -184,13 +203,60 @@ TEST_F(SettingsScene, StoredSwitchesComeBackWhenThePanelOpensAgain) {
   EXPECT_EQ(Keys::Get(Keys::kBloom), 3) << "closing keeps the choices";
 }
 
-TEST_F(SettingsScene, LoaderAppliesSoundShaftsAndBloomOnly) {
+// Each switch gets its own code (its position + 1), one bit of it per pattern: any two switches
+// are stored differently in at least one pattern, so a switch read from another's key shows (or
+// applies) the wrong state there.
+class SettingsKeysApart : public SettingsScene, public ::testing::WithParamInterface<int> {
+ protected:
+  struct Switch {
+    const char* toggle;
+    Keys::IntKey key;
+    std::function<bool()> inEffect;
+  };
+  static std::vector<Switch> Switches() {
+    return {
+        {"AmbientToggle", Keys::kAmbientSound, [] { return AmbientPlaying(); }},
+        {"ShaftToggle", Keys::kShaft, [] { return EffectOn<qm::SunShafts>(); }},
+        {"GradingToggle", Keys::kColorGrading, [] { return EffectOn<qm::ColorGrading>(); }},
+        {"BloomToggle", Keys::kBloom, [] { return EffectOn<qm::Bloom>(); }},
+        {"FpsToggle", Keys::kShowFps, [] { return Overlays() == 1; }},
+        {"VsyncToggle", Keys::kVSync, [] { return qm::QualitySettings::vSyncCount() == 1; }},
+    };
+  }
+  static bool OnAt(std::size_t i) { return (((i + 1) >> GetParam()) & 1) != 0; }
+};
+
+TEST_P(SettingsKeysApart, ThePanelReadsAndAppliesEachSwitchFromItsOwnKey) {
+  const std::vector<Switch> switches = Switches();
+  Stored stored;
+  for (std::size_t i = 0; i < switches.size(); ++i) stored.push_back({switches[i].key, OnAt(i) ? 3 : 0});
+  Open("SettingsRoom", stored);
+  for (std::size_t i = 0; i < switches.size(); ++i) {
+    SCOPED_TRACE(switches[i].toggle);
+    EXPECT_EQ(SwitchNamed(switches[i].toggle)->isOn(), OnAt(i));
+    EXPECT_EQ(switches[i].inEffect(), OnAt(i));
+  }
+}
+
+TEST_P(SettingsKeysApart, TheLoaderAppliesSoundShaftsAndBloomEachFromItsOwnKey) {
+  // The loader's three switches, coded as the panel's first three.
+  Open("Showroom", {{Keys::kAmbientSound, OnAt(0) ? 3 : 0}, {Keys::kShaft, OnAt(1) ? 3 : 0}, {Keys::kBloom, OnAt(2) ? 3 : 0}});
+  EXPECT_EQ(AmbientPlaying(), OnAt(0));
+  EXPECT_EQ(EffectOn<qm::SunShafts>(), OnAt(1));
+  EXPECT_EQ(EffectOn<qm::Bloom>(), OnAt(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBitOfTheCodes, SettingsKeysApart, ::testing::Values(0, 1, 2));
+
+
+TEST_F(SettingsScene, LoaderAppliesSoundShaftsBloomAndTheFrameRateOnly) {
   qm::QualitySettings::SetVSyncCount(1);
   Open("Showroom", {{Keys::kShaft, 3}, {Keys::kBloom, 3}, {Keys::kColorGrading, 3}, {Keys::kVSync, 0},
-                    {Keys::kResolution, 2}, {Keys::kAmbientSound, 3}});
+                    {Keys::kResolution, 2}, {Keys::kAmbientSound, 3}, {Keys::kShowFps, 3}});
   EXPECT_TRUE(AmbientPlaying());
   EXPECT_TRUE(EffectOn<qm::SunShafts>());
   EXPECT_TRUE(EffectOn<qm::Bloom>());
+  EXPECT_EQ(Overlays(), 1) << "the stored frame-rate switch holds in a scene without the panel";
   EXPECT_FALSE(EffectOn<qm::ColorGrading>()) << "left to the panel";
   EXPECT_EQ(qm::QualitySettings::vSyncCount(), 1) << "left to the panel";
   EXPECT_EQ(qm::Screen::width(), 1280) << "left to the panel";

@@ -64,8 +64,8 @@ TEST_F(FailedPanelTest, TheTouchCountOnThePanelTellsTimeFromTouches) {
   store.SetFloat("Seconds4", 7.6f);
   const struct { const char* touches; int level; bool timeRed, touchRed; const char* time; } cases[] = {
       {"2", 4, true, false, "00:00"},  // lost on time
-      {"3", 4, false, true, "2:7"},    // lost on touches: the level's best time
-      {"3", 5, false, true, "0:0"},    // a level never finished
+      {"3", 4, false, true, "02:07"},  // lost on touches: the level's best time
+      {"3", 5, false, true, "--:--"},  // a level never finished: no best time yet
       {"oops", 4, true, false, "00:00"},  // unreadable: counted as 0
   };
   for (const auto& c : cases) {
@@ -98,6 +98,22 @@ TEST_F(FailedPanelTest, TheRefereesReasonDecidesAndTheCountIsItsCopy) {
                                                                : p->_deathZoneReason;
     EXPECT_EQ(p->_reasonText->text, want);
   }
+}
+
+TEST_F(FailedPanelTest, ALevelWithoutCountdownShowsNoTimeAtAll) {
+  FailedLevelStatsPopUp* p = Panel("4");
+  p->Prepare(LevelLoss::Touches, 4, false);
+  Show(p);
+  EXPECT_FALSE(p->_timeText->gameObject()->activeSelf());
+  EXPECT_FALSE(p->_timeFrame->gameObject()->activeSelf());
+  EXPECT_FALSE(p->_timeRelatedText[0]->gameObject()->activeSelf());
+  EXPECT_TRUE(TouchRed(p));
+}
+
+TEST(ClockText, OneFormatForEveryTime) {
+  const struct { float m, s; const char* text; } cases[] = {
+      {0, 0, "00:00"}, {0, 5.9f, "00:05"}, {1, 5, "01:05"}, {12, 59.99f, "12:59"}, {-1, -3, "00:00"}, {100, 0, "100:00"}};
+  for (const auto& c : cases) EXPECT_EQ(ClockText(c.m, c.s), c.text) << c.m << " " << c.s;
 }
 
 TEST_F(FailedPanelTest, ThePanelIsFilledOnceWhenFirstShown) {

@@ -23,7 +23,7 @@ class TestWindow final : public PopUp {
     PopUp::Reflect(v);
   }
 };
-QM_REGISTER_COMPONENT(TestWindow);
+QM_REGISTER_TEST_COMPONENT(TestWindow);
 
 // Counts what the window's contents are told when it is shown and hidden.
 class ContentProbe final : public qm::Behaviour {
@@ -37,7 +37,7 @@ class ContentProbe final : public qm::Behaviour {
   void OnEnable() override { ++enables; }
   void OnDisable() override { ++disables; }
 };
-QM_REGISTER_COMPONENT(ContentProbe);
+QM_REGISTER_TEST_COMPONENT(ContentProbe);
 
 constexpr double kFrame = 1.0 / 64.0;  // exact in binary: waits of whole seconds end on a known frame
 

@@ -281,5 +281,50 @@ TEST_F(WalkingSwitchTest, OutWithTheCarHeldAndBackInOnlyNearIt) {
   EXPECT_FALSE(enterButton->activeSelf());
 }
 
+TEST_F(WalkingSwitchTest, TheCarCanBeEnteredFromTwoMetresOfItsBodyAndNoFurther) {
+  PressF();
+  ASSERT_TRUE(walking->onFoot());
+  // The body is 1.8 m wide and 4.4 m long about the car's origin.
+  const struct {
+    qm::Vector3 at;
+    bool near;
+  } cases[] = {
+      {{-0.9f - 1.9f, 0, 0}, true},   {{-0.9f - 2.1f, 0, 0}, false}, {{0.9f + 4.0f, 0, 0}, false},
+      {{0, 0, -2.2f - 1.9f}, true},   {{0, 0, 2.2f + 2.1f}, false},
+      {{-0.9f - 1.3f, 0, 2.2f + 1.3f}, true},  // 1.84 m off a corner
+      {{-0.9f - 1.5f, 0, 2.2f + 1.5f}, false},  // 2.12 m off it
+  };
+  const qm::Vector3 car0 = car->transform()->position();
+  for (const auto& c : cases) {
+    walker->transform()->SetPosition(car0 + c.at);
+    Frames(1);
+    EXPECT_EQ(walking->nearCar(), c.near) << c.at.x << ", " << c.at.z;
+    EXPECT_EQ(enterButton->activeSelf(), c.near) << c.at.x << ", " << c.at.z;
+  }
+}
+
+TEST_F(WalkingSwitchTest, LeftShiftRunsAtOnePointFourTimesTheWalkingSpeed) {
+  PressF();
+  ASSERT_TRUE(walking->onFoot());
+  const float speed = walker->GetComponent<CharacterControl>()->speed;
+  // Metres covered in one second of steady walking (after the axis has reached full speed).
+  auto covered = [&](bool run) {
+    if (run) keys.KeyDown(qm::KeyCode::LeftShift);
+    keys.KeyDown(qm::KeyCode::W);
+    Frames(25);
+    const qm::Vector3 from = walker->transform()->position();
+    Frames(50);
+    const qm::Vector3 to = walker->transform()->position();
+    keys.KeyUp(qm::KeyCode::W);
+    if (run) keys.KeyUp(qm::KeyCode::LeftShift);
+    Frames(25);
+    return std::hypot(to.x - from.x, to.z - from.z);
+  };
+  const float walk = covered(false);
+  const float run = covered(true);
+  EXPECT_NEAR(walk, speed, 0.1f * speed);
+  EXPECT_NEAR(run / walk, 1.4f, 0.05f);
+}
+
 }  // namespace
 }  // namespace Quillmoor::testing

@@ -204,6 +204,15 @@ def common_parts(car):
     parts.append({"id": "hornSource", "name": "HornSource", "transform": {"position": r3([0, vy, fz - 0.2])},
                   "components": [{"type": "AudioSource", "fields": {"clip": {"asset": "generated/horn"}, "loop": True,
                                                                      "playOnAwake": False, "spatialBlend": 1}}]})
+    # Parking aids: the sensors' beeper (2D, heard in the cabin) and the rear-view camera at
+    # the tail, looking back and down; the ParkingAids component switches both.
+    parts.append({"id": "sensorBeep", "name": "SensorBeep",
+                  "components": [{"type": "AudioSource", "fields": {"loop": False, "playOnAwake": False,
+                                                                     "spatialBlend": 0, "volume": 0.8}}]})
+    parts.append({"id": "rearView", "name": "RearViewCamera", "active": False,
+                  "transform": {"position": r3([0, ty + 0.22, rz - 0.06]), "rotation": [30, 180, 0]},
+                  "components": [{"type": "Camera", "fields": {"fieldOfView": 75, "nearClipPlane": 0.05,
+                                                                "farClipPlane": 120, "depth": 10}}]})
     parts.append({"id": "crashSound", "name": "CrashSound", "transform": {"position": r3([0, vy, 0])},
                   "components": [{"type": "AudioSource", "fields": {"clip": {"asset": "generated/crash"}, "loop": False,
                                                                      "playOnAwake": False, "spatialBlend": 1}}]})
@@ -241,6 +250,11 @@ def root(car, children):
         {"type": "FlashLight", "fields": {"flashLights": [{"ref": "indicatorL"}, {"ref": "indicatorR"}], "isActive": False}},
         {"type": "VehicleHorn", "fields": {"horn": {"asset": "generated/horn"}}},
         {"type": "Headlights", "fields": {"beams": [{"ref": "beamL"}, {"ref": "beamR"}], "fill": {"ref": "bodyFill"}}},
+        {"type": "ParkingAids", "fields": {
+            "beepSource": {"ref": "sensorBeep"}, "beepClip": {"asset": "generated/sensorBeep"},
+            "toneClip": {"asset": "generated/sensorTone"}, "rearView": {"ref": "rearView"},
+            "frontZ": car["noseZ"], "rearZ": car["tailZ"], "halfWidth": round(car["width"] / 2 - 0.1, 3),
+            "sensorHeight": round(car["headY"], 3)}},
     ]
     return {"prefab": car["name"], "objects": [{
         "id": "car", "name": car["name"], "tag": "Player", "comment": car["comment"],
@@ -501,6 +515,16 @@ MATERIALS = {
     "NeonGlow": {"shader": "glow", "colors": {"_Color": [0.1, 0.6, 1.0, 1]}, "floats": {"_Intensity": 0.8}},
     "TailLens": {"shader": "standard", "colors": {"_Color": [0.6, 0.04, 0.04, 1], "_EmissionColor": [0.8, 0.05, 0.05, 1]},
                  "floats": {"_Glossiness": 0.9, "_Intensity": 0.35}},
+    # The lamps' glow intensities are the lamp components' "off" values; they raise them when lit.
+    "BrakeLamp": {"shader": "glow", "colors": {"_Color": [1, 0.05, 0.05, 1]}, "floats": {"_Intensity": 0}},
+    "Indicator": {"shader": "glow", "colors": {"_Color": [1, 0.6, 0.05, 1]}, "floats": {"_Intensity": 0.05}},
+    "ReverseLamp": {"shader": "glow", "colors": {"_Color": [1, 1, 0.95, 1]}, "floats": {"_Intensity": 0.05}},
+    "Glass": {"shader": "standard", "colors": {"_Color": [0.15, 0.2, 0.25, 1]}, "floats": {"_Glossiness": 0.9}},
+    "Hub": {"shader": "standard", "colors": {"_Color": [0.7, 0.7, 0.72, 1]}, "floats": {"_Glossiness": 0.7}},
+    "Tyre": {"shader": "standard", "colors": {"_Color": [0.06, 0.06, 0.06, 1]}, "floats": {"_Glossiness": 0.1}},
+    # The paint before a colour is chosen.
+    "Paint": {"shader": "standard", "colors": {"_Color": [0.8, 0.12, 0.1, 1]}, "floats": {"_Glossiness": 0.6}},
+    "SkidMark": {"shader": "unlit", "colors": {"_Color": [0.05, 0.05, 0.05, 0.8]}, "renderQueue": 3000},
 }
 
 

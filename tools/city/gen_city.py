@@ -915,8 +915,8 @@ def online_label(ids):
                               {"type": "Image", "fields": {"sprite": {"asset": "sprites/roundedPanel"}, "type": "Sliced",
                                                            "color": [0.10, 0.45, 0.25, 0.85]}},
                               {"type": "OnlineRandomizer", "fields": {
-                                  "_minimumOnline": 1200, "_maximumOnline": 4800,
-                                  "_onlineTemplate": "ONLINE: {0} players", "_onlineText": {"ref": text_id}}}],
+                                  "_minimumOnline": 800, "_maximumOnline": 2400,
+                                  "_onlineTemplate": "{0} playing", "_onlineText": {"ref": text_id}}}],
                           "children": [{"id": text_id, "name": "OnlinePlayers", "components": [
                               {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
                                                                    "sizeDelta": [0, 0]}},

@@ -2,15 +2,16 @@
 # Writes the desktop icon, packaging/com.quillmoor.parking.png (256 x 256, RGBA): a white
 # parking "P" on a blue rounded square with a car-coloured stripe, readable down to 32 px.
 #
-# Command (from the repository root):  python3 tools/desktop/make_icon.py packaging
+# Command (from the repository root):  python3 tools/desktop/make_icon.py  [--out DIR]
 #
 # Python 3 standard library only; the output is the same on every run.
 
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import content_writer as cw  # noqa: E402
 
 SIZE = 256
 SUB = 4  # coverage samples per pixel side
@@ -70,22 +71,9 @@ def render():
     return rows
 
 
-def write_png(path, rows):
-    height, width = len(rows), len(rows[0]) // 4
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + r for r in rows)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "packaging"
-    write_png(os.path.join(out, "com.quillmoor.parking.png"), render())
+def main(argv=None):
+    cw.setup(__file__, argv, default_out="packaging")
+    cw.write_png("com.quillmoor.parking.png", render())
 
 
 if __name__ == "__main__":

@@ -200,8 +200,9 @@ def checkpoints():
     # Unlit, so it reads against the sky from any side.
     write("Prefabs/Checkpoints/Materials/Arrow.json", {"shader": "unlit", "colors": {"_Color": [1.0, 0.55, 0.1, 1]}})
     write("Prefabs/Checkpoints/Arrow.json", {"prefab": "Arrow", "objects": [{
-        "id": "arrow", "name": "HelpArrow",
-        "comment": "Points down at what to drive to next; a CheckpointManager's arrow moves it there.",
+        "id": "arrow", "name": "HelpArrow", "tag": "GuidanceTarget",
+        "comment": "Points down at what to drive to next; a CheckpointManager's arrow moves it there. "
+                   "Tagged for the driving cameras, which keep it in the screen's free middle.",
         "components": [{"type": "ArrowPointer"}],
         "children": [{"id": "arrowHead", "name": "Head", "transform": {"rotation": [180, 0, 0]},
                       "components": [{"type": "MeshFilter", "fields": {"primitive": "cone",
@@ -227,7 +228,9 @@ def checkpoints():
 # ---- statistics panel -------------------------------------------------------------------------
 
 def statistics():
-    rows = [("TotalPassed", "Levels won"), ("TotalFailed", "Levels lost"), ("PassedLevels", "Levels passed"),
+    # Every won and lost attempt, then the career levels done once (a replayed level counts
+    # again as a win, never again as done): distinct names, so no two rows read alike.
+    rows = [("TotalPassed", "Wins"), ("TotalFailed", "Losses"), ("PassedLevels", "Career levels done"),
             ("TotalCollisions", "Collisions"), ("TotalScores", "Coins")]
     children = [{"id": "title", "name": "Title",
                  "components": [rect([0.5, 0.5], [0, 190], [400, 50]), text("Statistics", 34)]}]

@@ -661,6 +661,33 @@ def trailer_objects(trailer):
     ]
 
 
+# How far (metres) the level's ground reaches past the farthest of its pieces, its start and
+# its route: room to turn and to back up, but a car that drives off across the area is gone.
+AREA_MARGIN = 6.0
+
+
+def level_half_size(spec):
+    """Half extents (x, z) of a level's ground around its root: the plot's, grown to hold every
+    piece, the start, the bay, the route and the gates with AREA_MARGIN to spare."""
+    xs, zs = [spec["start"][0], spec["bay"][0]], [spec["start"][1], spec["bay"][1]]
+    for p in spec["props"] + spec["arrows"]:
+        xs.append(p[1] if isinstance(p[0], str) else p[0])
+        zs.append(p[2] if isinstance(p[0], str) else p[1])
+    for s in spec["route"]:
+        for x, _, z in s["points"]:
+            xs.append(x)
+            zs.append(z)
+    for g in spec.get("chain", {}).get("gates", []):
+        xs.append(g[0])
+        zs.append(g[1])
+    if "trailer" in spec:
+        xs.append(spec["trailer"][0])
+        zs.append(spec["trailer"][1])
+    hx = max(PLOT_W / 2, max(abs(x) for x in xs) + AREA_MARGIN)
+    hz = max(PLOT_D / 2, max(abs(z) for z in zs) + AREA_MARGIN)
+    return r(hx, 1), r(hz, 1)
+
+
 def write_level(index, spec, plot):
     n = index + 1
     spec.setdefault("hint", HINTS[index])
@@ -704,8 +731,12 @@ def write_level(index, spec, plot):
         children += ramp_objects(spec["ramp"])
     if "garage" in spec:
         children += garage_objects(spec["garage"][1])
+    half_x, half_z = level_half_size(spec)
+    area = {"type": "LevelArea", "fields": {
+        "halfSize": [half_x, half_z], "onLeave": spec.get("leave", "Lose" if spec["countdown"] else "Reset"),
+        "_notice": {"ref": "referee/levelHint"}}}
     root = obj("level", name="Level%d" % n, pos=(plot[0], 0, plot[1]),
-               comment="%s." % spec["title"], children=children)
+               comment="%s." % spec["title"], children=children, comps=[area])
     write("Prefabs/Levels/Level%02d.json" % n, {"prefab": "Level%02d" % n, "objects": [root]})
 
 

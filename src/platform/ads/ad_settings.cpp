@@ -237,6 +237,8 @@ bool LoadAdSettingsFile(const std::string& path, AdSettings& inOut, std::string&
       if (!readText(key, v, s.rewarded_placement)) return false;
     } else if (key == "reward_name") {
       if (!readText(key, v, s.reward_name)) return false;
+    } else if (key == "house_ad_text") {
+      if (!readText(key, v, s.house_ad_text)) return false;
     } else if (key == "reward_amount") {
       if (!v.is_number_integer() || v.get<long long>() < 1 ||
           v.get<long long>() > std::numeric_limits<int>::max())
@@ -245,7 +247,7 @@ bool LoadAdSettingsFile(const std::string& path, AdSettings& inOut, std::string&
     } else {
       return fail(key, "is not a known key (known: " + std::string(kKnownSettings) +
                            ", app_key, ad_units, interstitial_placement, rewarded_placement, "
-                           "reward_name, reward_amount)");
+                           "reward_name, reward_amount, house_ad_text)");
     }
   }
   inOut = std::move(s);

@@ -51,6 +51,8 @@ struct AdSettings {
   std::string interstitial_placement = "DefaultInterstitial";
   std::string rewarded_placement = "DefaultRewardedVideo";
   std::string reward_name = "Virtual Item";
+  // The line under the title of the house advert the simulated network shows.
+  std::string house_ad_text = "Park like a pro.";
   int reward_amount = 1;
 };
 
@@ -68,7 +70,7 @@ bool ParseAdSettings(std::string_view text, AdSettings& inOut, std::string& erro
 
 // Reads a JSON object with the keys above plus "app_key" (string, valid form), "ad_units"
 // (array of unit names, no repeats), "interstitial_placement", "rewarded_placement",
-// "reward_name" (non-empty strings) and "reward_amount" (integer >= 1). Keys absent from the
+// "reward_name", "house_ad_text" (non-empty strings) and "reward_amount" (integer >= 1). Keys absent from the
 // file keep their value in `inOut`. Unknown keys, wrong types, out-of-range values, a missing or
 // unreadable file and malformed JSON are refused with a one-line `error` naming the file; then
 // `inOut` is left as it was.

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/core/math.h"
+#include "platform/core/time.h"
 
 namespace qm {
 
@@ -41,7 +44,8 @@ class AudioBackend {
   virtual void Stop(VoiceId id) = 0;
 };
 
-// Plays nothing; remembers the voices and the listener so tests can look at them.
+// Plays nothing; remembers the voices and the listener so tests can look at them, and keeps a
+// log of every voice started (game time, clip, looping) for rhythm checks such as a beep rate.
 class SilentAudioBackend final : public AudioBackend {
  public:
   struct Voice {
@@ -49,11 +53,22 @@ class SilentAudioBackend final : public AudioBackend {
     float offset = 0;
     VoiceParams params;
   };
+  struct Played {
+    double time = 0;  // game time of the start, s
+    std::string clip;
+    bool loop = false;
+  };
+  static constexpr std::size_t kLogLimit = 8192;  // the older half goes when it fills
+
   const char* name() const override { return "silent"; }
   void SetListener(const ListenerPose& pose) override { listener_ = pose; }
   void Start(VoiceId id, const std::shared_ptr<AudioClip>& clip, float offset, const VoiceParams& p) override {
     voices_[id] = {clip, offset, p};
+    if (log_.size() >= kLogLimit) log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kLogLimit / 2));
+    log_.push_back({Time::timeAsDouble(), clip ? clip->name() : std::string(), p.loop});
   }
+  const std::vector<Played>& played() const { return log_; }
+  void ClearLog() { log_.clear(); }
   void Update(VoiceId id, const VoiceParams& p) override {
     if (auto it = voices_.find(id); it != voices_.end()) it->second.params = p;
   }
@@ -64,6 +79,7 @@ class SilentAudioBackend final : public AudioBackend {
 
  private:
   std::map<VoiceId, Voice> voices_;
+  std::vector<Played> log_;
   ListenerPose listener_;
 };
 

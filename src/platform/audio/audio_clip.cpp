@@ -150,9 +150,4 @@ void RegisterAudioClipLoader() {
       });
 }
 
-namespace {
-// Scenes loaded before any AudioSubsystem exists still find the loader.
-[[maybe_unused]] const bool g_loaderRegistered = (RegisterAudioClipLoader(), true);
-}  // namespace
-
 }  // namespace qm

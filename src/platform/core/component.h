@@ -27,6 +27,7 @@ namespace qm {
 class GameObject;
 class Transform;
 class Collider;    // physics module
+class ContentProblems;
 struct Collision;  // physics module
 
 class Component : public Object {
@@ -71,6 +72,9 @@ class Component : public Object {
   virtual void OnGUI() {}
   // The application lost (true) or regained (false) the foreground, e.g. a full-screen advert.
   virtual void OnApplicationPause(bool /*paused*/) {}
+  // What the scene must give this component (see validation.h); checked when a scene
+  // activates and by the level checker, never in play.
+  virtual void Validate(ContentProblems& /*problems*/) const {}
   // Physics callbacks after each fixed step; see the physics module.
   virtual void OnCollisionEnter(const Collision&) {}
   virtual void OnCollisionStay(const Collision&) {}

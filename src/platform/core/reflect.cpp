@@ -117,6 +117,9 @@ struct NameCollector : FieldVisitor {
   void Visit(const char* name, const FieldPtr&) override { names.emplace_back(name); }
 };
 struct PtrCollector : FieldVisitor {
+  // Room for a typical component's fields at once: instantiating a prefab collects them twice
+  // per component, and growing from empty cost a city build several allocations each.
+  PtrCollector() { fields.reserve(24); }
   std::vector<FieldPtr> fields;
   void Visit(const char*, const FieldPtr& f) override { fields.push_back(f); }
 };
@@ -206,10 +209,6 @@ std::vector<const TypeInfo*>& Registry() {
   static std::vector<const TypeInfo*> r;
   return r;
 }
-std::vector<const TypeInfo*>& Listed() {
-  static std::vector<const TypeInfo*> r;
-  return r;
-}
 }  // namespace
 
 void TypeRegistry::Register(const TypeInfo& type) {
@@ -228,19 +227,6 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() { return Registry(); }
-
-void TypeRegistry::RegisterListed(const TypeInfo& type) {
-  Register(type);
-  auto& l = Listed();
-  if (std::find(l.begin(), l.end(), &type) == l.end()) l.push_back(&type);
-}
-
-std::vector<const TypeInfo*> TypeRegistry::Unlisted() {
-  std::vector<const TypeInfo*> out;
-  for (const TypeInfo* t : Registry())
-    if (std::find(Listed().begin(), Listed().end(), t) == Listed().end()) out.push_back(t);
-  return out;
-}
 
 void CopyFields(Object* from, Object* to, const TypeInfo& type) {
   if (!type.reflect) return;

@@ -366,10 +366,7 @@ class TypeRegistry {
   static const TypeInfo* Find(std::string_view name);
   static std::vector<const TypeInfo*> All();
   // Registration from a module's Register<Module>Types() (see registration.h).
-  static void RegisterListed(const TypeInfo& type);
-  // Types registered only by a static registrar, listed by no module's registration function
-  // (the game binary refuses to start with any: see registration.h).
-  static std::vector<const TypeInfo*> Unlisted();
+  static void RegisterListed(const TypeInfo& type) { Register(type); }
 };
 
 // The per-frame hooks a component type may override, as bits of TypeInfo::hooks.
@@ -379,13 +376,6 @@ inline constexpr int kHookCount = 4;
 enum class Hook : int { FixedUpdate = 0, Update = 1, LateUpdate = 2, OnGUI = 3 };
 static_assert(static_cast<int>(Hook::OnGUI) + 1 == kHookCount);
 static_assert(kHookLateUpdate == 1u << static_cast<int>(Hook::LateUpdate));
-
-// The static registrar QM_REGISTER_COMPONENT leaves in the type's .cpp: kept so that code not
-// yet listed in a module's registration function (and test components) still registers when
-// its library is linked whole. Deprecated for modules: see registration.h.
-struct TypeRegistrar {
-  explicit TypeRegistrar(const TypeInfo& t) { TypeRegistry::Register(t); }
-};
 
 // Copies every reflected field of `from` into `to` (same type). References are copied as they
 // are; RemapRefs then points the ones inside a cloned hierarchy at the clones.

@@ -33,10 +33,9 @@
 //      binary's link list (CMakeLists.txt, QM_GAME_LIBS).
 //
 // A missing registration fails loudly: a scene naming an unregistered type is refused with
-// "unknown component type", and the game binary refuses to start (exit code 70) when a type
-// is registered only by its static registrar (linked, but listed in no module's function),
-// naming each such type. QM_REGISTER_COMPONENT still leaves that static registrar, so test
-// binaries and code linked whole keep working unchanged.
+// "unknown component type", in the game and in every test alike, since tests, benchmarks and
+// fuzzers register through the same lists (RegisterGameTypes, or qm::RegisterEngineTypes for
+// the engine's own tests). QM_REGISTER_COMPONENT leaves no static registrar behind.
 
 #include "platform/core/gameobject.h"
 #include "platform/core/reflect.h"
@@ -107,5 +106,12 @@ void RegisterComponent() {
     return info;                                                               \
   }                                                                            \
   QM_DECLARE_COMPONENT_REGISTRATION(T);                                        \
-  [[maybe_unused]] QM_DECLARE_COMPONENT_REGISTRATION(T) { ::qm::RegisterComponent<T>(); } \
-  static const ::qm::TypeRegistrar qm_registrar_##T(T::StaticType())
+  QM_DECLARE_COMPONENT_REGISTRATION(T) { ::qm::RegisterComponent<T>(); }       \
+  static_assert(true, "")
+
+// A component type that a test or benchmark defines for itself: no module lists it, so it
+// registers when its own file's statics are made (the file is part of the test binary, never of
+// a library, so it is always linked).
+#define QM_REGISTER_TEST_COMPONENT(T)                                          \
+  QM_REGISTER_COMPONENT(T);                                                    \
+  [[maybe_unused]] static const bool qm_test_registered_##T = (QmRegisterComponent_##T(), true)

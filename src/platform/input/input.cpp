@@ -36,7 +36,7 @@ using InputEvents::FingerSource;
 
 struct QueuedEvent {
   enum class Type { KeyDown, KeyUp, MouseMove, MouseButton, Wheel, TouchBegin, TouchMove, TouchEnd,
-                    TouchCancel, ControllerAxis, ControllerAdded, ControllerRemoved };
+                    TouchCancel, ControllerAxis, ControllerButton, ControllerAdded, ControllerRemoved };
   Type type;
   KeyCode key = KeyCode::None;
   int button = 0;
@@ -46,6 +46,7 @@ struct QueuedEvent {
   FingerSource finger = 0;
   std::int32_t controller = 0;
   ControllerAxis axis = ControllerAxis::LeftX;
+  PadButton padButton = PadButton::A;
   float value = 0;
 };
 
@@ -54,9 +55,12 @@ struct TouchRecord {
   Touch touch;
 };
 
+constexpr std::size_t kPadButtons = static_cast<std::size_t>(PadButton::Count);
+
 struct ControllerState {
   std::int32_t id;
   std::array<float, static_cast<std::size_t>(ControllerAxis::Count)> axes{};
+  std::bitset<kPadButtons> held;
 };
 
 struct State {
@@ -67,6 +71,8 @@ struct State {
   Vector2 scroll;      // this frame, notches
   std::vector<TouchRecord> touches;
   std::vector<ControllerState> controllers;
+  std::bitset<kPadButtons> padDown, padUp;  // this frame, any controller
+  int framesSincePad = 1 << 30;
   float horizontal = 0, vertical = 0;  // smoothed keyboard parts
   std::vector<std::pair<std::string, float>> overrides;
   std::set<std::string, std::less<>> reportedUnknown;
@@ -192,6 +198,16 @@ class FrameApplier {
       case T::TouchCancel: TouchEvent(e); break;
       case T::ControllerAxis:
         if (auto* c = Controller(e.controller, true)) c->axes[static_cast<std::size_t>(e.axis)] = e.value;
+        if (std::fabs(e.value) > InputEvents::kStickDeadZone) s_.framesSincePad = 0;
+        break;
+      case T::ControllerButton:
+        if (auto* c = Controller(e.controller, true)) {
+          const std::size_t b = static_cast<std::size_t>(e.padButton);
+          if (b >= kPadButtons || c->held[b] == e.down) break;
+          c->held[b] = e.down;
+          (e.down ? s_.padDown : s_.padUp)[b] = true;
+          s_.framesSincePad = 0;
+        }
         break;
       case T::ControllerAdded: Controller(e.controller, true); break;
       case T::ControllerRemoved:
@@ -323,6 +339,9 @@ void BeginInputFrame() {
   State& s = S();
   s.down.reset();
   s.up.reset();
+  s.padDown.reset();
+  s.padUp.reset();
+  if (s.framesSincePad < (1 << 30)) ++s.framesSincePad;
   s.mouseDown.fill(false);
   s.mouseUp.fill(false);
   s.mouseDelta = {};
@@ -440,6 +459,50 @@ void Input::ClearAllAxisOverrides() { S().overrides.clear(); }
 
 int Input::controllerCount() { return static_cast<int>(S().controllers.size()); }
 
+bool Input::GetPadButton(PadButton b) {
+  const auto i = static_cast<std::size_t>(b);
+  if (i >= kPadButtons) return false;
+  for (const auto& c : S().controllers)
+    if (c.held[i]) return true;
+  return false;
+}
+bool Input::GetPadButtonDown(PadButton b) {
+  const auto i = static_cast<std::size_t>(b);
+  return i < kPadButtons && S().padDown[i];
+}
+bool Input::GetPadButtonUp(PadButton b) {
+  const auto i = static_cast<std::size_t>(b);
+  return i < kPadButtons && S().padUp[i];
+}
+int Input::framesSincePadInput() { return S().framesSincePad; }
+
+float Input::GetPadAxis(PadAxis axis) {
+  const auto i = static_cast<std::size_t>(axis);
+  if (i >= static_cast<std::size_t>(PadAxis::Count)) return 0;
+  const bool trigger = axis == PadAxis::TriggerLeft || axis == PadAxis::TriggerRight;
+  float v = 0;
+  for (const auto& c : S().controllers) v = Stronger(v, trigger ? c.axes[i] : DeadZone(c.axes[i]));
+  return v;
+}
+
+namespace {
+constexpr std::string_view kPadButtonNames[] = {
+#define QM_PAD_NAME(name) #name,
+    QM_PAD_BUTTONS(QM_PAD_NAME)
+#undef QM_PAD_NAME
+};
+}  // namespace
+
+PadButton PadButtonFromName(std::string_view name) {
+  for (std::size_t i = 0; i < kPadButtons; ++i)
+    if (kPadButtonNames[i] == name) return static_cast<PadButton>(i);
+  return PadButton::Count;
+}
+std::string_view PadButtonName(PadButton b) {
+  const auto i = static_cast<std::size_t>(b);
+  return i < kPadButtons ? kPadButtonNames[i] : std::string_view("None");
+}
+
 void Input::Reset() {
   S() = State{};
   simulateMouseWithTouches = false;
@@ -468,6 +531,9 @@ void TouchEnd(FingerSource f, Vector2 p) { Push({.type = T::TouchEnd, .a = p, .f
 void TouchCancel(FingerSource f) { Push({.type = T::TouchCancel, .finger = f}); }
 void ControllerAxisMoved(std::int32_t c, ControllerAxis axis, float value) {
   Push({.type = T::ControllerAxis, .controller = c, .axis = axis, .value = value});
+}
+void ControllerButton(std::int32_t c, PadButton b, bool down) {
+  Push({.type = T::ControllerButton, .down = down, .controller = c, .padButton = b});
 }
 void ControllerAdded(std::int32_t c) { Push({.type = T::ControllerAdded, .controller = c}); }
 void ControllerRemoved(std::int32_t c) { Push({.type = T::ControllerRemoved, .controller = c}); }

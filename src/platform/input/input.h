@@ -60,6 +60,23 @@ KeyCode KeyCodeFromName(std::string_view name);
 // "None" for KeyCode::None and for values outside the enumeration.
 std::string_view KeyCodeName(KeyCode key);
 
+// Game-controller buttons in SDL's layout (A the bottom face button, B the right one).
+#define QM_PAD_BUTTONS(PAD)                                                                      \
+  PAD(A) PAD(B) PAD(X) PAD(Y) PAD(Back) PAD(Start) PAD(Guide) PAD(LeftShoulder) PAD(RightShoulder) \
+  PAD(LeftStick) PAD(RightStick) PAD(DPadUp) PAD(DPadDown) PAD(DPadLeft) PAD(DPadRight)
+enum class PadButton : int {
+#define QM_PAD_ENUM(name) name,
+  QM_PAD_BUTTONS(QM_PAD_ENUM)
+#undef QM_PAD_ENUM
+  Count
+};
+// The button of an enumerator name, case-sensitive; PadButton::Count for any other text.
+PadButton PadButtonFromName(std::string_view name);
+std::string_view PadButtonName(PadButton b);
+
+// Controller axes: sticks -1..1 (+y up), triggers 0..1.
+enum class PadAxis : int { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
+
 enum class TouchPhase : int { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -111,6 +128,17 @@ class Input {
 
   // Number of game controllers connected (the SDL2 backend keeps this up to date).
   static int controllerCount();
+  // A button of any connected controller: held, went down this frame, went up this frame.
+  // A controller pulled out releases its buttons (no "up" is reported for them).
+  static bool GetPadButton(PadButton b);
+  static bool GetPadButtonDown(PadButton b);
+  static bool GetPadButtonUp(PadButton b);
+  // Frames since a controller last gave any input (a button or an axis), for interfaces that
+  // show pad hints only while the pad is in use; a large number when none ever did.
+  static int framesSincePadInput();
+  // The strongest value of an axis over the connected controllers, the sticks' dead zone
+  // applied (0 with none).
+  static float GetPadAxis(PadAxis axis);
 
   // Forgets every key, button, touch, axis value, override and queued event (tests and the
   // start of a run; the InputSubsystem's constructor calls it).

@@ -27,10 +27,11 @@ void TouchMove(FingerSource finger, Vector2 position);
 void TouchEnd(FingerSource finger, Vector2 position);
 void TouchCancel(FingerSource finger);
 
-enum class ControllerAxis : int { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
+using ControllerAxis = PadAxis;
 // A controller's axis value: sticks -1..1 with +y up, triggers 0..1 (the dead zone is applied
 // when the axes are read). `controller` is any stable id of the device.
 void ControllerAxisMoved(std::int32_t controller, ControllerAxis axis, float value);
+void ControllerButton(std::int32_t controller, PadButton button, bool down);
 void ControllerAdded(std::int32_t controller);
 void ControllerRemoved(std::int32_t controller);
 

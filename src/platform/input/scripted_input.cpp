@@ -1,5 +1,6 @@
 #include "platform/input/scripted_input.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/core/compat.h"
@@ -64,6 +65,50 @@ void ScriptedInput::SetControllerAxis(InputEvents::ControllerAxis axis, float va
   if (!controllerAdded_) InputEvents::ControllerAdded(kScriptController);
   controllerAdded_ = true;
   InputEvents::ControllerAxisMoved(kScriptController, axis, value);
+}
+
+void ScriptedInput::SetControllerButton(PadButton button, bool down) {
+  if (!controllerAdded_) InputEvents::ControllerAdded(kScriptController);
+  controllerAdded_ = true;
+  InputEvents::ControllerButton(kScriptController, button, down);
+}
+
+void ScriptedInput::ConnectController() {
+  if (!controllerAdded_) InputEvents::ControllerAdded(kScriptController);
+  controllerAdded_ = true;
+}
+
+void ScriptedInput::DisconnectController() {
+  if (controllerAdded_) InputEvents::ControllerRemoved(kScriptController);
+  controllerAdded_ = false;
+}
+
+bool ScriptedInput::PadCommand(const std::vector<std::string>& w, std::string& error) {
+  using A = InputEvents::ControllerAxis;
+  if (w.size() == 1 && w[0] == "connect") return ConnectController(), true;
+  if (w.size() == 1 && w[0] == "disconnect") return DisconnectController(), true;
+  if (w.size() == 3 && w[0] == "button") {
+    const PadButton b = PadButtonFromName(w[1]);
+    if (b == PadButton::Count) return error = "unknown pad button '" + w[1] + "'", false;
+    if (w[2] != "down" && w[2] != "up") return error = "expected down or up, found '" + w[2] + "'", false;
+    SetControllerButton(b, w[2] == "down");
+    return true;
+  }
+  if (w.size() == 3 && w[0] == "axis") {
+    static constexpr std::pair<std::string_view, A> kAxes[] = {
+        {"LeftX", A::LeftX},   {"LeftY", A::LeftY},   {"RightX", A::RightX},
+        {"RightY", A::RightY}, {"TriggerLeft", A::TriggerLeft}, {"TriggerRight", A::TriggerRight}};
+    float v = 0;
+    if (!ParseFloat(w[2], v) || !std::isfinite(v)) return error = "expected a number, found '" + w[2] + "'", false;
+    for (const auto& [name, axis] : kAxes)
+      if (w[1] == name) {
+        const bool trigger = axis == A::TriggerLeft || axis == A::TriggerRight;
+        SetControllerAxis(axis, std::clamp(v, trigger ? 0.0f : -1.0f, 1.0f));
+        return true;
+      }
+    return error = "unknown pad axis '" + w[1] + "'", false;
+  }
+  return error = "expected: pad connect|disconnect, pad button NAME down|up, pad axis NAME VALUE", false;
 }
 
 bool ScriptedInput::Command(std::string_view line, std::string* error) {

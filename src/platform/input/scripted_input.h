@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/input/input.h"
@@ -31,6 +32,14 @@ class ScriptedInput {
   void TouchCancel(int id);
   // One scripted controller: stick axes -1..1 (+y up), triggers 0..1.
   void SetControllerAxis(InputEvents::ControllerAxis axis, float value);
+  void SetControllerButton(PadButton button, bool down);
+  // The scripted controller plugged in / pulled out (axes and buttons plug it in by themselves).
+  void ConnectController();
+  void DisconnectController();
+  // The script runner's pad commands, the words after "pad":
+  //   connect | disconnect | button NAME down|up (PadButton names) |
+  //   axis LeftX|LeftY|RightX|RightY|TriggerLeft|TriggerRight VALUE
+  bool PadCommand(const std::vector<std::string>& words, std::string& error);
 
   // One script line; false with `error` set when the line is not understood:
   //   key NAME down|up          key names as KeyCodeName ("LeftShift", "Space", "A")

@@ -172,6 +172,29 @@ void ControllerAxis(const SDL_ControllerAxisEvent& e) {
   InputEvents::ControllerAxisMoved(e.which, axis, v);
 }
 
+void ControllerButton(const SDL_ControllerButtonEvent& e, bool down) {
+  PadButton b;
+  switch (e.button) {
+    case SDL_CONTROLLER_BUTTON_A: b = PadButton::A; break;
+    case SDL_CONTROLLER_BUTTON_B: b = PadButton::B; break;
+    case SDL_CONTROLLER_BUTTON_X: b = PadButton::X; break;
+    case SDL_CONTROLLER_BUTTON_Y: b = PadButton::Y; break;
+    case SDL_CONTROLLER_BUTTON_BACK: b = PadButton::Back; break;
+    case SDL_CONTROLLER_BUTTON_START: b = PadButton::Start; break;
+    case SDL_CONTROLLER_BUTTON_GUIDE: b = PadButton::Guide; break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: b = PadButton::LeftShoulder; break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: b = PadButton::RightShoulder; break;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: b = PadButton::LeftStick; break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: b = PadButton::RightStick; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: b = PadButton::DPadUp; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: b = PadButton::DPadDown; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: b = PadButton::DPadLeft; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: b = PadButton::DPadRight; break;
+    default: return;
+  }
+  InputEvents::ControllerButton(e.which, b, down);
+}
+
 }  // namespace
 
 bool SdlInputInit() {
@@ -244,6 +267,8 @@ void HandleSdlEvent(const void* sdlEvent) {
       return;
     case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which); return;
     case SDL_CONTROLLERAXISMOTION: ControllerAxis(e.caxis); return;
+    case SDL_CONTROLLERBUTTONDOWN: ControllerButton(e.cbutton, true); return;
+    case SDL_CONTROLLERBUTTONUP: ControllerButton(e.cbutton, false); return;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         // The event gives window units; fingers and the mouse are mapped to drawable pixels.

@@ -169,12 +169,12 @@ void PhysicsSubsystem::Impl::RebuildBody(BodyRec& b) {
   };
   std::vector<Child> kids;
   for (auto& [s, r] : colliders) {
-    if (r.owner != &b || r.standalone || IsMesh(r.c)) continue;
+    if (r.owner != &b || r.standalone || r.shapeKind == 4) continue;
     Transform* ct = r.c->transform();
     Vector3 sc = ct->lossyScale();
     if (r.needsBuild || !r.shape) {
       r.shape = MakeShape(r, sc);
-      r.key = KeyOf(r.c);
+      r.key = KeyOf(r.c, r.shapeKind);
       r.needsBuild = false;
     }
     if (!r.shape) continue;
@@ -289,7 +289,7 @@ void PhysicsSubsystem::Impl::DestroyStandalone(ColliderRec& r) {
 void PhysicsSubsystem::Impl::BuildStandalone(ColliderRec& r) {
   DestroyStandalone(r);
   r.needsBuild = false;
-  r.key = KeyOf(r.c);
+  r.key = KeyOf(r.c, r.shapeKind);
   r.builtTrigger = r.c->isTrigger;
   Transform* ct = r.c->transform();
   Vector3 sc = ct->lossyScale();

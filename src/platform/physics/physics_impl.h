@@ -63,6 +63,7 @@ struct ShapeKey {
 
 struct ColliderRec {
   Collider* c = nullptr;
+  int shapeKind = 0;  // ShapeKindOf(c), taken once
   std::uint64_t seq = 0;
   BodyRec* owner = nullptr;     // rigid body the collider belongs to (null: static)
   bool standalone = false;      // has its own collision object (static, trigger, character)
@@ -172,36 +173,58 @@ inline btTransform ObjectPose(const BodyRec& b) {
 inline btTransform TransformPose(const Transform* t) { return MakeTransform(t->position(), t->rotation()); }
 
 
-inline ShapeKey KeyOf(const Collider* c) {
+// The collider's shape type as ShapeKey::kind numbers it: 1 box, 2 sphere, 3 capsule, 4 mesh,
+// 5 character, 0 none of these. A component's type never changes, so the records keep it: the
+// sync compares every collider's key every step, and the casts were most of that cost.
+inline int ShapeKindOf(const Collider* c) {
+  if (dynamic_cast<const BoxCollider*>(c)) return 1;
+  if (dynamic_cast<const SphereCollider*>(c)) return 2;
+  if (dynamic_cast<const CharacterController*>(c)) return 5;
+  if (dynamic_cast<const CapsuleCollider*>(c)) return 3;
+  if (dynamic_cast<const MeshCollider*>(c)) return 4;
+  return 0;
+}
+
+inline ShapeKey KeyOf(const Collider* c, int kind) {
   ShapeKey k;
   k.v[0] = c->center.x;
   k.v[1] = c->center.y;
   k.v[2] = c->center.z;
   k.v[7] = c->isTrigger ? 1.0f : 0.0f;
-  if (auto* b = dynamic_cast<const BoxCollider*>(c)) {
-    k.kind = 1;
-    k.v[3] = b->size.x;
-    k.v[4] = b->size.y;
-    k.v[5] = b->size.z;
-  } else if (auto* s = dynamic_cast<const SphereCollider*>(c)) {
-    k.kind = 2;
-    k.v[3] = s->radius;
-  } else if (auto* cc = dynamic_cast<const CharacterController*>(c)) {
-    k.kind = 5;
-    k.v[3] = cc->radius;
-    k.v[4] = cc->height;
-  } else if (auto* cp = dynamic_cast<const CapsuleCollider*>(c)) {
-    k.kind = 3;
-    k.v[3] = cp->radius;
-    k.v[4] = cp->height;
-    k.v[5] = static_cast<float>(cp->direction);
-  } else if (auto* m = dynamic_cast<const MeshCollider*>(c)) {
-    k.kind = 4;
-    k.v[3] = static_cast<float>(m->vertices.size());
-    k.v[4] = static_cast<float>(m->triangles.size());
+  k.kind = kind;
+  switch (kind) {
+    case 1: {
+      auto* b = static_cast<const BoxCollider*>(c);
+      k.v[3] = b->size.x;
+      k.v[4] = b->size.y;
+      k.v[5] = b->size.z;
+      break;
+    }
+    case 2: k.v[3] = static_cast<const SphereCollider*>(c)->radius; break;
+    case 5: {
+      auto* cc = static_cast<const CharacterController*>(c);
+      k.v[3] = cc->radius;
+      k.v[4] = cc->height;
+      break;
+    }
+    case 3: {
+      auto* cp = static_cast<const CapsuleCollider*>(c);
+      k.v[3] = cp->radius;
+      k.v[4] = cp->height;
+      k.v[5] = static_cast<float>(cp->direction);
+      break;
+    }
+    case 4: {
+      auto* m = static_cast<const MeshCollider*>(c);
+      k.v[3] = static_cast<float>(m->vertices.size());
+      k.v[4] = static_cast<float>(m->triangles.size());
+      break;
+    }
+    default: break;
   }
   return k;
 }
+inline ShapeKey KeyOf(const Collider* c) { return KeyOf(c, ShapeKindOf(c)); }
 
 inline bool IsMesh(const Collider* c) { return dynamic_cast<const MeshCollider*>(c) != nullptr; }
 inline bool IsCharacter(const Collider* c) { return dynamic_cast<const CharacterController*>(c) != nullptr; }

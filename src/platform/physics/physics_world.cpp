@@ -156,8 +156,9 @@ void PhysicsSubsystem::Impl::AddCollider(Collider* c) {
   seqOf[c] = s;
   ColliderRec& r = colliders[s];
   r.c = c;
+  r.shapeKind = ShapeKindOf(c);
   r.seq = s;
-  r.key = KeyOf(c);
+  r.key = KeyOf(c, r.shapeKind);
   r.proxy.col = &r;
   structureDirty = true;
 }
@@ -233,7 +234,7 @@ void PhysicsSubsystem::Impl::Sync() {
   // Collider parameters changed from code.
   bool reassign = false;
   for (auto& [s, r] : colliders) {
-    ShapeKey k = KeyOf(r.c);
+    ShapeKey k = KeyOf(r.c, r.shapeKind);
     if (k == r.key) continue;
     bool triggerChanged = (k.v[7] != 0) != (r.key.v[7] != 0);
     r.key = k;
@@ -316,7 +317,7 @@ void PhysicsSubsystem::Impl::Sync() {
     r.chain = chain;
     Vector3 sc = ct->lossyScale();
     btTransform pose = MakeTransform(ct->position() + ct->rotation() * Vector3::Scale(r.c->center, sc), ct->rotation());
-    if (IsCharacter(r.c)) pose = btTransform(btQuaternion::getIdentity(), ToBt(ct->position() + r.c->center));
+    if (r.shapeKind == 5) pose = btTransform(btQuaternion::getIdentity(), ToBt(ct->position() + r.c->center));
     r.object->setWorldTransform(pose);
     r.object->setInterpolationWorldTransform(pose);
     world.updateSingleAabb(r.object.get());

@@ -124,7 +124,7 @@ void GLBackend::BeginFrame() {
     height_ = std::max(1, window_->height());
     int vs = std::min(1, QualitySettings::vSyncCount());
     if (vs != appliedVsync_) {
-      window_->SetSwapInterval(vs);  // refused under Xvfb: harmless
+      vsyncOn_ = window_->SetSwapInterval(vs) && vs > 0;  // refused under Xvfb: harmless
       appliedVsync_ = vs;
     }
   } else {
@@ -170,10 +170,14 @@ void GLBackend::BeginFrame() {
 
 void GLBackend::Swap() {
   if (!window_) return;
+  const auto beforeSwap = std::chrono::steady_clock::now();
   window_->Swap();
-  // The swap waits for the rasteriser, so this is the frame's whole drawing cost.
-  if (QualitySettings::renderScale() <= 0.0f)
-    scaleControl_.Update(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count());
+  if (QualitySettings::renderScale() > 0.0f) return;
+  // Without vertical sync the swap waits for the rasteriser, so up to its end is the frame's
+  // whole drawing cost. With it the swap also waits for the display's blank, which says
+  // nothing about the cost: then only the submitting part counts.
+  const auto end = vsyncOn_ ? beforeSwap : std::chrono::steady_clock::now();
+  scaleControl_.Update(std::chrono::duration<double, std::milli>(end - frameStart_).count());
 }
 
 void GLBackend::CollectPixelCounts() {

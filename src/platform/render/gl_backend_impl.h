@@ -258,6 +258,7 @@ class GLBackend final : public RenderBackend {
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   std::uint64_t frame_ = 0;
   int appliedVsync_ = -1;
+  bool vsyncOn_ = false;  // the driver took a swap interval above 0
   int appliedTexLimit_ = 0;
 
   // Per frame.

@@ -169,10 +169,4 @@ void Material::RegisterLoaders() {
   });
 }
 
-namespace {
-// Scene files name materials and textures by path, and scenes load before any renderer
-// exists, so the loaders are in place from start-up (the asset registry is built on first use).
-[[maybe_unused]] const bool g_loadersRegistered = (Material::RegisterLoaders(), true);
-}  // namespace
-
 }  // namespace qm

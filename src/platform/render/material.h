@@ -18,7 +18,8 @@
 //     "colors":   { "_Color": [1, 1, 1, 1] },          (alpha optional)
 //     "vectors":  { "WaveSpeed": [1, 0.5, 0, 0] },     (2 to 4 numbers)
 //     "textures": { "_MainTex": "textures/asphalt" },  (content/textures/asphalt.png)
-//     "renderQueue": 2000 }
+//     "renderQueue": 2000,
+//     "generator": "tools/level_kit.py" }  (ignored: the tool that wrote a generated file)
 // Every key is optional but the shader; anything else is an error naming the file and key.
 
 #include <cstdint>
@@ -68,8 +69,8 @@ class Material {
 
   // Loads content/<path>.json; null with a message naming the file (and the key) on failure.
   static std::shared_ptr<Material> LoadFile(const std::string& path, std::string& error);
-  // Registers the "material", "texture" and "mesh" asset loaders (idempotent; done at start-up
-  // when the module is linked whole).
+  // Registers the "material", "texture" and "mesh" asset loaders (idempotent; part of the
+  // module's registration function, qm::RegisterRenderTypes).
   static void RegisterLoaders();
 
   template <class T>

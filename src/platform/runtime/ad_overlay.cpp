@@ -106,7 +106,8 @@ void AdOverlaySubsystem::Render() {
   paint->Text(Layer::Immediate, "QUILLMOOR PARKING", Rect(W * 0.15f, H * 0.55f, W * 0.7f, H * 0.12f), 40 * s,
               Color(0.97f, 0.78f, 0.24f, 1), TextAnchor::MiddleCenter, false);
   paint->Text(Layer::Immediate,
-              ad.kind == AdKind::RewardedVideo ? "Watch to the end to earn your reward" : "Ten levels. One perfect bay.",
+              ad.kind == AdKind::RewardedVideo ? std::string("Watch to the end to earn your reward")
+                                               : net->Settings().house_ad_text,
               Rect(W * 0.15f, H * 0.42f, W * 0.7f, H * 0.1f), 22 * s, Color(0.9f, 0.92f, 0.96f, 1),
               TextAnchor::MiddleCenter, false);
   // Progress of the advert.
@@ -115,9 +116,10 @@ void AdOverlaySubsystem::Render() {
   paint->FillRect(Layer::Immediate, bar, Color(0.25f, 0.3f, 0.4f, 1), 5 * s);
   paint->FillRect(Layer::Immediate, Rect(bar.xMin(), bar.yMin(), bar.width * Mathf::Clamp01(progress), bar.height),
                   Color(0.97f, 0.78f, 0.24f, 1), 5 * s);
+  // One countdown on screen: the reward's for a video; for an interstitial, the wait for its
+  // close button (top right) is the only number, the corner just says what this is.
   const int left = static_cast<int>(std::ceil(ad.secondsLeft));
-  std::string corner = ad.kind == AdKind::RewardedVideo ? "Reward in " + std::to_string(left) + " s"
-                                                        : "Ad - " + std::to_string(left) + " s";
+  std::string corner = ad.kind == AdKind::RewardedVideo ? "Reward in " + std::to_string(left) + " s" : "Ad";
   paint->Text(Layer::Immediate, corner, Rect(16 * s, H - 40 * s, 260 * s, 28 * s), 18 * s,
               Color(0.8f, 0.83f, 0.9f, 1), TextAnchor::MiddleLeft, false);
   if (Rect c = CloseButtonRect(); c.width > 0) {

@@ -227,6 +227,10 @@ int Application::Run() {
     const auto frameStart = std::chrono::steady_clock::now();
     if (!Frame()) break;
     if (headless_) continue;
+    if (frameSource_) {
+      std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(std::clamp(frameWallSeconds_, 0.0, 1.0)));
+      continue;
+    }
     int fps = Screen::targetFrameRate > 0 ? Screen::targetFrameRate : options_.maxFps;
     if (options_.maxFps > 0 && fps > options_.maxFps) fps = options_.maxFps;
     if (fps > 0) std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
@@ -286,7 +290,8 @@ int Application::Begin() {
   }
   if (!store_) store_ = OpenStore(dataDir);
   Prefs::Install(store_.get());
-  // Said once the folder is ours: an installed game reads the content beside its executable.
+  // Said once the folder is ours: a game refused its data folder says that one thing only, and
+  // an installed game reads the content beside its executable.
   Log::Info("content: " + contentDir);
 
   // Headless runs step a manual clock by --fixed-dt as fast as possible (deterministic);
@@ -312,7 +317,7 @@ int Application::Begin() {
       Log::Warning("window could not start (" + error + "): running headless");
     } else {
       headless_ = false;
-      world_->SetClock(std::make_unique<RealClock>());
+      if (!frameSource_) world_->SetClock(std::make_unique<RealClock>());
     }
   }
   int scriptExit = 0;
@@ -352,8 +357,15 @@ bool Application::Frame() {
     if (script_) script_->EndedEarly("the run ended at --seconds " + Strings::FromFloat(static_cast<float>(options_.seconds)));
     return false;
   }
-  if (headless_) world_->Step(frameSeconds_ ? frameSeconds_() : options_.fixedDt);
-  else world_->Tick();
+  if (frameSource_) {
+    const FrameStep step = frameSource_();
+    frameWallSeconds_ = step.wallSeconds;
+    world_->Step(step.seconds);
+  } else if (headless_) {
+    world_->Step(options_.fixedDt);
+  } else {
+    world_->Tick();
+  }
   return true;
 }
 

@@ -35,9 +35,16 @@ class Application {
 
   void SetWindowBackends(WindowBackends f) { windowBackends_ = std::move(f); }
   void SetCommonBackends(CommonBackends f) { commonBackends_ = std::move(f); }
-  // Headless runs: the length of each next frame, asked before it runs (a re-run of a
-  // recording steps by the recorded lengths); unset, every frame is --fixed-dt long.
-  void SetFrameSeconds(std::function<double()> f) { frameSeconds_ = std::move(f); }
+  // The next frame, asked before it runs: `seconds` of game clock (0: a frame in which no time
+  // passes) and, in a window, `wallSeconds` of real time it is shown for. Set, every run keeps
+  // the manual clock, windowed too (a re-run of a recording steps by the recorded lengths at a
+  // speed of its own); unset, headless frames are --fixed-dt long and windowed play follows
+  // the real clock.
+  struct FrameStep {
+    double seconds = 0.02;
+    double wallSeconds = 0.02;
+  };
+  void SetFrameSource(std::function<FrameStep()> f) { frameSource_ = std::move(f); }
   // What a --script run may do beyond scenes and the store (filled by the backends).
   ScriptHooks& scriptHooks() { return scriptHooks_; }
 
@@ -74,7 +81,8 @@ class Application {
   std::string builtInContentDir_;
   WindowBackends windowBackends_;
   CommonBackends commonBackends_;
-  std::function<double()> frameSeconds_;
+  std::function<FrameStep()> frameSource_;
+  double frameWallSeconds_ = 0;  // the frame source's wall time for the frame just run
   StatsSubsystem* stats_ = nullptr;  // owned by the world
   ScriptHooks scriptHooks_;
   // The demo's own data folder when no --data-dir was given (so it never plays on a player's

@@ -30,6 +30,9 @@ const char* UsageText() {
          "  --at S                game time of the screenshot (default 0)\n"
          "  --size WxH            window (or headless frame) size in pixels (default 1280x720)\n"
          "  --ads KEY=VALUE,...   simulated ad network settings\n"
+         "  --solve N [--car K]   plan a way into level N's bay (1-based) for car K (0-based,\n"
+         "                        default 0) and drive it headless (exit 0: won with 3 stars,\n"
+         "                        1: not, 2: no such level or car)\n"
          "  --replay FILE         re-run a recorded attempt and check it ends the same (exit 0:\n"
          "                        it does, 1: it diverges, 2: not a replay this build can run)\n"
          "  --log-level LEVEL     info, warning, error or off\n"
@@ -139,6 +142,13 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
         return error = "--size: " + QuotedText(v) + " is not WIDTHxHEIGHT in whole pixels from 64 to 16384", false;
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
+    } else if (a == "--solve" || a == "--car") {
+      if (!value(v)) return false;
+      double d = 0;
+      const bool level = a == "--solve";
+      if (!NonNegative(v, d) || d != std::floor(d) || d > 100000 || (level && d < 1))
+        return error = std::string(a) + ": " + QuotedText(v) + (level ? " is not a level number from 1" : " is not a car index from 0"), false;
+      (level ? o.solve : o.solveCar) = static_cast<int>(d);
     } else if (a == "--replay") {
       if (!value(v)) return false;
       if (v.empty()) return error = "--replay needs a file", false;

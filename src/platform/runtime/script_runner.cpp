@@ -29,6 +29,7 @@ constexpr Shape kCommands[] = {
     {"autopilot", 1, 1},     {"set-store", 3, 3},
     {"expect-inactive", 1, 1}, {"expect-text", 2, 64},
     {"mouse-move", 2, 2},      {"touch", 4, 4},         {"expect-distance", 4, 4},
+    {"pad", 1, 3},
 };
 
 // Positions and axis values: a NaN or an infinity would poison the car's pose for the rest of
@@ -113,6 +114,11 @@ void ScriptRunner::Finish(int code) {
 }
 
 void ScriptRunner::BeginFrame() {
+  if (!padRelease_.empty() && hooks_.pad) {
+    std::string ignored;
+    hooks_.pad({"button", padRelease_, "up"}, ignored);
+  }
+  padRelease_.clear();
   while (!finished_ && next_ < commands_.size()) {
     if (!Execute(commands_[next_])) return;  // waits
     if (finished_) return;
@@ -120,6 +126,8 @@ void ScriptRunner::BeginFrame() {
     ++next_;
     // A screenshot shows this frame as the commands so far left it: the rest waits a frame.
     if (commands_[next_ - 1].words[0] == "screenshot") return;
+    // A pad press is one frame down: the next command sees its effect.
+    if (!padRelease_.empty()) return;
   }
   if (!finished_ && next_ >= commands_.size()) Finish(0);
 }
@@ -196,6 +204,18 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     }
     if (!hooks_.axis) return missing("axis input"), true;
     if (!hooks_.axis(arg(1), v, error)) Fail(c, error);
+    return true;
+  }
+  if (cmd == "pad") {
+    if (!hooks_.pad) return missing("controller input"), true;
+    std::vector<std::string> words(c.words.begin() + 1, c.words.end());
+    if (words.size() == 2 && words[0] == "press") {
+      // Down this frame; the release goes out at the start of the next.
+      if (!hooks_.pad({"button", words[1], "down"}, error)) return Fail(c, error), true;
+      padRelease_ = words[1];
+      return true;
+    }
+    if (!hooks_.pad(words, error)) Fail(c, error);
     return true;
   }
   if (cmd == "mouse-move" || cmd == "touch" || cmd == "expect-distance") {

@@ -5,15 +5,16 @@
 //   wait S                     S seconds at the run's pace (real time of the run: headless, the
 //                              manual clock; an advert pausing the game does not stall it)
 //   click NAME                 a tap at the centre of the active object NAME (an overlay that
-//                              blocks input blocks it too)
+//                              blocks input blocks it too; under a full-screen advert it fails)
 //   key NAME down|up           a key (KeyCode names: Space, C, LeftShift, UpArrow, ...)
-//   axis NAME VALUE            holds a named axis at VALUE ("Horizontal" 1); "axis NAME -"
-//                              releases it
+//   axis NAME VALUE            holds a named axis (Horizontal or Vertical) at a finite VALUE;
+//                              "axis NAME -" releases it
 //   mouse-move DX DY           the mouse moves by DX, DY pixels this frame (+y up; a locked
 //                              cursor reports the movement without moving)
 //   touch begin|move|end ID X Y   finger ID at X, Y in fractions of the screen (0..1 from the
-//                              bottom left)
-//   expect-distance A B MIN MAX   the active objects A and B are MIN to MAX metres apart
+//                              bottom left); pointer numbers must be finite
+//   expect-distance A B MIN MAX   the active objects A and B are MIN to MAX metres apart (MAX
+//                              may be inf; a NaN bound or distance fails)
 //   wait-scene NAME [TIMEOUT]  until NAME is the active scene (default timeout 30 s)
 //   wait-active NAME [TIMEOUT] until an active object NAME exists
 //   screenshot FILE            a PNG of this frame (windowed runs; headless: a warning); the
@@ -30,6 +31,12 @@
 //   autopilot on|off           the game's built-in driver takes over the car / hands it back
 //   set-store KEY int|float|string VALUE   writes a stored value (as the save editor does)
 //   quit                       ends the run (exit code 0 unless something failed)
+//   pad connect|disconnect     a game controller plugged in / pulled out
+//   pad button NAME down|up    a controller button (A, B, X, Y, Back, Start, LeftShoulder,
+//                              RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, ...)
+//   pad press NAME             down now, up in the next frame
+//   pad axis NAME VALUE        LeftX, LeftY (+ up), RightX, RightY -1..1; TriggerLeft,
+//                              TriggerRight 0..1
 // A failed expectation, an unknown command or name, or a timeout prints
 // "script FILE:LINE: <command>: expected ..., found ..." and ends the run with exit code 1; so
 // does a run that ends (--seconds) before the script did: "...: not reached: ...". Script text
@@ -64,6 +71,8 @@ struct ScriptHooks {
   std::function<bool(Vector2 delta, std::string& error)> mouseMove;
   // phase is "begin", "move" or "end"; `at` in fractions of the screen.
   std::function<bool(const std::string& phase, int finger, Vector2 at, std::string& error)> touch;
+  // The words after "pad" (connect, disconnect, button NAME down|up, axis NAME VALUE).
+  std::function<bool(const std::vector<std::string>& words, std::string& error)> pad;
 };
 
 struct ScriptCommand {
@@ -105,6 +114,7 @@ class ScriptRunner final : public Subsystem {
   std::size_t next_ = 0;
   bool waiting_ = false;
   double waitUntil_ = 0;
+  std::string padRelease_;  // "pad press": the button to let go of in the next frame
   bool finished_ = false;
   int exitCode_ = 0;
   std::string failure_;

@@ -7,7 +7,9 @@
 //
 //   {
 //     "scene": "Sandbox",                 // a prefab file has "prefab": "Hatchback" instead
-//     "objects": [ OBJECT, ... ]          // root objects, in scene order
+//     "objects": [ OBJECT, ... ],         // root objects, in scene order
+//     "generator": "tools/level_kit.py",  // ignored: the tool that wrote a generated file
+//     "comment": "..."                    // ignored
 //   }
 //
 // OBJECT

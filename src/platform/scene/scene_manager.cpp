@@ -12,6 +12,7 @@
 
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/core/validation.h"
 #include "platform/scene/content_path.h"
 
 namespace qm {
@@ -100,6 +101,8 @@ void Activate(const std::string& name, PreparedScene& prep, double prepareMs, bo
     return;
   }
   if (logLoaded) Log::Info("scene '" + name + "' loaded in " + Ms(prepareMs + NowMs() - t0) + " ms");
+  // What the designer left out: told, not refused (the scene may still be playable).
+  for (const std::string& line : ValidateScene(*w, scene, ScenePath(name))) Log::Error(line);
   Log::Info("scene '" + name + "' activated");
 }
 

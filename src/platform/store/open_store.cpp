@@ -65,7 +65,9 @@ std::string MoveAside(const fs::path& file, std::string& why) {
 
 std::unique_ptr<Store> InMemory(const std::string& why) {
   Log::Error("store: " + why + "; progress cannot be saved: settings and progress will NOT be saved this run");
-  return std::make_unique<MemoryStore>();
+  auto store = std::make_unique<MemoryStore>();
+  store->PostPlayerNotice("Your progress cannot be saved on this device this time.");
+  return store;
 }
 
 }  // namespace
@@ -125,6 +127,7 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
 
   const fs::path file = fs::path(dataDir) / kStoreFileName;
 
+  bool lost = false;  // the player's progress could not be recovered: they are told on screen
   // Missing, empty (a kill during the very first write, a file emptied by hand) or a link to
   // nothing: with good copies beside it, that is a damaged store, not a first start; starting
   // empty would overwrite the copies at the next scene switches.
@@ -132,7 +135,10 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
     const fs::file_status link = fs::symlink_status(file, ec);
     const bool dangling = fs::is_symlink(link) && !fs::exists(file, ec);
     const bool missing = !fs::exists(link);
-    const bool empty = !missing && !dangling && fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0;
+    // A WAL with frames beside an empty file is a store whose pages are all still in its WAL.
+    auto noBytes = [&](const fs::path& p) { return !fs::exists(p, ec) || (fs::is_regular_file(p, ec) && fs::file_size(p, ec) == 0); };
+    const bool empty = !missing && !dangling && fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 &&
+                       noBytes(file.string() + "-wal");
     bool anyCopy = false;
     for (int n = 1; n <= SqliteStore::kGoodCopies; ++n)
       anyCopy = anyCopy || fs::is_regular_file(SqliteStore::GoodCopyName(file.string(), n), ec);
@@ -149,10 +155,12 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
       if (std::unique_ptr<SqliteStore> restored = FromGoodCopy(file, copy)) {
         Log::Error("store: the database '" + file.string() + "' is " + state + moved +
                    " and started from its last good copy '" + copy + "' (progress made since that copy is lost)");
+        restored->PostPlayerNotice(SqliteStore::kRestoredNotice);
         return restored;
       }
       Log::Error("store: the database '" + file.string() + "' is " + state + moved +
                  (anyCopy ? " and no good copy opens" : "") + "; starting with an empty store");
+      lost = true;
     }
   }
 
@@ -169,10 +177,12 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
       Log::Error("store: the database '" + file.string() + "' is unusable (" + r.message +
                  "); moved it to '" + backup + "' and started from its last good copy '" + copy +
                  "' (progress made since that copy is lost)");
+      restored->PostPlayerNotice(SqliteStore::kRestoredNotice);
       return restored;
     }
     Log::Error("store: the database '" + file.string() + "' is unusable (" + r.message +
                "); moved it to '" + backup + "' and, with no good copy to start from, starting with an empty store");
+    lost = true;
     r = SqliteStore::Open(file.string());
   }
   if (r.error == SqliteStore::OpenError::Unavailable && fs::exists(file, ec)) {
@@ -184,6 +194,7 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
     if (ro.error == SqliteStore::OpenError::None) {
       Log::Error("store: progress cannot be saved: '" + file.string() + "' cannot be written (" + writeError +
                  "); the saved progress is loaded, and saving is retried while the game runs");
+      ro.store->CannotSave();
       return std::move(ro.store);
     }
     r = std::move(ro);
@@ -191,6 +202,7 @@ std::unique_ptr<Store> OpenStore(const std::string& dataDir) {
   if (r.error != SqliteStore::OpenError::None) {
     return InMemory("cannot open the database '" + file.string() + "': " + r.message);
   }
+  if (lost) r.store->PostPlayerNotice(SqliteStore::kLostNotice);
   return std::move(r.store);
 }
 

@@ -66,6 +66,11 @@ class SqliteStore final : public Store {
   // is logged on the main thread at a later flush.
   void KeepGoodCopySoon() override;
   void NoteProgressReset() override;
+  // Tells the player (PostPlayerNotice), once a run, that saving does not work.
+  void CannotSave();
+  // The player's line for a store that had to be started again: from a good copy, or empty.
+  static constexpr const char* kRestoredNotice = "Your save file was damaged. The game started from its last good copy.";
+  static constexpr const char* kLostNotice = "Your save file was damaged and could not be restored.";
   // How often a read-only store tries to reopen its file for writing (milliseconds).
   void SetReopenInterval(int ms);
   const std::string& file() const;
@@ -85,8 +90,6 @@ class SqliteStore final : public Store {
   // aside; the player is told once.
   void FollowPath();
   void QueueEverything();
-  // Tells the player, once a run, that saving does not work.
-  void CannotSave();
   std::unique_ptr<Impl> impl_;
 };
 

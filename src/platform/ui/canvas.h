@@ -30,6 +30,9 @@ class Canvas final : public Component {
   float scaleFactor = 1.0f;  // ConstantPixelSize
   Vector2 referenceResolution{800.0f, 600.0f};
   float matchWidthOrHeight = 0.0f;
+  // A game controller moves its focus over this canvas's controls (false for a driving HUD
+  // whose buttons the pad has buttons of its own for).
+  bool padNavigable = true;
 
   // Screen pixels per canvas unit for the current screen size (root canvases).
   float ComputeScale() const;
@@ -55,6 +58,7 @@ class Canvas final : public Component {
     v.Field("scaleFactor", scaleFactor);
     v.Field("referenceResolution", referenceResolution);
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
+    v.Field("padNavigable", padNavigable);
   }
 };
 

@@ -85,6 +85,16 @@ void Gui::Label(const Rect& rect, std::string_view text, const GuiStyle& style) 
           style.alignment, style.wordWrap);
 }
 
+void Gui::Box(const Rect& rect, Color color, float rounding) {
+  if (ui_detail::Painter* p = ui_detail::Painter::Current())
+    p->FillRect(ui_detail::Layer::Immediate, ToScreen(rect), Tinted(color), rounding);
+}
+
+void Gui::Frame(const Rect& rect, Color color, float thickness) {
+  if (ui_detail::Painter* p = ui_detail::Painter::Current())
+    p->StrokeRect(ui_detail::Layer::Immediate, ToScreen(rect), Tinted(color), thickness);
+}
+
 Rect Gui::Window(int id, const Rect& rect, std::string_view title, const std::function<void(int)>& contents) {
   ui_detail::Painter* p = ui_detail::Painter::Current();
   if (!p || g_current.inWindow) return rect;  // windows do not nest

@@ -29,6 +29,9 @@ extern Color color;
 
 void Label(const Rect& rect, std::string_view text);
 void Label(const Rect& rect, std::string_view text, const GuiStyle& style);
+// A filled rectangle (corner radius in pixels), and an outline `thickness` pixels wide.
+void Box(const Rect& rect, Color color, float rounding = 0.0f);
+void Frame(const Rect& rect, Color color, float thickness = 1.0f);
 // A panel at `rect` with `title` (empty: no title); `contents(id)` draws inside it, with Gui
 // rectangles relative to the window's top left. Returns the window's rectangle after any drag
 // this frame (keep it and pass it back next frame).

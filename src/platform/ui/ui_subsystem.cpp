@@ -303,6 +303,7 @@ void UiSubsystem::ReadInput() {
 
 void UiSubsystem::PreUpdate() {
   if (readInput) ReadInput();
+  if (readInput) PadNavigate();
 }
 
 void UiSubsystem::EnsureOverlay() {
@@ -335,6 +336,7 @@ void UiSubsystem::Render() {
     else if (i.fallback) i.fallback->DrawFallback(*painter_, i.frame, i.group.alpha);
   }
   if (Dropdown* open = Dropdown::openList()) open->DrawList(*painter_);
+  DrawPadFocus();
 }
 
 void UiSubsystem::EndFrame() {

@@ -52,6 +52,15 @@ class UiSubsystem final : public Subsystem {
   // Read the mouse and touches from Input each frame (on by default).
   bool readInput = true;
 
+  // Game-controller navigation (while a controller is connected): the D-pad or the left
+  // stick moves the focus to the nearest control in that direction, A presses it, B presses
+  // the top layer's way back (a control named "CloseButton", "*CancelButton", "*BackButton" or
+  // "CancelPurchaseButton"). Only controls a tap would reach take the focus: interactable, on
+  // the topmost canvas layer that has any (so a pop-up keeps it until it closes), not under
+  // an overlay, on a canvas with padNavigable set. The focused control is ringed.
+  GameObject* padFocus() const;
+  void SetPadFocus(GameObject* go);
+
   // Scripted pointer, dispatched at once.
   void PointerDown(Vector2 screen, int pointerId = kScriptedPointerId);
   void PointerMove(Vector2 screen, int pointerId = kScriptedPointerId);
@@ -100,6 +109,11 @@ class UiSubsystem final : public Subsystem {
     int dropdownItem = -1;       // pressed on this item of the open list
   };
   PointerState& StateOf(int id);
+  void PadNavigate();
+  void DrawPadFocus();
+  Ref<GameObject> padFocus_;
+  float padRepeat_ = 0;   // s until the held stick moves the focus again
+  int padHeldDir_ = -1;   // the stick direction held (0 right, 1 up, 2 left, 3 down), -1 none
   void Dispatch(PointerState& p, Vector2 pos, bool down, bool up, bool canceled);
   void UpdateHover(PointerState& p, GameObject* hit, PointerEventData& e);
   void ReadInput();

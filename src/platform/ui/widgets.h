@@ -49,6 +49,9 @@ class Selectable : public Behaviour,
  public:
   ColorBlock colors;
   Ref<Graphic> targetGraphic;
+  // A game controller's focus may rest here (false for a driving HUD control that the pad
+  // has a button of its own for).
+  bool padNavigable = true;
 
   bool interactable() const { return interactable_; }
   void SetInteractable(bool on);
@@ -78,6 +81,7 @@ class Selectable : public Behaviour,
   template <class V>
   void ReflectSelectable(V& v) {
     v.Field("interactable", interactable_);
+    v.Field("padNavigable", padNavigable);
     v.Field("colors", colors);
     v.Field("targetGraphic", targetGraphic);
   }

@@ -22,7 +22,7 @@ class PauseProbe : public Behaviour {
   }
   std::vector<std::string> calls;
 };
-QM_REGISTER_COMPONENT(PauseProbe);
+QM_REGISTER_TEST_COMPONENT(PauseProbe);
 
 TEST(AdNetworkSubsystem, DeliversAtFrameStartAndPausesComponentsWhileAnAdvertIsOnScreen) {
   World world;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -95,6 +96,17 @@ TEST(AdSettings, ShippedConfigHoldsAValidKeyAndAllUnits) {
   ASSERT_TRUE(LoadAdSettingsFile(std::string(QM_CONTENT_DIR) + "/config/ads.json", s, error)) << error;
   EXPECT_TRUE(IsValidAppKey(s.app_key));
   EXPECT_EQ(s.ad_units, (std::vector<AdUnit>{AdUnit::Interstitial, AdUnit::Banner, AdUnit::RewardedVideo}));
+}
+
+TEST(AdSettings, TheHouseAdvertNamesTheRealNumberOfLevels) {
+  AdSettings s;
+  std::string error;
+  ASSERT_TRUE(LoadAdSettingsFile(std::string(QM_CONTENT_DIR) + "/config/ads.json", s, error)) << error;
+  int levels = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(QM_CONTENT_DIR) + "/Prefabs/Levels"))
+    if (e.path().filename().string().rfind("Level", 0) == 0 && e.path().extension() == ".json") ++levels;
+  ASSERT_GT(levels, 0);
+  EXPECT_EQ(s.house_ad_text.rfind(std::to_string(levels) + " levels", 0), 0u) << s.house_ad_text;
 }
 
 class AdSettingsFile : public ::testing::Test {

@@ -9,7 +9,7 @@
 
 namespace qm::test {
 
-QM_REGISTER_COMPONENT(AnimProbe);
+QM_REGISTER_TEST_COMPONENT(AnimProbe);
 
 std::string AnimProbe::Stamp() {
   // Frame numbers are exact where scaled time in floating point is not.

@@ -21,7 +21,7 @@ class TweenMaker final : public Component {
   }
   bool made = false;
 };
-QM_REGISTER_COMPONENT(TweenMaker);
+QM_REGISTER_TEST_COMPONENT(TweenMaker);
 
 namespace {
 

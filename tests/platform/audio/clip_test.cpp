@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/register_types.h"
 #include "platform/audio/audio.h"
 #include "platform/core/reflect.h"
 #include "test_folder.h"
@@ -180,6 +181,7 @@ TEST(Wav, RejectsBrokenFilesWithAReason) {
 class ClipAssets : public ::testing::Test {
  protected:
   ClipAssets() {
+    RegisterAudioTypes();
     saved_ = Assets::ContentRoot();
     dir_ = folder_.path();
     std::filesystem::create_directories(dir_ / "audio");
@@ -259,6 +261,7 @@ TEST(GeneratedClips, EveryNameGivesAPlausibleRepeatableSound) {
 }
 
 TEST(GameSounds, AreContentFilesUnderTheirGeneratedNamesAndTheLoopsJoinCleanly) {
+  RegisterAudioTypes();
   const std::string saved = Assets::ContentRoot();
   Assets::SetContentRoot(QM_CONTENT_DIR);
   for (const char* name : {"engine", "horn", "skid"}) {

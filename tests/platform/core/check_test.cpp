@@ -67,26 +67,23 @@ TEST(ChecksDeathTest, DebugBuildsStopAtADestroyedReferenceDereferenced) {
 namespace qm {
 namespace {
 
-class OnlyStatic final : public Component {
-  QM_COMPONENT(OnlyStatic)
+class Unlisted final : public Component {
+  QM_COMPONENT(Unlisted)
 
  public:
   template <class V>
   void Reflect(V&) {}
 };
-QM_REGISTER_COMPONENT(OnlyStatic);
+QM_REGISTER_COMPONENT(Unlisted);
 
-TEST(Registration, ATypeNoModuleListsIsReportedUntilItsModuleListsIt) {
-  auto unlisted = [] {
-    for (const TypeInfo* t : TypeRegistry::Unlisted())
-      if (t->name == "OnlyStatic") return true;
-    return false;
-  };
-  ASSERT_NE(TypeRegistry::Find("OnlyStatic"), nullptr) << "the static registrar still registers it";
-  EXPECT_TRUE(unlisted());
-  QmRegisterComponent_OnlyStatic();  // what its module's registration function calls
-  EXPECT_FALSE(unlisted());
-  EXPECT_EQ(TypeRegistry::Find("OnlyStatic"), &OnlyStatic::StaticType());
+// Linking a type registers nothing: only its module's registration function does, in the game
+// and in the tests alike.
+TEST(Registration, ATypeIsKnownOnlyOnceItsModuleListsIt) {
+  EXPECT_EQ(TypeRegistry::Find("Unlisted"), nullptr);
+  QmRegisterComponent_Unlisted();  // what its module's registration function calls
+  EXPECT_EQ(TypeRegistry::Find("Unlisted"), &Unlisted::StaticType());
+  QmRegisterComponent_Unlisted();  // a second listing is harmless
+  EXPECT_EQ(TypeRegistry::Find("Unlisted"), &Unlisted::StaticType());
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ class Spawner : public Behaviour {
   }
   bool done = false;
 };
-QM_REGISTER_COMPONENT(Spawner);
+QM_REGISTER_TEST_COMPONENT(Spawner);
 
 TEST_F(LifecycleTest, ComponentCreatedDuringUpdateStartsNextFrame) {
   GameObject::Create("spawner")->AddComponent<Spawner>();
@@ -246,7 +246,7 @@ class PauseListener : public Behaviour {
   void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
   void Update() override { ++updates; }
 };
-QM_REGISTER_COMPONENT(PauseListener);
+QM_REGISTER_TEST_COMPONENT(PauseListener);
 
 TEST(ApplicationPauseTest, PausedFramesRunNoGameButRealTimeGoesOn) {
   World world;

@@ -7,5 +7,5 @@ std::vector<std::string>& Journal::Lines() {
   static std::vector<std::string> lines;
   return lines;
 }
-QM_REGISTER_COMPONENT(Probe);
+QM_REGISTER_TEST_COMPONENT(Probe);
 }  // namespace qm::test

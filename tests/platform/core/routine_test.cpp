@@ -40,7 +40,7 @@ class Host : public Behaviour {
   }
   void LateUpdate() override { log.push_back("late " + std::to_string(Time::frameCount())); }
 };
-QM_REGISTER_COMPONENT(Host);
+QM_REGISTER_TEST_COMPONENT(Host);
 
 class RoutineTest : public ::testing::Test {
  protected:

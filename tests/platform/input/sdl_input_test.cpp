@@ -164,12 +164,33 @@ TEST(SdlController, VirtualControllerSticksAndTriggersMapOntoTheAxes) {
   world.Step(0.02);
   EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), -1.0f);
 
+  // Buttons: down for one frame, held while held, up when let go; the D-pad is buttons too.
+  SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+  SDL_JoystickUpdate();
+  pump();
+  world.Step(0.02);
+  EXPECT_TRUE(Input::GetPadButtonDown(PadButton::A));
+  EXPECT_TRUE(Input::GetPadButton(PadButton::DPadLeft));
+  EXPECT_FALSE(Input::GetPadButton(PadButton::B));
+  world.Step(0.02);
+  EXPECT_FALSE(Input::GetPadButtonDown(PadButton::A));
+  EXPECT_TRUE(Input::GetPadButton(PadButton::A));
+  SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0);
+  SDL_JoystickUpdate();
+  pump();
+  world.Step(0.02);
+  EXPECT_TRUE(Input::GetPadButtonUp(PadButton::A));
+  EXPECT_FALSE(Input::GetPadButton(PadButton::A));
+
+  // Pulled out with a button held: nothing stays held.
   SDL_JoystickClose(joy);
   SDL_JoystickDetachVirtual(index);
   pump();
   world.Step(0.02);
   EXPECT_EQ(Input::controllerCount(), 0);
   EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
+  EXPECT_FALSE(Input::GetPadButton(PadButton::DPadLeft));
   SdlInputShutdown();
 }
 

@@ -6,7 +6,7 @@
 
 namespace qm::testing {
 
-QM_REGISTER_COMPONENT(ContactLog);
+QM_REGISTER_TEST_COMPONENT(ContactLog);
 
 int ContactLog::Count(const std::string& e) const {
   return static_cast<int>(std::count(events.begin(), events.end(), e));

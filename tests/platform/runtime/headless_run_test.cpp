@@ -1,6 +1,8 @@
 // Runs of the real game binary, headless, on the real content.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,8 @@
 #include <fstream>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -185,6 +189,7 @@ TEST_F(HeadlessRunTest, AClickCannotReachAButtonUnderAFullScreenAdvert) {
   const std::string script = Write("covered.script",
                                    "wait-scene Garage 8\nwait 6\nclick PlayButton\nwait-active FreeDriveButton 1\n"
                                    "click FreeDriveButton\nwait 3\nclick FreeDriveButton\nquit\n");
+  // The advert comes up at the end of the closing animation, after the garage's launch delay.
   const RunResult r = RunGame("--headless --log-level warning --seconds 20 --ads fill=1,latency=0,length=100000,interstitial_min_gap=0,interstitial_after_first_win=0 " +
                               DataDir() + " --script " + script);
   EXPECT_NE(r.output.find(script + ":7: click FreeDriveButton: 'FreeDriveButton' is under a full-screen advert"),
@@ -210,6 +215,43 @@ TEST_F(HeadlessRunTest, TheDemoWithoutADataFolderPlaysOnATemporaryOneAndRemovesI
   // An explicit folder is the caller's: kept.
   const RunResult kept = RunGameWith(env, "--headless --seconds 2 --demo " + DataDir());
   EXPECT_TRUE(std::filesystem::exists(dir / "prefs.sqlite3")) << kept.output;
+}
+
+TEST_F(HeadlessRunTest, DeletingTheLockFileOfARunningGameLetsNoSecondGameNorTheSaveEditorIn) {
+  const std::filesystem::path lockFile = dir / "game.lock";
+  const std::string folder = dir.string();
+  const pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    execl(QM_GAME_BINARY, QM_GAME_BINARY, "--headless", "--data-dir", folder.c_str(), "--seconds", "1000000", "--ads",
+          "fill=0", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until the game has taken the folder (its id is in the lock file).
+  const std::string pid = std::to_string(game) + "\n";
+  bool held = false;
+  for (int i = 0; i < 200 && !held; ++i) {
+    std::ifstream in(lockFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    held = text == pid;
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(held) << "the game did not start";
+  ASSERT_TRUE(std::filesystem::remove(lockFile));
+
+  const RunResult second = RunGame("--headless --seconds 1 " + DataDir());
+  EXPECT_EQ(second.code, 2) << second.output;
+  EXPECT_NE(second.output.find("in use by another game"), std::string::npos) << second.output;
+  const RunResult edit = RunGame(DataDir() + " store set Coins int 99999");
+  EXPECT_EQ(edit.code, 5) << edit.output;
+
+  kill(game, SIGTERM);
+  int status = 0;
+  waitpid(game, &status, 0);
+  EXPECT_EQ(RunGame(DataDir() + " store set Coins int 5").code, 0) << "free once the game has gone";
 }
 
 TEST_F(HeadlessRunTest, OneGamePerDataFolder) {

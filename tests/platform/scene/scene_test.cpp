@@ -71,7 +71,7 @@ class Body final : public Component {
     v.Method("Attach", &Body::Attach);
   }
 };
-QM_REGISTER_COMPONENT(Body);
+QM_REGISTER_TEST_COMPONENT(Body);
 
 class Other final : public Component {
   QM_COMPONENT(Other)
@@ -79,7 +79,7 @@ class Other final : public Component {
   template <class V>
   void Reflect(V&) {}
 };
-QM_REGISTER_COMPONENT(Other);
+QM_REGISTER_TEST_COMPONENT(Other);
 
 class Kinds final : public Component {
   QM_COMPONENT(Kinds)
@@ -130,7 +130,7 @@ class Kinds final : public Component {
     v.Field("springs", springs);
   }
 };
-QM_REGISTER_COMPONENT(Kinds);
+QM_REGISTER_TEST_COMPONENT(Kinds);
 
 // Records its lifecycle; `peer` lets a test see whether references are wired before Awake.
 class Recorder final : public Behaviour {
@@ -150,7 +150,7 @@ class Recorder final : public Behaviour {
     v.Field("peer", peer);
   }
 };
-QM_REGISTER_COMPONENT(Recorder);
+QM_REGISTER_TEST_COMPONENT(Recorder);
 
 // ---- Fixture --------------------------------------------------------------------------------
 class SceneTest : public ::testing::Test {

@@ -435,6 +435,7 @@ TEST(StoreGoodCopy, AMissingEmptyOrDanglingFileIsDamagedWhenGoodCopiesExist) {
       EXPECT_EQ(store->GetInt("Coins"), 100);
       EXPECT_TRUE(log.Contains(LogLevel::Error, "is " + state)) << "the player is told";
       EXPECT_TRUE(log.Contains(LogLevel::Error, "started from its last good copy"));
+      EXPECT_EQ(store->TakePlayerNotice(), SqliteStore::kRestoredNotice) << "on screen too";
       // The scene switches that follow keep copies of the restored store, not of an empty one.
       ASSERT_TRUE(store->KeepGoodCopy());
       ASSERT_TRUE(store->KeepGoodCopy());
@@ -456,6 +457,7 @@ TEST(StoreGoodCopy, AMissingEmptyOrDanglingFileIsDamagedWhenGoodCopiesExist) {
   EXPECT_TRUE(store->IsPersistent());
   EXPECT_TRUE(store->CanSave());
   EXPECT_TRUE(log.Contains(LogLevel::Error, "a link to nothing"));
+  EXPECT_EQ(store->TakePlayerNotice(), SqliteStore::kLostNotice);
 }
 
 TEST(StoreGoodCopy, AGoodCopyIsNeverReplacedByLessProgressUnlessTheProgressWasReset) {

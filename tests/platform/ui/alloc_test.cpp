@@ -24,7 +24,7 @@ class Readout final : public Component {
   template <class V>
   void Reflect(V&) {}
 };
-QM_REGISTER_COMPONENT(Readout);
+QM_REGISTER_TEST_COMPONENT(Readout);
 
 TEST_F(UiTest, ASteadyFrameAllocatesNothing) {
   if (!CountingAllocations()) GTEST_SKIP() << "allocations are not counted under the address sanitizer";

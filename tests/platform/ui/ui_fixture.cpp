@@ -4,7 +4,7 @@
 
 namespace qm::test {
 
-QM_REGISTER_COMPONENT(UiProbe);
+QM_REGISTER_TEST_COMPONENT(UiProbe);
 
 void Bind(SceneEvent& event, UiProbe* probe, const char* method, bool dynamic) {
   BoundCall c;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/runtime/register_engine_types.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/registration.h"
 #include "platform/core/world.h"
@@ -42,7 +43,7 @@ class PreviewGui final : public Component {
   template <class V>
   void Reflect(V&) {}
 };
-QM_REGISTER_COMPONENT(PreviewGui);
+QM_REGISTER_TEST_COMPONENT(PreviewGui);
 
 GameObject* Rect_(const char* name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
   GameObject* go = GameObject::Create(name, parent->transform());
@@ -140,6 +141,7 @@ void Build() {
 
 int main(int argc, char** argv) {
   using namespace qm;
+  RegisterEngineTypes();
   const std::string out = argc > 1 ? argv[1] : "ui_preview.png";
   WindowOptions options;
   options.title = "ui preview";

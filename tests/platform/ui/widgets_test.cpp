@@ -171,7 +171,7 @@ class OneShotButton final : public Button {
     v.Field("DisableOnClick", disableOnClick);
   }
 };
-QM_REGISTER_COMPONENT(OneShotButton);
+QM_REGISTER_TEST_COMPONENT(OneShotButton);
 
 TEST_F(Controls, DerivedButtonsKeepClicksAndInheritedOperations) {
   GameObject* go = MakeImage("once", canvas, {0, 0, 100, 100});
@@ -202,7 +202,7 @@ class FpsWindow final : public Component {
   template <class V>
   void Reflect(V&) {}
 };
-QM_REGISTER_COMPONENT(FpsWindow);
+QM_REGISTER_TEST_COMPONENT(FpsWindow);
 
 class GuiTest : public UiTest {
  protected:

@@ -1,0 +1,80 @@
+// Planning a way into the bay of each career level the planner reads, for the first car, in
+// the real driving scene (headless): the search alone, from the car standing at the level's
+// start. Goals: median under 0.5 s, worst under 3 s (see the counters of BM_Planner_AllLevels).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "game/keys.h"
+#include "level/solver.h"
+#include "platform/ads/ad_network_subsystem.h"
+#include "platform/ads/ad_settings.h"
+#include "platform/anim/tween.h"
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_subsystem.h"
+#include "platform/scene/content_path.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui_subsystem.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace {
+
+constexpr int kLevels[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
+
+void BM_Planner_AllLevels(benchmark::State& state) {
+  qm::Log::SetLevel(qm::LogLevel::Error);
+  qm::Assets::SetContentRoot(QM_CONTENT_DIR);
+  qm::MemoryStore store;
+  qm::Prefs::Install(&store);
+  std::vector<double> seconds;
+  {
+    qm::World world;
+    world.AddSubsystem(std::make_unique<qm::InputSubsystem>());
+    world.AddSubsystem(qm::RenderSubsystem::CreateNull());
+    world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
+    world.AddSubsystem(std::make_unique<qm::UiSubsystem>());
+    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
+    qm::TweenSubsystem::Install(world);
+    qm::AdSettings ads;
+    std::string error;
+    qm::LoadAdSettingsFile(std::string(QM_CONTENT_DIR) + "/config/ads.json", ads, error);
+    qm::ParseAdSettings("fill=0", ads, error);
+    qm::AdNetworkSubsystem::Install(world, ads);
+    world.AddSubsystem(std::make_unique<qm::SceneSubsystem>());
+    bool solved = true;
+    for (auto _ : state) {
+      for (int level : kLevels) {
+        state.PauseTiming();
+        Quillmoor::Keys::Set(Quillmoor::Keys::kCurrentScene, "Levels");
+        Quillmoor::Keys::Set(Quillmoor::Keys::kLevelId, level - 1);
+        qm::SceneManager::LoadScene("City");
+        world.Step(0.0);
+        for (int i = 0; i < 30; ++i) world.Step(0.02);  // the car spawned and on its springs
+        qm::World::Scope current(world);
+        const auto* car = qm::FindObjectOfType<Quillmoor::VehicleController2017>();
+        state.ResumeTiming();
+        const Quillmoor::Planner::Plan plan = Quillmoor::Game::PlanToBay(*car, 8.0);
+        solved = solved && plan.solved;
+        seconds.push_back(plan.seconds);
+      }
+    }
+    if (!solved) state.SkipWithError("a level was not solved");
+  }
+  qm::Prefs::Install(nullptr);
+  std::sort(seconds.begin(), seconds.end());
+  if (!seconds.empty()) {
+    state.counters["median_s"] = seconds[seconds.size() / 2];
+    state.counters["worst_s"] = seconds.back();
+  }
+}
+BENCHMARK(BM_Planner_AllLevels)->Unit(benchmark::kMillisecond);
+
+}  // namespace

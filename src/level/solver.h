@@ -1,0 +1,78 @@
+#pragma once
+// Parking with no authored route: the planner finds a way from where the car stands to the
+// level's bay through the level's colliders, and the autopilot drives it in the real
+// simulation, planning again from where the car is when it strays from the way.
+//
+// The bay is read from the referee's own volumes (the four corners and the front and back
+// ends), the car from its colliders and wheels, so any level and any car template can be solved.
+
+#include <optional>
+#include <string>
+
+#include "planner/planner.h"
+
+namespace Quillmoor {
+class VehicleController2017;
+}
+class ParkingManager;
+
+namespace Quillmoor::Game {
+
+class AutopilotRoute;
+
+// The car's footprint and turning, in its own frame (metres, degrees).
+struct CarShape {
+  float halfWidth = 1, halfLength = 2.2f;
+  float centreZ = 0;        // z of the footprint's centre
+  float bottom = 0, top = 1.5f;  // y range of the body above the car's origin
+  float wheelBase = 2.6f;
+  float rearAxleZ = -1.3f;
+  float maxSteer = 35;
+  // Of the car's origin, at full lock (the autopilot follows it with room to spare).
+  float turningRadius() const;
+};
+
+std::optional<CarShape> MeasureCar(const VehicleController2017& car);
+
+// Where the car's origin stands parked in the active level's bay, facing in.
+std::optional<Planner::Pose2> BayPose(const CarShape& shape);
+
+// A way for `car` from where it stands into the bay of the active level.
+Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit);
+
+// Replaces what `route` drives with `plan` (the route's points are in its own frame).
+void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan);
+
+// One line: "plan: 23.4 m, 1 reversal, planned in 0.12 s" or why there is none.
+std::string PlanText(const Planner::Plan& plan);
+
+}  // namespace Quillmoor::Game
+
+#include <functional>
+#include <memory>
+
+#include "platform/core/world.h"
+
+namespace Quillmoor::Game {
+
+// Where the car starts instead of the level's own start: metres to its right and ahead, and
+// degrees turned right, from there.
+struct StartOffset {
+  float right = 0, ahead = 0, turn = 0;
+};
+
+// The code a solve run ends with when a StartOffset puts the car where it cannot stand.
+inline constexpr int kStartBlocked = 3;
+
+// The run of --solve: once the level (1-based) is up with the car (0-based), checks both exist
+// (else `finish(2)`), plans, prints the plan, drives it with the autopilot and calls `finish`
+// with 0 for a three-star win and 1 for anything else (no way found, a loss, a slower win).
+// Restart: the same level and car again after the scene is loaded anew, from another start.
+class SolveRunner : public qm::Subsystem {
+ public:
+  virtual void Restart(std::optional<StartOffset> start) = 0;
+};
+std::unique_ptr<SolveRunner> MakeSolveRun(int level, int car, std::function<void(int code)> finish,
+                                          std::optional<StartOffset> start = std::nullopt);
+
+}  // namespace Quillmoor::Game

@@ -1,0 +1,145 @@
+#include "planner/planner.h"
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include <ompl/base/ScopedState.h>
+#include <ompl/base/spaces/ReedsSheppStateSpace.h>
+#include <ompl/geometric/SimpleSetup.h>
+#include <ompl/geometric/planners/rrt/RRTConnect.h>
+#include <ompl/util/Console.h>
+#include <ompl/util/RandomNumbers.h>
+
+namespace Quillmoor::Planner {
+
+namespace ob = ompl::base;
+namespace og = ompl::geometric;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The library's plane is (x, y, yaw in radians, counter-clockwise from +x); ours is (x, z,
+// heading in degrees, clockwise from +z seen from above). x maps to x and z to y, so the
+// library's yaw is the angle of the forward vector (sin h, cos h): 90° - h.
+double ToYaw(double heading) {
+  // Within [-pi, pi), where the library's angles live (a state outside counts as out of bounds).
+  const double yaw = std::remainder((90.0 - heading) * kPi / 180.0, 2 * kPi);
+  return yaw >= kPi ? yaw - 2 * kPi : yaw;
+}
+double ToHeading(double yaw) {
+  double h = 90.0 - yaw * 180.0 / kPi;
+  h = std::fmod(h, 360.0);
+  return h < 0 ? h + 360.0 : h;
+}
+
+void Set(ob::State* s, const Pose2& p) {
+  auto* se2 = s->as<ob::SE2StateSpace::StateType>();
+  se2->setXY(p.x, p.z);
+  se2->setYaw(ToYaw(p.heading));
+}
+
+Pose2 Get(const ob::State* s) {
+  const auto* se2 = s->as<ob::SE2StateSpace::StateType>();
+  return {se2->getX(), se2->getY(), ToHeading(se2->getYaw())};
+}
+
+}  // namespace
+
+Plan Solve(const Request& r) {
+  const auto t0 = std::chrono::steady_clock::now();
+  Plan plan;
+  ompl::msg::setLogLevel(ompl::msg::LOG_NONE);
+  // The search samples at random: one fixed seed per process, so a run plans the same way every
+  // time (the library takes it only before its first generator exists).
+  static const bool seeded = [] {
+    ompl::RNG::setSeed(20270103);
+    return true;
+  }();
+  (void)seeded;
+  auto space = std::make_shared<ob::ReedsSheppStateSpace>(r.turningRadius);
+  ob::RealVectorBounds bounds(2);
+  bounds.setLow(0, r.minX);
+  bounds.setHigh(0, r.maxX);
+  bounds.setLow(1, r.minZ);
+  bounds.setHigh(1, r.maxZ);
+  space->setBounds(bounds);
+
+  og::SimpleSetup setup(space);
+  const auto* info = setup.getSpaceInformation().get();
+  setup.setStateValidityChecker([&r, info](const ob::State* s) { return info->satisfiesBounds(s) && r.free(Get(s)); });
+  // Collision tests every few centimetres along an edge (the car's box is metres long).
+  setup.getSpaceInformation()->setStateValidityCheckingResolution(0.1 / space->getMaximumExtent());
+  ob::ScopedState<> start(space), goal(space);
+  Set(start.get(), r.start);
+  Set(goal.get(), r.goal);
+  if (!r.free(r.start)) return plan.why = "the car's start is blocked", plan;
+  if (!r.free(r.goal)) return plan.why = "the bay itself is blocked for this car", plan;
+  setup.setStartAndGoalStates(start, goal, 0.05);
+  setup.setPlanner(std::make_shared<og::RRTConnect>(setup.getSpaceInformation()));
+  setup.setup();
+
+  const ob::PlannerStatus status = setup.solve(r.timeLimit);
+  if (status != ob::PlannerStatus::EXACT_SOLUTION) {
+    plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (status == ob::PlannerStatus::TIMEOUT || status == ob::PlannerStatus::APPROXIMATE_SOLUTION)
+      plan.why = "no path to the bay found in " + std::to_string(static_cast<int>(std::ceil(r.timeLimit))) + " s";
+    else
+      plan.why = "the search could not start (" + status.asString() + ")";
+    return plan;
+  }
+  setup.simplifySolution(std::max(0.05, r.timeLimit * 0.2));
+  og::PathGeometric& path = setup.getSolutionPath();
+
+  // Each leg between two waypoints is one curve of the car's family: up to five pieces, each
+  // driven one way (a negative length is driven backwards).
+  ob::State* tmp = space->allocState();
+  bool lastReverse = false;
+  bool any = false;
+  auto add = [&](const Pose2& p, bool reverse) {
+    if (!any || reverse != lastReverse) {
+      if (any) {
+        ++plan.reversals;
+        // The new stretch starts where the last one stopped.
+        Segment s;
+        s.reverse = reverse;
+        s.points.push_back(plan.segments.back().points.back());
+        plan.segments.push_back(std::move(s));
+      } else {
+        plan.segments.push_back({reverse, {}});
+      }
+      lastReverse = reverse;
+      any = true;
+    }
+    plan.segments.back().points.push_back(p);
+  };
+  for (std::size_t i = 0; i + 1 < path.getStateCount(); ++i) {
+    const ob::State* a = path.getState(i);
+    const ob::State* b = path.getState(i + 1);
+    const ob::ReedsSheppStateSpace::ReedsSheppPath rs = space->reedsShepp(a, b);
+    const double total = rs.length();  // in turning radii
+    double done = 0;
+    for (int k = 0; k < 5; ++k) {
+      const double len = rs.length_[k];
+      if (std::fabs(len) < 1e-9) continue;
+      const bool reverse = len < 0;
+      const double metres = std::fabs(len) * r.turningRadius;
+      const int steps = std::max(1, static_cast<int>(std::ceil(metres / r.spacing)));
+      // The start once; after it each piece starts where the one before ended.
+      for (int j = any ? 1 : 0; j <= steps; ++j) {
+        const double along = (done + std::fabs(len) * j / steps) / total;
+        space->interpolate(a, b, std::min(1.0, along), tmp);
+        add(Get(tmp), reverse);
+      }
+      done += std::fabs(len);
+      plan.length += metres;
+    }
+  }
+  space->freeState(tmp);
+  plan.solved = !plan.segments.empty();
+  plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return plan;
+}
+
+}  // namespace Quillmoor::Planner

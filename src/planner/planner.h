@@ -1,0 +1,46 @@
+#pragma once
+// Paths for a car that turns no tighter than a circle and drives both ways (forward and back),
+// through a plane of obstacles the caller tests. The search library stays inside this module.
+//
+// Poses are in the ground plane of the game's frame: x right, z forward, heading in degrees
+// about y (0 faces +z, 90 faces +x), metres throughout.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Quillmoor::Planner {
+
+struct Pose2 {
+  double x = 0, z = 0;
+  double heading = 0;  // degrees
+};
+
+struct Request {
+  Pose2 start, goal;
+  double turningRadius = 5;  // of the point the poses describe, metres
+  double minX = -50, maxX = 50, minZ = -50, maxZ = 50;
+  // Whether the car may stand at a pose (the caller's collision test).
+  std::function<bool(const Pose2&)> free;
+  double timeLimit = 2;      // seconds of search before giving up
+  double spacing = 0.5;      // metres between the points of the returned path
+};
+
+// A stretch of the path driven one way.
+struct Segment {
+  bool reverse = false;
+  std::vector<Pose2> points;  // first to last, at most `spacing` apart
+};
+
+struct Plan {
+  bool solved = false;
+  std::string why;            // when not solved: in a line
+  double length = 0;          // metres
+  int reversals = 0;          // changes of direction
+  double seconds = 0;         // planning time
+  std::vector<Segment> segments;
+};
+
+Plan Solve(const Request& request);
+
+}  // namespace Quillmoor::Planner

@@ -1,0 +1,117 @@
+// Ways for a car that turns no tighter than a circle: found through open ground and narrow
+// lanes, driven backwards where only that reaches the goal, and refused in time when walls
+// close the goal in.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "planner/planner.h"
+
+namespace Quillmoor::Planner {
+namespace {
+
+double Distance(const Pose2& a, const Pose2& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+double HeadingError(double a, double b) {
+  const double d = std::fmod(std::fabs(a - b), 360.0);
+  return std::min(d, 360.0 - d);
+}
+
+// Every point of the plan is free, stretches join end to start, and it ends at the goal.
+void ExpectDrivable(const Plan& plan, const Request& r) {
+  ASSERT_TRUE(plan.solved) << plan.why;
+  ASSERT_FALSE(plan.segments.empty());
+  EXPECT_LT(Distance(plan.segments.front().points.front(), r.start), 0.01);
+  const Pose2& end = plan.segments.back().points.back();
+  EXPECT_LT(Distance(end, r.goal), 0.1);
+  EXPECT_LT(HeadingError(end.heading, r.goal.heading), 3.0);
+  for (std::size_t s = 0; s < plan.segments.size(); ++s) {
+    const Segment& seg = plan.segments[s];
+    if (s > 0) {
+      EXPECT_LT(Distance(seg.points.front(), plan.segments[s - 1].points.back()), 1e-6);
+    }
+    for (std::size_t i = 0; i < seg.points.size(); ++i) {
+      EXPECT_TRUE(r.free(seg.points[i])) << "segment " << s << " point " << i;
+      if (i > 0) {
+        EXPECT_LE(Distance(seg.points[i], seg.points[i - 1]), r.spacing + 1e-6);
+      }
+    }
+  }
+  EXPECT_EQ(plan.reversals, static_cast<int>(plan.segments.size()) - 1);
+}
+
+TEST(Planner, DrivesAheadAcrossOpenGround) {
+  Request r;
+  r.start = {0, 0, 0};
+  r.goal = {0, 20, 0};
+  r.free = [](const Pose2&) { return true; };
+  const Plan plan = Solve(r);
+  ExpectDrivable(plan, r);
+  EXPECT_EQ(plan.reversals, 0);
+  EXPECT_FALSE(plan.segments[0].reverse);
+  EXPECT_NEAR(plan.length, 20.0, 0.5);
+}
+
+TEST(Planner, BacksDownALaneTooNarrowToTurnIn) {
+  // A lane 3 m wide along z: the goal lies behind the car, facing the same way.
+  Request r;
+  r.start = {0, 10, 0};
+  r.goal = {0, -5, 0};
+  r.minZ = -10;
+  r.maxZ = 20;
+  r.free = [](const Pose2& p) { return std::fabs(p.x) < 1.5 && p.z > -8 && p.z < 18; };
+  const Plan plan = Solve(r);
+  ExpectDrivable(plan, r);
+  EXPECT_EQ(plan.reversals, 0);
+  EXPECT_TRUE(plan.segments[0].reverse);
+}
+
+TEST(Planner, TurnsRoundWithReversalsWhereThereIsNoRoomForACircle) {
+  // A 9 m square yard and a 5 m turning circle: facing the other way needs forward-and-back.
+  Request r;
+  r.start = {0, 0, 0};
+  r.goal = {0, 0, 180};
+  r.minX = r.minZ = -10;
+  r.maxX = r.maxZ = 10;
+  r.timeLimit = 3;
+  r.free = [](const Pose2& p) { return std::fabs(p.x) < 4.5 && std::fabs(p.z) < 4.5; };
+  const Plan plan = Solve(r);
+  ExpectDrivable(plan, r);
+  EXPECT_GE(plan.reversals, 1);
+}
+
+TEST(Planner, HeadingsAllRoundTheCompass) {
+  // Every heading reaches the search inside its angle range, whichever way the car faces.
+  for (double heading : {0.0, 90.0, 180.0, 269.0, 271.0, 350.0, 359.9}) {
+    Request r;
+    r.start = {0, 0, heading};
+    r.goal = {10, 10, heading};
+    r.free = [](const Pose2&) { return true; };
+    const Plan plan = Solve(r);
+    ExpectDrivable(plan, r);
+  }
+}
+
+TEST(Planner, RefusesAWalledInGoalWithinItsTime) {
+  Request r;
+  r.start = {0, 0, 0};
+  r.goal = {0, 20, 0};
+  r.timeLimit = 1;
+  // A ring of wall around the goal: free inside it and outside, never across.
+  r.free = [](const Pose2& p) {
+    const double d = std::hypot(p.x, p.z - 20);
+    return d < 3 || d > 6;
+  };
+  const Plan plan = Solve(r);
+  EXPECT_FALSE(plan.solved);
+  EXPECT_NE(plan.why.find("no path"), std::string::npos) << plan.why;
+  EXPECT_LT(plan.seconds, 3.0);
+
+  r.free = [](const Pose2& p) { return std::hypot(p.x, p.z - 20) > 1; };
+  const Plan blocked = Solve(r);
+  EXPECT_FALSE(blocked.solved);
+  EXPECT_NE(blocked.why.find("blocked"), std::string::npos) << blocked.why;
+}
+
+}  // namespace
+}  // namespace Quillmoor::Planner
