@@ -102,20 +102,26 @@ const tests = {
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
     }
     await page.screenshot({ path: path.join(shots, 'level1-driving.png') });
+    // The path is summed sample by sample: held round, the wheel drives the car in a circle
+    // that can close within the 5 s, so start and end alone say little.
+    const heading = (o) => Math.atan2(o.forward[0], o.forward[2]);
+    let moved = 0, turned = 0, last = start;
     const t0 = Date.now();
     while (Date.now() - t0 < 5000) {
       await touch('touchMove', [pedal, finger(Math.PI / 2)]);
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+      const o = await inspect(page, CAR);
+      moved += Math.hypot(o.position[0] - last.position[0], o.position[2] - last.position[2]);
+      let d = heading(o) - heading(last);
+      while (d > Math.PI) d -= 2 * Math.PI;
+      while (d < -Math.PI) d += 2 * Math.PI;
+      turned += (Math.abs(d) * 180) / Math.PI;
+      last = o;
     }
-    const end = await inspect(page, CAR);
     await touch('touchEnd', []);
-    const moved = Math.hypot(end.position[0] - start.position[0], end.position[2] - start.position[2]);
-    const dot = end.forward[0] * start.forward[0] + end.forward[2] * start.forward[2];
-    const turned = (Math.acos(Math.max(-1, Math.min(1, dot / Math.hypot(end.forward[0], end.forward[2]) /
-                                             Math.hypot(start.forward[0], start.forward[2])))) * 180) / Math.PI;
-    console.log(`  drive: moved ${moved.toFixed(1)} m, turned ${turned.toFixed(0)} degrees`);
-    assert.ok(moved > 2, `the car moved ${moved.toFixed(2)} m`);
-    assert.ok(turned > 10, `the car turned ${turned.toFixed(1)} degrees`);
+    console.log(`  drive: ${moved.toFixed(1)} m driven, ${turned.toFixed(0)} degrees turned`);
+    assert.ok(moved > 5, `the car drove ${moved.toFixed(2)} m`);
+    assert.ok(turned > 20, `the car turned ${turned.toFixed(1)} degrees`);
     await ctx.close();
   },
 
