@@ -94,7 +94,24 @@ const tests = {
     const pedal = { x: gx + gw / 2, y: gy + gh / 2, id: 2 };
     const finger = (a) => ({ x: cx + r * Math.sin(a), y: cy - r * Math.cos(a), id: 1 });
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-    await touch('touchStart', [pedal]);
+    // The gas pedal held until the car rolls: a press while the level is still starting (its
+    // camera coming round) may be swallowed, so it is pressed again until the car answers.
+    const rolling = async () => {
+      const t = Date.now();
+      while (Date.now() - t < 4000) {
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+        const o = await inspect(page, CAR);
+        if (Math.hypot(o.position[0] - start.position[0], o.position[2] - start.position[2]) > 0.3) return true;
+      }
+      return false;
+    };
+    let rolls = false;
+    for (let i = 0; i < 4 && !rolls; ++i) {
+      await touch('touchStart', [pedal]);
+      rolls = await rolling();
+      if (!rolls) await touch('touchEnd', []);
+    }
+    assert.ok(rolls, 'the car rolls while the gas pedal is held');
     await touch('touchStart', [pedal, finger(0)]);
     // The wheel turned a quarter to the right, in small steps as a finger drags it.
     for (let a = 0; a <= Math.PI / 2; a += Math.PI / 24) {
