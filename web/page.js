@@ -88,9 +88,15 @@
     });
   }
 
+  // A script that cannot be fetched ends the run before it starts, as an unreadable --script
+  // file does on the desktop (exit code 2).
   var script = scriptPath === null ? Promise.resolve(null) : fetch(new URL(scriptPath, location.href)).then(function (r) {
-    if (!r.ok) throw new Error('script ' + scriptPath + ': ' + r.status + ' ' + r.statusText);
+    if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
     return r.text();
+  }).catch(function (e) {
+    logLine('quillmoor-parking: --script: ' + scriptPath + ' cannot be read (' + e.message + ')');
+    logLine('exit 2');
+    throw new Error('the script ' + scriptPath + ' could not be fetched');
   });
 
   Promise.all([download(GAME + '.wasm', 4e6), download(GAME + '.data', 4e6), script]).then(function (got) {

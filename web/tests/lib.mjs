@@ -116,16 +116,21 @@ export async function tap(page, name) {
   await page.touchscreen.tap(x + w / 2, y + h / 2);
 }
 
-// Taps NAME until `next` is active: the garage ignores taps while its opening animation plays,
-// so a first tap may be swallowed. Each try waits for the game's answer, not for a time.
-export async function tapUntil(page, name, next, tries = 6) {
+// Taps NAME until `next` is active: a tap during a window's fade is swallowed, so a try may
+// find nothing; each try waits for the game's answer, not for a time.
+export async function tapUntil(page, name, next, tries = 5, seconds = 8) {
   for (let i = 0; i < tries; ++i) {
     await tap(page, name);
     try {
-      return await waitObject(page, next, 3);
+      return await waitObject(page, next, seconds);
     } catch { /* the tap came too early: again */ }
   }
   throw new Error('tapping ' + name + ' never showed ' + next);
+}
+
+// The garage's menu takes taps once its opening has faded it in.
+export function menuShown(page) {
+  return waitObject(page, 'MenuHud', 60, (o) => o !== null && o.alpha === 1);
 }
 
 // Everything the store wrote so far is in IndexedDB (the page's sync of the data folder).
@@ -135,8 +140,10 @@ export function synced(page) {
 
 export async function intoLevel1(page, con) {
   await con.waitFor(/scene 'Garage' activated/, 120);
+  await menuShown(page);
   await tapUntil(page, 'PlayButton', 'CareerButton');
   await tapUntil(page, 'CareerButton', 'Level1');
-  await tapUntil(page, 'Level1', 'SteeringWheelControl', 3);
+  // The level starts after the garage's launch delay and the city's load: a longer answer.
+  await tapUntil(page, 'Level1', 'SteeringWheelControl', 3, 60);
   await con.waitFor(/scene 'City' activated/, 60);
 }

@@ -1,11 +1,12 @@
 // Browser tests of the web build (scripts/web test): the real page in Debian's Chromium,
 // headless, driven by touch. Every wait is on a console line or on the game's state (read
-// through Module.qmInspect), with generous time-outs; none is a fixed sleep.
-//   node run.mjs BUILD_WEB_DIR [NAME...]     (names: career, drive, demo; default all)
+// through Module.qmInspect), with generous time-outs; none is a fixed sleep (the drive test
+// holds the pedal for 5 s: that is the action, not a wait).
+//   node run.mjs BUILD_WEB_DIR [NAME...]     (a test by its name below; default all)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { serve, launch, newProfile, watchConsole, open, inspect, waitObject, tapUntil, synced, intoLevel1 } from './lib.mjs';
+import { serve, launch, newProfile, watchConsole, open, inspect, waitObject, tapUntil, synced, intoLevel1, menuShown } from './lib.mjs';
 
 const out = path.resolve(process.argv[2] || 'build-web');
 const only = process.argv.slice(3);
@@ -17,7 +18,7 @@ fs.mkdirSync(shots, { recursive: true });
 async function garageState(page, con) {
   await con.waitFor(/scene 'Garage' activated/, 120);
   const coins = (await waitObject(page, 'CoinBalance', 30, (o) => o !== null && o.text !== undefined)).text;
-  await waitObject(page, 'PlayButton', 30, (o) => o !== null && o.interactable === true);
+  await menuShown(page);
   await page.screenshot({ path: path.join(shots, 'garage.png') });
   await tapUntil(page, 'PlayButton', 'CareerButton');
   await tapUntil(page, 'CareerButton', 'Level2');
@@ -93,7 +94,24 @@ const tests = {
     const pedal = { x: gx + gw / 2, y: gy + gh / 2, id: 2 };
     const finger = (a) => ({ x: cx + r * Math.sin(a), y: cy - r * Math.cos(a), id: 1 });
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-    await touch('touchStart', [pedal]);
+    // The gas pedal held until the car rolls: a press while the level is still starting (its
+    // camera coming round) may be swallowed, so it is pressed again until the car answers.
+    const rolling = async () => {
+      const t = Date.now();
+      while (Date.now() - t < 4000) {
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+        const o = await inspect(page, CAR);
+        if (Math.hypot(o.position[0] - start.position[0], o.position[2] - start.position[2]) > 0.3) return true;
+      }
+      return false;
+    };
+    let rolls = false;
+    for (let i = 0; i < 4 && !rolls; ++i) {
+      await touch('touchStart', [pedal]);
+      rolls = await rolling();
+      if (!rolls) await touch('touchEnd', []);
+    }
+    assert.ok(rolls, 'the car rolls while the gas pedal is held');
     await touch('touchStart', [pedal, finger(0)]);
     // The wheel turned a quarter to the right, in small steps as a finger drags it.
     for (let a = 0; a <= Math.PI / 2; a += Math.PI / 24) {
@@ -101,20 +119,26 @@ const tests = {
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
     }
     await page.screenshot({ path: path.join(shots, 'level1-driving.png') });
+    // The path is summed sample by sample: held round, the wheel drives the car in a circle
+    // that can close within the 5 s, so start and end alone say little.
+    const heading = (o) => Math.atan2(o.forward[0], o.forward[2]);
+    let moved = 0, turned = 0, last = start;
     const t0 = Date.now();
     while (Date.now() - t0 < 5000) {
       await touch('touchMove', [pedal, finger(Math.PI / 2)]);
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+      const o = await inspect(page, CAR);
+      moved += Math.hypot(o.position[0] - last.position[0], o.position[2] - last.position[2]);
+      let d = heading(o) - heading(last);
+      while (d > Math.PI) d -= 2 * Math.PI;
+      while (d < -Math.PI) d += 2 * Math.PI;
+      turned += (Math.abs(d) * 180) / Math.PI;
+      last = o;
     }
-    const end = await inspect(page, CAR);
     await touch('touchEnd', []);
-    const moved = Math.hypot(end.position[0] - start.position[0], end.position[2] - start.position[2]);
-    const dot = end.forward[0] * start.forward[0] + end.forward[2] * start.forward[2];
-    const turned = (Math.acos(Math.max(-1, Math.min(1, dot / Math.hypot(end.forward[0], end.forward[2]) /
-                                             Math.hypot(start.forward[0], start.forward[2])))) * 180) / Math.PI;
-    console.log(`  drive: moved ${moved.toFixed(1)} m, turned ${turned.toFixed(0)} degrees`);
-    assert.ok(moved > 2, `the car moved ${moved.toFixed(2)} m`);
-    assert.ok(turned > 10, `the car turned ${turned.toFixed(1)} degrees`);
+    console.log(`  drive: ${moved.toFixed(1)} m driven, ${turned.toFixed(0)} degrees turned`);
+    assert.ok(moved > 5, `the car drove ${moved.toFixed(2)} m`);
+    assert.ok(turned > 20, `the car turned ${turned.toFixed(1)} degrees`);
     await ctx.close();
   },
 
@@ -134,6 +158,10 @@ const tests = {
       assert.equal(con.lines[con.lines.length - 1], 'exit ' + code, '"exit N" is the last console line');
       await ctx.close();
     }
+    const ctx = await launch(newProfile('script'));
+    const { con } = await open(ctx, url + '?script=test-scripts/missing.script');
+    assert.equal(await con.waitFor(/^exit \d+$/, 60), 'exit 2', 'a script that is not there');
+    await ctx.close();
   },
 
   // A hidden tab pauses the game (the browser's signal is stood in for: headless Chromium

@@ -19,7 +19,7 @@ namespace qm {
 
 class Component;
 class GameObject;
-class Scene;
+struct Scene;
 class World;
 
 class ContentProblems {

@@ -21,6 +21,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/render/settings.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_subsystem.h"
 #include "platform/runtime/application.h"
 #include "platform/runtime/main_loop.h"
@@ -181,7 +182,8 @@ void AppendVector(std::string& out, const char* key, qm::Vector3 v) {
 
 // What the page (and its tests) can see of an active object NAME, as one line of JSON: its
 // position and forward direction in the world, its rectangle on the canvas in the page's CSS
-// pixels from the top left (when it is on a canvas), its label and whether it takes taps;
+// pixels from the top left (when it is on a canvas), its group's opacity, its label and
+// whether it takes taps;
 // "null" when there is no active object of that name. Read-only: it changes nothing.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qm_web_inspect(const char* name) {
   static std::string out;
@@ -200,6 +202,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qm_web_inspect(const char* name) {
     char buf[160];
     std::snprintf(buf, sizeof buf, ",\"rect\":[%.1f,%.1f,%.1f,%.1f]", r.x / ratio, (h - r.yMax()) / ratio,
                   r.width / ratio, r.height / ratio);
+    out += buf;
+  }
+  if (const auto* group = go->GetComponent<qm::CanvasGroup>()) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, ",\"alpha\":%.3f", static_cast<double>(group->alpha));
     out += buf;
   }
   std::string error;
