@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "game/keys.h"
+#include "headless_game_world.h"
 #include "level/autopilot.h"
 #include "platform/ads/ad_network_subsystem.h"
 #include "platform/ads/ad_settings.h"
@@ -45,18 +46,7 @@ void BM_CareerLevelFrame(benchmark::State& state) {
   qm::Prefs::Install(&store);
   {
     qm::World world;
-    world.AddSubsystem(std::make_unique<qm::InputSubsystem>());
-    world.AddSubsystem(qm::RenderSubsystem::CreateNull());
-    world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::UiSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
-    qm::TweenSubsystem::Install(world);
-    qm::AdSettings ads;
-    std::string error;
-    qm::LoadAdSettingsFile(std::string(QM_CONTENT_DIR) + "/config/ads.json", ads, error);
-    qm::ParseAdSettings("fill=0", ads, error);
-    qm::AdNetworkSubsystem::Install(world, ads);
-    world.AddSubsystem(std::make_unique<qm::SceneSubsystem>());
+    Quillmoor::Bench::AddHeadlessGameSubsystems(world);
 
     Quillmoor::Keys::Set(Quillmoor::Keys::kCurrentScene, "Levels");
     Quillmoor::Keys::Set(Quillmoor::Keys::kLevelId, 9);

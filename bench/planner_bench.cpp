@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/keys.h"
+#include "headless_game_world.h"
 #include "level/solver.h"
 #include "platform/ads/ad_network_subsystem.h"
 #include "platform/ads/ad_settings.h"
@@ -37,18 +38,7 @@ void BM_Planner_AllLevels(benchmark::State& state) {
   std::vector<double> seconds;
   {
     qm::World world;
-    world.AddSubsystem(std::make_unique<qm::InputSubsystem>());
-    world.AddSubsystem(qm::RenderSubsystem::CreateNull());
-    world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::UiSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
-    qm::TweenSubsystem::Install(world);
-    qm::AdSettings ads;
-    std::string error;
-    qm::LoadAdSettingsFile(std::string(QM_CONTENT_DIR) + "/config/ads.json", ads, error);
-    qm::ParseAdSettings("fill=0", ads, error);
-    qm::AdNetworkSubsystem::Install(world, ads);
-    world.AddSubsystem(std::make_unique<qm::SceneSubsystem>());
+    Quillmoor::Bench::AddHeadlessGameSubsystems(world);
     bool solved = true;
     for (auto _ : state) {
       for (int level : kLevels) {

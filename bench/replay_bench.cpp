@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "game/keys.h"
+#include "headless_game_world.h"
 #include "level/autopilot.h"
 #include "level/replays.h"
 #include "platform/ads/ad_network_subsystem.h"
@@ -42,18 +43,7 @@ class GameWorld {
     qm::Log::SetLevel(qm::LogLevel::Error);
     qm::Assets::SetContentRoot(QM_CONTENT_DIR);
     qm::Prefs::Install(&store_);
-    world.AddSubsystem(std::make_unique<qm::InputSubsystem>());
-    world.AddSubsystem(qm::RenderSubsystem::CreateNull());
-    world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::UiSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
-    qm::TweenSubsystem::Install(world);
-    qm::AdSettings ads;
-    std::string error;
-    qm::LoadAdSettingsFile(std::string(QM_CONTENT_DIR) + "/config/ads.json", ads, error);
-    qm::ParseAdSettings("fill=0", ads, error);
-    qm::AdNetworkSubsystem::Install(world, ads);
-    world.AddSubsystem(std::make_unique<qm::SceneSubsystem>());
+    Quillmoor::Bench::AddHeadlessGameSubsystems(world);
   }
   ~GameWorld() { qm::Prefs::Install(nullptr); }
 
