@@ -11,6 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 #include "platform/render/camera.h"
 
 namespace Quillmoor::Menu {
@@ -173,6 +174,7 @@ class CameraDrag final : public qm::Behaviour {
   QM_COMPONENT(CameraDrag)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_carTransform", _carTransform); }
   // Takes the angles from the camera's current orientation, so the next drag starts there.
   void SetAngles();
   void Start() override;
@@ -242,6 +244,7 @@ class MenuCameraMovement final : public qm::Behaviour {
   QM_COMPONENT(MenuCameraMovement)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_target", _target); }
   static constexpr float _degreesPerViewport = 180;
   void Start() override;
   void Update() override;
