@@ -115,6 +115,8 @@ class FreeLookCamera final : public qm::Behaviour {
   QM_COMPONENT(FreeLookCamera)
 
  public:
+  // The look-at target falls back to the followed one.
+  void Validate(qm::ContentProblems& p) const override { p.Require("m_Follow", m_Follow); }
   AxisState m_XAxis;
   AxisState m_YAxis{0.5f, 2.0f, 0.0f, 1.0f, false, "", 0};
   qm::Ref<qm::Transform> m_Follow;
