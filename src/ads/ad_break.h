@@ -15,6 +15,7 @@
 #include "platform/core/component.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/object.h"
+#include "platform/core/validation.h"
 
 namespace Quillmoor::Menu::DailyReward {
 
@@ -22,6 +23,11 @@ class AdBreak final : public qm::Behaviour {
   QM_COMPONENT(AdBreak)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_adInitializator", _adInitializator);
+    p.Require("_adWarnText", _adWarnText);
+    p.Require("_adWarnPanel", _adWarnPanel);
+  }
   template <class V>
   void Reflect(V& v) {
     v.Field("_adInitializator", _adInitializator);

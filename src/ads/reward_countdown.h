@@ -26,6 +26,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 
 namespace Quillmoor::Menu::DailyReward {
 
@@ -33,6 +34,7 @@ class RewardCountdown final : public qm::Behaviour {
   QM_COMPONENT(RewardCountdown)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_countdownText", _countdownText); }
 
   template <class V>
   void Reflect(V& v) {

@@ -14,6 +14,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 
 namespace Quillmoor::Ads {
 
@@ -24,6 +25,7 @@ class RewardedConstraint final : public qm::Behaviour {
   QM_COMPONENT(RewardedConstraint)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_adInitializator", _adInitializator); }
   RewardedConstraint() : _hash(NewInstanceId()) {}
 
   template <class V>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/validation.h"
 #include "platform/ui/widgets.h"
 
 namespace Quillmoor {
@@ -18,6 +19,11 @@ class CameraMove final : public qm::Behaviour {
   QM_COMPONENT(CameraMove)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.RequireAll("Cameras", Cameras);
+    p.Require("LeftArrow", LeftArrow);
+    p.Require("RightArrow", RightArrow);
+  }
   std::vector<qm::Ref<qm::GameObject>> Cameras;
   qm::Ref<qm::Button> LeftArrow;
   qm::Ref<qm::Button> RightArrow;

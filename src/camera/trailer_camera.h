@@ -6,6 +6,7 @@
 #include "camera/camera_manager.h"
 #include "platform/core/component.h"
 #include "platform/core/gameobject.h"
+#include "platform/core/validation.h"
 #include "platform/physics/physics.h"
 
 namespace Quillmoor::Kit {
@@ -14,6 +15,11 @@ class TrailerCamera final : public qm::Behaviour {
   QM_COMPONENT(TrailerCamera)
 
  public:
+  // The manager is the scene's, found at start.
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("helpArrow", helpArrow);
+    p.Require("checkPoints", checkPoints);
+  }
   qm::Ref<CameraManager> manager;       // the scene's, found at start
   int cameraIndex = 1;                  // the manager's camera shown inside the zone
   qm::Ref<qm::GameObject> helpArrow;

@@ -19,10 +19,12 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/validation.h"
 
 namespace qm {
 class GameObject;
@@ -35,6 +37,43 @@ class CityGenerator final : public qm::Behaviour {
   QM_COMPONENT(CityGenerator)
 
  public:
+  // A piece set may be empty (its step places nothing) but may not hold holes.
+  // (The five sets no step draws from are not checked.)
+  void Validate(qm::ContentProblems& p) const override {
+    static constexpr std::pair<std::string_view, PieceSet CityGenerator::*> kDrawnSets[] = {
+        {"largeBlocks", &CityGenerator::largeBlocks},
+        {"bigLargeBlocks", &CityGenerator::bigLargeBlocks},
+        {"miniBorder", &CityGenerator::miniBorder},
+        {"smallBorder", &CityGenerator::smallBorder},
+        {"mediumBorder", &CityGenerator::mediumBorder},
+        {"largeBorder", &CityGenerator::largeBorder},
+        {"miniBorderFlat", &CityGenerator::miniBorderFlat},
+        {"smallBorderFlat", &CityGenerator::smallBorderFlat},
+        {"mediumBorderFlat", &CityGenerator::mediumBorderFlat},
+        {"largeBorderFlat", &CityGenerator::largeBorderFlat},
+        {"miniBorderWithExitOfCity", &CityGenerator::miniBorderWithExitOfCity},
+        {"smallBorderWithExitOfCity", &CityGenerator::smallBorderWithExitOfCity},
+        {"mediumBorderWithExitOfCity", &CityGenerator::mediumBorderWithExitOfCity},
+        {"largeBorderWithExitOfCity", &CityGenerator::largeBorderWithExitOfCity},
+        {"forward400", &CityGenerator::forward400},
+        {"forwardLeft400", &CityGenerator::forwardLeft400},
+        {"forwardRight400", &CityGenerator::forwardRight400},
+        {"left300", &CityGenerator::left300},
+        {"right300", &CityGenerator::right300},
+        {"BB", &CityGenerator::BB},
+        {"BC", &CityGenerator::BC},
+        {"BR", &CityGenerator::BR},
+        {"BBS", &CityGenerator::BBS},
+        {"BCS", &CityGenerator::BCS},
+        {"EB", &CityGenerator::EB},
+        {"EC", &CityGenerator::EC},
+        {"BK", &CityGenerator::BK},
+        {"SB", &CityGenerator::SB},
+        {"DC", &CityGenerator::DC},
+        {"MB", &CityGenerator::MB},
+    };
+    for (const auto& [field, set] : kDrawnSets) p.RequireAll(field, this->*set, true);
+  }
   using PieceSet = std::vector<qm::Ref<qm::GameObject>>;
 
   // Road pieces.

@@ -2,6 +2,7 @@
 // Exposes the city generator's passes to buttons and toggles of a scene.
 
 #include "platform/core/component.h"
+#include "platform/core/validation.h"
 
 namespace Gridwell {
 
@@ -11,6 +12,7 @@ class RunTimeSample final : public qm::Behaviour {
   QM_COMPONENT(RunTimeSample)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("cg", cg); }
   // The object that carries the CityGenerator.
   qm::Ref<qm::GameObject> cg;
 

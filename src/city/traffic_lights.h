@@ -11,6 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/validation.h"
 
 namespace Gridwell {
 
@@ -38,6 +39,14 @@ class TrafficLight final : public qm::Component {
   QM_COMPONENT(TrafficLight)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("Green", Green);
+    p.Require("Yellow", Yellow);
+    p.Require("Red", Red);
+    p.Require("Pedestrians", Pedestrians);
+    p.Require("StopCollider", StopCollider);
+    p.Require("StopPedestrianCollider", StopPedestrianCollider);
+  }
   qm::Ref<qm::GameObject> Green, Yellow, Red, Pedestrians;
   // Active while cars must stop here (every signal but green); its BoxCollider trigger lies
   // across the lanes arriving at this post.
@@ -128,6 +137,11 @@ class TFShiftHand final : public qm::Component {
   QM_COMPONENT(TFShiftHand)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("rightHandObjects", rightHandObjects);
+    p.Require("leftHandObjects", leftHandObjects);
+    p.Require("leftHandObjectsJapan", leftHandObjectsJapan);
+  }
   qm::Ref<qm::GameObject> rightHandObjects, leftHandObjects, leftHandObjectsJapan;
   void rightHand(int mode);
 
@@ -145,6 +159,11 @@ class TFShiftHand2 final : public qm::Component {
   QM_COMPONENT(TFShiftHand2)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("rightHandObjects", rightHandObjects);
+    p.Require("leftHandObjects", leftHandObjects);
+    p.Require("leftHandObjectsJapan", leftHandObjectsJapan);
+  }
   qm::Ref<TrafficLights2> rightHandObjects, leftHandObjects, leftHandObjectsJapan;
   void RightHand(int mode);
 

@@ -62,6 +62,8 @@ float SegmentEntersBox(Vector3 a, Vector3 b, Vector3 h) {
 }
 }  // namespace
 
+void TrafficSystem::Validate(qm::ContentProblems& p) const { p.RequireAll("IaCars", IaCars); }
+
 void TrafficSystem::Start() {
   if (GameObject* anchor = GameObject::Find("DTPosition")) _spawnAnchor = anchor->transform();
   FindPlayer();

@@ -13,6 +13,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/validation.h"
 
 namespace Gridwell {
 
@@ -41,6 +42,8 @@ class TrafficSystem final : public qm::Behaviour {
   QM_COMPONENT(TrafficSystem)
 
  public:
+  // The player's car is looked up by tag when empty.
+  void Validate(qm::ContentProblems& p) const override;
   // The player's car. When empty at start, the object tagged "Player" is used (also looked up
   // again before each spawn pass while none is found, since the car may be created later).
   qm::Ref<qm::Transform> player;

@@ -5,6 +5,7 @@
 #include "menu/car_selection.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 #include "platform/ui/widgets.h"
 
 namespace Quillmoor::Menu {
@@ -44,6 +45,7 @@ class BuyCarButton final : public BuyButton {
   QM_COMPONENT(BuyCarButton)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_carSelection", _carSelection); }
   void RewardedBuy() override;
   void SetCarSelection(CarSelection* s) { _carSelection = s; }
   int Price() { return GetPrice(); }

@@ -6,6 +6,7 @@
 #include "menu/car_selection.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 
@@ -18,6 +19,14 @@ class LockedCarOffer final : public qm::Behaviour {
   QM_COMPONENT(LockedCarOffer)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_carSelection", _carSelection);
+    p.Require("_nameText", _nameText);
+    p.Require("_priceText", _priceText);
+    p.Require("_buyButton", _buyButton);
+    p.Require("_offerVideoButton", _offerVideoButton);
+    p.Require("_specialVideoButton", _specialVideoButton);
+  }
   void Refresh();
   void Awake() override;
   void Start() override { Refresh(); }  // the car shown before this listened

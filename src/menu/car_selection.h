@@ -12,6 +12,7 @@
 #include "menu/menu_ui_events.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 
 class CarLoad;
 
@@ -34,6 +35,11 @@ class CarSelection final : public qm::Behaviour {
   QM_COMPONENT(CarSelection)
 
  public:
+  // The templates may come from `_carsFolder`; the platform and every stats panel listed must be set.
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_carsTransform", _carsTransform);
+    p.RequireAll("_carsStats", _carsStats, true);
+  }
   static constexpr std::string_view CarIndexKey = Keys::kCarIndex.text;
   static constexpr std::string_view BoughtCarKey = Keys::BoughtCar.prefix;
 

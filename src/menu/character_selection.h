@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 #include "platform/ui/widgets.h"
 
 namespace Quillmoor::Menu {
@@ -16,6 +17,7 @@ class CharacterSelection final : public qm::Behaviour {
   QM_COMPONENT(CharacterSelection)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_characterTransform", _characterTransform); }
   void IncreaseIndex();
   void DecreaseIndex();
   void ShowCharacter(int index);

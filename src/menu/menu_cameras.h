@@ -11,6 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 #include "platform/render/camera.h"
 
 namespace Quillmoor::Menu {
@@ -114,6 +115,8 @@ class FreeLookCamera final : public qm::Behaviour {
   QM_COMPONENT(FreeLookCamera)
 
  public:
+  // The look-at target falls back to the followed one.
+  void Validate(qm::ContentProblems& p) const override { p.Require("m_Follow", m_Follow); }
   AxisState m_XAxis;
   AxisState m_YAxis{0.5f, 2.0f, 0.0f, 1.0f, false, "", 0};
   qm::Ref<qm::Transform> m_Follow;
@@ -173,6 +176,7 @@ class CameraDrag final : public qm::Behaviour {
   QM_COMPONENT(CameraDrag)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_carTransform", _carTransform); }
   // Takes the angles from the camera's current orientation, so the next drag starts there.
   void SetAngles();
   void Start() override;
@@ -242,6 +246,7 @@ class MenuCameraMovement final : public qm::Behaviour {
   QM_COMPONENT(MenuCameraMovement)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_target", _target); }
   static constexpr float _degreesPerViewport = 180;
   void Start() override;
   void Update() override;

@@ -8,6 +8,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/sprite.h"
@@ -101,6 +102,7 @@ class TypeOfRaceWindow final : public PopUp {
   QM_COMPONENT(TypeOfRaceWindow)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_levelsProgress", _levelsProgress); }
   static constexpr int TotalLevels = 12;  // the career's levels (content/Prefabs/Modes/Career.json)
 
   void ShowLevelsWindow();
@@ -181,6 +183,11 @@ class LevelGUI final : public qm::Behaviour {
   QM_COMPONENT(LevelGUI)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_foreground", _foreground);
+    p.Require("_levelText", _levelText);
+    p.RequireAll("_stars", _stars);
+  }
   int level = 1;  // 1-based
   LevelState state = LevelState::InProgress;
 
@@ -218,6 +225,7 @@ class OnlineMode final : public qm::Behaviour {
   QM_COMPONENT(OnlineMode)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_imageToChange", _imageToChange); }
   void ActivateOnline();
   template <class V>
   void Reflect(V& v) {
@@ -239,6 +247,7 @@ class OnlineRandomizer final : public qm::Behaviour {
   QM_COMPONENT(OnlineRandomizer)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_onlineText", _onlineText); }
   void OnEnable() override;
   template <class V>
   void Reflect(V& v) {

@@ -7,6 +7,7 @@
 #include "menu/menu_ui_events.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 #include "platform/ui/graphic.h"
 
 namespace Quillmoor::Menu {
@@ -18,6 +19,10 @@ class PurchaseConfirmationDialog final : public qm::Behaviour {
   QM_COMPONENT(PurchaseConfirmationDialog)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_window", _window);
+    p.Require("_messageText", _messageText);
+  }
   void Confirm();
   void Cancel();
   bool pending() const { return static_cast<bool>(answer_); }
@@ -51,6 +56,11 @@ class CoinWallet final : public qm::Behaviour {
   QM_COMPONENT(CoinWallet)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_balanceText", _balanceText);
+    p.Require("_messagePanel", _messagePanel);
+    p.Require("_messageText", _messageText);
+  }
   int Balance() const;
   void AddCoins(int amount);
   void RefreshBalance();

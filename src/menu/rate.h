@@ -6,6 +6,7 @@
 #include "game/keys.h"
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/sprite.h"
 
@@ -18,6 +19,7 @@ class RatePopUp final : public qm::Behaviour {
   QM_COMPONENT(RatePopUp)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("GarageMainButton", GarageMainButton); }
   // The player rated (or went to the store page): never ask again; closes the prompt.
   void MarkRated();
   void Close();

@@ -15,6 +15,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/validation.h"
 #include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect.h"
@@ -59,6 +60,11 @@ class AccessibilitySettings final : public qm::Behaviour {
   QM_COMPONENT(AccessibilitySettings)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("captions", captions);
+    p.Require("interfaceSize", interfaceSize);
+    p.Require("interfaceSizeText", interfaceSizeText);
+  }
   qm::Ref<qm::Toggle> captions;
   qm::Ref<qm::Slider> interfaceSize;
   qm::Ref<qm::Text> interfaceSizeText;  // "1.2x"

@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 
 namespace qm {
 class Text;
@@ -19,6 +20,11 @@ class BindingSettings final : public qm::Behaviour {
   QM_COMPONENT(BindingSettings)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("actionText", actionText);
+    p.Require("padText", padText);
+    p.Require("keyText", keyText);
+  }
   qm::Ref<qm::Text> actionText;
   qm::Ref<qm::Text> padText;
   qm::Ref<qm::Text> keyText;

@@ -6,6 +6,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 
 namespace qm {
 class Toggle;
@@ -17,6 +18,10 @@ class ParkingAidSettings final : public qm::Behaviour {
   QM_COMPONENT(ParkingAidSettings)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("sensorsToggle", sensorsToggle);
+    p.Require("rearViewToggle", rearViewToggle);
+  }
   qm::Ref<qm::Toggle> sensorsToggle;
   qm::Ref<qm::Toggle> rearViewToggle;
 

@@ -25,6 +25,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/core/validation.h"
 #include "platform/ui/widgets.h"
 
 namespace Quillmoor {
@@ -35,6 +36,21 @@ class Settings final : public qm::Behaviour {
   QM_COMPONENT(Settings)
 
  public:
+  // Every control of the panel; the loader is found by type.
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("AmbientSound", AmbientSound);
+    p.Require("Shaft", Shaft);
+    p.Require("colorGrading", colorGrading);
+    p.Require("bloom", bloom);
+    p.Require("ShowFPS", ShowFPS);
+    p.Require("vSync", vSync);
+    p.Require("Ghost", Ghost);
+    p.Require("resolutionDrop", resolutionDrop);
+    p.Require("qualityDrop", qualityDrop);
+    p.Require("antiAliasing", antiAliasing);
+    p.Require("textureSampler", textureSampler);
+    p.Require("renderScaleDrop", renderScaleDrop);
+  }
   // Controls of the panel (scene data).
   qm::Ref<qm::Toggle> AmbientSound, Shaft, colorGrading, bloom, ShowFPS, vSync;
   qm::Ref<qm::Toggle> Ghost;  // the ghost of each level's best win (on by default)

@@ -13,6 +13,7 @@
 #include "platform/core/component.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/math.h"
+#include "platform/core/validation.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
@@ -48,6 +49,8 @@ class MobileControl final : public qm::Behaviour,
   QM_COMPONENT(MobileControl)
 
  public:
+  // The sticks and the look camera are found under the player and this object.
+  void Validate(qm::ContentProblems& p) const override { p.Require("player", player); }
   static constexpr float kLookPitchRange = -60.0f;  // degrees for a full vertical deflection
   static constexpr float kLookYawRange = 180.0f;    // degrees for a full sideways deflection
 

@@ -12,6 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/routine.h"
+#include "platform/core/validation.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/sprite.h"
@@ -26,6 +27,8 @@ class InputSystem : public qm::Behaviour {
   QM_COMPONENT(InputSystem)
 
  public:
+  // The car and the camera manager are found at run time.
+  void Validate(qm::ContentProblems& p) const override { p.Require("arrowKeys", arrowKeys); }
   enum class InputType : int { Keyboard = 0, Mobile = 1 };
 
   InputType controllType = InputType::Keyboard;  // forced to Mobile by autoSwitch

@@ -13,6 +13,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 
 namespace qm {
 class Light;
@@ -24,6 +25,7 @@ class Headlights final : public qm::Behaviour {
   QM_COMPONENT(Headlights)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.RequireAll("beams", beams); }
   struct Beam {
     float range = 55.0f;       // m, where the light reaches 0
     float spotAngle = 70.0f;   // full cone, degrees
@@ -80,6 +82,7 @@ class HeadlightsSwitch final : public qm::Behaviour {
   QM_COMPONENT(HeadlightsSwitch)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_button", _button); }
   qm::Ref<qm::GameObject> _button;  // a child of this object
 
   void ToggleFullBeam();

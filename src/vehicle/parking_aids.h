@@ -18,6 +18,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
+#include "platform/core/validation.h"
 
 namespace qm {
 class AudioClip;
@@ -33,6 +34,10 @@ class ParkingAids final : public qm::Behaviour {
   QM_COMPONENT(ParkingAids)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("beepSource", beepSource);
+    p.Require("rearView", rearView);
+  }
   static constexpr float kRange = 1.5f;       // m: nothing beeps beyond
   static constexpr float kSteady = 0.3f;      // m: a steady tone under this
   static constexpr float kSlowPeriod = 0.75f; // s between beeps at kRange

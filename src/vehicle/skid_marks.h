@@ -11,6 +11,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
+#include "platform/core/validation.h"
 #include "platform/physics/physics.h"
 
 namespace Quillmoor {
@@ -19,6 +20,11 @@ class SkidMarks final : public qm::Behaviour {
   QM_COMPONENT(SkidMarks)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("CorrespondingCollider", CorrespondingCollider);
+    p.Require("skidMarkTemplate", skidMarkTemplate);
+    p.Require("skidSound", skidSound);
+  }
   // Trails (and road effects) one wheel keeps at once.
   static constexpr int kDefaultMaxMarks = 8;
 

@@ -19,6 +19,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/validation.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -30,6 +31,10 @@ class SteeringWheel final : public qm::Behaviour {
   QM_COMPONENT(SteeringWheel)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("UI_Element", UI_Element);
+    p.Require("inputSystem", inputSystem);
+  }
   qm::Ref<qm::Graphic> UI_Element;       // the wheel graphic (scene data)
   qm::Ref<qm::RectTransform> rectT;      // its rectangle, taken at start
   qm::Vector2 centerPoint;               // the wheel's centre, screen pixels
@@ -88,6 +93,11 @@ class ControlLayout final : public qm::Behaviour {
   QM_COMPONENT(ControlLayout)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_input", _input);
+    p.Require("_steeringWheel", _steeringWheel);
+    p.Require("_touchControls", _touchControls);
+  }
   static constexpr int kWheel = 0, kArrows = 1, kKeyboard = 3;
 
   qm::Ref<InputSystem> _input;

@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/validation.h"
 #include "platform/physics/physics.h"
 
 namespace Quillmoor {
@@ -14,6 +15,10 @@ class Trailer final : public qm::Behaviour {
   QM_COMPONENT(Trailer)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.RequireAll("Wheel_Colliders", Wheel_Colliders);
+    p.RequireAll("Wheel_Transforms", Wheel_Transforms);
+  }
   static constexpr float kRollingTorque = 0.5f;  // N·m per grounded wheel while coupled
 
   std::vector<qm::Ref<qm::WheelCollider>> Wheel_Colliders;

@@ -15,6 +15,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/routine.h"
+#include "platform/core/validation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
@@ -32,6 +33,11 @@ class VehicleController2017 final : public qm::Behaviour {
   QM_COMPONENT(VehicleController2017)
 
  public:
+  // The cabin wheel and the lamps are left out of the cars that have none.
+  void Validate(qm::ContentProblems& p) const override {
+    p.RequireAll("Wheel_Colliders", Wheel_Colliders);
+    p.RequireAll("Wheel_Transforms", Wheel_Transforms);
+  }
   // Car data: authored true on every car; false skips the engine step (controls freeze).
   bool canControll = false;
   std::vector<qm::Ref<qm::WheelCollider>> Wheel_Colliders;  // FL, FR, RL, RR

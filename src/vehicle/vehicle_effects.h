@@ -9,6 +9,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
+#include "platform/core/validation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "vehicle/skid_marks.h"
@@ -22,6 +23,7 @@ class VehicleAudio2017 final : public qm::Behaviour {
   QM_COMPONENT(VehicleAudio2017)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("crashSound", crashSound); }
   qm::Asset<qm::AudioClip> EngineSound;     // looping engine clip
   qm::Ref<qm::AudioSource> gearSource;      // made at start: 2D, no loop
   qm::Asset<qm::AudioClip> gearShiftClip;
@@ -67,6 +69,7 @@ class FlashLight final : public qm::Behaviour {
   QM_COMPONENT(FlashLight)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.RequireAll("flashLights", flashLights); }
   std::vector<qm::Ref<qm::Light>> flashLights;
   float distanceRight = 0;
   float distanceLeft = 0;

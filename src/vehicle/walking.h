@@ -25,6 +25,7 @@
 #include "platform/core/gameobject.h"
 #include "platform/core/math.h"
 #include "platform/core/routine.h"
+#include "platform/core/validation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
@@ -48,6 +49,12 @@ class WalkingSwitch final : public qm::Behaviour {
   QM_COMPONENT(WalkingSwitch)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_walker", _walker);
+    p.Require("_touchControls", _touchControls);
+    p.Require("_exitButton", _exitButton);
+    p.Require("_enterButton", _enterButton);
+  }
   qm::Ref<qm::GameObject> _walker;        // the figure's root (inactive while driving)
   qm::Ref<qm::GameObject> _touchControls; // the walking sticks, shown on foot
   qm::Ref<qm::GameObject> _exitButton;    // "ExitCarButton": shown while driving
@@ -149,6 +156,7 @@ class WalkingCamera final : public qm::Behaviour {
   QM_COMPONENT(WalkingCamera)
 
  public:
+  void Validate(qm::ContentProblems& p) const override { p.Require("_figure", _figure); }
   qm::Ref<qm::GameObject> _figure;  // its colliders are not in the way
   float _clearance = 0.3f;         // metres kept off what is in the way
   float _minDistance = 0.4f;       // metres from the pivot, however close the wall
