@@ -220,6 +220,9 @@ int main(int argc, char** argv) {
       Keys::Set(Keys::kCurrentScene, "Levels");
       Keys::Set(Keys::kLevelId, a.options().solve - 1);
       Keys::Set(Keys::kCarIndex, a.options().solveCar);
+      // The store is the run's own: the car asked for is owned, so the spawner drives it rather
+      // than falling back to the free car.
+      if (a.options().solveCar >= 0) Keys::Set(Keys::BoughtCar(a.options().solveCar), 1);
       Keys::Set(Keys::kLevelNum, a.options().solve);
       w.AddSubsystem(Quillmoor::Game::MakeSolveRun(a.options().solve, a.options().solveCar, [&a](int code) {
         a.SetExitCode(code);

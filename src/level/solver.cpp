@@ -175,6 +175,7 @@ class SolveRun final : public SolveRunner {
     frames_ = settle_ = replans_ = 0;
     plan_ = {};
     referee_ = nullptr;
+    countdown_ = kUnread;
   }
 
   SolveRun(int level, int car, std::function<void(int)> finish, std::optional<StartOffset> start)
@@ -198,6 +199,12 @@ class SolveRun final : public SolveRunner {
     if (!car) {
       if (frames_ > 100) End(1, "the car was not spawned");
       return;
+    }
+    if (countdown_ == kUnread) {
+      // The countdown as it stands when the car appears: the level's whole countdown, to a frame.
+      const ParkingManager* pm = qm::FindObjectOfType<ParkingManager>();
+      const int left = pm ? pm->TimeLeftSteps() : -1;
+      countdown_ = left < 0 ? -1.0 : left * 0.02;
     }
     if (start_) {
       if (++settle_ < kSettleFrames) return;
@@ -263,6 +270,15 @@ class SolveRun final : public SolveRunner {
   void End(int code, const std::string& why) {
     done_ = true;
     Autopilot::SetEnabled(false);
+    // One line of key=value fields that tools (the level generator, the checker) parse: the
+    // countdown figures are in seconds, -1 where the level has none.
+    if (const ParkingManager* pm = referee_.get()) {
+      const int left = pm->TimeLeftSteps();
+      const int stars = pm->FinisheD ? std::max(0, 3 - pm->CollisionCount) : 0;
+      std::printf("result: level=%d car=%d won=%d stars=%d touches=%d time_left=%.2f countdown=%.2f frames=%d\n",
+                  level_, car_, pm->FinisheD ? 1 : 0, stars, pm->CollisionCount, left < 0 ? -1.0 : left * 0.02,
+                  countdown_, frames_);
+    }
     if (!why.empty()) std::fprintf(code == 2 ? stderr : stdout, "%s%s\n", code == 2 ? "quillmoor-parking: --solve: " : "solve: ", why.c_str());
     std::fflush(stdout);
     finish_(code);
@@ -296,6 +312,8 @@ class SolveRun final : public SolveRunner {
   Planner::Plan plan_;
   qm::Ref<AutopilotRoute> route_;
   int replans_ = 0;
+  static constexpr double kUnread = -2;
+  double countdown_ = kUnread;  // seconds the countdown had when the car spawned; -1: none
   bool checked_ = false, planned_ = false, done_ = false;
   int frames_ = 0, settle_ = 0;
   qm::Ref<ParkingManager> referee_;
