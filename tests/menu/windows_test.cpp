@@ -21,7 +21,7 @@ namespace {
 const char* kWindows = R"([
   { "id": "play", "name": "PlayButton", "components": [ { "type": "PlayButton" } ] },
   { "id": "race", "name": "RaceTypes", "components": [ { "type": "TypeOfRaceWindow", "fields": {
-      "_levelsProgress": {"ref": "progress"} } } ],
+      "_levelsProgress": {"ref": "progress"}, "_totalLevels": 12 } } ],
     "children": [ { "id": "progress", "name": "Progress", "components": [ { "type": "Text" } ] } ] },
   { "id": "levels", "name": "Levels", "components": [ { "type": "LevelsWindow" } ],
     "children": [ LEVELS ] },
