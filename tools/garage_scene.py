@@ -420,21 +420,28 @@ def levels_window():
                 "LevelGUI": {"fields": {"level": n}}}},
             "number": {"components": {"Text": {"fields": {"text": str(n)}}}}}))
     # The page row under the grid: previous, "page / pages", next. Shown only with two pages or more.
+    # A game controller turns the pages with its shoulder buttons (named beside the arrows while
+    # it is in use), so its focus skips the arrows and rests on the levels.
     pages = (LEVELS + LEVELS_PER_PAGE - 1) // LEVELS_PER_PAGE
-    pager = [
-        button("previousPage", rt((0.5, 0), pos=(-130, 56), size=(72, 60)), WHITE, None,
-               onclick=[call("levels", "LevelsWindow", "PreviousPage")], name="PreviousPageButton", sprite="arrowLeft"),
+
+    def arrow(oid, x, method, name, sprite, hint):
+        b = button(oid, rt((0.5, 0), pos=(x, 56), size=(72, 60)), WHITE, None,
+                   onclick=[call("levels", "LevelsWindow", method)], name=name, sprite=sprite)
+        next(c for c in b["components"] if c["type"] == "Button")["fields"]["padNavigable"] = False
+        return [b, label(oid + "PadHint", hint, 22, rt((0.5, 0), pos=(x + (-70 if x < 0 else 70), 56), size=(60, 40)),
+                         color=DIM, name="PadHint", active=False)]
+
+    pager = arrow("previousPage", -130, "PreviousPage", "PreviousPageButton", "arrowLeft", "LB") + [
         label("pageIndicator", "1 / %d" % pages, 30, rt((0.5, 0), pos=(0, 56), size=(160, 50)), color=DIM,
               name="PageIndicator"),
-        button("nextPage", rt((0.5, 0), pos=(130, 56), size=(72, 60)), WHITE, None,
-               onclick=[call("levels", "LevelsWindow", "NextPage")], name="NextPageButton", sprite="arrowRight"),
-    ]
+    ] + arrow("nextPage", 130, "NextPage", "NextPageButton", "arrowRight", "RB")
     return window("levels", "LevelsWindow", (160 * LEVEL_COLUMNS + 80, 560), "CAREER", buttons + pager,
                   [call("menuEvents", "MenuUIEvents", "SendCancelLevelsWindowButtonClicked")],
                   extra=[comp("LevelsWindow", _levels=[ref("level%d" % n, "LevelGUI") for n in range(1, LEVELS + 1)],
                               _levelsPerPage=LEVELS_PER_PAGE, _pageText=ref("pageIndicator"),
                               _pageTemplate="{0} / {1}", _previousPageButton=ref("previousPage", "Button"),
-                              _nextPageButton=ref("nextPage", "Button"), _swipeArea=ref("levelsPanel", "RectTransform"))])
+                              _nextPageButton=ref("nextPage", "Button"), _swipeArea=ref("levelsPanel", "RectTransform"),
+                              _padHints=[ref("previousPagePadHint"), ref("nextPagePadHint")])])
 
 
 def character_window():

@@ -190,9 +190,14 @@ void LevelsWindow::ShowPage(int page) {
 }
 
 void LevelsWindow::Update() {
-  if (qm::Input::controllerCount() == 0) return;
-  if (qm::Input::GetPadButtonDown(qm::PadButton::LeftShoulder)) PreviousPage();
-  if (qm::Input::GetPadButtonDown(qm::PadButton::RightShoulder)) NextPage();
+  const bool pad = qm::Input::controllerCount() > 0;
+  if (pad && qm::Input::GetPadButtonDown(qm::PadButton::LeftShoulder)) PreviousPage();
+  if (pad && qm::Input::GetPadButtonDown(qm::PadButton::RightShoulder)) NextPage();
+  // A pad in use: it gave input within the last ten seconds or so (frames at 60 a second).
+  constexpr int kPadInUseFrames = 600;
+  const bool hints = pad && pageCount() > 1 && qm::Input::framesSincePadInput() < kPadInUseFrames;
+  for (const qm::Ref<qm::GameObject>& hint : _padHints)
+    if (qm::GameObject* go = hint.get(); go && go->activeSelf() != hints) go->SetActive(hints);
 }
 
 void LevelsWindow::OnDrag(const qm::PointerEventData& e) {

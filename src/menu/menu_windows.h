@@ -137,7 +137,8 @@ class TypeOfRaceWindow final : public PopUp {
 // OnLevelsWindowButtonClicked (on the page of the level in progress), closes on
 // OnCancelLevelsWindowButtonClicked, hidden as soon as it starts. The page turns with the
 // arrow buttons (NextPage / PreviousPage), a sideways swipe or mouse drag across the window,
-// and a game controller's shoulder buttons; it stops at the first and the last page.
+// and a game controller's shoulder buttons (the arrows are left out of the pad's focus, so it
+// rests on the levels); it stops at the first and the last page.
 class LevelsWindow final : public PopUp, public qm::IDragHandler {
   QM_COMPONENT(LevelsWindow)
 
@@ -171,6 +172,7 @@ class LevelsWindow final : public PopUp, public qm::IDragHandler {
     v.Field("_previousPageButton", _previousPageButton);
     v.Field("_nextPageButton", _nextPageButton);
     v.Field("_swipeArea", _swipeArea);
+    v.Field("_padHints", _padHints);
     v.Method("NextPage", &LevelsWindow::NextPage);
     v.Method("PreviousPage", &LevelsWindow::PreviousPage);
   }
@@ -185,6 +187,9 @@ class LevelsWindow final : public PopUp, public qm::IDragHandler {
   qm::Ref<qm::Button> _nextPageButton;
   // The panel whose width a swipe is measured against; the screen when empty.
   qm::Ref<qm::Component> _swipeArea;
+  // Shown while a game controller is in use and there are pages to turn: the shoulder buttons'
+  // names beside the arrows.
+  std::vector<qm::Ref<qm::GameObject>> _padHints;
   int page_ = 0;
   // The press that last turned the page: one swipe turns one page, however far it goes on.
   int swipePointer_ = 0;
