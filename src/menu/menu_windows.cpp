@@ -195,19 +195,23 @@ void LevelsWindow::Update() {
   if (pad && qm::Input::GetPadButtonDown(qm::PadButton::RightShoulder)) NextPage();
   // A pad in use: it gave input within the last ten seconds or so (frames at 60 a second).
   constexpr int kPadInUseFrames = 600;
+  // Once that finger is lifted, a new press from the very same point is a new swipe.
+  if (swiping_)
+    if (qm::UiSubsystem* ui = qm::UiSubsystem::Current(); !ui || !ui->IsPointerDown(swipePointer_)) swiping_ = false;
   const bool hints = pad && pageCount() > 1 && qm::Input::framesSincePadInput() < kPadInUseFrames;
   for (const qm::Ref<qm::GameObject>& hint : _padHints)
     if (qm::GameObject* go = hint.get(); go && go->activeSelf() != hints) go->SetActive(hints);
 }
 
 void LevelsWindow::OnDrag(const qm::PointerEventData& e) {
-  if (e.pointerId == swipePointer_ && e.pressPosition == swipePress_) return;  // this press turned already
+  if (swiping_ && e.pointerId == swipePointer_ && e.pressPosition == swipePress_) return;  // turned already
   float width = static_cast<float>(qm::Screen::width());
   if (qm::Component* area = _swipeArea.get())
     if (const qm::Rect r = qm::UiSubsystem::ScreenRectOf(area->gameObject()); r.width > 0) width = r.width;
   const qm::Vector2 moved = e.position - e.pressPosition;
   const int step = LevelPages::SwipeStep(moved.x, moved.y, width);
   if (step == 0) return;
+  swiping_ = true;
   swipePointer_ = e.pointerId;
   swipePress_ = e.pressPosition;
   // The button the finger went down on leaves with its page, so letting go starts no level.

@@ -192,8 +192,9 @@ class LevelsWindow final : public PopUp, public qm::IDragHandler {
   std::vector<qm::Ref<qm::GameObject>> _padHints;
   int page_ = 0;
   // The press that last turned the page: one swipe turns one page, however far it goes on.
+  bool swiping_ = false;
   int swipePointer_ = 0;
-  qm::Vector2 swipePress_{-1e30f, -1e30f};
+  qm::Vector2 swipePress_;
   bool subscribed_ = false;
 };
 
