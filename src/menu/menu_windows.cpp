@@ -181,7 +181,7 @@ void LevelsWindow::ShowPage(int page) {
     t->text = Quillmoor::FormatComposite(format, page_ + 1);
     t->gameObject()->SetActive(pages > 1);
   }
-  // The arrows are there only when there is somewhere to go, and grey at either end.
+  // Arrows and indicator only with two pages or more; an arrow is grey at its end.
   for (auto [button, open] : {std::pair{_previousPageButton.get(), page_ > 0}, std::pair{_nextPageButton.get(), page_ < pages - 1}})
     if (button) {
       button->gameObject()->SetActive(pages > 1);
@@ -193,11 +193,11 @@ void LevelsWindow::Update() {
   const bool pad = qm::Input::controllerCount() > 0;
   if (pad && qm::Input::GetPadButtonDown(qm::PadButton::LeftShoulder)) PreviousPage();
   if (pad && qm::Input::GetPadButtonDown(qm::PadButton::RightShoulder)) NextPage();
-  // A pad in use: it gave input within the last ten seconds or so (frames at 60 a second).
-  constexpr int kPadInUseFrames = 600;
-  // Once that finger is lifted, a new press from the very same point is a new swipe.
+  // Once the swiping finger is lifted, a new press from the very same point is a new swipe.
   if (swiping_)
     if (qm::UiSubsystem* ui = qm::UiSubsystem::Current(); !ui || !ui->IsPointerDown(swipePointer_)) swiping_ = false;
+  // A pad in use: it gave input within the last ten seconds or so (frames at 60 a second).
+  constexpr int kPadInUseFrames = 600;
   const bool hints = pad && pageCount() > 1 && qm::Input::framesSincePadInput() < kPadInUseFrames;
   for (const qm::Ref<qm::GameObject>& hint : _padHints)
     if (qm::GameObject* go = hint.get(); go && go->activeSelf() != hints) go->SetActive(hints);
