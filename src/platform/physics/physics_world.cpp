@@ -114,6 +114,7 @@ void PhysicsSubsystem::Impl::AddBody(Rigidbody* rb) {
   b.seq = s;
   b.proxy.kind = Proxy::Body;
   b.proxy.body = &b;
+  MarkSubtreeOwnersPending(rb->transform());
   structureDirty = true;
 }
 
@@ -135,9 +136,13 @@ void PhysicsSubsystem::Impl::RemoveBody(Rigidbody* rb) {
       c.owner = nullptr;
       c.standalone = false;
       c.needsBuild = true;
+      ownerPending.push_back(cs);  // a body further up may own it now
     }
   for (auto& [ws, w] : wheels)
-    if (w.body == &b) w.body = nullptr;
+    if (w.body == &b) {
+      w.body = nullptr;
+      ownerPending.push_back(ws);
+    }
   for (auto& [js, j] : joints) {
     if (j.a == &b || j.b == &b) {
       DestroyJoint(j);
@@ -160,6 +165,7 @@ void PhysicsSubsystem::Impl::AddCollider(Collider* c) {
   r.seq = s;
   r.key = KeyOf(c, r.shapeKind);
   r.proxy.col = &r;
+  ownerPending.push_back(s);
   structureDirty = true;
 }
 
@@ -187,6 +193,7 @@ void PhysicsSubsystem::Impl::AddWheel(WheelCollider* w) {
   std::uint64_t s = nextSeq++;
   seqOf[w] = s;
   wheels[s] = WheelRec{w, s, nullptr};
+  ownerPending.push_back(s);
   structureDirty = true;
 }
 
@@ -244,6 +251,7 @@ void PhysicsSubsystem::Impl::Sync() {
   }
   if (reassign) {
     structureDirty = true;
+    ownersAllPending = true;
     AssignOwners();
   }
   for (auto& [s, b] : bodies) {
