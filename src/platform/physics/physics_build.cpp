@@ -115,10 +115,20 @@ void PhysicsSubsystem::Impl::AssignOwner(ColliderRec& r) {
   if (owner == r.owner && standalone == r.standalone) return;
   if (r.owner && !r.standalone) r.owner->dirty = true;
   DestroyStandalone(r);
-  r.owner = owner;
+  SetOwner(r, owner);
   r.standalone = standalone;
   r.needsBuild = true;
   if (owner && !standalone) owner->dirty = true;
+}
+
+void PhysicsSubsystem::Impl::SetOwner(ColliderRec& r, BodyRec* owner) {
+  if (r.owner == owner) return;
+  if (r.owner) std::erase(r.owner->owned, &r);
+  r.owner = owner;
+  if (!owner) return;
+  auto at = std::lower_bound(owner->owned.begin(), owner->owned.end(), r.seq,
+                             [](const ColliderRec* x, std::uint64_t seq) { return x->seq < seq; });
+  owner->owned.insert(at, &r);
 }
 
 void PhysicsSubsystem::Impl::AssignWheelBody(WheelRec& w) {
@@ -209,8 +219,9 @@ void PhysicsSubsystem::Impl::RebuildBody(BodyRec& b) {
     float volume;
   };
   std::vector<Child> kids;
-  for (auto& [s, r] : colliders) {
-    if (r.owner != &b || r.standalone || r.shapeKind == 4) continue;
+  for (ColliderRec* owned : b.owned) {
+    ColliderRec& r = *owned;
+    if (r.standalone || r.shapeKind == 4) continue;
     Transform* ct = r.c->transform();
     Vector3 sc = ct->lossyScale();
     if (r.needsBuild || !r.shape) {
@@ -312,8 +323,8 @@ void PhysicsSubsystem::Impl::RebuildBody(BodyRec& b) {
   b.dirty = false;
   ++b.generation;
   // Attached triggers take their offset from the new body.
-  for (auto& [s, r] : colliders)
-    if (r.owner == &b && r.standalone) r.needsBuild = true;
+  for (ColliderRec* r : b.owned)
+    if (r->standalone) r->needsBuild = true;
 }
 
 void PhysicsSubsystem::Impl::DestroyStandalone(ColliderRec& r) {

@@ -96,6 +96,9 @@ struct BodyRec {
   std::unique_ptr<btCollisionShape> placeholder;
   std::vector<ColliderRec*> children;  // compound child index -> collider
   std::vector<WheelRec*> wheels;
+  // The colliders whose owner is this body (compound children and attached triggers), in
+  // joining order, which is the compound's child order.
+  std::vector<ColliderRec*> owned;
   Proxy proxy;
   Vector3 com;  // local centre of mass in use
   // Parameters the body was built or last updated with.
@@ -305,6 +308,7 @@ struct PhysicsSubsystem::Impl {
  private:
   void AssignOwners();
   void AssignOwner(physics_detail::ColliderRec& r);
+  void SetOwner(physics_detail::ColliderRec& r, physics_detail::BodyRec* owner);
   void AssignWheelBody(physics_detail::WheelRec& w);
   void MarkSubtreeOwnersPending(const Transform* root);
   void RebuildBody(physics_detail::BodyRec& b);
