@@ -307,7 +307,10 @@ void GLBackend::WarmUp(const DrawList& list, RenderStats& stats) {
   for (const auto* items : {&list.opaque, &list.transparent}) {
     const bool blended = items == &list.transparent;
     std::uint8_t& warm = warmKinds_[passFog_][direct_ ? 1 : 0][blended ? 1 : 0];
+    const Material* last = nullptr;  // items come sorted by material: one look per run of them
     for (const DrawItem& it : *items) {
+      if (it.material == last) continue;
+      last = it.material;
       const Material& m = *it.material;
       const int mode = MaterialMode(m);
       const bool textured = m.mainTexture() != nullptr;
