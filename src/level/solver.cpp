@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "level/autopilot.h"
+#include "level/level_area.h"
 #include "level/parking.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/world.h"
@@ -20,6 +22,12 @@ constexpr float kPi = 3.14159265f;
 constexpr float kClearance = 0.12f;
 // Body parts this low (kerbs, bay markings, the ground) are driven over.
 constexpr float kGroundClearance = 0.2f;
+// Extra room kept along the way (metres), roomiest first: from kTaperStart metres off the
+// start and the bay, in full kTaperLength metres after that.
+constexpr double kWayRooms[] = {0.6, 0.35, 0.15, 0.0};
+constexpr double kTaperStart = 1.0, kTaperLength = 3.0;
+// Seconds each roomier way is searched for before a tighter one is tried.
+constexpr double kTierSeconds = 0.4;
 
 qm::Vector3 Forward(double heading) {
   const float h = static_cast<float>(heading) * kPi / 180.0f;
@@ -118,23 +126,57 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
   r.maxX = std::max(r.start.x, r.goal.x) + margin;
   r.minZ = std::min(r.start.z, r.goal.z) - margin;
   r.maxZ = std::max(r.start.z, r.goal.z) + margin;
-  r.timeLimit = timeLimit;
   const float groundY = t->position().y;
   const CarShape s = *shape;
-  const qm::Vector3 half{s.halfWidth + kClearance, (s.top - s.bottom - kGroundClearance) * 0.5f, s.halfLength + kClearance};
-  const float midY = groundY + s.bottom + kGroundClearance + half.y;
-  r.free = [=](const Planner::Pose2& p) {
-    const qm::Vector3 c = qm::Vector3{static_cast<float>(p.x), midY, static_cast<float>(p.z)} + Forward(p.heading) * s.centreZ;
-    const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(p.heading), 0);
-    for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
-      if (!IsPlayerCollider(hit)) return false;
-    return true;
+  const Planner::Pose2 from = r.start, to = r.goal;
+  const LevelArea* area = qm::FindObjectOfType<LevelArea>();
+  // The car's box grown by `room` all round; then more room along the way, where the
+  // autopilot's tracking swings wider than the planned curve, tapering to the plain clearance
+  // at the start and in the bay (which may be tighter than that).
+  auto test = [=](double room) {
+    return [=](const Planner::Pose2& p) {
+      const double near = std::min(std::hypot(p.x - from.x, p.z - from.z), std::hypot(p.x - to.x, p.z - to.z));
+      const float extra = static_cast<float>(room * std::clamp((near - kTaperStart) / kTaperLength, 0.0, 1.0));
+      const qm::Vector3 half{s.halfWidth + kClearance + extra, (s.top - s.bottom - kGroundClearance) * 0.5f,
+                             s.halfLength + kClearance + extra};
+      const float midY = groundY + s.bottom + kGroundClearance + half.y;
+      const qm::Vector3 c = qm::Vector3{static_cast<float>(p.x), midY, static_cast<float>(p.z)} + Forward(p.heading) * s.centreZ;
+      const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(p.heading), 0);
+      if (area) {
+        // The whole body on the level's ground: a corner over its edge loses or resets the level.
+        const qm::Vector3 ahead = Forward(p.heading), side{ahead.z, 0, -ahead.x};
+        for (const float u : {-1.0f, 1.0f})
+          for (const float v : {-1.0f, 1.0f})
+            if (!area->Contains(c + side * (u * half.x) + ahead * (v * half.z))) return false;
+      }
+      for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
+        if (!IsPlayerCollider(hit)) return false;
+      return true;
+    };
   };
-  return Planner::Solve(r);
+  // The roomiest way first, each for a short while; a lane too narrow for one gets the next.
+  // The last, with no extra room, has what is left of the time.
+  Planner::Plan plan;
+  double spent = 0;
+  for (std::size_t i = 0; i < std::size(kWayRooms); ++i) {
+    const bool lastTier = i + 1 == std::size(kWayRooms);
+    r.free = test(kWayRooms[i]);
+    r.timeLimit = lastTier ? std::max(0.1, timeLimit - spent) : std::min(kTierSeconds, timeLimit / 8);
+    plan = Planner::Solve(r);
+    spent += plan.seconds;
+    // The start and the bay are tested with the plain clearance in every tier: blocked is final.
+    if (plan.solved || plan.why.find("blocked") != std::string::npos) break;
+  }
+  plan.seconds = spent;
+  return plan;
 }
 
 void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan) {
   route.segments.clear();
+  // A planned way's stops are poses the next stretch starts from, not places near a mark: the
+  // car stops close on them (metres).
+  route.stopTolerance = 0.15f;
+  route.parkTolerance = 0.1f;
   for (const Planner::Segment& seg : plan.segments) {
     if (seg.points.size() < 2) continue;
     AutopilotSegment s;
@@ -172,7 +214,7 @@ class SolveRun final : public SolveRunner {
   void Restart(std::optional<StartOffset> start) override {
     start_ = start;
     checked_ = planned_ = done_ = false;
-    frames_ = settle_ = replans_ = 0;
+    frames_ = settle_ = replans_ = lastSegment_ = 0;
     plan_ = {};
     referee_ = nullptr;
     countdown_ = kUnread;
@@ -231,15 +273,37 @@ class SolveRun final : public SolveRunner {
       return;
     }
     const ParkingManager* pm = referee_.get();
-    if (pm && !pm->over() && frames_ % kStrayCheckFrames == 0 && replans_ < kMaxReplans && Strayed(*car)) {
-      // Off the way (a skid, a wheel on a kerb): a new way from where the car is now.
-      ++replans_;
-      const Planner::Plan again = PlanToBay(*car, kPlanSeconds);
-      std::printf("re-%s\n", PlanText(again).c_str());
-      if (again.solved && route_) {
-        LoadRoute(*route_, again);
-        plan_ = again;
-        if (Autopilot* driver = qm::FindObjectOfType<Autopilot>()) driver->Restart();
+    // QM_SOLVE_TRACE=1: the car's pose against the way every tenth frame, for tuning the driver.
+    if (std::getenv("QM_SOLVE_TRACE") && frames_ % 10 == 0) {
+      const Autopilot* d = qm::FindObjectOfType<Autopilot>();
+      const qm::Vector3 p = car->transform()->position();
+      double best = 1e9;
+      for (const Planner::Segment& sg : plan_.segments)
+        for (const Planner::Pose2& q : sg.points) best = std::min(best, std::hypot(q.x - p.x, q.z - p.z));
+      std::printf("trace f=%d seg=%d pos=%.2f,%.2f,%.2f h=%.1f off=%.2f touches=%d\n", frames_, d ? d->segmentIndex() : -1, p.x, p.y, p.z,
+                  Heading(*car->transform()), best, pm ? pm->CollisionCount : -1);
+    }
+    Autopilot* driver = qm::FindObjectOfType<Autopilot>();
+    if (pm && !pm->over() && replans_ < kMaxReplans && route_) {
+      // A new way from where the car is now: at each stop where it changes direction (what was
+      // missed by then would grow along the next stretch), where it stopped for good short of
+      // the bay, and off the way (a skid, a wheel on a kerb).
+      const int segment = driver ? driver->segmentIndex() : 0;
+      const char* why = nullptr;
+      if (driver && driver->parked()) why = "stopped outside the bay";
+      else if (segment != lastSegment_ && segment > 0 && OffAtStop(*car, segment)) why = "at a change of direction";
+      else if (frames_ % kStrayCheckFrames == 0 && Strayed(*car)) why = "off the way";
+      lastSegment_ = segment;
+      if (why) {
+        ++replans_;
+        const Planner::Plan again = PlanToBay(*car, kPlanSeconds);
+        std::printf("re-%s (%s)\n", PlanText(again).c_str(), why);
+        if (again.solved) {
+          LoadRoute(*route_, again);
+          plan_ = again;
+          lastSegment_ = 0;
+          if (driver) driver->Restart();
+        }
       }
     }
     if (!pm) return End(1, "the level was lost at the collision limit");
@@ -255,8 +319,19 @@ class SolveRun final : public SolveRunner {
   static constexpr double kPlanSeconds = 8;  // under the 10 s in which an unreachable bay is told
   static constexpr int kMaxFrames = 12000;
   static constexpr int kStrayCheckFrames = 25;
-  static constexpr int kMaxReplans = 3;
-  static constexpr float kStrayMetres = 1.5f;
+  static constexpr int kMaxReplans = 12;
+  static constexpr float kStrayMetres = 0.8f;
+  static constexpr double kStopOffMetres = 0.35, kStopOffDegrees = 8;
+
+  // Standing at the stop before `segment` farther from the planned pose than the next stretch
+  // can make good (metres to the side, degrees of heading).
+  bool OffAtStop(const VehicleController2017& car, int segment) const {
+    if (segment <= 0 || segment > static_cast<int>(plan_.segments.size())) return false;
+    const Planner::Pose2& stop = plan_.segments[static_cast<std::size_t>(segment - 1)].points.back();
+    const qm::Vector3 p = car.transform()->position();
+    const double turn = std::fabs(std::remainder(Heading(*car.transform()) - stop.heading, 360.0));
+    return std::hypot(p.x - stop.x, p.z - stop.z) > kStopOffMetres || turn > kStopOffDegrees;
+  }
 
   // Farther from every point of the way than the autopilot's tracking ever drifts.
   bool Strayed(const VehicleController2017& car) const {
@@ -312,6 +387,7 @@ class SolveRun final : public SolveRunner {
   Planner::Plan plan_;
   qm::Ref<AutopilotRoute> route_;
   int replans_ = 0;
+  int lastSegment_ = 0;  // the autopilot's segment when last looked at
   static constexpr double kUnread = -2;
   double countdown_ = kUnread;  // seconds the countdown had when the car spawned; -1: none
   bool checked_ = false, planned_ = false, done_ = false;

@@ -24,6 +24,13 @@ struct Request {
   std::function<bool(const Pose2&)> free;
   double timeLimit = 2;      // seconds of search before giving up
   double spacing = 0.5;      // metres between the points of the returned path
+  // The search is random and its first way is seldom a good one: this many searches, the way
+  // kept that scores best (length plus the costs below). A fixed count, not a time, so a run
+  // plans the same way on a busy machine as on a quiet one.
+  int attempts = 6;
+  double reversalCost = 6;   // metres a change of direction is worth (a stop and a start)
+  double shortStretch = 1.0; // metres: a stretch this short is hard to drive exactly...
+  double shortCost = 8;      // ...and costs this much more
 };
 
 // A stretch of the path driven one way.
@@ -38,6 +45,7 @@ struct Plan {
   double length = 0;          // metres
   int reversals = 0;          // changes of direction
   double seconds = 0;         // planning time
+  double score = 0;           // length plus the request's costs; lower is better
   std::vector<Segment> segments;
 };
 
