@@ -22,10 +22,16 @@ constexpr float kPi = 3.14159265f;
 constexpr float kClearance = 0.12f;
 // Body parts this low (kerbs, bay markings, the ground) are driven over.
 constexpr float kGroundClearance = 0.2f;
+// The body sits this much lower on its springs when it brakes or leans in a turn, metres.
+constexpr float kBodyDip = 0.08f;
 // Extra room kept along the way (metres), roomiest first: from kTaperStart metres off the
 // start and the bay, in full kTaperLength metres after that.
 constexpr double kWayRooms[] = {0.6, 0.35, 0.15, 0.0};
 constexpr double kTaperStart = 1.0, kTaperLength = 3.0;
+// Metres from the start over which the clearance grows to its whole, from kStartClearance
+// (less than none: a car pressed against a wall overlaps it by a few millimetres).
+constexpr double kStartEase = 0.6;
+constexpr float kStartClearance = -0.05f;
 // Seconds each roomier way is searched for before a tighter one is tried.
 constexpr double kTierSeconds = 0.4;
 
@@ -37,6 +43,12 @@ qm::Vector3 Forward(double heading) {
 double Heading(const qm::Transform& t) { return t.eulerAngles().y; }
 
 }  // namespace
+
+// The test box spans from the body's lowest point (less its dip) to its roof, and never lower
+// than the ground clearance: what is lower than the body is driven over, nothing higher is.
+float CarShape::boxBottom() const { return std::max(bottom - kBodyDip, kGroundClearance); }
+float CarShape::boxHalfHeight() const { return (top - boxBottom()) * 0.5f; }
+float CarShape::boxMiddle() const { return boxBottom() + boxHalfHeight(); }
 
 float CarShape::turningRadius() const {
   const float rear = wheelBase / std::tan(maxSteer * kPi / 180.0f);
@@ -137,9 +149,13 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
     return [=](const Planner::Pose2& p) {
       const double near = std::min(std::hypot(p.x - from.x, p.z - from.z), std::hypot(p.x - to.x, p.z - to.z));
       const float extra = static_cast<float>(room * std::clamp((near - kTaperStart) / kTaperLength, 0.0, 1.0));
-      const qm::Vector3 half{s.halfWidth + kClearance + extra, (s.top - s.bottom - kGroundClearance) * 0.5f,
-                             s.halfLength + kClearance + extra};
-      const float midY = groundY + s.bottom + kGroundClearance + half.y;
+      // Right at the start the car may stand closer than the clearance (planning again after
+      // a touch, or from where a player left it): it only has to drive away from there.
+      const double fromStart = std::hypot(p.x - from.x, p.z - from.z);
+      const float ease = static_cast<float>(std::clamp(fromStart / kStartEase, 0.0, 1.0));
+      const float clearance = kStartClearance + (kClearance - kStartClearance) * ease;
+      const qm::Vector3 half{s.halfWidth + clearance + extra, s.boxHalfHeight(), s.halfLength + clearance + extra};
+      const float midY = groundY + s.boxMiddle();
       const qm::Vector3 c = qm::Vector3{static_cast<float>(p.x), midY, static_cast<float>(p.z)} + Forward(p.heading) * s.centreZ;
       const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(p.heading), 0);
       if (area) {
@@ -214,7 +230,7 @@ class SolveRun final : public SolveRunner {
   void Restart(std::optional<StartOffset> start) override {
     start_ = start;
     checked_ = planned_ = done_ = false;
-    frames_ = settle_ = replans_ = lastSegment_ = 0;
+    frames_ = settle_ = replans_ = lastSegment_ = touches_ = 0;
     plan_ = {};
     referee_ = nullptr;
     countdown_ = kUnread;
@@ -291,9 +307,11 @@ class SolveRun final : public SolveRunner {
       const int segment = driver ? driver->segmentIndex() : 0;
       const char* why = nullptr;
       if (driver && driver->parked()) why = "stopped outside the bay";
+      else if (pm->CollisionCount > touches_) why = "after a touch";
       else if (segment != lastSegment_ && segment > 0 && OffAtStop(*car, segment)) why = "at a change of direction";
       else if (frames_ % kStrayCheckFrames == 0 && Strayed(*car)) why = "off the way";
       lastSegment_ = segment;
+      touches_ = pm->CollisionCount;
       if (why) {
         ++replans_;
         const Planner::Plan again = PlanToBay(*car, kPlanSeconds);
@@ -366,9 +384,8 @@ class SolveRun final : public SolveRunner {
     const qm::Vector3 p = t->position() + t->right() * o.right + t->forward() * o.ahead;
     const std::optional<CarShape> shape = MeasureCar(car);
     if (!shape) return false;
-    const qm::Vector3 half{shape->halfWidth + kClearance, (shape->top - shape->bottom - kGroundClearance) * 0.5f,
-                           shape->halfLength + kClearance};
-    const qm::Vector3 c = qm::Vector3{p.x, p.y + shape->bottom + kGroundClearance + half.y, p.z} + Forward(heading) * shape->centreZ;
+    const qm::Vector3 half{shape->halfWidth + kClearance, shape->boxHalfHeight(), shape->halfLength + kClearance};
+    const qm::Vector3 c = qm::Vector3{p.x, p.y + shape->boxMiddle(), p.z} + Forward(heading) * shape->centreZ;
     const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(heading), 0);
     for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
       if (!IsPlayerCollider(hit)) return false;
@@ -388,6 +405,7 @@ class SolveRun final : public SolveRunner {
   qm::Ref<AutopilotRoute> route_;
   int replans_ = 0;
   int lastSegment_ = 0;  // the autopilot's segment when last looked at
+  int touches_ = 0;      // the referee's count when last looked at
   static constexpr double kUnread = -2;
   double countdown_ = kUnread;  // seconds the countdown had when the car spawned; -1: none
   bool checked_ = false, planned_ = false, done_ = false;

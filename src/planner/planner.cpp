@@ -77,7 +77,10 @@ Plan Solve(const Request& r) {
   if (!r.free(r.start)) return plan.why = "the car's start is blocked", plan;
   if (!r.free(r.goal)) return plan.why = "the bay itself is blocked for this car", plan;
   setup.setStartAndGoalStates(start, goal, 0.05);
-  setup.setPlanner(std::make_shared<og::RRTConnect>(setup.getSpaceInformation()));
+  auto rrt = std::make_shared<og::RRTConnect>(setup.getSpaceInformation());
+  // Short steps: long curves of the car's family mostly end in a wall where lanes are narrow.
+  if (r.stepLength > 0) rrt->setRange(r.stepLength);
+  setup.setPlanner(rrt);
   setup.setup();
 
   // Each leg between two waypoints is one curve of the car's family: up to five pieces, each
