@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "level/autopilot.h"
+#include "level/checkpoints.h"
 #include "level/level_area.h"
 #include "level/parking.h"
 #include "platform/core/gameobject.h"
@@ -32,6 +35,9 @@ constexpr double kTaperStart = 1.0, kTaperLength = 3.0;
 // (less than none: a car pressed against a wall overlaps it by a few millimetres).
 constexpr double kStartEase = 0.6;
 constexpr float kStartClearance = -0.05f;
+// Metres the wheels' faces may lie above or below the one the car stands on (a ramp's slope
+// under the wheelbase).
+constexpr float kWheelSpread = 0.6f;
 // Seconds each roomier way is searched for before a tighter one is tried.
 constexpr double kTierSeconds = 0.4;
 
@@ -101,25 +107,175 @@ std::optional<CarShape> MeasureCar(const VehicleController2017& car) {
   return s;
 }
 
-std::optional<Planner::Pose2> BayPose(const CarShape& shape) {
-  qm::Vector3 centre;
-  int corners = 0;
-  for (const ParkingTrigger* t : qm::FindObjectsOfType<ParkingTrigger>()) {
-    centre += t->transform()->position();
-    ++corners;
-  }
+namespace {
+
+// The bay's volumes: the hidden bay at the end of a chain of gates as well as a shown one.
+struct BayVolumes {
+  std::vector<const ParkingTrigger*> corners;
   const TriggerFrontBack* front = nullptr;
   const TriggerFrontBack* back = nullptr;
+};
+
+BayVolumes FindBay() {
+  BayVolumes v;
+  const qm::GameObject* hidden = nullptr;
+  if (const CheckpointManager* chain = qm::FindObjectOfType<CheckpointManager>())
+    if (!chain->checkpoints.empty()) hidden = chain->checkpoints.back().get();
+  if (hidden && !hidden->GetComponentsInChildren<ParkingTrigger>(true).empty()) {
+    for (const ParkingTrigger* t : hidden->GetComponentsInChildren<ParkingTrigger>(true)) v.corners.push_back(t);
+    for (const TriggerFrontBack* t : hidden->GetComponentsInChildren<TriggerFrontBack>(true))
+      (t->triggerType == TriggerFrontBack::TriggerType::Front ? v.front : v.back) = t;
+    return v;
+  }
+  for (const ParkingTrigger* t : qm::FindObjectsOfType<ParkingTrigger>()) v.corners.push_back(t);
   for (const TriggerFrontBack* t : qm::FindObjectsOfType<TriggerFrontBack>())
-    (t->triggerType == TriggerFrontBack::TriggerType::Front ? front : back) = t;
-  if (corners == 0 || !front || !back) return std::nullopt;
-  centre = centre / static_cast<float>(corners);
-  const qm::Vector3 in = front->transform()->position() - back->transform()->position();
+    (t->triggerType == TriggerFrontBack::TriggerType::Front ? v.front : v.back) = t;
+  return v;
+}
+
+// The gates of the active level's chain still to pass, in order: where the car's origin
+// crosses each (its centre) and the way through it (either way counts).
+std::vector<Planner::Pose2> GatesLeft() {
+  std::vector<Planner::Pose2> out;
+  const CheckpointManager* chain = qm::FindObjectOfType<CheckpointManager>();
+  if (!chain) return out;
+  for (std::size_t i = static_cast<std::size_t>(std::max(0, chain->currentCheckpoint)); i < chain->checkpoints.size(); ++i) {
+    const qm::GameObject* g = chain->checkpoints[i].get();
+    if (!g || !g->GetComponent<Checkpoint>()) continue;
+    const qm::Vector3 p = g->transform()->position();
+    out.push_back({p.x, p.z, Heading(*g->transform())});
+  }
+  return out;
+}
+
+// The surfaces the car can drive on, found from where it stands: a grid of cells, each with
+// the heights (metres, world y) of the upward faces reached from the start over steps no
+// taller than a kerb. A cell can hold more than one (the ground under a deck, the deck), and a
+// face only reached over a cliff (a deck's edge, a wall's top) is not among them.
+class DrivableGround {
+ public:
+  DrivableGround(double minX, double maxX, double minZ, double maxZ, qm::Vector3 start)
+      : x0_(minX), z0_(minZ), nx_(static_cast<int>(std::ceil((maxX - minX) / kCell)) + 1),
+        nz_(static_cast<int>(std::ceil((maxZ - minZ) / kCell)) + 1), top_(start.y + kRayAbove), start_(start.y) {
+    cells_.resize(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(nz_));
+    const int si = Index(start.x, start.z);
+    if (si < 0) return;
+    // Where the car stands now: the face nearest under its origin.
+    const std::vector<float>& here = Candidates(si);
+    float h = start.y;
+    float best = 1e9f;
+    for (float c : here)
+      if (std::fabs(c - start.y) < best) best = std::fabs(c - start.y), h = c;
+    Flood(si, h);
+  }
+
+  // The reached heights of the cell under a world point; empty where there are none.
+  const std::vector<float>& At(double x, double z) const {
+    static const std::vector<float> none;
+    const int i = Index(x, z);
+    return i < 0 ? none : cells_[static_cast<std::size_t>(i)].reached;
+  }
+
+ private:
+  static constexpr double kCell = 0.5;     // metres a side
+  static constexpr float kStep = 0.25f;    // metres of height between neighbouring cells at most
+  static constexpr float kRayAbove = 6.0f; // rays start this high above the start (decks, ramps)
+  static constexpr float kSame = 0.05f;    // heights this close are one face
+
+  struct Cell {
+    bool cast = false;
+    std::vector<float> faces;    // every upward face under the ray
+    std::vector<float> reached;  // those reached from the start
+  };
+
+  int Index(double x, double z) const {
+    const int i = static_cast<int>(std::floor((x - x0_) / kCell + 0.5));
+    const int k = static_cast<int>(std::floor((z - z0_) / kCell + 0.5));
+    if (i < 0 || k < 0 || i >= nx_ || k >= nz_) return -1;
+    return k * nx_ + i;
+  }
+
+  const std::vector<float>& Candidates(int index) {
+    Cell& c = cells_[static_cast<std::size_t>(index)];
+    if (c.cast) return c.faces;
+    c.cast = true;
+    const double x = x0_ + (index % nx_) * kCell, z = z0_ + (index / nx_) * kCell;
+    for (const qm::RaycastHit& hit : qm::Physics::RaycastAll({static_cast<float>(x), top_, static_cast<float>(z)}, {0, -1, 0},
+                                                              kRayAbove * 2, qm::Physics::AllLayers, false)) {
+      if (IsPlayerCollider(hit.collider) || hit.normal.y < 0.7f) continue;
+      c.faces.push_back(hit.point.y);
+    }
+    // A level with no ground collider: the plane the car stands on.
+    if (c.faces.empty()) c.faces.push_back(start_);
+    return c.faces;
+  }
+
+  void Flood(int first, float height) {
+    std::vector<std::pair<int, float>> todo{{first, height}};
+    cells_[static_cast<std::size_t>(first)].reached.push_back(height);
+    while (!todo.empty()) {
+      const auto [index, h] = todo.back();
+      todo.pop_back();
+      const int i = index % nx_, k = index / nx_;
+      const int next[4][2] = {{i + 1, k}, {i - 1, k}, {i, k + 1}, {i, k - 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= nx_ || n[1] >= nz_) continue;
+        const int j = n[1] * nx_ + n[0];
+        for (const float f : Candidates(j)) {
+          if (std::fabs(f - h) > kStep) continue;
+          std::vector<float>& got = cells_[static_cast<std::size_t>(j)].reached;
+          bool known = false;
+          for (float g : got) known = known || std::fabs(g - f) < kSame;
+          if (known) continue;
+          got.push_back(f);
+          todo.push_back({j, f});
+        }
+      }
+    }
+  }
+
+  double x0_, z0_;
+  int nx_, nz_;
+  float top_;
+  float start_;  // the face the car stands on
+  std::vector<Cell> cells_;
+};
+
+}  // namespace
+
+std::optional<Planner::Pose2> BayPose(const CarShape& shape) {
+  const BayVolumes bay = FindBay();
+  if (bay.corners.empty() || !bay.front || !bay.back) return std::nullopt;
+  qm::Vector3 centre;
+  for (const ParkingTrigger* t : bay.corners) centre += t->transform()->position();
+  centre = centre / static_cast<float>(bay.corners.size());
+  const qm::Vector3 in = bay.front->transform()->position() - bay.back->transform()->position();
   const double heading = std::atan2(in.x, in.z) * 180.0 / kPi;
   // The footprint's centre on the bay's: the origin sits centreZ behind it.
   const qm::Vector3 origin = centre - Forward(heading) * shape.centreZ;
   return Planner::Pose2{origin.x, origin.z, heading < 0 ? heading + 360 : heading};
 }
+
+namespace {
+
+// Appends `leg` to `plan`, one stretch where the two run on the same way (no stop at a gate).
+void Append(Planner::Plan& plan, Planner::Plan&& leg) {
+  for (Planner::Segment& s : leg.segments) {
+    if (!plan.segments.empty() && plan.segments.back().reverse == s.reverse) {
+      auto& into = plan.segments.back().points;
+      into.insert(into.end(), s.points.begin() + 1, s.points.end());
+    } else {
+      if (!plan.segments.empty()) ++plan.reversals;
+      plan.segments.push_back(std::move(s));
+    }
+  }
+  plan.length += leg.length;
+  plan.score += leg.score;
+  plan.seconds += leg.seconds;
+  plan.solved = !plan.segments.empty();
+}
+
+}  // namespace
 
 Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
   Planner::Plan none;
@@ -128,62 +284,119 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
   const std::optional<Planner::Pose2> bay = BayPose(*shape);
   if (!bay) return none.why = "the level has no bay", none;
   const qm::Transform* t = car.transform();
+  const Planner::Pose2 start{t->position().x, t->position().z, Heading(*t)};
+  // The way: through each gate left, in order, then into the bay.
+  std::vector<Planner::Pose2> stops = GatesLeft();
+  const std::size_t gates = stops.size();
+  stops.push_back(*bay);
+
   Planner::Request r;
-  r.start = {t->position().x, t->position().z, Heading(*t)};
-  r.goal = *bay;
   // The autopilot's pursuit cannot hold full lock exactly: plan on a wider circle.
   r.turningRadius = shape->turningRadius() * 1.25;
   const double margin = 25;
-  r.minX = std::min(r.start.x, r.goal.x) - margin;
-  r.maxX = std::max(r.start.x, r.goal.x) + margin;
-  r.minZ = std::min(r.start.z, r.goal.z) - margin;
-  r.maxZ = std::max(r.start.z, r.goal.z) + margin;
-  const float groundY = t->position().y;
-  const CarShape s = *shape;
-  const Planner::Pose2 from = r.start, to = r.goal;
-  const LevelArea* area = qm::FindObjectOfType<LevelArea>();
-  // The car's box grown by `room` all round; then more room along the way, where the
-  // autopilot's tracking swings wider than the planned curve, tapering to the plain clearance
-  // at the start and in the bay (which may be tighter than that).
-  auto test = [=](double room) {
-    return [=](const Planner::Pose2& p) {
-      const double near = std::min(std::hypot(p.x - from.x, p.z - from.z), std::hypot(p.x - to.x, p.z - to.z));
-      const float extra = static_cast<float>(room * std::clamp((near - kTaperStart) / kTaperLength, 0.0, 1.0));
-      // Right at the start the car may stand closer than the clearance (planning again after
-      // a touch, or from where a player left it): it only has to drive away from there.
-      const double fromStart = std::hypot(p.x - from.x, p.z - from.z);
-      const float ease = static_cast<float>(std::clamp(fromStart / kStartEase, 0.0, 1.0));
-      const float clearance = kStartClearance + (kClearance - kStartClearance) * ease;
-      const qm::Vector3 half{s.halfWidth + clearance + extra, s.boxHalfHeight(), s.halfLength + clearance + extra};
-      const float midY = groundY + s.boxMiddle();
-      const qm::Vector3 c = qm::Vector3{static_cast<float>(p.x), midY, static_cast<float>(p.z)} + Forward(p.heading) * s.centreZ;
-      const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(p.heading), 0);
-      if (area) {
-        // The whole body on the level's ground: a corner over its edge loses or resets the level.
-        const qm::Vector3 ahead = Forward(p.heading), side{ahead.z, 0, -ahead.x};
-        for (const float u : {-1.0f, 1.0f})
-          for (const float v : {-1.0f, 1.0f})
-            if (!area->Contains(c + side * (u * half.x) + ahead * (v * half.z))) return false;
-      }
-      for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
-        if (!IsPlayerCollider(hit)) return false;
-      return true;
-    };
-  };
-  // The roomiest way first, each for a short while; a lane too narrow for one gets the next.
-  // The last, with no extra room, has what is left of the time.
-  Planner::Plan plan;
-  double spent = 0;
-  for (std::size_t i = 0; i < std::size(kWayRooms); ++i) {
-    const bool lastTier = i + 1 == std::size(kWayRooms);
-    r.free = test(kWayRooms[i]);
-    r.timeLimit = lastTier ? std::max(0.1, timeLimit - spent) : std::min(kTierSeconds, timeLimit / 8);
-    plan = Planner::Solve(r);
-    spent += plan.seconds;
-    // The start and the bay are tested with the plain clearance in every tier: blocked is final.
-    if (plan.solved || plan.why.find("blocked") != std::string::npos) break;
+  r.minX = r.maxX = start.x;
+  r.minZ = r.maxZ = start.z;
+  for (const Planner::Pose2& p : stops) {
+    r.minX = std::min(r.minX, p.x), r.maxX = std::max(r.maxX, p.x);
+    r.minZ = std::min(r.minZ, p.z), r.maxZ = std::max(r.maxZ, p.z);
   }
-  plan.seconds = spent;
+  r.minX -= margin, r.maxX += margin, r.minZ -= margin, r.maxZ += margin;
+  const CarShape s = *shape;
+  const LevelArea* area = qm::FindObjectOfType<LevelArea>();
+  const auto ground = std::make_shared<const DrivableGround>(r.minX, r.maxX, r.minZ, r.maxZ, t->position());
+  // Of the car's origin above the face it stands on (the springs' height).
+  const std::vector<float>& under = ground->At(start.x, start.z);
+  const float lift = under.empty() ? 0.0f : t->position().y - under.front();
+  // Where the wheels touch, car-local (x, z): the four contact points.
+  const float track = s.halfWidth * 0.8f;
+  const float wheels[4][2] = {{-track, s.rearAxleZ}, {track, s.rearAxleZ}, {-track, s.rearAxleZ + s.wheelBase}, {track, s.rearAxleZ + s.wheelBase}};
+
+  Planner::Plan plan;
+  Planner::Pose2 from = start;
+  for (std::size_t leg = 0; leg < stops.size(); ++leg) {
+    Planner::Pose2 to = stops[leg];
+    if (leg < gates) {
+      // Through a gate the way the car is already going.
+      const qm::Vector3 ahead = Forward(to.heading);
+      if (ahead.x * (to.x - from.x) + ahead.z * (to.z - from.z) < 0) to.heading = std::fmod(to.heading + 180.0, 360.0);
+    }
+    r.start = from;
+    r.goal = to;
+    // The car's box grown by `room` all round; then more room along the way, where the
+    // autopilot's tracking swings wider than the planned curve, tapering to the plain
+    // clearance at the start and at the goal (a bay may be tighter than that).
+    auto test = [=](double room) {
+      return [=](const Planner::Pose2& p) {
+        const double near = std::min(std::hypot(p.x - from.x, p.z - from.z), std::hypot(p.x - to.x, p.z - to.z));
+        const float extra = static_cast<float>(room * std::clamp((near - kTaperStart) / kTaperLength, 0.0, 1.0));
+        // Right at the start the car may stand closer than the clearance (planning again after
+        // a touch, or from where a player left it): it only has to drive away from there.
+        const double fromStart = std::hypot(p.x - from.x, p.z - from.z);
+        const float ease = static_cast<float>(std::clamp(fromStart / kStartEase, 0.0, 1.0));
+        const float clearance = kStartClearance + (kClearance - kStartClearance) * ease;
+        const qm::Vector3 half{s.halfWidth + clearance + extra, s.boxHalfHeight(), s.halfLength + clearance + extra};
+        const qm::Vector3 ahead = Forward(p.heading), side{ahead.z, 0, -ahead.x};
+        const qm::Vector3 flat = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + ahead * s.centreZ;
+        if (area) {
+          // The whole body on the level's ground: a corner over its edge loses or resets the level.
+          for (const float u : {-1.0f, 1.0f})
+            for (const float v : {-1.0f, 1.0f})
+              if (!area->Contains(flat + side * (u * half.x) + ahead * (v * half.z))) return false;
+        }
+        const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(p.heading), 0);
+        // Standing on each face under the car in turn, highest first: every wheel on a face
+        // reached from the start near that one, and the box over the highest wheel free.
+        std::vector<float> faces = ground->At(p.x, p.z);
+        if (faces.empty()) return false;
+        std::sort(faces.rbegin(), faces.rend());
+        for (const float face : faces) {
+          float highest = -1e9f;
+          bool standing = true;
+          for (const auto& w : wheels) {
+            const qm::Vector3 at = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + side * w[0] + ahead * w[1];
+            float nearest = 1e9f;
+            for (const float f : ground->At(at.x, at.z))
+              if (std::fabs(f - face) < std::fabs(nearest - face)) nearest = f;
+            if (std::fabs(nearest - face) > kWheelSpread) standing = false;
+            highest = std::max(highest, nearest);
+          }
+          if (!standing) continue;
+          const qm::Vector3 c = flat + qm::Vector3{0, highest + lift + s.boxMiddle(), 0};
+          bool clear = true;
+          for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
+            if (!IsPlayerCollider(hit)) clear = false;
+          if (clear) return true;
+        }
+        return false;
+      };
+    };
+    // The roomiest way first, each for a short while; a lane too narrow for one gets the next.
+    // The last, with no extra room, has what is left of the time.
+    Planner::Plan part;
+    double spent = 0;
+    for (std::size_t i = 0; i < std::size(kWayRooms); ++i) {
+      const bool lastTier = i + 1 == std::size(kWayRooms);
+      r.free = test(kWayRooms[i]);
+      const double left = timeLimit - plan.seconds - spent;
+      r.timeLimit = lastTier ? std::max(0.1, left) : std::min(kTierSeconds, std::max(0.05, left / 8));
+      part = Planner::Solve(r);
+      spent += part.seconds;
+      // The start and the goal are tested with the plain clearance in every tier: blocked is final.
+      if (part.solved || part.why.find("blocked") != std::string::npos) break;
+    }
+    part.seconds = spent;
+    if (!part.solved) {
+      if (leg < gates) {
+        std::string why = part.why;
+        if (const auto at = why.find("the bay"); at != std::string::npos) why.replace(at, 7, "gate " + std::to_string(leg + 1));
+        part.why = why;
+      }
+      part.seconds += plan.seconds;
+      return part;
+    }
+    Append(plan, std::move(part));
+    from = to;
+  }
   return plan;
 }
 
