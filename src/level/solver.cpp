@@ -11,9 +11,11 @@
 #include "level/checkpoints.h"
 #include "level/level_area.h"
 #include "level/parking.h"
+#include "level/trailer_connection.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
+#include "vehicle/trailer.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace Quillmoor::Game {
@@ -38,6 +40,11 @@ constexpr float kStartClearance = -0.05f;
 // Metres the wheels' faces may lie above or below the one the car stands on (a ramp's slope
 // under the wheelbase).
 constexpr float kWheelSpread = 0.6f;
+// Backing onto a trailer: metres of straight run before the hitch reaches the coupling, and
+// past it at the most.
+constexpr float kHitchRunUp = 2.0f, kHitchPast = 0.4f;
+// A trailer in tow: the turning circle planned, in the car's own.
+constexpr double kTowRadius = 1.4;
 // Seconds each roomier way is searched for before a tighter one is tried.
 constexpr double kTierSeconds = 0.4;
 
@@ -246,9 +253,9 @@ class DrivableGround {
 std::optional<Planner::Pose2> BayPose(const CarShape& shape) {
   const BayVolumes bay = FindBay();
   if (bay.corners.empty() || !bay.front || !bay.back) return std::nullopt;
-  qm::Vector3 centre;
-  for (const ParkingTrigger* t : bay.corners) centre += t->transform()->position();
-  centre = centre / static_cast<float>(bay.corners.size());
+  // The car's footprint centred between the volumes its front and back ends must reach (a
+  // long bay's corners also take in the trailer behind).
+  const qm::Vector3 centre = (bay.front->transform()->position() + bay.back->transform()->position()) * 0.5f;
   const qm::Vector3 in = bay.front->transform()->position() - bay.back->transform()->position();
   const double heading = std::atan2(in.x, in.z) * 180.0 / kPi;
   // The footprint's centre on the bay's: the origin sits centreZ behind it.
@@ -277,22 +284,101 @@ void Append(Planner::Plan& plan, Planner::Plan&& leg) {
 
 }  // namespace
 
+namespace {
+
+// The level's trailer, seen from the car: where its coupling is and how far it reaches.
+struct TrailerView {
+  const Trailer* trailer = nullptr;
+  qm::Vector3 coupling;     // world point of the trailer's coupling volume
+  double heading = 0;       // the trailer's, degrees
+  float behind = 0;         // metres from the coupling back to the trailer's tail
+  float halfWidth = 0;      // metres
+};
+
+std::optional<TrailerView> FindTrailer() {
+  const Trailer* trailer = qm::FindObjectOfType<Trailer>();
+  if (!trailer) return std::nullopt;
+  TrailerView v;
+  v.trailer = trailer;
+  const qm::Transform* root = trailer->transform();
+  v.heading = Heading(*root);
+  bool found = false;
+  float tail = 0;
+  for (const qm::BoxCollider* box : trailer->gameObject()->GetComponentsInChildren<qm::BoxCollider>(true)) {
+    const qm::Vector3 at = root->InverseTransformPoint(box->transform()->TransformPoint(box->center));
+    if (box->isTrigger) {
+      if (box->gameObject()->name() == "Connect_Trigger") v.coupling = box->transform()->TransformPoint(box->center), found = true;
+      continue;
+    }
+    tail = std::min(tail, at.z - box->size.z * 0.5f);
+    v.halfWidth = std::max(v.halfWidth, std::fabs(at.x) + box->size.x * 0.5f);
+  }
+  if (!found) return std::nullopt;
+  v.behind = root->InverseTransformPoint(v.coupling).z - tail;
+  return v;
+}
+
+// The car's tow hitch (placed on it in a level with a trailer), car-local z; none once coupled.
+std::optional<float> HitchZ(const VehicleController2017& car) {
+  for (const TrailerConnection* c : car.gameObject()->GetComponentsInChildren<TrailerConnection>())
+    return car.transform()->InverseTransformPoint(c->transform()->position()).z;
+  return std::nullopt;
+}
+
+}  // namespace
+
 Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
   Planner::Plan none;
-  const std::optional<CarShape> shape = MeasureCar(car);
-  if (!shape) return none.why = "the car has no body to plan with", none;
-  const std::optional<Planner::Pose2> bay = BayPose(*shape);
-  if (!bay) return none.why = "the level has no bay", none;
+  const std::optional<CarShape> carShape = MeasureCar(car);
+  if (!carShape) return none.why = "the car has no body to plan with", none;
   const qm::Transform* t = car.transform();
   const Planner::Pose2 start{t->position().x, t->position().z, Heading(*t)};
-  // The way: through each gate left, in order, then into the bay.
-  std::vector<Planner::Pose2> stops = GatesLeft();
-  const std::size_t gates = stops.size();
-  stops.push_back(*bay);
+  std::optional<CarShape> shape = carShape;
+  std::vector<Planner::Pose2> stops;
+  std::size_t gates = 0;
+  bool towing = false;
+  Planner::Segment hitchRun;  // the last stretch backing onto the trailer, where there is one
+  const std::optional<TrailerView> trailer = FindTrailer();
+  if (trailer && !trailer->trailer->isActive) {
+    // The trailer first: to a pose ahead of it facing its way, then straight back until the
+    // hitch couples (a little past the coupling at the latest).
+    const std::optional<float> hitch = HitchZ(car);
+    if (!hitch) return none.why = "the car has no tow hitch for the level's trailer", none;
+    const qm::Vector3 ahead = Forward(trailer->heading);
+    const qm::Vector3 coupled = trailer->coupling - ahead * *hitch;
+    const qm::Vector3 runUp = coupled + ahead * kHitchRunUp;
+    stops.push_back({runUp.x, runUp.z, trailer->heading});
+    hitchRun.reverse = true;
+    const int steps = static_cast<int>(std::ceil((kHitchRunUp + kHitchPast) / 0.25f));
+    for (int i = 0; i <= steps; ++i) {
+      const qm::Vector3 p = runUp - ahead * ((kHitchRunUp + kHitchPast) * static_cast<float>(i) / static_cast<float>(steps));
+      hitchRun.points.push_back({p.x, p.z, trailer->heading});
+    }
+  } else {
+    if (trailer) {
+      // Towing: the box reaches back over the trailer as if it ran straight behind, with room
+      // at the sides for it cutting in on turns.
+      towing = true;
+      const float couplingZ = t->InverseTransformPoint(trailer->coupling).z;
+      const float front = shape->centreZ + shape->halfLength;
+      const float back = std::min(shape->centreZ - shape->halfLength, couplingZ - trailer->behind);
+      shape->halfLength = (front - back) * 0.5f;
+      shape->centreZ = (front + back) * 0.5f;
+      shape->halfWidth = std::max(shape->halfWidth, trailer->halfWidth);
+    }
+    const std::optional<Planner::Pose2> bay = BayPose(*carShape);
+    if (!bay) return none.why = "the level has no bay", none;
+    // The way: through each gate left, in order, then into the bay.
+    stops = GatesLeft();
+    gates = stops.size();
+    stops.push_back(*bay);
+  }
 
   Planner::Request r;
-  // The autopilot's pursuit cannot hold full lock exactly: plan on a wider circle.
-  r.turningRadius = shape->turningRadius() * 1.25;
+  // The autopilot's pursuit cannot hold full lock exactly: plan on a wider circle. A trailer
+  // in tow wants wider still, and no backing.
+  r.turningRadius = carShape->turningRadius() * (towing ? kTowRadius : 1.25);
+  r.forwardOnly = towing;
   const double margin = 25;
   r.minX = r.maxX = start.x;
   r.minZ = r.maxZ = start.z;
@@ -381,6 +467,8 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
       r.timeLimit = lastTier ? std::max(0.1, left) : std::min(kTierSeconds, std::max(0.05, left / 8));
       part = Planner::Solve(r);
       spent += part.seconds;
+      if (std::getenv("QM_SOLVE_TRACE"))
+        std::printf("trace leg %zu of %zu, room %.2f: %s\n", leg + 1, stops.size(), kWayRooms[i], PlanText(part).c_str());
       // The start and the goal are tested with the plain clearance in every tier: blocked is final.
       if (part.solved || part.why.find("blocked") != std::string::npos) break;
     }
@@ -397,11 +485,18 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
     Append(plan, std::move(part));
     from = to;
   }
+  if (!hitchRun.points.empty()) {
+    plan.segments.push_back(std::move(hitchRun));
+    ++plan.reversals;
+    plan.length += kHitchRunUp + kHitchPast;
+  }
   return plan;
 }
 
 void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan) {
   route.segments.clear();
+  const Trailer* trailer = qm::FindObjectOfType<Trailer>();
+  const bool towing = trailer && trailer->isActive;
   // A planned way's stops are poses the next stretch starts from, not places near a mark: the
   // car stops close on them (metres).
   route.stopTolerance = 0.15f;
@@ -411,10 +506,14 @@ void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan) {
     AutopilotSegment s;
     s.reverse = seg.reverse;
     s.speed = seg.reverse ? 1.6f : 2.6f;
+    if (towing) s.speed = 1.8f;
     for (const Planner::Pose2& p : seg.points)
       s.points.push_back(route.transform()->InverseTransformPoint({static_cast<float>(p.x), 0, static_cast<float>(p.z)}));
     route.segments.push_back(std::move(s));
   }
+  // A way to a trailer not yet coupled ends backing onto it: it stops where the hitch couples.
+  if (trailer && !trailer->isActive && !route.segments.empty() && route.segments.back().reverse)
+    route.segments.back().untilCoupled = true;
 }
 
 std::string PlanText(const Planner::Plan& plan) {

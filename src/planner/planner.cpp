@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <ompl/base/ScopedState.h>
+#include <ompl/base/DiscreteMotionValidator.h>
 #include <ompl/base/spaces/ReedsSheppStateSpace.h>
 #include <ompl/geometric/SimpleSetup.h>
 #include <ompl/geometric/planners/rrt/RRTConnect.h>
@@ -45,6 +46,34 @@ Pose2 Get(const ob::State* s) {
   return {se2->getX(), se2->getY(), ToHeading(se2->getYaw())};
 }
 
+// Motions of the car's family that never back: a curve with a piece driven backwards is
+// refused whole, the rest are checked along their length as usual. The search grows its goal
+// tree towards the start, and asks for those motions the right way round.
+class ForwardOnly final : public ob::DiscreteMotionValidator {
+ public:
+  ForwardOnly(ob::SpaceInformation* si, const ob::ReedsSheppStateSpace* space) : DiscreteMotionValidator(si), space_(space) {}
+  bool checkMotion(const ob::State* a, const ob::State* b) const override {
+    return Ahead(a, b) && DiscreteMotionValidator::checkMotion(a, b);
+  }
+  bool checkMotion(const ob::State* a, const ob::State* b, std::pair<ob::State*, double>& lastValid) const override {
+    if (!Ahead(a, b)) {
+      if (lastValid.first) si_->copyState(lastValid.first, a);
+      lastValid.second = 0;
+      return false;
+    }
+    return DiscreteMotionValidator::checkMotion(a, b, lastValid);
+  }
+
+ private:
+  bool Ahead(const ob::State* a, const ob::State* b) const {
+    const ob::ReedsSheppStateSpace::ReedsSheppPath rs = space_->reedsShepp(a, b);
+    for (double len : rs.length_)
+      if (len < -1e-9) return false;
+    return true;
+  }
+  const ob::ReedsSheppStateSpace* space_;
+};
+
 }  // namespace
 
 Plan Solve(const Request& r) {
@@ -68,6 +97,7 @@ Plan Solve(const Request& r) {
 
   og::SimpleSetup setup(space);
   const auto* info = setup.getSpaceInformation().get();
+  if (r.forwardOnly) setup.getSpaceInformation()->setMotionValidator(std::make_shared<ForwardOnly>(setup.getSpaceInformation().get(), space.get()));
   setup.setStateValidityChecker([&r, info](const ob::State* s) { return info->satisfiesBounds(s) && r.free(Get(s)); });
   // Collision tests every few centimetres along an edge (the car's box is metres long).
   setup.getSpaceInformation()->setStateValidityCheckingResolution(0.1 / space->getMaximumExtent());

@@ -19,6 +19,7 @@ struct Pose2 {
 struct Request {
   Pose2 start, goal;
   double turningRadius = 5;  // of the point the poses describe, metres
+  bool forwardOnly = false;  // no backing at all (the way has one stretch)
   double minX = -50, maxX = 50, minZ = -50, maxZ = 50;
   // Whether the car may stand at a pose (the caller's collision test).
   std::function<bool(const Pose2&)> free;
