@@ -440,11 +440,12 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
           bool standing = true;
           for (const auto& w : wheels) {
             const qm::Vector3 at = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + side * w[0] + ahead * w[1];
-            float nearest = 1e9f;
+            // The highest face near this one: at a ramp's foot the ramp, not the ground under it.
+            float wheel = -1e9f;
             for (const float f : ground->At(at.x, at.z))
-              if (std::fabs(f - face) < std::fabs(nearest - face)) nearest = f;
-            if (std::fabs(nearest - face) > kWheelSpread) standing = false;
-            highest = std::max(highest, nearest);
+              if (std::fabs(f - face) <= kWheelSpread) wheel = std::max(wheel, f);
+            if (wheel < -1e8f) standing = false;
+            highest = std::max(highest, wheel);
           }
           if (!standing) continue;
           const qm::Vector3 c = flat + qm::Vector3{0, highest + lift + s.boxMiddle(), 0};
