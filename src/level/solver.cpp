@@ -411,9 +411,12 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
     // The car's box grown by `room` all round; then more room along the way, where the
     // autopilot's tracking swings wider than the planned curve, tapering to the plain
     // clearance at the start and at the goal (a bay may be tighter than that).
-    auto test = [=](double room) {
+    // A start with room enough all round keeps it from the first metre (planning again on
+    // the way, the car mostly stands in the open).
+    auto test = [=](double room, bool taperStart = true) {
       return [=](const Planner::Pose2& p) {
-        const double near = std::min(std::hypot(p.x - from.x, p.z - from.z), std::hypot(p.x - to.x, p.z - to.z));
+        const double fromGoal = std::hypot(p.x - to.x, p.z - to.z);
+        const double near = taperStart ? std::min(std::hypot(p.x - from.x, p.z - from.z), fromGoal) : fromGoal;
         const float extra = static_cast<float>(room * std::clamp((near - kTaperStart) / kTaperLength, 0.0, 1.0));
         // Right at the start the car may stand closer than the clearance (planning again after
         // a touch, or from where a player left it): it only has to drive away from there.
@@ -463,7 +466,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
     double spent = 0;
     for (std::size_t i = 0; i < std::size(kWayRooms); ++i) {
       const bool lastTier = i + 1 == std::size(kWayRooms);
-      r.free = test(kWayRooms[i]);
+      r.free = test(kWayRooms[i], !test(kWayRooms[i], false)(from));
       const double left = timeLimit - plan.seconds - spent;
       r.timeLimit = lastTier ? std::max(0.1, left) : std::min(kTierSeconds, std::max(0.05, left / 8));
       part = Planner::Solve(r);
