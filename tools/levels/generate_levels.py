@@ -154,7 +154,9 @@ def reverse_bay(rng, t):
     start = (r3(start_x), r3(row_z + run), 0.0)
     for x in (-PLOT_X + 1.0, PLOT_X - 1.0):
         props += [("bin", x, r3(row_z + 8.0), 0), ("box", x, r3(row_z + 14.0), 0)]
-    arrows = [(r3(start_x), r3(start[1] - 6.0), 180.0), (r3(free_x), r3(row_z + 7.0), 180.0)]
+    # One arrow ahead of the car, pointing back: the way is behind it.
+    arrows = [(r3(start_x), r3(start[1] + 4.5), 180.0), (r3(start_x), r3(start[1] - 6.0), 180.0),
+              (r3(free_x), r3(row_z + 7.0), 180.0)]
     return dict(title="Reverse into the row", start=start, bay=(free_x, row_z, 0.0), props=props, arrows=arrows,
                 gap=gap, clearance=(run - BAY_L / 2 - CAR_L) / 2, backing=True)
 

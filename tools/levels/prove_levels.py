@@ -16,8 +16,8 @@ can leave every car between 25 % and 60 % of the time. A design that fails is dr
 next attempt. The verdicts (the attempt kept, each car's time, car 0's way, and why earlier
 attempts were turned down) go to tools/levels/proven_levels.json, which make_levels.py reads;
 commit it with the content. Then the real content is written and every generated level is run
-again for every car exactly as the ctest checker does (check_levels.py); a level that fails
-there is drawn again too.
+again exactly as the ctest checker does (check_levels.py: the planner for every car, and the
+autopilot on the stored route); a level that fails there is drawn again too.
 
 A designer who changes generate_levels.py runs this step, then make_levels.py; the regeneration
 check (tools/regenerate.py --check) never runs the game: it only rewrites from the verdicts.
@@ -36,7 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import generate_levels as gen  # noqa: E402
-from check_levels import car_count, parse_result, solve, verdict  # noqa: E402
+from check_levels import autopilot, car_count, parse_result, solve, verdict  # noqa: E402
 
 PROVEN = os.path.join(HERE, "proven_levels.json")
 
@@ -165,6 +165,13 @@ def main(argv=None):
                     i = order[n]
                     print("level %d (design %d), car %d: %s" % (n, i, k, why))
                     failed.add(i)
+            levels = list(range(gen.FIRST_LEVEL, gen.FIRST_LEVEL + gen.POOL_SIZE))
+            with ThreadPoolExecutor(args.jobs) as pool:
+                drives = list(pool.map(lambda n: autopilot(args.binary, n, scratch), levels))
+            for n, why in zip(levels, drives):
+                if why:
+                    print("level %d (design %d): %s" % (n, order[n], why))
+                    failed.add(order[n])
             if not failed:
                 print("prove_levels: every generated level won with three stars by every car")
                 return
