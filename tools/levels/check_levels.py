@@ -4,11 +4,12 @@
     python3 tools/levels/check_levels.py BINARY FIRST LAST [--cars K,K,...|--sample]
 
 runs `BINARY --solve N --car K` for every level N from FIRST to LAST and every car (default:
-all car templates; --sample: one car a level, a different one each level) and fails unless each
-run wins with three stars and no touch, and the countdown leaves the planner between 25 % and
-60 % of the time (the time used over the countdown). Then the built-in driver (--autopilot, as
-in the demo and the browser build, which have no planner) drives each level's stored route with
-the free car and must win it with three stars too. Prints one line per run.
+all car templates) and fails unless each run wins with three stars and no touch, and the
+countdown leaves the planner between 25 % and 60 % of the time (the time used over the
+countdown). Then the built-in driver (--autopilot, as in the demo and the browser build, which
+have no planner) drives each level's stored route with the free car and must win it with three
+stars too. --sample (the sanitizer build, many times slower): one car a level, a different one
+each level, and the stored route of the first level only. Prints one line per run.
 """
 
 import os
@@ -140,6 +141,8 @@ def main(argv):
             else:
                 print("level %d car %d: won, 3 stars, %.0f %% of the countdown" % (
                     n, k, 100 * (res["countdown"] - res["time_left"]) / res["countdown"]))
+        if args.sample and n != args.first:
+            continue  # the sanitizer build drives one stored route a group
         why = autopilot(args.binary, n, scratch)
         if why:
             bad += 1
