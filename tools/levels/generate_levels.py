@@ -31,6 +31,9 @@ POOL_SIZE = 48
 FIRST_LEVEL = 13
 THEMES = ["straight bays", "angled bays", "reverse bay", "parallel slot", "garage", "narrow lane", "gates"]
 PLOT_X, PLOT_Z = 21.5, 25.5
+# No piece's centre beyond these (the plot is 48 x 56 m; the area's lamps stand 0.6 m outside
+# its corners and the boulevard's kerbs 0.7 m past its near edge).
+PLOT_EDGE_X, PLOT_EDGE_Z = 23.0, 27.0
 PLOT_COUNT = 10
 # The largest car template (half width, half length) with the planner's margin: what a layout
 # must leave room for.
@@ -306,6 +309,10 @@ def design(index, attempt=0):
     d["start"] = tuple(r3(v) for v in d["start"])
     d["gap"], d["clearance"] = r3(d["gap"]), r3(d["clearance"])
     d["route"] = straight_placeholder(d["start"], d["bay"], d["backing"])
+    outside = [p for p in d["props"] + [("start",) + d["start"], ("bay",) + d["bay"]]
+               if abs(p[1]) > PLOT_EDGE_X or abs(p[2]) > PLOT_EDGE_Z]
+    if outside:
+        raise ValueError("design %d attempt %d leaves its plot: %s" % (index, attempt, outside[:3]))
     return d
 
 
