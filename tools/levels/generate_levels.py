@@ -247,11 +247,12 @@ def narrow_lane(rng, t):
     end_x = lane[-1][0]
     bay = (end_x, 19.0, 0.0)
     props += wall_run(end_x - 4.0, end_x + 4.0, 24.0)
-    props += [("parked_car", end_x - 3.9, 19.0, 0.0), ("parked_car", end_x + 3.9, 19.0, 180.0)]
+    beside = lerp(4.4, 3.4, t)  # the parked cars either side of the bay, centre to centre
+    props += [("parked_car", end_x - beside, 19.0, 0.0), ("parked_car", end_x + beside, 19.0, 180.0)]
     start = (r3(x0), -22.0, 0.0)
     arrows = [(r3(x0), -18.0, 0.0), (r3(end_x), 14.5, 0.0)]
     return dict(title="Narrow lane", start=start, bay=bay, props=props, arrows=arrows,
-                gap=3.9 - PARKED_W / 2 - CAR_W / 2, clearance=half - 0.3 - CAR_W / 2, backing=False)
+                gap=beside - PARKED_W / 2 - CAR_W / 2, clearance=half - 0.3 - CAR_W / 2, backing=False)
 
 
 def gates(rng, t):
