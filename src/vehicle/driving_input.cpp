@@ -86,7 +86,7 @@ void InputSystem::Update() {
   }
   // Frames in which no game time passes (paused) move nothing and are not part of the attempt.
   if (qm::Time::deltaTime() > 0.0f) {
-    Replay::FrameInput frame{qm::Time::unscaledDeltaTime(), motorInput, steerInput, handBrake,
+    Replay::FrameInput frame{qm::Time::unscaledDeltaAsDouble(), motorInput, steerInput, handBrake,
                              cameraPress, Bindings::Down(DriveAction::GetOut)};
     bool fed = false;
     Replay::Frame(frame, fed, car);

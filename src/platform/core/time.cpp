@@ -1,6 +1,7 @@
 #include "platform/core/time.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace qm {
 namespace {
@@ -10,8 +11,10 @@ double SteadySeconds() {
 }
 }  // namespace
 
-RealClock::RealClock() : origin_(SteadySeconds()) {}
-double RealClock::Now() { return SteadySeconds() - origin_; }
+RealClock::RealClock(std::function<double()> source)
+    : source_(source ? std::move(source) : std::function<double()>(SteadySeconds)), origin_(source_()) {}
+
+double RealClock::Now() { return std::floor((source_() - origin_) / kFrameQuantum) * kFrameQuantum; }
 
 void Time::Reset() {
   delta_ = unscaledDelta_ = time_ = unscaledTime_ = realtime_ = fixedTime_ = 0;

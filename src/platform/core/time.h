@@ -3,6 +3,7 @@
 // play, a manual clock for tests and headless runs (deterministic). All values in seconds.
 
 #include <cstdint>
+#include <functional>
 
 namespace qm {
 
@@ -13,12 +14,20 @@ class Clock {
   virtual double Now() = 0;
 };
 
+// The real clock reads in whole quanta of kFrameQuantum seconds (a power of two), so every
+// frame length it gives is a small multiple of the quantum, exact in a double, and a manual clock
+// stepped by the same lengths later (a recording re-run) computes the very same frame lengths
+// bit for bit, whatever time it started at. 1/4096 s is far below a frame, so play feels the same.
+inline constexpr double kFrameQuantum = 1.0 / 4096.0;
+
 class RealClock final : public Clock {
  public:
-  RealClock();
+  // `source`: seconds of a steady clock (tests give their own); by default the system's.
+  explicit RealClock(std::function<double()> source = {});
   double Now() override;
 
  private:
+  std::function<double()> source_;
   double origin_;
 };
 
@@ -38,6 +47,8 @@ class Time {
   // Scaled seconds of the current frame; inside FixedUpdate and physics, the fixed step.
   static float deltaTime() { return inFixedStep_ ? fixedDeltaTime_ : static_cast<float>(delta_); }
   static float unscaledDeltaTime() { return static_cast<float>(unscaledDelta_); }
+  // The same, unrounded: what a recording keeps to step a re-run by exactly.
+  static double unscaledDeltaAsDouble() { return unscaledDelta_; }
   // Scaled time at the start of the frame (fixed time inside a fixed step).
   static float time() { return static_cast<float>(timeAsDouble()); }
   static double timeAsDouble() { return inFixedStep_ ? fixedTime_ : time_; }
