@@ -73,6 +73,8 @@ class InputSystem : public qm::Behaviour {
 
   void Start() override;
   void Update() override;
+  // The camera cycler's next camera (the viewer of a recording has its own button for it).
+  void NextCamera();
 
   template <class V>
   void Reflect(V& v) {
@@ -102,7 +104,6 @@ class InputSystem : public qm::Behaviour {
 
  private:
   qm::Routine StartRoutineBody();
-  void NextCamera();
   // The pad wrote the input last (so letting go of it returns the input to rest once, and
   // the on-screen controls keep theirs otherwise).
   bool padSteering_ = false;

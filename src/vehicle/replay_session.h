@@ -44,6 +44,13 @@ struct Session {
   bool paused = false;
   bool stepOnce = false;
   double speed = 1.0;
+  // Skipping ahead unseen: to this frame of the tape (the time bar), or to the attempt's end.
+  std::optional<std::uint32_t> seekTo;
+  bool toEnd = false;
+  // Called when a played attempt begins (its scene has started): the viewer's controls go up.
+  std::function<void()> onPlaybackBegan;
+  // The last attempt recorded in this World (the win panel's to watch).
+  std::shared_ptr<const Tape> lastRecorded;
 
   // The level's trailer, looked up once an attempt (a scene search each checkpoint would cost
   // more than the rest of the recording).

@@ -128,6 +128,26 @@ void World::SetClock(std::unique_ptr<Clock> clock) {
   lastNow_ = startNow_ = clock_->Now();
 }
 
+std::unique_ptr<Clock> World::SwapClock(std::unique_ptr<Clock> clock) {
+  const double real = lastNow_ - startNow_;
+  std::unique_ptr<Clock> old = std::move(clock_);
+  clock_ = std::move(clock);
+  lastNow_ = clock_->Now();
+  startNow_ = lastNow_ - real;
+  return old;
+}
+
+void World::PushFrameSource(std::function<FrameStep()> source) {
+  frameSources_.push_back({std::move(source), SwapClock(std::make_unique<ManualClock>())});
+}
+
+void World::PopFrameSource() {
+  if (frameSources_.empty()) return;
+  std::unique_ptr<Clock> before = std::move(frameSources_.back().before);
+  frameSources_.pop_back();
+  SwapClock(std::move(before));
+}
+
 World& World::Current() {
   QM_CHECK_FATAL(g_current != nullptr && "World::Current() with no World alive");
   return *g_current;
@@ -545,9 +565,11 @@ void World::Tick() {
   RunHook(Hook::LateUpdate, &Component::LateUpdate);
   for (auto& s : subsystems_) s->LateFrame();
 
-  for (auto& s : subsystems_) s->Render();
-  RunHook(Hook::OnGUI, &Component::OnGUI);
-  for (auto& s : subsystems_) s->Present();
+  if (drawing_) {
+    for (auto& s : subsystems_) s->Render();
+    RunHook(Hook::OnGUI, &Component::OnGUI);
+    for (auto& s : subsystems_) s->Present();
+  }
 
   ResumeRoutines(true);
   if (!delayedDestroy_.empty()) {

@@ -1,0 +1,62 @@
+#!/bin/sh
+# The viewer opened from the win panel, end to end with the real binary: level 1 is won twice on
+# fresh data folders, once left at its result and once watched again (speed, pause, one step,
+# camera, the time bar, Back to the result); the player's store and recordings end the same.
+#   replay_viewer.sh GAME WORK
+set -u
+game=$1; work=$2
+rm -rf "$work"
+mkdir -p "$work"
+fail() { echo "FAIL: $*"; rm -rf "$work"; exit 1; }
+
+cat >"$work/win.script" <<'END'
+autopilot on
+wait-scene Garage 8
+wait 1
+click PlayButton
+wait-active CareerButton 1
+click CareerButton
+wait-active Level1 1
+wait 0.1
+click Level1
+wait-scene City 5
+wait-active FinishPanel 120
+wait 1.5
+expect-active WatchReplayButton
+END
+cp "$work/win.script" "$work/watch.script"
+cat >>"$work/watch.script" <<'END'
+click WatchReplayButton
+wait-active ReplayViewer 5
+expect-inactive FinishPanel
+wait 1
+click ViewerFasterButton
+click ViewerFasterButton
+click ViewerFasterButton
+click ViewerCameraButton
+wait 0.5
+expect-text ViewerSpeed 4x
+click ViewerSlowerButton
+wait 0.5
+expect-text ViewerSpeed 2x
+click TimeBar
+wait 0.5
+click ViewerPlayButton
+click ViewerStepButton
+click ViewerBackButton
+wait-active FinishPanel 30
+wait 1
+expect-inactive ReplayViewer
+expect-active WatchReplayButton
+END
+
+for run in win watch; do
+  out=$("$game" --headless --log-level error --data-dir "$work/$run" --script "$work/$run.script" 2>&1) ||
+    fail "$run: $out"
+  "$game" --data-dir "$work/$run" store dump | grep -v '^LastSavedTime' >"$work/$run.store"
+  (cd "$work/$run/replays" && ls) >"$work/$run.replays"
+done
+cmp -s "$work/win.store" "$work/watch.store" || fail "watching changed the store: $(diff "$work/win.store" "$work/watch.store")"
+cmp -s "$work/win.replays" "$work/watch.replays" || fail "watching changed the recordings: $(cat "$work/watch.replays")"
+rm -rf "$work"
+echo "replay viewer: watched and back, store untouched"
