@@ -17,7 +17,7 @@ RealClock::RealClock(std::function<double()> source)
 double RealClock::Now() { return std::floor((source_() - origin_) / kFrameQuantum) * kFrameQuantum; }
 
 void Time::Reset() {
-  delta_ = unscaledDelta_ = time_ = unscaledTime_ = realtime_ = fixedTime_ = 0;
+  delta_ = unscaledDelta_ = time_ = unscaledTime_ = realtime_ = fixedTime_ = fixedLeftover_ = 0;
   timeScale_ = 1.0f;
   fixedDeltaTime_ = 0.02f;
   maximumDeltaTime_ = 0.3333333f;

@@ -64,6 +64,11 @@ class Time {
   static float fixedDeltaTime() { return fixedDeltaTime_; }
   static void SetFixedDeltaTime(float s) { fixedDeltaTime_ = s; }
   static double fixedTimeAsDouble() { return fixedTime_; }
+  // Game time carried over to the next fixed step (0 up to a step), counted from the last reset
+  // of the fixed phase: where the frame stands between two steps. It depends only on the frame
+  // lengths since that reset, never on where in its frame the reset came, so a re-run of the
+  // same frames stands at the same place.
+  static double fixedLeftover() { return fixedLeftover_; }
   static bool inFixedTimeStep() { return inFixedStep_; }
   // Longest unscaled frame the world accepts (a stall does not run hundreds of fixed steps).
   static float maximumDeltaTime() { return maximumDeltaTime_; }
@@ -76,6 +81,7 @@ class Time {
   friend class World;
   static inline double delta_ = 0, unscaledDelta_ = 0, time_ = 0, unscaledTime_ = 0, realtime_ = 0;
   static inline double fixedTime_ = 0;
+  static inline double fixedLeftover_ = 0;
   static inline float timeScale_ = 1.0f, fixedDeltaTime_ = 0.02f, maximumDeltaTime_ = 0.3333333f;
   static inline std::uint64_t frameCount_ = 0;
   static inline bool inFixedStep_ = false;

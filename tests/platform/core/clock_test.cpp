@@ -1,6 +1,6 @@
 // The clocks game time is read from: the real clock's readings in whole quanta (so a manual
-// clock stepped by the same lengths reproduces them bit for bit), and a frame source pushed on
-// the World for a while and popped again.
+// clock stepped by the same lengths reproduces them bit for bit), a frame source pushed on the
+// World for a while and popped again, and a frame's place between two fixed steps.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -63,6 +64,43 @@ TEST(ClockTest, APushedFrameSourceStepsItsOwnClockAndPoppingGivesTheRunsBack) {
   EXPECT_NEAR(Time::realtimeAsDouble(), realBefore + 0.07, 1e-9);
   world.PopFrameSource();  // none pushed: nothing happens
   EXPECT_EQ(world.manualClock(), run);
+}
+
+// Resets the fixed phase inside its frame, before the fixed steps (as a scene loaded over the
+// frames before is switched to).
+class ResetInFrame final : public Subsystem {
+ public:
+  bool armed = false;
+  void PreUpdate() override {
+    if (armed) World::Current().ResetFixedPhase();
+    armed = false;
+  }
+};
+
+TEST(ClockTest, AFramesPlaceBetweenStepsDoesNotDependOnWhereInItsFrameThePhaseWasReset) {
+  // Real-clock frames (whole quanta), so both clocks measure them alike.
+  std::vector<double> frames;
+  for (int q : {53, 119, 68, 168, 72, 82, 136, 69}) frames.push_back(q * kFrameQuantum);
+  std::vector<double> between, within;
+  {
+    World world(std::make_unique<ManualClock>(7.0));
+    world.Step(0.017);
+    world.ResetFixedPhase();  // between frames
+    for (double f : frames) world.Step(f), between.push_back(Time::fixedLeftover());
+  }
+  {
+    World world(std::make_unique<ManualClock>(1234.5));
+    ResetInFrame* reset = world.AddSubsystem(std::make_unique<ResetInFrame>());
+    for (int i = 0; i < 5; ++i) world.Step(0.011);
+    reset->armed = true;  // in the first of the frames below
+    for (double f : frames) world.Step(f), within.push_back(Time::fixedLeftover());
+  }
+  ASSERT_EQ(between.size(), within.size());
+  for (std::size_t i = 0; i < between.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(between[i]), std::bit_cast<std::uint64_t>(within[i])) << "frame " << i;
+    EXPECT_GE(between[i], 0.0);
+    EXPECT_LT(between[i], Time::fixedDeltaTime());
+  }
 }
 
 }  // namespace
