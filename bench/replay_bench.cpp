@@ -3,8 +3,8 @@
 //  - BM_Replay_RecordFrame: what recording adds to one frame: the input component's append
 //    and, every tenth frame, the pose checkpoint. Budget: 2 µs.
 //  - BM_Replay_HeadlessLevel: a whole recorded attempt run again from its tape, as --replay
-//    runs it (scene load included); "x_real_time" is game seconds per wall second. Goal: over
-//    200.
+//    runs it; "x_real_time" is game seconds per wall second of its frames. Goal: over 200.
+//    "load_ms" is the driving scene's build before them (every level of the career is in it).
 
 #include <benchmark/benchmark.h>
 
