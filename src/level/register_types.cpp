@@ -11,6 +11,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(DemoReport);
 QM_DECLARE_COMPONENT_REGISTRATION(ReplayGhost);
 QM_DECLARE_COMPONENT_REGISTRATION(ReplayViewer);
 QM_DECLARE_COMPONENT_REGISTRATION(WatchReplay);
+QM_DECLARE_COMPONENT_REGISTRATION(WatchBestReplay);
 QM_DECLARE_COMPONENT_REGISTRATION(ShowMe);
 QM_DECLARE_COMPONENT_REGISTRATION(SpawnPoint);
 QM_DECLARE_COMPONENT_REGISTRATION(CollidableObject);
@@ -43,6 +44,7 @@ void RegisterLevelTypes() {
   Quillmoor::Game::QmRegisterComponent_ReplayGhost();
   Quillmoor::Game::QmRegisterComponent_ReplayViewer();
   Quillmoor::Game::QmRegisterComponent_WatchReplay();
+  Quillmoor::Game::QmRegisterComponent_WatchBestReplay();
   Quillmoor::Game::QmRegisterComponent_ShowMe();
   Quillmoor::Game::QmRegisterComponent_SpawnPoint();
   ::QmRegisterComponent_CollisionItem();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "game/keys.h"
@@ -134,6 +136,25 @@ void WatchReplay::WatchLast() {
   if (auto tape = LastOfThisLevel()) Replays::Watch(tape, Replays::WatchFrom::Result);
 }
 
+namespace {
+std::shared_ptr<const Replay::Tape> BestOf(int levelNumber) {
+  const Replay::Session& s = Replay::Current();
+  if (s.dataDir.empty() || levelNumber < 1 || Replays::Watching()) return nullptr;
+  std::string why;
+  std::optional<Replay::Tape> t = Replays::Load(Replays::BestFile(s.dataDir, levelNumber - 1), why);
+  return t && t->outcome.won ? std::make_shared<const Replay::Tape>(std::move(*t)) : nullptr;
+}
+}  // namespace
+
+void WatchBestReplay::OnEnable() {
+  // Read once each time the window shows it: a best recording only appears with a win.
+  if (qm::GameObject* b = _button.get()) b->SetActive(BestOf(level) != nullptr);
+}
+
+void WatchBestReplay::Watch() {
+  if (auto tape = BestOf(level)) Replays::Watch(tape, Replays::WatchFrom::Garage);
+}
+
 void SpawnReplayViewer() {
   const qm::GameObject* prefab = qm::Resources::Load("Prefabs/Level/ReplayViewer");
   if (!prefab) return;
@@ -146,5 +167,6 @@ void SpawnReplayViewer() {
 
 QM_REGISTER_COMPONENT(ReplayViewer);
 QM_REGISTER_COMPONENT(WatchReplay);
+QM_REGISTER_COMPONENT(WatchBestReplay);
 
 }  // namespace Quillmoor::Game

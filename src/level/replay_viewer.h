@@ -83,6 +83,26 @@ class WatchReplay final : public qm::Behaviour {
   }
 };
 
+// A won level's entry in the levels window: watches its best recorded attempt, and is shown
+// only when there is one this build can play.
+class WatchBestReplay final : public qm::Behaviour {
+  QM_COMPONENT(WatchBestReplay)
+
+ public:
+  int level = 1;                    // 1-based, as the levels window numbers them
+  qm::Ref<qm::GameObject> _button;  // shown only when the level has a best recording
+
+  void Watch();
+  void OnEnable() override;
+
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("level", level);
+    v.Field("_button", _button);
+    v.Method("Watch", &WatchBestReplay::Watch);
+  }
+};
+
 // Puts the viewer's controls up over the scene now playing a tape.
 void SpawnReplayViewer();
 

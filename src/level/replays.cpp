@@ -154,6 +154,7 @@ bool Save(const std::string& dataDir, const Replay::Tape& tape, std::string& err
 void RecordInto(qm::World& world, const std::string& dataDir, std::uint64_t seed, double frameDt) {
   Replay::Session& s = world.Local<Replay::Session>();
   s.recordAttempts = true;
+  s.dataDir = dataDir;
   s.runSeed = seed;
   s.frameDt = frameDt;
   s.onRecorded = [dataDir](const Replay::Tape& tape) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/core/object.h"
 #include "vehicle/replay_tape.h"
@@ -28,6 +29,7 @@ namespace Quillmoor::Replay {
 struct Session {
   // Career attempts are recorded (the game switches this on; tests and tools leave it off).
   bool recordAttempts = false;
+  std::string dataDir;        // whose replays/ folder they go to (and the best ones come from)
   std::uint64_t runSeed = 0;  // the run's --seed, kept in each tape
   double frameDt = 0;         // the fixed clock's frame length; 0 on the real clock
   std::function<void(const Tape&)> onRecorded;

@@ -21,6 +21,7 @@
 #include "level/autopilot.h"
 #include "level/ghost.h"
 #include "level/replays.h"
+#include "platform/store/store.h"
 #include "platform/audio/audio.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/time.h"
@@ -142,6 +143,67 @@ TEST_F(ReplayRun, AnAttemptOnTheRealClockRunsAgainExactly) {
   const Replays::Verdict same = Replay(file.tape);
   EXPECT_TRUE(same.matches) << same.text;
   EXPECT_EQ(lengthsDiffer, 0);
+}
+
+TEST_F(ReplayRun, TheViewerPlaysOnACopyOfTheStoreAndBackGivesEverythingBack) {
+  Start("fill=0");
+  const std::optional<Replay::Tape> recorded = Record(0);
+  ASSERT_TRUE(recorded);
+  const auto tape = std::make_shared<const Replay::Tape>(*recorded);
+  Replay::Session& s = world.Local<Replay::Session>();
+  auto dump = [&] {
+    std::string text;
+    for (const qm::StoreEntry& e : prefs.store.Keys()) text += e.key + "=" + e.text + "\n";
+    return text;
+  };
+  // One frame as the application runs it while a source is pushed (unseen ones included).
+  auto step = [&] {
+    if (const auto* source = world.frameSource()) {
+      const qm::World::FrameStep next = (*source)();
+      world.SetDrawing(next.draw);
+      world.Step(next.seconds);
+      world.SetDrawing(true);
+    } else {
+      world.Step(this->frame);
+    }
+  };
+
+  for (const Replays::WatchFrom from : {Replays::WatchFrom::Result, Replays::WatchFrom::Garage}) {
+    SCOPED_TRACE(from == Replays::WatchFrom::Result ? "from the result" : "from the garage");
+    s.recordAttempts = true;  // the game records; the viewer must not
+    s.onRecorded = [](const Replay::Tape&) { ADD_FAILURE() << "the viewer recorded an attempt"; };
+    if (from == Replays::WatchFrom::Garage) {
+      StartScene("Garage");  // opened from the garage (which writes its own defaults first)
+      for (int i = 0; i < 10; ++i) step();
+    }
+    const std::string before = dump();
+    ASSERT_TRUE(Replays::Watch(tape, from));
+    EXPECT_FALSE(Replays::Watch(tape, from)) << "one viewer at a time";
+    EXPECT_NE(&qm::Prefs::Current(), &prefs.store);
+    for (int i = 0; i < 200; ++i) step();
+    EXPECT_TRUE(s.playing());
+    EXPECT_NE(qm::GameObject::Find("ReplayViewer"), nullptr);
+    EXPECT_EQ(qm::GameObject::Find("Ghost"), nullptr);
+
+    // Back in the middle of the attempt.
+    Replays::StopWatching();
+    for (int i = 0; i < 3000 && Replays::Watching(); ++i) step();
+    ASSERT_FALSE(Replays::Watching());
+    EXPECT_EQ(world.frameSource(), nullptr);
+    EXPECT_EQ(&qm::Prefs::Current(), &prefs.store);
+    EXPECT_TRUE(s.recordAttempts) << "the recorder is back";
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_EQ(qm::GameObject::Find("ReplayViewer"), nullptr);
+    if (from == Replays::WatchFrom::Result) {
+      EXPECT_EQ(SceneName(), "City");
+      const qm::GameObject* panel = qm::GameObject::Find("FinishPanel");
+      EXPECT_TRUE(panel && panel->activeInHierarchy()) << "the level's result, as it was won";
+    } else {
+      EXPECT_EQ(SceneName(), "Garage");
+    }
+    EXPECT_EQ(dump(), before) << "the player's store is untouched";
+  }
+  s = {};
 }
 
 TEST_F(ReplayRun, TheBestWinDrivesAsAGhostThatNothingCanTouch) {
