@@ -82,6 +82,10 @@ void ReplayViewer::Seek() {
 
 void ReplayViewer::Back() { Replays::StopWatching(); }
 
+void ReplayViewer::OnDestroy() {
+  if (!rewinding_) Replays::LeftWhileWatching();
+}
+
 void ReplayViewer::Update() {
   Replay::Session& s = Replay::Current();
   if (!s.playing()) return;
@@ -91,8 +95,9 @@ void ReplayViewer::Update() {
   if (qm::Input::GetKeyDown(qm::KeyCode::DownArrow)) Slower();
   if (qm::Input::GetKeyDown(qm::KeyCode::Backspace)) Back();
   if (!s.tapeLeft()) ++past_;
-  // Back from a level's result waits for the attempt, run unseen, to end as it did.
-  if (s.toEnd && (s.replayed || past_ >= Replays::kGraceFrames)) {
+  // Watched from a level's result, the attempt's end is that result again (Back runs it there
+  // unseen): the player's session takes over, its panel's buttons theirs.
+  if ((s.toEnd || Replays::WatchingFromResult()) && (s.replayed || past_ >= Replays::kGraceFrames)) {
     Replays::StopWatching();
     return;
   }

@@ -42,6 +42,7 @@ class ReplayViewer final : public qm::Behaviour {
   void Back();
 
   void Update() override;
+  void OnDestroy() override;
 
   template <class V>
   void Reflect(V& v) {

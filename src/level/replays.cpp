@@ -57,19 +57,21 @@ void CopyStore(const qm::Store& from, qm::Store& to) {
   }
 }
 
-void GiveBack() {
+// `returning`: Back, which goes where the viewer was opened from; else the game's own buttons
+// are taking the player elsewhere, and only the store, clock and recorder go back.
+void GiveBack(bool returning) {
   WatchState& w = Watched();
+  if (!w.active) return;
   qm::World& world = qm::World::Current();
+  w.active = false;
   qm::Prefs::Install(w.players);
   world.Local<Replay::Session>() = std::move(w.recorder);
   qm::Time::SetFixedDeltaTime(w.fixedDt);
   world.PopFrameSource();
   if (ReplayViewer* ui = qm::FindObjectOfType<ReplayViewer>()) qm::Destroy(ui->gameObject());
-  const WatchFrom from = w.from;
-  w.active = false;
   w.store.reset();
   w.players = nullptr;
-  if (from == WatchFrom::Garage) qm::SceneManager::LoadScene("Garage");
+  if (returning && w.from == WatchFrom::Garage) qm::SceneManager::LoadScene("Garage");
 }
 
 std::string Prefix(int level) { return "level-" + std::to_string(Keys::LevelNumberOf(level)) + "-"; }
@@ -200,6 +202,7 @@ bool Watch(std::shared_ptr<const Replay::Tape> tape, WatchFrom from) {
 }
 
 bool Watching() { return Watched().active; }
+bool WatchingFromResult() { return Watched().active && Watched().from == WatchFrom::Result; }
 
 void StopWatching() {
   WatchState& w = Watched();
@@ -213,8 +216,10 @@ void StopWatching() {
     s.paused = false;
     return;
   }
-  GiveBack();
+  GiveBack(true);
 }
+
+void LeftWhileWatching() { GiveBack(false); }
 
 bool Rewind(std::uint32_t frame) {
   Replay::Session& s = qm::World::Current().Local<Replay::Session>();

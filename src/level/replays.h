@@ -50,15 +50,20 @@ inline constexpr std::uint32_t kGraceFrames = 150;
 // manual clock of the viewer's) and on a memory store holding a copy of the player's (their
 // settings apply; nothing the re-run writes, progress, coins or recordings, reaches their
 // store); the viewer's controls stand over it. No ghost drives beside it.
-//   from Result  Back first runs the attempt unseen to its end, so the level's result panel
-//                stands as it did, then gives the player's store and clock back
+//   from Result  at the attempt's end (Back first runs it there unseen) the player's store and
+//                clock come back with the level's result panel standing as it did
 //   from Garage  Back gives them back and loads the garage
 // False (nothing changes) while a recording is being watched already or without a tape.
 enum class WatchFrom { Result, Garage };
 bool Watch(std::shared_ptr<const Replay::Tape> tape, WatchFrom from);
 bool Watching();
+bool WatchingFromResult();
 // The viewer's Back (see Watch). Outside Watch (a --replay in a window) it ends the run.
 void StopWatching();
+// The re-run's scene is going (the game's own buttons, a pause pop-up's MENU or RETRY): the
+// player's store, clock and recorder come back before the next scene starts. Called by the
+// viewer's controls when they are destroyed; nothing happens after Back.
+void LeftWhileWatching();
 // Starts the tape being played again from its first frame (the scene loaded anew) and runs it
 // unseen to `frame`. False when nothing is being played.
 bool Rewind(std::uint32_t frame);

@@ -21,6 +21,7 @@
 #include "level/autopilot.h"
 #include "level/ghost.h"
 #include "level/replays.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
 #include "platform/audio/audio.h"
 #include "platform/core/gameobject.h"
@@ -203,6 +204,18 @@ TEST_F(ReplayRun, TheViewerPlaysOnACopyOfTheStoreAndBackGivesEverythingBack) {
     }
     EXPECT_EQ(dump(), before) << "the player's store is untouched";
   }
+
+  // The pause pop-up's MENU while watching: the garage opens on the player's own store.
+  const std::string before = dump();
+  ASSERT_TRUE(Replays::Watch(tape, Replays::WatchFrom::Result));
+  for (int i = 0; i < 100; ++i) step();
+  qm::SceneManager::LoadScene("Garage");
+  for (int i = 0; i < 3; ++i) step();
+  EXPECT_FALSE(Replays::Watching());
+  EXPECT_EQ(world.frameSource(), nullptr);
+  EXPECT_EQ(&qm::Prefs::Current(), &prefs.store);
+  EXPECT_EQ(SceneName(), "Garage");
+  EXPECT_EQ(dump(), before);
   s = {};
 }
 
