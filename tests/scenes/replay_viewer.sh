@@ -2,6 +2,8 @@
 # The viewer opened from the win panel, end to end with the real binary: level 1 is won twice on
 # fresh data folders, once left at its result and once watched again (speed, pause, one step,
 # camera, the time bar, Back to the result); the player's store and recordings end the same.
+# Then the levels window's entry: back in the garage, the won level's best recording is watched
+# and Back returns to the garage with the progress as it was.
 #   replay_viewer.sh GAME WORK
 set -u
 game=$1; work=$2
@@ -50,7 +52,31 @@ expect-inactive ReplayViewer
 expect-active WatchReplayButton
 END
 
-for run in win watch; do
+cp "$work/win.script" "$work/garage.script"
+cat >>"$work/garage.script" <<'END'
+click ExitButton
+wait-scene Garage 10
+wait 1
+autopilot off
+click PlayButton
+wait-active CareerButton 1
+click CareerButton
+wait-active Level1 1
+wait 0.5
+wait-active WatchBestButton 2
+click WatchBestButton
+wait-scene City 5
+wait-active ReplayViewer 5
+wait 2
+click ViewerBackButton
+wait-scene Garage 10
+wait 1
+expect-store Coins 100
+expect-store Star0 3
+expect-store LevelNum 2
+END
+
+for run in win watch garage; do
   out=$("$game" --headless --log-level error --data-dir "$work/$run" --script "$work/$run.script" 2>&1) ||
     fail "$run: $out"
   "$game" --data-dir "$work/$run" store dump | grep -v '^LastSavedTime' >"$work/$run.store"
@@ -58,5 +84,6 @@ for run in win watch; do
 done
 cmp -s "$work/win.store" "$work/watch.store" || fail "watching changed the store: $(diff "$work/win.store" "$work/watch.store")"
 cmp -s "$work/win.replays" "$work/watch.replays" || fail "watching changed the recordings: $(cat "$work/watch.replays")"
+cmp -s "$work/win.replays" "$work/garage.replays" || fail "watching from the garage changed the recordings: $(cat "$work/garage.replays")"
 rm -rf "$work"
 echo "replay viewer: watched and back, store untouched"
