@@ -105,7 +105,7 @@ void ReplayViewer::Update() {
   const Replay::Tape& t = *s.playback;
   const auto total = static_cast<std::uint32_t>(t.frames.size());
   const char* state = s.toEnd || s.seekTo ? "skipping" : (s.paused ? "paused" : (s.tapeLeft() ? "playing" : "ended"));
-  if (qm::Text* title = _title.get()) title->text = "REPLAY  LEVEL " + std::to_string(t.level + 1) + "  " + state;
+  if (qm::Text* title = _title.get()) title->text = "REPLAY LEVEL " + std::to_string(t.level + 1) + " - " + state;
   if (qm::Text* clock = _clock.get()) clock->text = Clock(FrameSeconds(t, s.next)) + " / " + Clock(FrameSeconds(t, total));
   if (qm::Text* play = _playLabel.get()) play->text = s.paused ? "PLAY" : "PAUSE";
   if (qm::Text* speed = _speedLabel.get()) {

@@ -225,6 +225,9 @@ bool Rewind(std::uint32_t frame) {
   Replay::Session& s = qm::World::Current().Local<Replay::Session>();
   if (!s.playing()) return false;
   s.seekTo = frame;
+  // From the tape's start at once: the frames before the scene is built again (it is at the end
+  // of this one) are then skipped too, as the new attempt's first ones will be.
+  s.next = 0;
   return qm::SceneManager::LoadScene(qm::SceneManager::GetActiveScene().name);
 }
 

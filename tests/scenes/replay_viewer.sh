@@ -1,7 +1,8 @@
 #!/bin/sh
 # The viewer opened from the win panel, end to end with the real binary: level 1 is won twice on
-# fresh data folders, once left at its result and once watched again (speed, pause, one step,
-# camera, the time bar, Back to the result); the player's store and recordings end the same.
+# fresh data folders, once left at its result and once watched again (speed, camera, the time
+# bar forwards and back, pause, one step, Back to the result); the player's store and recordings
+# end the same.
 # Then the levels window's entry: back in the garage, the won level's best recording is watched
 # and Back returns to the garage with the progress as it was.
 #   replay_viewer.sh GAME WORK
@@ -42,7 +43,12 @@ click ViewerSlowerButton
 wait 0.5
 expect-text ViewerSpeed 2x
 click TimeBar
-wait 0.5
+wait 3
+click TimeBar
+wait 0.2
+expect-text ViewerTitle REPLAY LEVEL 1 - skipping
+wait 5
+expect-text ViewerTitle REPLAY LEVEL 1 - playing
 click ViewerPlayButton
 click ViewerStepButton
 click ViewerBackButton
