@@ -58,9 +58,7 @@ void InputSystem::Update() {
   const bool read = car && !held && controllType == InputType::Keyboard;
   bool cameraPress = false;
   getOutPressed_ = false;
-  if (held) {
-    cameraPress = Bindings::Down(DriveAction::Camera);
-  } else if (read) {
+  if (read) {
     const float v = qm::Input::GetAxis("Vertical");
     if (v != 0.0f) {
       reversing = v < 0.0f;
@@ -87,8 +85,8 @@ void InputSystem::Update() {
     else if (padBrake_) handBrake = false, padBrake_ = false;
     cameraPress = Bindings::Down(DriveAction::Camera, false);
   }
-  // Frames in which no game time passes (paused) move nothing and are not part of the attempt.
-  // A press made while no game time passes (paused) waits for a frame that counts.
+  // Frames in which no game time passes (paused) move nothing and are not part of the attempt;
+  // a button's get-out press made in one waits for a frame that counts.
   if (qm::Time::deltaTime() > 0.0f) {
     const bool getOut = getOutRequested_ || Bindings::Down(DriveAction::GetOut);
     getOutRequested_ = false;
