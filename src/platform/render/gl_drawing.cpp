@@ -361,7 +361,12 @@ void GLBackend::WarmUp(const DrawList& list, RenderStats& stats) {
   if (!started) return;
   program_ = nullptr;
   boundMaterial_ = nullptr;
-  warmMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  warmMs_ += ms;
+  char line[128];
+  std::snprintf(line, sizeof line, "renderer: %d shader variants compiled ahead in %.1f ms (frame %llu)",
+                stats.variantsWarmed, ms, static_cast<unsigned long long>(frame_));
+  Log::Info(line);
 }
 
 void GLBackend::DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun& sun) {
