@@ -30,6 +30,10 @@ struct CarShape {
   float maxSteer = 35;
   // Of the car's origin, at full lock (the autopilot follows it with room to spare).
   float turningRadius() const;
+  // The y range the collision tests use, above the car's origin.
+  float boxBottom() const;
+  float boxHalfHeight() const;
+  float boxMiddle() const;
 };
 
 std::optional<CarShape> MeasureCar(const VehicleController2017& car);
@@ -68,11 +72,13 @@ inline constexpr int kStartBlocked = 3;
 // (else `finish(2)`), plans, prints the plan, drives it with the autopilot and calls `finish`
 // with 0 for a three-star win and 1 for anything else (no way found, a loss, a slower win).
 // Restart: the same level and car again after the scene is loaded anew, from another start.
+// `printRoute`: the run ends with a "route:" line holding the way it drove (see --solve-route).
 class SolveRunner : public qm::Subsystem {
  public:
   virtual void Restart(std::optional<StartOffset> start) = 0;
 };
 std::unique_ptr<SolveRunner> MakeSolveRun(int level, int car, std::function<void(int code)> finish,
-                                          std::optional<StartOffset> start = std::nullopt);
+                                          std::optional<StartOffset> start = std::nullopt,
+                                          bool printRoute = false);
 
 }  // namespace Quillmoor::Game
