@@ -33,10 +33,6 @@ inline int Version() {
 inline bool VersionIsEnough() { return Version() >= (QM_GLES ? 30 : 33); }
 inline const char* NeededVersionText() { return QM_GLES ? "OpenGL ES 3.0 (WebGL2)" : "OpenGL 3.3 core"; }
 
-// In the browser the swap returns at once: the page's drawing runs later in the browser's own
-// GPU process, so how long a frame takes to draw is only seen by waiting for it.
-inline constexpr bool kSwapReturnsAtOnce = QM_GLES != 0;
-
 inline bool HasBaseInstance() {
 #if QM_GLES
   return false;

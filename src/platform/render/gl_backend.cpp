@@ -180,11 +180,8 @@ void GLBackend::Swap() {
   if (QualitySettings::renderScale() > 0.0f) return;
   // Without vertical sync the swap waits for the rasteriser, so up to its end is the frame's
   // whole drawing cost. With it the swap also waits for the display's blank, which says
-  // nothing about the cost: then only the submitting part counts. In the browser the swap
-  // waits for nothing, and without this wait the scale would stay at 1 however slow the
-  // frames (15 frames a second in the garage on two cores).
-  if (glapi::kSwapReturnsAtOnce) glFinish();
-  const auto end = vsyncOn_ && !glapi::kSwapReturnsAtOnce ? beforeSwap : std::chrono::steady_clock::now();
+  // nothing about the cost: then only the submitting part counts.
+  const auto end = vsyncOn_ ? beforeSwap : std::chrono::steady_clock::now();
   scaleControl_.Update(std::chrono::duration<double, std::milli>(end - frameStart_).count() - warmMs_);
 }
 
