@@ -45,6 +45,9 @@ constexpr float kWheelSpread = 0.6f;
 constexpr float kHitchRunUp = 2.0f, kHitchPast = 0.4f;
 // A trailer in tow: the turning circle planned, in the car's own.
 constexpr double kTowRadius = 1.4;
+// The turning circle planned, in the car's own at full lock: the tyres slip and the pursuit
+// lags a little where a curve starts from a stop.
+constexpr double kPlanRadius = 1.25;
 // Seconds each roomier way is searched for before a tighter one is tried.
 constexpr double kTierSeconds = 0.4;
 
@@ -377,7 +380,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
   Planner::Request r;
   // The autopilot's pursuit cannot hold full lock exactly: plan on a wider circle. A trailer
   // in tow wants wider still, and no backing.
-  r.turningRadius = carShape->turningRadius() * (towing ? kTowRadius : 1.25);
+  r.turningRadius = carShape->turningRadius() * (towing ? kTowRadius : kPlanRadius);
   r.forwardOnly = towing;
   const double margin = 25;
   r.minX = r.maxX = start.x;
@@ -543,8 +546,9 @@ namespace {
 
 class SolveRun final : public SolveRunner {
  public:
-  void Restart(std::optional<StartOffset> start) override {
+  void Restart(std::optional<StartOffset> start, int car) override {
     start_ = start;
+    if (car >= 0) car_ = car;
     checked_ = planned_ = done_ = false;
     frames_ = settle_ = replans_ = lastSegment_ = touches_ = 0;
     plan_ = {};
@@ -601,6 +605,9 @@ class SolveRun final : public SolveRunner {
       plan_ = plan;
       route_ = route;
       referee_ = qm::FindObjectOfType<ParkingManager>();
+      // A planned way bends up to its planned circle, tighter than the authored routes' bends:
+      // the driver looks less far ahead on it, so it cuts less inside.
+      if (Autopilot* d = qm::FindObjectOfType<Autopilot>()) d->lookAheadMin = kPlannedLookAhead;
       Autopilot::SetEnabled(true);
       return;
     }
@@ -654,6 +661,7 @@ class SolveRun final : public SolveRunner {
   static constexpr int kMaxFrames = 12000;
   static constexpr int kStrayCheckFrames = 25;
   static constexpr int kMaxReplans = 12;
+  static constexpr float kPlannedLookAhead = 1.8f;  // metres, at a standstill
   static constexpr float kStrayMetres = 0.8f;
   static constexpr double kStopOffMetres = 0.35, kStopOffDegrees = 8;
 

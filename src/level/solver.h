@@ -71,10 +71,11 @@ inline constexpr int kStartBlocked = 3;
 // The run of --solve: once the level (1-based) is up with the car (0-based), checks both exist
 // (else `finish(2)`), plans, prints the plan, drives it with the autopilot and calls `finish`
 // with 0 for a three-star win and 1 for anything else (no way found, a loss, a slower win).
-// Restart: the same level and car again after the scene is loaded anew, from another start.
+// Restart: the same level again after the scene is loaded anew, from another start, with the
+// same car or (`car` >= 0) another.
 class SolveRunner : public qm::Subsystem {
  public:
-  virtual void Restart(std::optional<StartOffset> start) = 0;
+  virtual void Restart(std::optional<StartOffset> start, int car = -1) = 0;
 };
 std::unique_ptr<SolveRunner> MakeSolveRun(int level, int car, std::function<void(int code)> finish,
                                           std::optional<StartOffset> start = std::nullopt);

@@ -1,11 +1,15 @@
 #include "planner/planner.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 
 #include <ompl/base/ScopedState.h>
 #include <ompl/base/DiscreteMotionValidator.h>
+#include <ompl/base/StateSampler.h>
+#include <ompl/geometric/PathSimplifier.h>
 #include <ompl/base/spaces/ReedsSheppStateSpace.h>
 #include <ompl/geometric/SimpleSetup.h>
 #include <ompl/geometric/planners/rrt/RRTConnect.h>
@@ -74,14 +78,56 @@ class ForwardOnly final : public ob::DiscreteMotionValidator {
   const ob::ReedsSheppStateSpace* space_;
 };
 
+// Every random draw of a search comes from generators seeded from the request's own seed, so a
+// request plans the same way whatever was planned before it in the process.
+class SeededSampler final : public ob::StateSampler {
+ public:
+  SeededSampler(const ob::StateSpace* space, const ob::RealVectorBounds& bounds, std::uint_fast32_t seed)
+      : StateSampler(space), bounds_(bounds) {
+    rng_.setLocalSeed(seed);
+  }
+  void sampleUniform(ob::State* s) override {
+    Put(s, rng_.uniformReal(bounds_.low[0], bounds_.high[0]), rng_.uniformReal(bounds_.low[1], bounds_.high[1]),
+        rng_.uniformReal(-kPi, kPi));
+  }
+  void sampleUniformNear(ob::State* s, const ob::State* near, double distance) override {
+    const auto* n = near->as<ob::SE2StateSpace::StateType>();
+    Put(s, n->getX() + rng_.uniformReal(-distance, distance), n->getY() + rng_.uniformReal(-distance, distance),
+        n->getYaw() + rng_.uniformReal(-distance, distance));
+  }
+  void sampleGaussian(ob::State* s, const ob::State* mean, double stdDev) override {
+    const auto* m = mean->as<ob::SE2StateSpace::StateType>();
+    Put(s, rng_.gaussian(m->getX(), stdDev), rng_.gaussian(m->getY(), stdDev), rng_.gaussian(m->getYaw(), stdDev));
+  }
+
+ private:
+  void Put(ob::State* s, double x, double y, double yaw) const {
+    auto* se2 = s->as<ob::SE2StateSpace::StateType>();
+    se2->setXY(std::clamp(x, bounds_.low[0], bounds_.high[0]), std::clamp(y, bounds_.low[1], bounds_.high[1]));
+    const double wrapped = std::remainder(yaw, 2 * kPi);
+    se2->setYaw(wrapped >= kPi ? wrapped - 2 * kPi : wrapped);
+  }
+  ob::RealVectorBounds bounds_;
+};
+
+class SeededRRTConnect final : public og::RRTConnect {
+ public:
+  SeededRRTConnect(const ob::SpaceInformationPtr& si, std::uint_fast32_t seed) : RRTConnect(si) { rng_.setLocalSeed(seed); }
+};
+
+class SeededSimplifier final : public og::PathSimplifier {
+ public:
+  SeededSimplifier(const ob::SpaceInformationPtr& si, std::uint_fast32_t seed) : PathSimplifier(si) { rng_.setLocalSeed(seed); }
+};
+
 }  // namespace
 
 Plan Solve(const Request& r) {
   const auto t0 = std::chrono::steady_clock::now();
   Plan plan;
   ompl::msg::setLogLevel(ompl::msg::LOG_NONE);
-  // The search samples at random: one fixed seed per process, so a run plans the same way every
-  // time (the library takes it only before its first generator exists).
+  // Generators the search makes for itself (outside those seeded below) start from one fixed
+  // seed (the library takes it only before its first generator exists).
   static const bool seeded = [] {
     ompl::RNG::setSeed(20270103);
     return true;
@@ -94,6 +140,10 @@ Plan Solve(const Request& r) {
   bounds.setLow(1, r.minZ);
   bounds.setHigh(1, r.maxZ);
   space->setBounds(bounds);
+  std::uint_fast32_t draws = r.seed;  // each sampler the search makes gets the next seed
+  space->setStateSamplerAllocator([bounds, &draws](const ob::StateSpace* s) -> ob::StateSamplerPtr {
+    return std::make_shared<SeededSampler>(s, bounds, draws++ * 2654435761u + 1);
+  });
 
   og::SimpleSetup setup(space);
   const auto* info = setup.getSpaceInformation().get();
@@ -107,7 +157,7 @@ Plan Solve(const Request& r) {
   if (!r.free(r.start)) return plan.why = "the car's start is blocked", plan;
   if (!r.free(r.goal)) return plan.why = "the bay itself is blocked for this car", plan;
   setup.setStartAndGoalStates(start, goal, 0.05);
-  auto rrt = std::make_shared<og::RRTConnect>(setup.getSpaceInformation());
+  auto rrt = std::make_shared<SeededRRTConnect>(setup.getSpaceInformation(), r.seed ^ 0x9e3779b9u);
   // Short steps: long curves of the car's family mostly end in a wall where lanes are narrow.
   if (r.stepLength > 0) rrt->setRange(r.stepLength);
   setup.setPlanner(rrt);
@@ -190,7 +240,7 @@ Plan Solve(const Request& r) {
     }
     // Shortened until no shortcut is left: the same result however busy the machine is.
     og::PathGeometric path = setup.getSolutionPath();
-    setup.getPathSimplifier()->simplifyMax(path);
+    SeededSimplifier(setup.getSpaceInformation(), r.seed + static_cast<std::uint_fast32_t>(attempt) * 97u).simplifyMax(path);
     Plan candidate = convert(path);
     if (candidate.solved && (!found || candidate.score < plan.score)) {
       plan = std::move(candidate);

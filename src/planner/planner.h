@@ -30,6 +30,7 @@ struct Request {
   // plans the same way on a busy machine as on a quiet one.
   int attempts = 6;
   double stepLength = 3;     // metres the search grows its trees by at most; 0: the library's own
+  unsigned seed = 20270103;  // of the search's random draws: the same request, the same way
   double reversalCost = 6;   // metres a change of direction is worth (a stop and a start)
   double shortStretch = 1.0; // metres: a stretch this short is hard to drive exactly...
   double shortCost = 8;      // ...and costs this much more
