@@ -1,6 +1,7 @@
 #include "level/solver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -331,6 +332,12 @@ std::optional<float> HitchZ(const VehicleController2017& car) {
 }  // namespace
 
 Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
+  const auto t0 = std::chrono::steady_clock::now();
+  // The whole of the planning time, the survey of the ground included.
+  auto timed = [t0](Planner::Plan p) {
+    p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return p;
+  };
   Planner::Plan none;
   const std::optional<CarShape> carShape = MeasureCar(car);
   if (!carShape) return none.why = "the car has no body to plan with", none;
@@ -470,7 +477,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
     for (std::size_t i = 0; i < std::size(kWayRooms); ++i) {
       const bool lastTier = i + 1 == std::size(kWayRooms);
       r.free = test(kWayRooms[i], !test(kWayRooms[i], false)(from));
-      const double left = timeLimit - plan.seconds - spent;
+      const double left = timeLimit - std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       r.timeLimit = lastTier ? std::max(0.1, left) : std::min(kTierSeconds, std::max(0.05, left / 8));
       part = Planner::Solve(r);
       spent += part.seconds;
@@ -486,8 +493,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
         if (const auto at = why.find("the bay"); at != std::string::npos) why.replace(at, 7, "gate " + std::to_string(leg + 1));
         part.why = why;
       }
-      part.seconds += plan.seconds;
-      return part;
+      return timed(std::move(part));
     }
     Append(plan, std::move(part));
     from = to;
@@ -497,7 +503,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
     ++plan.reversals;
     plan.length += kHitchRunUp + kHitchPast;
   }
-  return plan;
+  return timed(std::move(plan));
 }
 
 void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan) {
