@@ -147,6 +147,10 @@ int main(int argc, char** argv) {
     if (replay->frameDt > 0) options.fixedDt = replay->frameDt;
   }
 
+  if (options.solveRoute && options.solve == 0) {
+    std::cerr << "quillmoor-parking: --solve-route goes with --solve N\n";
+    return 2;
+  }
   // --solve: the planner parks the car in one career level, headless, on a store of its own.
   if (options.solve > 0) {
     if (replay || options.demo || options.autopilot || !options.script.empty() || !options.scene.empty()) {
@@ -227,7 +231,7 @@ int main(int argc, char** argv) {
       w.AddSubsystem(Quillmoor::Game::MakeSolveRun(a.options().solve, a.options().solveCar, [&a](int code) {
         a.SetExitCode(code);
         a.Quit();
-      }));
+      }, std::nullopt, a.options().solveRoute));
     } else if (replay) {
       Quillmoor::Game::Replays::PrepareReplay(w, *replay);
       w.AddSubsystem(std::make_unique<ReplayJudge>(a, a.headless()));

@@ -6,7 +6,7 @@ game: rerun every generator (python3 tools/regenerate.py) and commit the output.
 
 # Career levels, numbered 1..LEVEL_COUNT; the career scene holds one level group per number and
 # the garage one level button per number.
-LEVEL_COUNT = 12
+LEVEL_COUNT = 60
 
 # The traffic cars: name, paint colour (RGBA), shell size (width, height, length in metres),
 # shell centre height, cabin size, cabin offset along z, roof sign, cruise speed (m/s).
@@ -35,6 +35,16 @@ def traffic_car_assets():
 # Aims, checked by `python3 tools/game_facts.py --economy` (a ctest): the first five career
 # levels won with three stars buy the cheapest car; the whole career with three stars buys
 # about half of the cars (the free car counted); the dearest car needs more than the career.
+def _generated_rewards(first, last, coins, step):
+    """Rows for the generated levels first..last: `coins` for a clean win, rising by `step` a
+    level; one touch pays 60 %, two 30 % (to the nearest 5), three nothing."""
+    rows = []
+    for n in range(first, last + 1):
+        c = coins + step * (n - first)
+        rows.append((c, 5 * round(c * 0.6 / 5), 5 * round(c * 0.3 / 5), 0))
+    return rows
+
+
 ECONOMY = {
     "level_rewards": [  # career level 1..LEVEL_COUNT: coins for 0, 1, 2, 3 touches
         (100, 60, 30, 0),
@@ -49,12 +59,14 @@ ECONOMY = {
         (260, 155, 80, 0),
         (300, 180, 90, 0),
         (350, 210, 105, 0),
+        # The generated levels, ordered by difficulty, pay a little more each.
+        *_generated_rewards(13, LEVEL_COUNT, 360, 10),
     ],
     "cars": [  # template, unlock, price in coins
         ("Hatchback", "free", 0),
         ("Pickup", "coins", 500),
-        ("Roadster", "coins", 3500),
-        ("Saloon", "coins", 1500),
+        ("Roadster", "coins", 40000),
+        ("Saloon", "coins", 12000),
         ("Suv", "video", 0),
         ("Van", "video", 0),
     ],

@@ -562,8 +562,8 @@ class SolveRun final : public SolveRunner {
     countdown_ = kUnread;
   }
 
-  SolveRun(int level, int car, std::function<void(int)> finish, std::optional<StartOffset> start)
-      : level_(level), car_(car), finish_(std::move(finish)), start_(start) {}
+  SolveRun(int level, int car, std::function<void(int)> finish, std::optional<StartOffset> start, bool printRoute)
+      : level_(level), car_(car), finish_(std::move(finish)), start_(start), printRoute_(printRoute) {}
 
   void EndFrame() override {
     if (done_ || qm::SceneManager::GetActiveScene().name != "City") return;
@@ -703,8 +703,24 @@ class SolveRun final : public SolveRunner {
                   countdown_, frames_);
     }
     if (!why.empty()) std::fprintf(code == 2 ? stderr : stdout, "%s%s\n", code == 2 ? "quillmoor-parking: --solve: " : "solve: ", why.c_str());
+    if (printRoute_ && route_) PrintRoute(*route_);
     std::fflush(stdout);
     finish_(code);
+  }
+
+  // The way last loaded, as the segments of a level's AutopilotRoute (route-frame metres), on
+  // one line, so a content tool can store it as the level's built-in route. After a re-plan it
+  // starts where the car strayed, which the line says: such a way does not drive from the start.
+  void PrintRoute(const AutopilotRoute& route) const {
+    std::printf("route: replans=%d segments=[", replans_);
+    for (size_t i = 0; i < route.segments.size(); ++i) {
+      const AutopilotSegment& s = route.segments[i];
+      std::printf("%s{\"reverse\":%s,\"speed\":%.2f,\"points\":[", i ? "," : "", s.reverse ? "true" : "false", s.speed);
+      for (size_t k = 0; k < s.points.size(); ++k)
+        std::printf("%s[%.3f,%.3f,%.3f]", k ? "," : "", s.points[k].x, s.points[k].y, s.points[k].z);
+      std::printf("]}");
+    }
+    std::printf("]\n");
   }
 
   // The car put down at the offset from where it stands, at rest; false where it cannot stand.
@@ -731,6 +747,7 @@ class SolveRun final : public SolveRunner {
   int level_, car_;
   std::function<void(int)> finish_;
   std::optional<StartOffset> start_;
+  bool printRoute_ = false;
   Planner::Plan plan_;
   qm::Ref<AutopilotRoute> route_;
   int replans_ = 0;
@@ -746,8 +763,8 @@ class SolveRun final : public SolveRunner {
 }  // namespace
 
 std::unique_ptr<SolveRunner> MakeSolveRun(int level, int car, std::function<void(int)> finish,
-                                          std::optional<StartOffset> start) {
-  return std::make_unique<SolveRun>(level, car, std::move(finish), start);
+                                          std::optional<StartOffset> start, bool printRoute) {
+  return std::make_unique<SolveRun>(level, car, std::move(finish), start, printRoute);
 }
 
 }  // namespace Quillmoor::Game

@@ -73,11 +73,13 @@ inline constexpr int kStartBlocked = 3;
 // with 0 for a three-star win and 1 for anything else (no way found, a loss, a slower win).
 // Restart: the same level again after the scene is loaded anew, from another start, with the
 // same car or (`car` >= 0) another.
+// `printRoute`: the run ends with a "route:" line holding the way it drove (see --solve-route).
 class SolveRunner : public qm::Subsystem {
  public:
   virtual void Restart(std::optional<StartOffset> start, int car = -1) = 0;
 };
 std::unique_ptr<SolveRunner> MakeSolveRun(int level, int car, std::function<void(int code)> finish,
-                                          std::optional<StartOffset> start = std::nullopt);
+                                          std::optional<StartOffset> start = std::nullopt,
+                                          bool printRoute = false);
 
 }  // namespace Quillmoor::Game

@@ -27,13 +27,16 @@ generated files are committed with the tool.
 """
 
 import functools
+import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content_writer as cw  # noqa: E402
 from game_facts import LEVEL_COUNT, level_reward  # noqa: E402
+import generate_levels as gen  # noqa: E402  (beside this tool)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -602,9 +605,10 @@ def ramp_objects(ramp):
     return out
 
 
-def garage_objects(door_z):
-    """A garage with its door facing -z at `door_z`: two side walls, a back wall, a roof."""
-    inner, depth, h = 2.1, 8.5, 3.2
+def garage_objects(door_z, inner=2.1):
+    """A garage with its door facing -z at `door_z`: two side walls `inner` metres either side
+    of its middle, a back wall, a roof."""
+    depth, h = 8.5, 3.2
     back = door_z + depth
     out = []
     for side, sx in (("L", -inner - 0.15), ("R", inner + 0.15)):
@@ -690,7 +694,8 @@ def level_half_size(spec):
 
 def write_level(index, spec, plot):
     n = index + 1
-    spec.setdefault("hint", HINTS[index])
+    if "hint" not in spec:
+        spec["hint"] = HINTS[index]
     sx, sz, syaw = spec["start"]
     bay = spec["bay"]
     by = spec.get("bay_y", spec.get("ramp", {}).get("top", 0.0) if "ramp" in spec else 0.0)
@@ -709,7 +714,7 @@ def write_level(index, spec, plot):
         "levelHint": {"components": {"Text": {"fields": {"text": spec["hint"]}}}}}))
     # The bay's lines open towards where the car comes from. Backing in, the car's nose stays
     # at the open end, so the bay turns round and its end volumes swap roles.
-    backing = spec["route"][-1]["reverse"]
+    backing = spec.get("backing", spec["route"][-1]["reverse"])
     if backing:
         bay_obj = place("bay", KIT["bay"], pos=(bay[0], by, bay[1]), yaw=(bay[2] + 180) % 360, overrides={
             "front": {"components": {"TriggerFrontBack": {"fields": {"triggerType": "Back"}}}},
@@ -731,21 +736,28 @@ def write_level(index, spec, plot):
         children += ramp_objects(spec["ramp"])
     if "garage" in spec:
         children += garage_objects(spec["garage"][1])
+    if "garage_at" in spec:
+        gx, gz, gyaw, inner = spec["garage_at"]
+        children.append(obj("garage", name="Garage", pos=(gx, 0, gz), rot=(0, gyaw, 0),
+                            comment="Its door at this object's origin, facing its -z.",
+                            children=garage_objects(0.0, inner)))
     half_x, half_z = level_half_size(spec)
     area = {"type": "LevelArea", "fields": {
         "halfSize": [half_x, half_z], "onLeave": spec.get("leave", "Lose" if spec["countdown"] else "Reset"),
         "_notice": {"ref": "referee/levelHint"}}}
     root = obj("level", name="Level%d" % n, pos=(plot[0], 0, plot[1]),
-               comment="%s." % spec["title"], children=children, comps=[area])
+               comment=spec.get("comment", "%s." % spec["title"]), children=children, comps=[area])
     write("Prefabs/Levels/Level%02d.json" % n, {"prefab": "Level%02d" % n, "objects": [root]})
 
 
 def write_career():
-    n = len(LEVELS)
+    n = LEVEL_COUNT
     levels = [place("level%d" % (i + 1), "Prefabs/Levels/Level%02d" % (i + 1), active=False) for i in range(n)]
     group = obj("career", name="CareerGroup", comment="The %d career levels "
                 "(LevelsSetup's children, in order) and the parking area they stand in." % n,
-                comps=[{"type": "Autopilot"}, {"type": "DemoReport", "fields": {"_lastLevel": n - 1}}],
+                # The demo (content/scripts/demo.script) plays the authored levels: its summary
+                # follows the last of them.
+                comps=[{"type": "Autopilot"}, {"type": "DemoReport", "fields": {"_lastLevel": len(LEVELS) - 1}}],
                 children=[obj("levels", name="Levels", comps=[{"type": "LevelsSetup", "fields": {"_maxLevels": n}}],
                               children=levels),
                           place("area", "Prefabs/Levels/ParkingArea")])
@@ -803,16 +815,93 @@ def check(index, spec):
     return worst
 
 
+# ---------------------------------------------------------------------------------------------
+# The generated levels (13 on): designs from generate_levels.py, each at the attempt the prove
+# step found won by the planner with every car, with that proof's times and car 0's way.
+
+PROVEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "proven_levels.json")
+
+
+def read_proven(path=PROVEN):
+    if not os.path.exists(path):
+        sys.exit("make_levels: %s is missing: run python3 tools/levels/prove_levels.py" % path)
+    with open(path, encoding="utf-8") as f:
+        doc = json.load(f)
+    by_index = {e["index"]: e for e in doc["designs"]}
+    missing = [i for i in range(gen.POOL_SIZE) if not by_index.get(i, {}).get("proven")]
+    if missing:
+        sys.exit("make_levels: designs %s have no proof in %s: run python3 tools/levels/prove_levels.py"
+                 % (", ".join(map(str, missing)), path))
+    return by_index
+
+
+def proven_levels(proven):
+    """The generated levels in career order (by their difficulty figure), each a spec ready to
+    write, with its report fields."""
+    out = []
+    for i in range(gen.POOL_SIZE):
+        e = proven[i]
+        d = gen.design(i, e["attempt"])
+        if gen.digest(d) != e["digest"]:
+            sys.exit("make_levels: design %d (attempt %d) is not the layout that was proven (%s, proven %s): "
+                     "run python3 tools/levels/prove_levels.py" % (i, e["attempt"], gen.digest(d), e["digest"]))
+        seconds, worst, best = gen.countdown_for(d["difficulty"], e["used"])
+        d["countdown"] = (seconds // 60, seconds % 60)
+        d["route"] = e["route"]
+        d["ratios"] = (worst, best)
+        d["figure"] = gen.figure(d, worst)
+        d["index"] = i
+        out.append(d)
+    out.sort(key=lambda d: (d["figure"], d["index"]))
+    for n, d in enumerate(out, gen.FIRST_LEVEL):
+        d["comment"] = "%s (generated: design %d, attempt %d; difficulty figure %.2f)." % (
+            d["title"], d["index"], d["attempt"], d["figure"])
+    return out
+
+
+def report(levels):
+    lines = ["level  design  theme           gap m  clear m  countdown  used (slowest-fastest)  figure"]
+    for n, d in enumerate(levels, gen.FIRST_LEVEL):
+        m, sec = d["countdown"]
+        lines.append("%5d  %6d  %-14s  %5.2f  %7.2f  %6d:%02d  %6.0f %% - %3.0f %%          %6.2f" % (
+            n, d["index"], d["theme"], d["gap"], d["clearance"], m, sec, 100 * d["ratios"][0], 100 * d["ratios"][1],
+            d["figure"]))
+    return "\n".join(lines)
+
+
+def candidate_levels(attempts):
+    """The designs at the attempts given ({index: attempt}) with a long countdown and a
+    placeholder route, in pool order: the levels the prove step runs the planner on."""
+    out = []
+    for i in range(gen.POOL_SIZE):
+        d = gen.design(i, attempts.get(i, 0))
+        d["comment"] = "%s (candidate: design %d, attempt %d)." % (d["title"], i, d["attempt"])
+        out.append(d)
+    return out
+
+
 def main(argv=None):
     p = cw.parser()
     p.add_argument("--check", action="store_true", help="print each level's smallest clearance and write nothing")
+    p.add_argument("--report", action="store_true", help="print the generated levels' difficulty figures and write nothing")
+    p.add_argument("--candidates", metavar="FILE", help="(the prove step) write the designs at the attempts in FILE "
+                   "({index: attempt}, JSON) as levels 13 on, unproven")
     args = cw.setup_with(p, __file__, argv)
-    if len(LEVELS) != LEVEL_COUNT:
-        sys.exit("make_levels: %d level specs, but game_facts.LEVEL_COUNT is %d" % (len(LEVELS), LEVEL_COUNT))
+    if len(LEVELS) + gen.POOL_SIZE != LEVEL_COUNT:
+        sys.exit("make_levels: %d authored and %d generated levels, but game_facts.LEVEL_COUNT is %d"
+                 % (len(LEVELS), gen.POOL_SIZE, LEVEL_COUNT))
     if args.check:
         for i, make in enumerate(LEVELS):
             g, where = check(i, make())
             print("level %2d: smallest gap %.2f m %s" % (i + 1, g, where))
+        return
+    if args.candidates:
+        with open(args.candidates, encoding="utf-8") as f:
+            generated = candidate_levels({int(k): v for k, v in json.load(f).items()})
+    else:
+        generated = proven_levels(read_proven())
+    if args.report:
+        print(report(generated))
         return
     write_materials()
     write_props()
@@ -820,7 +909,11 @@ def main(argv=None):
     plots = PLOTS + [c for c, _ in EXTRA_PLOTS]
     for i, make in enumerate(LEVELS):
         write_level(i, make(), plots[i])
+    for n, d in enumerate(generated, len(LEVELS)):
+        write_level(n, d, PLOTS[d["plot"]])
     write_career()
+    if not args.candidates:
+        print(report(generated))
 
 
 if __name__ == "__main__":

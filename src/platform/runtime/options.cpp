@@ -25,7 +25,8 @@ const char* UsageText() {
          "                        (default: lowered while frames are slow); the interface stays sharp\n"
          "  --script FILE         scripted input: clicks on named buttons, keys, waits\n"
          "  --autopilot           the built-in driver parks the car in the current level\n"
-         "  --demo                the built-in demo: the autopilot plays the career (exit 0: all won)\n"
+         "  --demo                the built-in demo: the autopilot plays the career's twelve authored\n"
+         "                        levels (exit 0: all won)\n"
          "  --screenshot FILE     write a PNG of the frame at game time --at S\n"
          "  --at S                game time of the screenshot (default 0)\n"
          "  --size WxH            window (or headless frame) size in pixels (default 1280x720)\n"
@@ -33,6 +34,8 @@ const char* UsageText() {
          "  --solve N [--car K]   plan a way into level N's bay (1-based) for car K (0-based,\n"
          "                        default 0) and drive it headless (exit 0: won with 3 stars,\n"
          "                        1: not, 2: no such level or car)\n"
+         "  --solve-route         with --solve: end with a \"route:\" line, the driven way as a\n"
+         "                        level's AutopilotRoute segments (for the level generator)\n"
          "  --replay FILE         re-run a recorded attempt and check it ends the same (exit 0:\n"
          "                        it does, 1: it diverges, 2: not a replay this build can run)\n"
          "  --log-level LEVEL     info, warning, error or off\n"
@@ -142,6 +145,8 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
         return error = "--size: " + QuotedText(v) + " is not WIDTHxHEIGHT in whole pixels from 64 to 16384", false;
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
+    } else if (a == "--solve-route") {
+      o.solveRoute = true;
     } else if (a == "--solve" || a == "--car") {
       if (!value(v)) return false;
       double d = 0;

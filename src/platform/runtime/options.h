@@ -32,6 +32,7 @@ struct RunOptions {
   std::string replay;      // a recorded attempt to re-run and check
   int solve = 0;           // > 0: the 1-based career level to park with the planner
   int solveCar = 0;        // the 0-based car ("CarIndex") it parks
+  bool solveRoute = false; // --solve-route: the solve run also prints the way it drove
   double statsEvery = 0;   // > 0: a "stats:" info line every this many seconds of the run's clock
   float renderScale = 0;   // 3D resolution as a fraction of the window's, 0.5..1; 0: automatic
   double maxFrameMs = 0;   // > 0: the run fails (exit 1) on a frame longer than this, in wall ms,
