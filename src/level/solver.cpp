@@ -49,8 +49,10 @@ constexpr double kTowRadius = 1.4;
 // The turning circle planned, in the car's own at full lock: the tyres slip and the pursuit
 // lags a little where a curve starts from a stop.
 constexpr double kPlanRadius = 1.25;
-// Seconds each roomier way is searched for before a tighter one is tried.
-constexpr double kTierSeconds = 0.4;
+// Poses each roomier way is searched with before a tighter one is tried (about 0.4 s on a
+// quiet machine), and the tightest; in seconds, an upper bound for a busy one.
+constexpr long long kTierTests = 150000, kLastTierTests = 2500000;
+constexpr double kTierSeconds = 2.0;
 
 qm::Vector3 Forward(double heading) {
   const float h = static_cast<float>(heading) * kPi / 180.0f;
@@ -478,11 +480,12 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
       const bool lastTier = i + 1 == std::size(kWayRooms);
       r.free = test(kWayRooms[i], !test(kWayRooms[i], false)(from));
       const double left = timeLimit - std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      r.timeLimit = lastTier ? std::max(0.1, left) : std::min(kTierSeconds, std::max(0.05, left / 8));
+      r.timeLimit = lastTier ? std::max(0.1, left) : std::min(kTierSeconds, std::max(0.05, left / 4));
+      r.maxTests = lastTier ? kLastTierTests : kTierTests;
       part = Planner::Solve(r);
       spent += part.seconds;
       if (std::getenv("QM_SOLVE_TRACE"))
-        std::printf("trace leg %zu of %zu, room %.2f: %s\n", leg + 1, stops.size(), kWayRooms[i], PlanText(part).c_str());
+        std::printf("trace leg %zu of %zu, room %.2f: %s, %lld tests\n", leg + 1, stops.size(), kWayRooms[i], PlanText(part).c_str(), part.tests);
       // The start and the goal are tested with the plain clearance in every tier: blocked is final.
       if (part.solved || part.why.find("blocked") != std::string::npos) break;
     }
@@ -556,7 +559,7 @@ class SolveRun final : public SolveRunner {
     start_ = start;
     if (car >= 0) car_ = car;
     checked_ = planned_ = done_ = false;
-    frames_ = settle_ = replans_ = lastSegment_ = touches_ = 0;
+    frames_ = settle_ = replans_ = lastSegment_ = touches_ = stuckChecks_ = 0;
     plan_ = {};
     referee_ = nullptr;
     countdown_ = kUnread;
@@ -639,10 +642,12 @@ class SolveRun final : public SolveRunner {
       else if (pm->CollisionCount > touches_) why = "after a touch";
       else if (segment != lastSegment_ && segment > 0 && OffAtStop(*car, segment)) why = "at a change of direction";
       else if (frames_ % kStrayCheckFrames == 0 && Strayed(*car)) why = "off the way";
+      else if (frames_ % kStrayCheckFrames == 0 && Stuck(*car)) why = "stuck";
       lastSegment_ = segment;
       touches_ = pm->CollisionCount;
       if (why) {
         ++replans_;
+        stuckChecks_ = 0;
         const Planner::Plan again = PlanToBay(*car, kPlanSeconds);
         std::printf("re-%s (%s)\n", PlanText(again).c_str(), why);
         if (again.solved) {
@@ -668,6 +673,8 @@ class SolveRun final : public SolveRunner {
   static constexpr int kStrayCheckFrames = 25;
   static constexpr int kMaxReplans = 12;
   static constexpr float kPlannedLookAhead = 1.8f;  // metres, at a standstill
+  static constexpr float kStuckMetres = 0.1f;
+  static constexpr int kStuckChecks = 3;  // of kStrayCheckFrames each: 1.5 s
   static constexpr float kStrayMetres = 0.8f;
   static constexpr double kStopOffMetres = 0.35, kStopOffDegrees = 8;
 
@@ -679,6 +686,15 @@ class SolveRun final : public SolveRunner {
     const qm::Vector3 p = car.transform()->position();
     const double turn = std::fabs(std::remainder(Heading(*car.transform()) - stop.heading, 360.0));
     return std::hypot(p.x - stop.x, p.z - stop.z) > kStopOffMetres || turn > kStopOffDegrees;
+  }
+
+  // Barely moved over the last checks while driving: pressed against something that counts
+  // no touch (a wall of a garage, a kerb the wheels cannot climb).
+  bool Stuck(const VehicleController2017& car) {
+    const qm::Vector3 p = car.transform()->position();
+    const bool still = (p - stuckAt_).magnitude() < kStuckMetres;
+    if (!still) stuckAt_ = p, stuckChecks_ = 0;
+    return still && ++stuckChecks_ >= kStuckChecks;
   }
 
   // Farther from every point of the way than the autopilot's tracking ever drifts.
@@ -753,6 +769,8 @@ class SolveRun final : public SolveRunner {
   int replans_ = 0;
   int lastSegment_ = 0;  // the autopilot's segment when last looked at
   int touches_ = 0;      // the referee's count when last looked at
+  qm::Vector3 stuckAt_;  // where the car stood when it last moved on
+  int stuckChecks_ = 0;
   static constexpr double kUnread = -2;
   double countdown_ = kUnread;  // seconds the countdown had when the car spawned; -1: none
   bool checked_ = false, planned_ = false, done_ = false;

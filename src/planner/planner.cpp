@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include <ompl/base/PlannerTerminationCondition.h>
 #include <ompl/base/ScopedState.h>
 #include <ompl/base/DiscreteMotionValidator.h>
 #include <ompl/base/StateSampler.h>
@@ -148,7 +149,13 @@ Plan Solve(const Request& r) {
   og::SimpleSetup setup(space);
   const auto* info = setup.getSpaceInformation().get();
   if (r.forwardOnly) setup.getSpaceInformation()->setMotionValidator(std::make_shared<ForwardOnly>(setup.getSpaceInformation().get(), space.get()));
-  setup.setStateValidityChecker([&r, info](const ob::State* s) { return info->satisfiesBounds(s) && r.free(Get(s)); });
+  // Work is counted in poses tested: a budget of them ends a search at the same point however
+  // busy the machine is (the time limit stays as the bound a player waits at most).
+  std::int64_t tests = 0;
+  setup.setStateValidityChecker([&r, info, &tests](const ob::State* s) {
+    ++tests;
+    return info->satisfiesBounds(s) && r.free(Get(s));
+  });
   // Collision tests every few centimetres along an edge (the car's box is metres long).
   setup.getSpaceInformation()->setStateValidityCheckingResolution(0.1 / space->getMaximumExtent());
   ob::ScopedState<> start(space), goal(space);
@@ -226,14 +233,18 @@ Plan Solve(const Request& r) {
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     // The first search has the whole limit (an unreachable bay is told within it); the others
     // only improve on a way already found, so they stop at what is left of it.
-    if (attempt > 0 && spent >= r.timeLimit) break;
+    const bool spentAll = spent >= r.timeLimit || (r.maxTests > 0 && tests >= r.maxTests);
+    if (attempt > 0 && spentAll) break;
     setup.clear();
-    const ob::PlannerStatus status = setup.solve(r.timeLimit - spent);
+    const ob::PlannerStatus status = setup.solve(ob::plannerOrTerminationCondition(
+        ob::timedPlannerTerminationCondition(r.timeLimit - spent),
+        ob::PlannerTerminationCondition([&r, &tests] { return r.maxTests > 0 && tests >= r.maxTests; })));
     if (status != ob::PlannerStatus::EXACT_SOLUTION) {
       if (found) continue;
       plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      plan.tests = tests;
       if (status == ob::PlannerStatus::TIMEOUT || status == ob::PlannerStatus::APPROXIMATE_SOLUTION)
-        plan.why = "no path to the bay found in " + std::to_string(static_cast<int>(std::ceil(r.timeLimit))) + " s";
+        plan.why = "no path to the bay found in " + std::to_string(static_cast<int>(std::ceil(plan.seconds))) + " s";
       else
         plan.why = "the search could not start (" + status.asString() + ")";
       return plan;
@@ -248,6 +259,7 @@ Plan Solve(const Request& r) {
     }
   }
   plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  plan.tests = tests;
   return plan;
 }
 
