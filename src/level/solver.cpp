@@ -46,6 +46,8 @@ constexpr float kWheelSpread = 0.6f;
 constexpr float kHitchRunUp = 2.0f, kHitchPast = 0.4f;
 // A trailer in tow: the turning circle planned, in the car's own.
 constexpr double kTowRadius = 1.4;
+// Metres of the straight run into a bay beyond the car's own length.
+constexpr float kStraightExtra = 5.0f;
 // The turning circle planned, in the car's own at full lock: the tyres slip and the pursuit
 // lags a little where a curve starts from a stop.
 constexpr double kPlanRadius = 1.25;
@@ -409,15 +411,8 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
   const float track = s.halfWidth * 0.8f;
   const float wheels[4][2] = {{-track, s.rearAxleZ}, {track, s.rearAxleZ}, {-track, s.rearAxleZ + s.wheelBase}, {track, s.rearAxleZ + s.wheelBase}};
 
-  Planner::Plan plan;
-  Planner::Pose2 from = start;
-  for (std::size_t leg = 0; leg < stops.size(); ++leg) {
-    Planner::Pose2 to = stops[leg];
-    if (leg < gates) {
-      // Through a gate the way the car is already going.
-      const qm::Vector3 ahead = Forward(to.heading);
-      if (ahead.x * (to.x - from.x) + ahead.z * (to.z - from.z) < 0) to.heading = std::fmod(to.heading + 180.0, 360.0);
-    }
+  // The way from one pose to the next, roomiest first.
+  auto search = [&](const Planner::Pose2& from, const Planner::Pose2& to, std::size_t leg) {
     r.start = from;
     r.goal = to;
     // The car's box grown by `room` all round; then more room along the way, where the
@@ -490,6 +485,124 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
       if (part.solved || part.why.find("blocked") != std::string::npos) break;
     }
     part.seconds = spent;
+    return part;
+  };
+  // The car's box at a pose with the plain clearance, nothing grown (for a stretch planned by
+  // hand rather than searched).
+  auto plainFree = [&](const Planner::Pose2& from, const Planner::Pose2& to) {
+    r.start = from;
+    r.goal = to;
+    // The car's box grown by `room` all round; then more room along the way, where the
+    // autopilot's tracking swings wider than the planned curve, tapering to the plain
+    // clearance at the start and at the goal (a bay may be tighter than that).
+    // A start with room enough all round keeps it from the first metre (planning again on
+    // the way, the car mostly stands in the open).
+    auto test = [=](double room, bool taperStart = true) {
+      return [=](const Planner::Pose2& p) {
+        const double fromGoal = std::hypot(p.x - to.x, p.z - to.z);
+        const double near = taperStart ? std::min(std::hypot(p.x - from.x, p.z - from.z), fromGoal) : fromGoal;
+        const float extra = static_cast<float>(room * std::clamp((near - kTaperStart) / kTaperLength, 0.0, 1.0));
+        // Right at the start the car may stand closer than the clearance (planning again after
+        // a touch, or from where a player left it): it only has to drive away from there.
+        const double fromStart = std::hypot(p.x - from.x, p.z - from.z);
+        const float ease = static_cast<float>(std::clamp(fromStart / kStartEase, 0.0, 1.0));
+        const float clearance = kStartClearance + (kClearance - kStartClearance) * ease;
+        const qm::Vector3 half{s.halfWidth + clearance + extra, s.boxHalfHeight(), s.halfLength + clearance + extra};
+        const qm::Vector3 ahead = Forward(p.heading), side{ahead.z, 0, -ahead.x};
+        const qm::Vector3 flat = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + ahead * s.centreZ;
+        if (area) {
+          // The whole body on the level's ground: a corner over its edge loses or resets the level.
+          for (const float u : {-1.0f, 1.0f})
+            for (const float v : {-1.0f, 1.0f})
+              if (!area->Contains(flat + side * (u * half.x) + ahead * (v * half.z))) return false;
+        }
+        const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(p.heading), 0);
+        // Standing on each face under the car in turn, highest first: every wheel on a face
+        // reached from the start near that one, and the box over the highest wheel free.
+        std::vector<float> faces = ground->At(p.x, p.z);
+        if (faces.empty()) return false;
+        std::sort(faces.rbegin(), faces.rend());
+        for (const float face : faces) {
+          float highest = -1e9f;
+          bool standing = true;
+          for (const auto& w : wheels) {
+            const qm::Vector3 at = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + side * w[0] + ahead * w[1];
+            // The highest face near this one: at a ramp's foot the ramp, not the ground under it.
+            float wheel = -1e9f;
+            for (const float f : ground->At(at.x, at.z))
+              if (std::fabs(f - face) <= kWheelSpread) wheel = std::max(wheel, f);
+            if (wheel < -1e8f) standing = false;
+            highest = std::max(highest, wheel);
+          }
+          if (!standing) continue;
+          const qm::Vector3 c = flat + qm::Vector3{0, highest + lift + s.boxMiddle(), 0};
+          bool clear = true;
+          for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
+            if (!IsPlayerCollider(hit)) clear = false;
+          if (clear) return true;
+        }
+        return false;
+      };
+    };
+    return test(0, false);
+  };
+
+  Planner::Plan plan;
+  Planner::Pose2 from = start;
+  for (std::size_t leg = 0; leg < stops.size(); ++leg) {
+    Planner::Pose2 to = stops[leg];
+    if (leg < gates) {
+      // Through a gate the way the car is already going.
+      const qm::Vector3 ahead = Forward(to.heading);
+      if (ahead.x * (to.x - from.x) + ahead.z * (to.z - from.z) < 0) to.heading = std::fmod(to.heading + 180.0, 360.0);
+    }
+    Planner::Plan part;
+    if (leg + 1 == stops.size() && hitchRun.points.empty()) {
+      // Into the bay straight for a car length or more, driving in or backing in, whichever
+      // makes the better way: curving in at the door, the pursuit cuts the corner into the
+      // jamb. Where neither straight is free (a parallel slot), the way curves in.
+      const float length = 2 * carShape->halfLength;
+      const qm::Vector3 in = Forward(to.heading);
+      for (const bool backing : {false, true}) {
+        if (backing && towing) continue;
+        // The longest straight that is free: the longer, the squarer the car comes in.
+        float run = 0;
+        Planner::Pose2 preGoal;
+        Planner::Segment straight;
+        for (const float tryRun : {length + kStraightExtra, length + 2.0f, length * 0.5f + 1.0f}) {
+          const qm::Vector3 pre = qm::Vector3{static_cast<float>(to.x), 0, static_cast<float>(to.z)} + in * (backing ? tryRun : -tryRun);
+          preGoal = {pre.x, pre.z, to.heading};
+          straight = {};
+          straight.reverse = backing;
+          const auto free = plainFree(preGoal, to);
+          bool clear = true;
+          const int steps = static_cast<int>(std::ceil(tryRun / 0.25f));
+          for (int i = 0; i <= steps && clear; ++i) {
+            const double k = static_cast<double>(i) / steps;
+            const Planner::Pose2 q{preGoal.x + (to.x - preGoal.x) * k, preGoal.z + (to.z - preGoal.z) * k, to.heading};
+            clear = free(q);
+            straight.points.push_back(q);
+          }
+          if (clear) {
+            run = tryRun;
+            break;
+          }
+        }
+        if (run == 0) continue;
+        Planner::Plan way = search(from, preGoal, leg);
+        if (!way.solved) continue;
+        Planner::Plan withStraight;
+        Append(withStraight, std::move(way));
+        const int before = withStraight.reversals;
+        Planner::Plan last;
+        last.segments.push_back(std::move(straight));
+        last.length = last.score = run;
+        Append(withStraight, std::move(last));
+        withStraight.score += r.reversalCost * (withStraight.reversals - before);
+        if (!part.solved || withStraight.score < part.score) part = std::move(withStraight);
+      }
+    }
+    if (!part.solved) part = search(from, to, leg);
     if (!part.solved) {
       if (leg < gates) {
         std::string why = part.why;
