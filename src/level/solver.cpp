@@ -51,9 +51,9 @@ constexpr float kStraightExtra = 5.0f;
 // The turning circle planned, in the car's own at full lock: the tyres slip and the pursuit
 // lags a little where a curve starts from a stop.
 constexpr double kPlanRadius = 1.25;
-// Poses each roomier way is searched with before a tighter one is tried (about 0.4 s on a
+// Poses each roomier way is searched with before a tighter one is tried (about 0.3 s on a
 // quiet machine), and the tightest; in seconds, an upper bound for a busy one.
-constexpr long long kTierTests = 150000, kLastTierTests = 2500000;
+constexpr long long kTierTests = 100000, kLastTierTests = 2500000;
 constexpr double kTierSeconds = 2.0;
 
 qm::Vector3 Forward(double heading) {
@@ -412,7 +412,9 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
   const float wheels[4][2] = {{-track, s.rearAxleZ}, {track, s.rearAxleZ}, {-track, s.rearAxleZ + s.wheelBase}, {track, s.rearAxleZ + s.wheelBase}};
 
   // The way from one pose to the next, roomiest first.
-  auto search = [&](const Planner::Pose2& from, const Planner::Pose2& to, std::size_t leg) {
+  // `lastBudget`: poses the tightest search may test (a way that is one choice among others
+  // gets less than one that has to be found).
+  auto search = [&](const Planner::Pose2& from, const Planner::Pose2& to, std::size_t leg, long long lastBudget = kLastTierTests) {
     r.start = from;
     r.goal = to;
     // The car's box grown by `room` all round; then more room along the way, where the
@@ -476,7 +478,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
       r.free = test(kWayRooms[i], !test(kWayRooms[i], false)(from));
       const double left = timeLimit - std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       r.timeLimit = lastTier ? std::max(0.1, left) : std::min(kTierSeconds, std::max(0.05, left / 4));
-      r.maxTests = lastTier ? kLastTierTests : kTierTests;
+      r.maxTests = lastTier ? lastBudget : kTierTests;
       part = Planner::Solve(r);
       spent += part.seconds;
       if (std::getenv("QM_SOLVE_TRACE"))
@@ -589,7 +591,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
           }
         }
         if (run == 0) continue;
-        Planner::Plan way = search(from, preGoal, leg);
+        Planner::Plan way = search(from, preGoal, leg, kTierTests);
         if (!way.solved) continue;
         Planner::Plan withStraight;
         Append(withStraight, std::move(way));
