@@ -51,9 +51,9 @@ constexpr float kStraightExtra = 5.0f;
 // The turning circle planned, in the car's own at full lock: the tyres slip and the pursuit
 // lags a little where a curve starts from a stop.
 constexpr double kPlanRadius = 1.25;
-// Poses each roomier way is searched with before a tighter one is tried (about 0.3 s on a
+// Poses each roomier way is searched with before a tighter one is tried (about 0.4 s on a
 // quiet machine), and the tightest; in seconds, an upper bound for a busy one.
-constexpr long long kTierTests = 100000, kLastTierTests = 2500000;
+constexpr long long kTierTests = 150000, kLastTierTests = 2500000;
 constexpr double kTierSeconds = 2.0;
 
 qm::Vector3 Forward(double heading) {
@@ -335,7 +335,7 @@ std::optional<float> HitchZ(const VehicleController2017& car) {
 
 }  // namespace
 
-Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
+Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool straightIn) {
   const auto t0 = std::chrono::steady_clock::now();
   // The whole of the planning time, the survey of the ground included.
   auto timed = [t0](Planner::Plan p) {
@@ -559,10 +559,10 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
       if (ahead.x * (to.x - from.x) + ahead.z * (to.z - from.z) < 0) to.heading = std::fmod(to.heading + 180.0, 360.0);
     }
     Planner::Plan part;
-    if (leg + 1 == stops.size() && hitchRun.points.empty()) {
+    if (straightIn && leg + 1 == stops.size() && hitchRun.points.empty()) {
       // Into the bay straight for a car length or more, driving in or backing in, whichever
-      // makes the better way: curving in at the door, the pursuit cuts the corner into the
-      // jamb. Where neither straight is free (a parallel slot), the way curves in.
+      // makes the better way: curving in at a garage's door, the pursuit can cut the corner
+      // into the jamb. Where neither straight is free (a parallel slot), the way curves in.
       const float length = 2 * carShape->halfLength;
       const qm::Vector3 in = Forward(to.heading);
       for (const bool backing : {false, true}) {
@@ -675,6 +675,7 @@ class SolveRun final : public SolveRunner {
     if (car >= 0) car_ = car;
     checked_ = planned_ = done_ = false;
     frames_ = settle_ = replans_ = lastSegment_ = touches_ = stuckChecks_ = 0;
+    straightIn_ = false;
     plan_ = {};
     referee_ = nullptr;
     countdown_ = kUnread;
@@ -763,7 +764,9 @@ class SolveRun final : public SolveRunner {
       if (why) {
         ++replans_;
         stuckChecks_ = 0;
-        const Planner::Plan again = PlanToBay(*car, kPlanSeconds);
+        // Once the car has stuck at the way in, every later way goes in straight.
+        if (std::string(why) == "stuck") straightIn_ = true;
+        const Planner::Plan again = PlanToBay(*car, kPlanSeconds, straightIn_);
         std::printf("re-%s (%s)\n", PlanText(again).c_str(), why);
         if (again.solved) {
           LoadRoute(*route_, again);
@@ -886,6 +889,7 @@ class SolveRun final : public SolveRunner {
   int touches_ = 0;      // the referee's count when last looked at
   qm::Vector3 stuckAt_;  // where the car stood when it last moved on
   int stuckChecks_ = 0;
+  bool straightIn_ = false;
   static constexpr double kUnread = -2;
   double countdown_ = kUnread;  // seconds the countdown had when the car spawned; -1: none
   bool checked_ = false, planned_ = false, done_ = false;

@@ -41,8 +41,10 @@ std::optional<CarShape> MeasureCar(const VehicleController2017& car);
 // Where the car's origin stands parked in the active level's bay, facing in.
 std::optional<Planner::Pose2> BayPose(const CarShape& shape);
 
-// A way for `car` from where it stands into the bay of the active level.
-Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit);
+// A way for `car` from where it stands into the bay of the active level (through the gates
+// still to pass; with a trailer, first to it). `straightIn`: the last stretch into the bay runs
+// straight for a car length or more, where that is free.
+Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool straightIn = false);
 
 // Replaces what `route` drives with `plan` (the route's points are in its own frame).
 void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan);
