@@ -39,8 +39,12 @@ SPECIAL_GATE_KEY = "c2a9e617-58d4-4f0b-a3e7-19b6d4c08f53"
 
 DAILY_REWARD_COINS = ECONOMY["daily_reward"]
 DAILY_REWARD_HOURS = 24
-LEVELS = LEVEL_COUNT
+LEVELS = LEVEL_COUNT  # --levels N writes a garage for another count (tests)
+# The levels window shows a page of LEVEL_COLUMNS x LEVEL_ROWS buttons; LevelsWindow turns the
+# pages, so any count fits.
 LEVEL_COLUMNS = 6
+LEVEL_ROWS = 2
+LEVELS_PER_PAGE = LEVEL_COLUMNS * LEVEL_ROWS
 
 # ---- interface layout (canvas units of the 1280x720 reference; the canvas scales with the
 # screen, matching width and height half and half). The right-hand button column stays inside
@@ -363,10 +367,16 @@ def race_types():
     ]
     return window("typeOfRace", "TypeOfRaceWindow", (1040, 520), "CHOOSE A MODE", content,
                   [call("typeOfRace", "TypeOfRaceWindow", "DisablePopUp")],
-                  extra=[comp("TypeOfRaceWindow", _levelsProgress=ref("careerProgress"))])
+                  extra=[comp("TypeOfRaceWindow", _levelsProgress=ref("careerProgress"), _totalLevels=LEVELS)])
 
 
 LEVEL_BUTTON = "Prefabs/Menu/LevelButton"
+
+
+LEVEL_TILE = (150, 160)
+# The top-right corner of a tile is kept free for one small button of the level's own (36 x 36
+# at (-22, -22) from that corner); the circle and the stars stay clear of it.
+LEVEL_TILE_CORNER = 36
 
 
 def level_button():
@@ -376,37 +386,62 @@ def level_button():
             "inProgressForeground": asset("sprites/circle"), "activeStar": asset("sprites/star"),
             "disabledStar": asset("sprites/star"), "completedColor": GREEN, "lockedColor": GREY,
             "inProgressColor": ACCENT, "activeStarColor": ACCENT, "disabledStarColor": [0.3, 0.33, 0.4, 1]}
-    stars = [obj("star%d" % s, [rt((0.5, 0), pos=(-40 + 40 * s, 30), size=(36, 36)),
+    stars = [obj("star%d" % s, [rt((0.5, 0), pos=(-38 + 38 * s, 28), size=(34, 34)),
                                 image([0.3, 0.33, 0.4, 1], "star", raycast=False)], name="Star%d" % (s + 1))
              for s in range(3)]
     root = obj("button", [
-        rt((0.5, 0.5), size=(150, 170)),
+        rt((0.5, 0.5), size=LEVEL_TILE),
         image(PANEL_LIGHT, "roundedPanel", True),
         comp("Button", targetGraphic=ref("button")),
         comp("LevelGUI", _levelGUIData=data, _foreground=ref("fg"), _levelText=ref("number"),
              _stars=[ref(s["id"]) for s in stars], _showNumber=False, level=1, state="InProgress"),
-    ], [obj("fg", [rt((0.5, 1), pos=(0, -62), size=(92, 92)), image(ACCENT, "circle", raycast=False)],
+    ], [obj("fg", [rt((0.5, 1), pos=(0, -62), size=(80, 80)), image(ACCENT, "circle", raycast=False)],
             name="Foreground"),
-        label("number", "1", 40, rt((0.5, 1), pos=(0, -62), size=(92, 92)), color=[0.1, 0.1, 0.12, 1],
+        label("number", "1", 38, rt((0.5, 1), pos=(0, -62), size=(80, 80)), color=[0.1, 0.1, 0.12, 1],
               name="Number")] + stars, name="LevelButton")
     write(LEVEL_BUTTON + ".json", cw.prefab("LevelButton", root))
+
+
+def level_slot(n):
+    """Where level n's button sits on its page (canvas units from the window's centre)."""
+    slot = (n - 1) % LEVELS_PER_PAGE
+    col, row = slot % LEVEL_COLUMNS, slot // LEVEL_COLUMNS
+    return [-80 * (LEVEL_COLUMNS - 1) + col * 160, 95 - row * 172]
 
 
 def levels_window():
     level_button()
     buttons = []
     for n in range(1, LEVELS + 1):
-        col, row = (n - 1) % LEVEL_COLUMNS, (n - 1) // LEVEL_COLUMNS
-        pos = [-80 * (LEVEL_COLUMNS - 1) + col * 160, 60 - row * 200]
         buttons.append(cw.place("level%d" % n, LEVEL_BUTTON, name="Level%d" % n, overrides={
             "button": {"components": {
-                "RectTransform": {"fields": {"anchoredPosition": pos}},
+                "RectTransform": {"fields": {"anchoredPosition": level_slot(n)}},
                 "Button": {"fields": {"onClick": [call("finishView", "CameraSwitcher", "SwitchTo"), LAUNCH]}},
                 "LevelGUI": {"fields": {"level": n}}}},
             "number": {"components": {"Text": {"fields": {"text": str(n)}}}}}))
-    return window("levels", "LevelsWindow", (160 * LEVEL_COLUMNS + 80, 560), "CAREER", buttons,
+    # The page row under the grid: previous, "page / pages", next. Shown only with two pages or more.
+    # A game controller turns the pages with its shoulder buttons (named beside the arrows while
+    # it is in use), so its focus skips the arrows and rests on the levels.
+    pages = (LEVELS + LEVELS_PER_PAGE - 1) // LEVELS_PER_PAGE
+
+    def arrow(oid, x, method, name, sprite, hint):
+        b = button(oid, rt((0.5, 0), pos=(x, 56), size=(72, 60)), WHITE, None,
+                   onclick=[call("levels", "LevelsWindow", method)], name=name, sprite=sprite)
+        next(c for c in b["components"] if c["type"] == "Button")["fields"]["padNavigable"] = False
+        return [b, label(oid + "PadHint", hint, 22, rt((0.5, 0), pos=(x + (-70 if x < 0 else 70), 56), size=(60, 40)),
+                         color=DIM, name="PadHint", active=False)]
+
+    pager = arrow("previousPage", -130, "PreviousPage", "PreviousPageButton", "arrowLeft", "LB") + [
+        label("pageIndicator", "1 / %d" % pages, 30, rt((0.5, 0), pos=(0, 56), size=(160, 50)), color=DIM,
+              name="PageIndicator"),
+    ] + arrow("nextPage", 130, "NextPage", "NextPageButton", "arrowRight", "RB")
+    return window("levels", "LevelsWindow", (160 * LEVEL_COLUMNS + 80, 560), "CAREER", buttons + pager,
                   [call("menuEvents", "MenuUIEvents", "SendCancelLevelsWindowButtonClicked")],
-                  extra=[comp("LevelsWindow", _levels=[ref("level%d" % n, "LevelGUI") for n in range(1, LEVELS + 1)])])
+                  extra=[comp("LevelsWindow", _levels=[ref("level%d" % n, "LevelGUI") for n in range(1, LEVELS + 1)],
+                              _levelsPerPage=LEVELS_PER_PAGE, _pageText=ref("pageIndicator"),
+                              _pageTemplate="{0} / {1}", _previousPageButton=ref("previousPage", "Button"),
+                              _nextPageButton=ref("nextPage", "Button"), _swipeArea=ref("levelsPanel", "RectTransform"),
+                              _padHints=[ref("previousPagePadHint"), ref("nextPagePadHint")])])
 
 
 def character_window():
@@ -568,7 +603,13 @@ def default_driver():
 
 
 def main(argv=None):
-    cw.setup(__file__, argv)
+    global LEVELS
+    p = cw.parser(__doc__)
+    p.add_argument("--levels", type=int, default=LEVEL_COUNT,
+                   help="career levels to give buttons (default: game_facts.LEVEL_COUNT)")
+    LEVELS = cw.setup_with(p, __file__, argv).levels
+    if LEVELS < 1:
+        p.error("--levels must be at least 1")
     default_driver()
     camera_animation()
     write("scenes/Garage.json", scene())

@@ -18,8 +18,8 @@ QM_REGISTER_COMPONENT(SceneLoader);
 void SceneLoader::LoadCity() { SceneTransition::SwitchScene(SceneId::City); }
 
 void SceneLoader::LoadGarage() {
-  SceneTransition::SwitchScene(SceneId::Garage);
-  Keys::Add(Keys::Named(Keys::kIsFirstLaunch, _launchCountKey));
+  // Counted only when the menu is really on its way: a refused switch is no return to it.
+  if (SceneTransition::SwitchScene(SceneId::Garage)) Keys::Add(Keys::Named(Keys::kIsFirstLaunch, _launchCountKey));
 }
 
 qm::Routine SceneLoader::LoadGarageAfterTime(int time) {

@@ -11,24 +11,25 @@ namespace Quillmoor::Scenes {
 
 QM_REGISTER_COMPONENT(SceneTransition);
 
-void SceneTransition::SwitchScene(SceneId scene) {
+bool SceneTransition::SwitchScene(SceneId scene) {
   SceneTransition* t = _instance.get();
   if (!t) {
     // Every scene that switches carries a transition; without one the held scene could never
     // be released, so the switch is refused rather than left hanging.
     qm::Log::Error(std::string("no scene transition has started: switch to '") + SceneIdName(scene) + "' refused");
     SceneEvents::SendSceneSwitchRefused();
-    return;
+    return false;
   }
   // One switch at a time. Held loads activate in the order they were started, so a second
   // load would queue behind the first, which nothing would release any more: the game would
   // stay behind the closed transition. A second trigger would also replay the closing clip.
-  if (t->_loadingSceneOperation && !t->_loadingSceneOperation->isDone()) return;
+  if (t->_loadingSceneOperation && !t->_loadingSceneOperation->isDone()) return false;
   if (qm::Animator* a = t->_animator.get()) a->SetTrigger(kClosingTrigger);
   auto op = qm::SceneManager::LoadSceneAsync(SceneIdName(scene));
   if (op) op->allowSceneActivation = false;
   t->_loadingSceneOperation = std::move(op);
   t->_closingOver = false;
+  return true;
 }
 
 void SceneTransition::SwitchSceneQuickly(SceneId scene) { qm::SceneManager::LoadScene(SceneIdName(scene)); }

@@ -30,7 +30,8 @@ class SceneTransition final : public qm::Behaviour {
 
   // Closing animation now; the scene named after `scene` loads with its activation held.
   // Ignored while the switch before it has not activated yet.
-  static void SwitchScene(SceneId scene);
+  // True when this call started the switch; false when it was refused or one is under way.
+  static bool SwitchScene(SceneId scene);
   // Loads the scene at once: no animation, no advert, no held activation.
   static void SwitchSceneQuickly(SceneId scene);
   // The held load (if any) may activate; a second call is harmless.

@@ -251,6 +251,18 @@ float TrafficCar::AlongPath(Vector3 p, float lateral, float range) const {
   return along > 0.0f ? along : -1.0f;
 }
 
+TrafficCar::FlatBox TrafficCar::PathBox(float range) const {
+  const std::size_t first = std::max<std::size_t>(cursor_, 1);
+  if (first >= path_.size()) return {0.0f, -1.0f, 0.0f, -1.0f};  // no segment: near nothing
+  FlatBox box{path_[first - 1].p.x, path_[first - 1].p.x, path_[first - 1].p.z, path_[first - 1].p.z};
+  for (std::size_t i = first; i < path_.size() && path_[i - 1].s <= s_ + range; ++i) {
+    const Vector3 q = path_[i].p;
+    box.minX = std::min(box.minX, q.x), box.maxX = std::max(box.maxX, q.x);
+    box.minZ = std::min(box.minZ, q.z), box.maxZ = std::max(box.maxZ, q.z);
+  }
+  return box;
+}
+
 bool TrafficCar::Conflicts(const Crossing& a, const Crossing& b) {
   // From the same lane end: one follows the other, which the gap keeping handles.
   if ((Flat(a.pts[0]) - Flat(b.pts[0])).sqrMagnitude() < 1.0f) return false;
@@ -390,8 +402,12 @@ float TrafficCar::PlanSpeed() {
   if (ts) {
     const Vector3 pos = position();
     ts->Near(pos, kLookRange, near_);
+    // Most neighbours are nowhere near the path ahead; the margin over the clearance covers
+    // the rounding of the nearest-point arithmetic.
+    const FlatBox ahead = PathBox(kLookRange);
     for (const TrafficAgent* a : near_) {
       if (a->car == this) continue;
+      if (!ahead.Near(a->position, kLaneClearance + 0.01f)) continue;
       if (a->car && a->car == passThrough_.get() && qm::Time::time() < passUntil_) continue;
       const float along = AlongPath(a->position, kLaneClearance, kLookRange);
       if (along < 0.0f) continue;

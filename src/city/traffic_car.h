@@ -119,6 +119,15 @@ class TrafficCar final : public qm::Behaviour {
   // Distance along this car's path ahead to the point nearest `p`, when `p` lies within
   // `lateral` metres of the path in the next `range` metres; negative otherwise.
   float AlongPath(qm::Vector3 p, float lateral, float range) const;
+  // The ground rectangle (x and z) holding the stretch of path AlongPath looks at for `range`:
+  // a point farther than `lateral` outside it is on no part of that stretch.
+  struct FlatBox {
+    float minX, maxX, minZ, maxZ;
+    bool Near(qm::Vector3 p, float margin) const {
+      return p.x >= minX - margin && p.x <= maxX + margin && p.z >= minZ - margin && p.z <= maxZ + margin;
+    }
+  };
+  FlatBox PathBox(float range) const;
 
   template <class V>
   void Reflect(V& v) {

@@ -308,10 +308,34 @@ void TrafficSystem::RebuildAgents() {
     // A player that is itself a traffic car (a self-driving test player) is in the list already.
     if (!p->gameObject()->GetComponent<TrafficCar>()) agents_.push_back({p->position(), fwd, speed, nullptr});
   }
+  // Cells are numbered densely over the agents' bounding rectangle, which costs one int a cell
+  // for the table of where each cell's run starts; a rectangle too big for that (cars flung far
+  // apart) keeps sparse keys and searches the sorted list instead.
+  cellCountX_ = cellCountZ_ = 0;
+  cellStart_.clear();
+  if (!agents_.empty()) {
+    int minX = CellOf(agents_[0].position.x), maxX = minX, minZ = CellOf(agents_[0].position.z), maxZ = minZ;
+    for (const TrafficAgent& a : agents_) {
+      const int cx = CellOf(a.position.x), cz = CellOf(a.position.z);
+      minX = std::min(minX, cx), maxX = std::max(maxX, cx), minZ = std::min(minZ, cz), maxZ = std::max(maxZ, cz);
+    }
+    const std::int64_t nx = std::int64_t{maxX} - minX + 1, nz = std::int64_t{maxZ} - minZ + 1;
+    if (nx * nz <= std::int64_t{1} << 20) {
+      cellMinX_ = minX, cellMinZ_ = minZ, cellCountX_ = static_cast<int>(nx), cellCountZ_ = static_cast<int>(nz);
+    }
+  }
   cells_.clear();
-  for (std::size_t i = 0; i < agents_.size(); ++i)
-    cells_.push_back({CellKey(CellOf(agents_[i].position.x), CellOf(agents_[i].position.z)), static_cast<int>(i)});
+  for (std::size_t i = 0; i < agents_.size(); ++i) {
+    const int cx = CellOf(agents_[i].position.x), cz = CellOf(agents_[i].position.z);
+    const std::int64_t key = cellCountX_ > 0 ? std::int64_t{cx - cellMinX_} * cellCountZ_ + (cz - cellMinZ_) : CellKey(cx, cz);
+    cells_.push_back({key, static_cast<int>(i)});
+  }
   std::sort(cells_.begin(), cells_.end());
+  if (cellCountX_ > 0) {
+    cellStart_.assign(static_cast<std::size_t>(cellCountX_) * static_cast<std::size_t>(cellCountZ_) + 1, 0);
+    for (const auto& [cell, i] : cells_) ++cellStart_[static_cast<std::size_t>(cell) + 1];
+    for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+  }
   agentsFrame_ = qm::Time::frameCount();
 }
 
@@ -319,14 +343,30 @@ void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent
   if (agentsFrame_ != qm::Time::frameCount()) RebuildAgents();
   out.clear();
   const float r2 = radius * radius;
+  auto take = [&](auto from, auto to) {
+    for (auto it = from; it != to; ++it) {
+      const TrafficAgent& a = agents_[static_cast<std::size_t>(it->second)];
+      if ((a.position - p).sqrMagnitude() <= r2) out.push_back(&a);
+    }
+  };
+  if (cellCountX_ > 0) {
+    // Row by row as the search below visits them, each cell's agents in joining order.
+    const int x0 = std::max(CellOf(p.x - radius), cellMinX_), x1 = std::min(CellOf(p.x + radius), cellMinX_ + cellCountX_ - 1);
+    const int z0 = std::max(CellOf(p.z - radius), cellMinZ_), z1 = std::min(CellOf(p.z + radius), cellMinZ_ + cellCountZ_ - 1);
+    for (int cx = x0; cx <= x1; ++cx) {
+      const std::size_t row = static_cast<std::size_t>(cx - cellMinX_) * static_cast<std::size_t>(cellCountZ_);
+      const std::size_t c0 = row + static_cast<std::size_t>(z0 - cellMinZ_), c1 = row + static_cast<std::size_t>(z1 - cellMinZ_);
+      if (z0 <= z1) take(cells_.begin() + cellStart_[c0], cells_.begin() + cellStart_[c1 + 1]);
+    }
+    return;
+  }
   for (int cx = CellOf(p.x - radius); cx <= CellOf(p.x + radius); ++cx) {
     for (int cz = CellOf(p.z - radius); cz <= CellOf(p.z + radius); ++cz) {
       const std::int64_t key = CellKey(cx, cz);
       auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<std::int64_t, int>{key, -1});
-      for (; it != cells_.end() && it->first == key; ++it) {
-        const TrafficAgent& a = agents_[static_cast<std::size_t>(it->second)];
-        if ((a.position - p).sqrMagnitude() <= r2) out.push_back(&a);
-      }
+      auto end = it;
+      while (end != cells_.end() && end->first == key) ++end;
+      take(it, end);
     }
   }
 }

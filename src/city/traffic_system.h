@@ -119,8 +119,12 @@ class TrafficSystem final : public qm::Behaviour {
   qm::Ref<DayNight> dayNight_;  // the scene's look, found when the cars are loaded
   std::vector<TrafficCar*> cars_;
   std::vector<TrafficAgent> agents_;
-  // Agents sorted by grid cell, for the neighbour lookups.
+  // Agents sorted by grid cell, for the neighbour lookups, and where each cell's run starts in
+  // that list: a dense table over the cells the agents span (cellStart_ has one more entry
+  // than there are cells, so a cell's run is [cellStart_[c], cellStart_[c + 1])).
   std::vector<std::pair<std::int64_t, int>> cells_;
+  std::vector<int> cellStart_;
+  int cellMinX_ = 0, cellMinZ_ = 0, cellCountX_ = 0, cellCountZ_ = 0;
   std::uint64_t agentsFrame_ = ~0ull;
 };
 

@@ -10,7 +10,13 @@ namespace Quillmoor::Core {
 int CoinWallet::Balance() const {
   const int stored = Keys::Get(Keys::kCoins, store_);
   if (stored >= 0) return stored;
-  qm::Log::Warning("coins: the stored balance " + std::to_string(stored) + " is negative; it counts as 0");
+  // The balance is read by every coin display each frame: one warning per damaged value, not a
+  // flood. Only the main thread reads the store.
+  static int warnedFor = 0;
+  if (stored != warnedFor) {
+    warnedFor = stored;
+    qm::Log::Warning("coins: the stored balance " + std::to_string(stored) + " is negative; it counts as 0");
+  }
   return 0;
 }
 

@@ -30,6 +30,10 @@ struct CarShape {
   float maxSteer = 35;
   // Of the car's origin, at full lock (the autopilot follows it with room to spare).
   float turningRadius() const;
+  // The y range the collision tests use, above the car's origin.
+  float boxBottom() const;
+  float boxHalfHeight() const;
+  float boxMiddle() const;
 };
 
 std::optional<CarShape> MeasureCar(const VehicleController2017& car);

@@ -6,11 +6,15 @@
 #include "game/career_progress.h"
 #include "game/keys.h"
 #include "game/scene_events.h"
+#include "menu/level_pages.h"
 #include "menu/menu_ui_events.h"
 #include "platform/anim/tween.h"
 #include "platform/core/random.h"
 #include "platform/core/registration.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/render/settings.h"
+#include "platform/ui/ui_subsystem.h"
 #include "platform/ui/widgets.h"
 
 namespace Quillmoor::Menu {
@@ -129,7 +133,7 @@ void TypeOfRaceWindow::ShowLevelsWindow() {
 int TypeOfRaceWindow::GetLevelsProgress() {
   const int n = Keys::LevelIndexOf(Keys::Get(Keys::kLevelsInProgress));  // levels done before it
   if (qm::Text* label = _levelsProgress.get())
-    label->text = std::to_string(n) + "/" + std::to_string(TotalLevels);
+    label->text = std::to_string(n) + "/" + std::to_string(_totalLevels);
   return n;
 }
 
@@ -151,6 +155,67 @@ void LevelsWindow::OnDestroy() {
   if (!subscribed_) return;
   MenuUIEvents::OnLevelsWindowButtonClicked.Remove(static_cast<PopUp*>(this), &PopUp::EnablePopUp);
   MenuUIEvents::OnCancelLevelsWindowButtonClicked.Remove(static_cast<PopUp*>(this), &PopUp::DisablePopUp);
+}
+
+int LevelsWindow::pageCount() const {
+  return LevelPages::PageCount(static_cast<int>(_levels.size()), _levelsPerPage);
+}
+
+void LevelsWindow::OnEnable() {
+  // Every opening shows where the player goes on: the first level not yet won (the last page
+  // once all are won).
+  const int next = Core::CareerProgress().LevelInProgressNumber();
+  ShowPage(LevelPages::PageOfLevel(next, static_cast<int>(_levels.size()), _levelsPerPage));
+}
+
+void LevelsWindow::ShowPage(int page) {
+  const int pages = pageCount();
+  page_ = LevelPages::ClampPage(page, pages);
+  const int perPage = std::max(_levelsPerPage, 1);
+  for (std::size_t i = 0; i < _levels.size(); ++i)
+    if (qm::Component* level = _levels[i].get())
+      level->gameObject()->SetActive(static_cast<int>(i) / perPage == page_);
+  if (qm::Text* t = _pageText.get()) {
+    std::string format = _pageTemplate;
+    for (std::size_t at; (at = format.find("{1}")) != std::string::npos;) format.replace(at, 3, std::to_string(pages));
+    t->text = Quillmoor::FormatComposite(format, page_ + 1);
+    t->gameObject()->SetActive(pages > 1);
+  }
+  // Arrows and indicator only with two pages or more; an arrow is grey at its end.
+  for (auto [button, open] : {std::pair{_previousPageButton.get(), page_ > 0}, std::pair{_nextPageButton.get(), page_ < pages - 1}})
+    if (button) {
+      button->gameObject()->SetActive(pages > 1);
+      button->SetInteractable(open);
+    }
+}
+
+void LevelsWindow::Update() {
+  const bool pad = qm::Input::controllerCount() > 0;
+  if (pad && qm::Input::GetPadButtonDown(qm::PadButton::LeftShoulder)) PreviousPage();
+  if (pad && qm::Input::GetPadButtonDown(qm::PadButton::RightShoulder)) NextPage();
+  // Once the swiping finger is lifted, a new press from the very same point is a new swipe.
+  if (swiping_)
+    if (qm::UiSubsystem* ui = qm::UiSubsystem::Current(); !ui || !ui->IsPointerDown(swipePointer_)) swiping_ = false;
+  // A pad in use: it gave input within the last ten seconds or so (frames at 60 a second).
+  constexpr int kPadInUseFrames = 600;
+  const bool hints = pad && pageCount() > 1 && qm::Input::framesSincePadInput() < kPadInUseFrames;
+  for (const qm::Ref<qm::GameObject>& hint : _padHints)
+    if (qm::GameObject* go = hint.get(); go && go->activeSelf() != hints) go->SetActive(hints);
+}
+
+void LevelsWindow::OnDrag(const qm::PointerEventData& e) {
+  if (swiping_ && e.pointerId == swipePointer_ && e.pressPosition == swipePress_) return;  // turned already
+  float width = static_cast<float>(qm::Screen::width());
+  if (qm::Component* area = _swipeArea.get())
+    if (const qm::Rect r = qm::UiSubsystem::ScreenRectOf(area->gameObject()); r.width > 0) width = r.width;
+  const qm::Vector2 moved = e.position - e.pressPosition;
+  const int step = LevelPages::SwipeStep(moved.x, moved.y, width);
+  if (step == 0) return;
+  swiping_ = true;
+  swipePointer_ = e.pointerId;
+  swipePress_ = e.pressPosition;
+  // The button the finger went down on leaves with its page, so letting go starts no level.
+  ShowPage(page_ + step);
 }
 
 // ---- LevelGUI --------------------------------------------------------------------------------

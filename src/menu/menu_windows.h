@@ -10,8 +10,10 @@
 #include "platform/core/reflect.h"
 #include "platform/core/validation.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/sprite.h"
+#include "platform/ui/widgets.h"
 #include "ui/popup.h"
 
 namespace Quillmoor::Menu {
@@ -97,13 +99,15 @@ class GameLaunchDelay final : public qm::Behaviour {
 };
 
 // The race-type window: career, free drive, online, night traffic, with the career progress
-// "n/12" (finished levels counted from the first).
+// "n/N" (finished levels counted from the first, of the `_totalLevels` the career has).
 class TypeOfRaceWindow final : public PopUp {
   QM_COMPONENT(TypeOfRaceWindow)
 
  public:
-  void Validate(qm::ContentProblems& p) const override { p.Require("_levelsProgress", _levelsProgress); }
-  static constexpr int TotalLevels = 12;  // the career's levels (content/Prefabs/Modes/Career.json)
+  void Validate(qm::ContentProblems& p) const override {
+    p.Require("_levelsProgress", _levelsProgress);
+    if (_totalLevels < 1) p.Report("_totalLevels", "the career's level count must be at least 1");
+  }
 
   void ShowLevelsWindow();
   int GetLevelsProgress();
@@ -119,30 +123,78 @@ class TypeOfRaceWindow final : public PopUp {
   void Reflect(V& v) {
     PopUp::Reflect(v);
     v.Field("_levelsProgress", _levelsProgress);
+    v.Field("_totalLevels", _totalLevels);
     v.Method("ShowLevelsWindow", &TypeOfRaceWindow::ShowLevelsWindow);
     v.Method("SetCareerProgress", &TypeOfRaceWindow::SetCareerProgress);
   }
 
  private:
   qm::Ref<qm::Text> _levelsProgress;
+  int _totalLevels = 0;  // the career's levels, as many as the levels window has buttons
 };
 
-// The levels grid; opens on OnLevelsWindowButtonClicked, closes on
-// OnCancelLevelsWindowButtonClicked, hidden as soon as it starts.
-class LevelsWindow final : public PopUp {
+// The levels grid, a page of `_levelsPerPage` buttons at a time; opens on
+// OnLevelsWindowButtonClicked (on the page of the level in progress), closes on
+// OnCancelLevelsWindowButtonClicked, hidden as soon as it starts. The page turns with the
+// arrow buttons (NextPage / PreviousPage), a sideways swipe or mouse drag across the window,
+// and a game controller's shoulder buttons (the arrows are left out of the pad's focus, so it
+// rests on the levels); it stops at the first and the last page.
+class LevelsWindow final : public PopUp, public qm::IDragHandler {
   QM_COMPONENT(LevelsWindow)
 
  public:
+  void Validate(qm::ContentProblems& p) const override {
+    p.RequireAll("_levels", _levels);
+    p.Require("_pageText", _pageText);
+    p.Require("_previousPageButton", _previousPageButton);
+    p.Require("_nextPageButton", _nextPageButton);
+  }
+  void NextPage() { ShowPage(page_ + 1); }
+  void PreviousPage() { ShowPage(page_ - 1); }
+  // Shows page `page` (0-based, clamped to the pages there are).
+  void ShowPage(int page);
+  int page() const { return page_; }
+  int pageCount() const;
+
   void Start() override;
+  void OnEnable() override;
+  void Update() override;
   void OnDestroy() override;
+  void OnDrag(const qm::PointerEventData& e) override;
+
   template <class V>
   void Reflect(V& v) {
     PopUp::Reflect(v);
     v.Field("_levels", _levels);
+    v.Field("_levelsPerPage", _levelsPerPage);
+    v.Field("_pageText", _pageText);
+    v.Field("_pageTemplate", _pageTemplate);
+    v.Field("_previousPageButton", _previousPageButton);
+    v.Field("_nextPageButton", _nextPageButton);
+    v.Field("_swipeArea", _swipeArea);
+    v.Field("_padHints", _padHints);
+    v.Method("NextPage", &LevelsWindow::NextPage);
+    v.Method("PreviousPage", &LevelsWindow::PreviousPage);
   }
 
  private:
-  std::vector<qm::Ref<qm::Component>> _levels;  // the level buttons (scene data, not used)
+  // The level buttons in level order: button i shows level i + 1.
+  std::vector<qm::Ref<qm::Component>> _levels;
+  int _levelsPerPage = 12;
+  qm::Ref<qm::Text> _pageText;
+  std::string _pageTemplate = "{0} / {1}";  // {0} the page shown, {1} the pages, both from 1
+  qm::Ref<qm::Button> _previousPageButton;
+  qm::Ref<qm::Button> _nextPageButton;
+  // The panel whose width a swipe is measured against; the screen when empty.
+  qm::Ref<qm::Component> _swipeArea;
+  // Shown while a game controller is in use and there are pages to turn: the shoulder buttons'
+  // names beside the arrows.
+  std::vector<qm::Ref<qm::GameObject>> _padHints;
+  int page_ = 0;
+  // The press that last turned the page: one swipe turns one page, however far it goes on.
+  bool swiping_ = false;
+  int swipePointer_ = 0;
+  qm::Vector2 swipePress_;
   bool subscribed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <ompl/base/ScopedState.h>
+#include <ompl/base/DiscreteMotionValidator.h>
 #include <ompl/base/spaces/ReedsSheppStateSpace.h>
 #include <ompl/geometric/SimpleSetup.h>
 #include <ompl/geometric/planners/rrt/RRTConnect.h>
@@ -45,6 +46,34 @@ Pose2 Get(const ob::State* s) {
   return {se2->getX(), se2->getY(), ToHeading(se2->getYaw())};
 }
 
+// Motions of the car's family that never back: a curve with a piece driven backwards is
+// refused whole, the rest are checked along their length as usual. The search grows its goal
+// tree towards the start, and asks for those motions the right way round.
+class ForwardOnly final : public ob::DiscreteMotionValidator {
+ public:
+  ForwardOnly(ob::SpaceInformation* si, const ob::ReedsSheppStateSpace* space) : DiscreteMotionValidator(si), space_(space) {}
+  bool checkMotion(const ob::State* a, const ob::State* b) const override {
+    return Ahead(a, b) && DiscreteMotionValidator::checkMotion(a, b);
+  }
+  bool checkMotion(const ob::State* a, const ob::State* b, std::pair<ob::State*, double>& lastValid) const override {
+    if (!Ahead(a, b)) {
+      if (lastValid.first) si_->copyState(lastValid.first, a);
+      lastValid.second = 0;
+      return false;
+    }
+    return DiscreteMotionValidator::checkMotion(a, b, lastValid);
+  }
+
+ private:
+  bool Ahead(const ob::State* a, const ob::State* b) const {
+    const ob::ReedsSheppStateSpace::ReedsSheppPath rs = space_->reedsShepp(a, b);
+    for (double len : rs.length_)
+      if (len < -1e-9) return false;
+    return true;
+  }
+  const ob::ReedsSheppStateSpace* space_;
+};
+
 }  // namespace
 
 Plan Solve(const Request& r) {
@@ -68,6 +97,7 @@ Plan Solve(const Request& r) {
 
   og::SimpleSetup setup(space);
   const auto* info = setup.getSpaceInformation().get();
+  if (r.forwardOnly) setup.getSpaceInformation()->setMotionValidator(std::make_shared<ForwardOnly>(setup.getSpaceInformation().get(), space.get()));
   setup.setStateValidityChecker([&r, info](const ob::State* s) { return info->satisfiesBounds(s) && r.free(Get(s)); });
   // Collision tests every few centimetres along an edge (the car's box is metres long).
   setup.getSpaceInformation()->setStateValidityCheckingResolution(0.1 / space->getMaximumExtent());
@@ -77,67 +107,96 @@ Plan Solve(const Request& r) {
   if (!r.free(r.start)) return plan.why = "the car's start is blocked", plan;
   if (!r.free(r.goal)) return plan.why = "the bay itself is blocked for this car", plan;
   setup.setStartAndGoalStates(start, goal, 0.05);
-  setup.setPlanner(std::make_shared<og::RRTConnect>(setup.getSpaceInformation()));
+  auto rrt = std::make_shared<og::RRTConnect>(setup.getSpaceInformation());
+  // Short steps: long curves of the car's family mostly end in a wall where lanes are narrow.
+  if (r.stepLength > 0) rrt->setRange(r.stepLength);
+  setup.setPlanner(rrt);
   setup.setup();
-
-  const ob::PlannerStatus status = setup.solve(r.timeLimit);
-  if (status != ob::PlannerStatus::EXACT_SOLUTION) {
-    plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (status == ob::PlannerStatus::TIMEOUT || status == ob::PlannerStatus::APPROXIMATE_SOLUTION)
-      plan.why = "no path to the bay found in " + std::to_string(static_cast<int>(std::ceil(r.timeLimit))) + " s";
-    else
-      plan.why = "the search could not start (" + status.asString() + ")";
-    return plan;
-  }
-  setup.simplifySolution(std::max(0.05, r.timeLimit * 0.2));
-  og::PathGeometric& path = setup.getSolutionPath();
 
   // Each leg between two waypoints is one curve of the car's family: up to five pieces, each
   // driven one way (a negative length is driven backwards).
-  ob::State* tmp = space->allocState();
-  bool lastReverse = false;
-  bool any = false;
-  auto add = [&](const Pose2& p, bool reverse) {
-    if (!any || reverse != lastReverse) {
-      if (any) {
-        ++plan.reversals;
-        // The new stretch starts where the last one stopped.
-        Segment s;
-        s.reverse = reverse;
-        s.points.push_back(plan.segments.back().points.back());
-        plan.segments.push_back(std::move(s));
-      } else {
-        plan.segments.push_back({reverse, {}});
+  auto convert = [&](const og::PathGeometric& path) {
+    Plan out;
+    ob::State* tmp = space->allocState();
+    bool lastReverse = false;
+    bool any = false;
+    auto add = [&](const Pose2& p, bool reverse) {
+      if (!any || reverse != lastReverse) {
+        if (any) {
+          ++out.reversals;
+          // The new stretch starts where the last one stopped.
+          Segment s;
+          s.reverse = reverse;
+          s.points.push_back(out.segments.back().points.back());
+          out.segments.push_back(std::move(s));
+        } else {
+          out.segments.push_back({reverse, {}});
+        }
+        lastReverse = reverse;
+        any = true;
       }
-      lastReverse = reverse;
-      any = true;
+      out.segments.back().points.push_back(p);
+    };
+    for (std::size_t i = 0; i + 1 < path.getStateCount(); ++i) {
+      const ob::State* a = path.getState(i);
+      const ob::State* b = path.getState(i + 1);
+      const ob::ReedsSheppStateSpace::ReedsSheppPath rs = space->reedsShepp(a, b);
+      const double total = rs.length();  // in turning radii
+      double done = 0;
+      for (int k = 0; k < 5; ++k) {
+        const double len = rs.length_[k];
+        if (std::fabs(len) < 1e-9) continue;
+        const bool reverse = len < 0;
+        const double metres = std::fabs(len) * r.turningRadius;
+        const int steps = std::max(1, static_cast<int>(std::ceil(metres / r.spacing)));
+        // The start once; after it each piece starts where the one before ended.
+        for (int j = any ? 1 : 0; j <= steps; ++j) {
+          const double along = (done + std::fabs(len) * j / steps) / total;
+          space->interpolate(a, b, std::min(1.0, along), tmp);
+          add(Get(tmp), reverse);
+        }
+        done += std::fabs(len);
+        out.length += metres;
+      }
     }
-    plan.segments.back().points.push_back(p);
+    space->freeState(tmp);
+    out.solved = !out.segments.empty();
+    out.score = out.length + r.reversalCost * out.reversals;
+    for (const Segment& s : out.segments) {
+      double metres = 0;
+      for (std::size_t i = 1; i < s.points.size(); ++i)
+        metres += std::hypot(s.points[i].x - s.points[i - 1].x, s.points[i].z - s.points[i - 1].z);
+      if (metres < r.shortStretch) out.score += r.shortCost;
+    }
+    return out;
   };
-  for (std::size_t i = 0; i + 1 < path.getStateCount(); ++i) {
-    const ob::State* a = path.getState(i);
-    const ob::State* b = path.getState(i + 1);
-    const ob::ReedsSheppStateSpace::ReedsSheppPath rs = space->reedsShepp(a, b);
-    const double total = rs.length();  // in turning radii
-    double done = 0;
-    for (int k = 0; k < 5; ++k) {
-      const double len = rs.length_[k];
-      if (std::fabs(len) < 1e-9) continue;
-      const bool reverse = len < 0;
-      const double metres = std::fabs(len) * r.turningRadius;
-      const int steps = std::max(1, static_cast<int>(std::ceil(metres / r.spacing)));
-      // The start once; after it each piece starts where the one before ended.
-      for (int j = any ? 1 : 0; j <= steps; ++j) {
-        const double along = (done + std::fabs(len) * j / steps) / total;
-        space->interpolate(a, b, std::min(1.0, along), tmp);
-        add(Get(tmp), reverse);
-      }
-      done += std::fabs(len);
-      plan.length += metres;
+
+  bool found = false;
+  for (int attempt = 0; attempt < std::max(1, r.attempts); ++attempt) {
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // The first search has the whole limit (an unreachable bay is told within it); the others
+    // only improve on a way already found, so they stop at what is left of it.
+    if (attempt > 0 && spent >= r.timeLimit) break;
+    setup.clear();
+    const ob::PlannerStatus status = setup.solve(r.timeLimit - spent);
+    if (status != ob::PlannerStatus::EXACT_SOLUTION) {
+      if (found) continue;
+      plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (status == ob::PlannerStatus::TIMEOUT || status == ob::PlannerStatus::APPROXIMATE_SOLUTION)
+        plan.why = "no path to the bay found in " + std::to_string(static_cast<int>(std::ceil(r.timeLimit))) + " s";
+      else
+        plan.why = "the search could not start (" + status.asString() + ")";
+      return plan;
+    }
+    // Shortened until no shortcut is left: the same result however busy the machine is.
+    og::PathGeometric path = setup.getSolutionPath();
+    setup.getPathSimplifier()->simplifyMax(path);
+    Plan candidate = convert(path);
+    if (candidate.solved && (!found || candidate.score < plan.score)) {
+      plan = std::move(candidate);
+      found = true;
     }
   }
-  space->freeState(tmp);
-  plan.solved = !plan.segments.empty();
   plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return plan;
 }

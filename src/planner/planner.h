@@ -19,11 +19,20 @@ struct Pose2 {
 struct Request {
   Pose2 start, goal;
   double turningRadius = 5;  // of the point the poses describe, metres
+  bool forwardOnly = false;  // no backing at all (the way has one stretch)
   double minX = -50, maxX = 50, minZ = -50, maxZ = 50;
   // Whether the car may stand at a pose (the caller's collision test).
   std::function<bool(const Pose2&)> free;
   double timeLimit = 2;      // seconds of search before giving up
   double spacing = 0.5;      // metres between the points of the returned path
+  // The search is random and its first way is seldom a good one: this many searches, the way
+  // kept that scores best (length plus the costs below). A fixed count, not a time, so a run
+  // plans the same way on a busy machine as on a quiet one.
+  int attempts = 6;
+  double stepLength = 3;     // metres the search grows its trees by at most; 0: the library's own
+  double reversalCost = 6;   // metres a change of direction is worth (a stop and a start)
+  double shortStretch = 1.0; // metres: a stretch this short is hard to drive exactly...
+  double shortCost = 8;      // ...and costs this much more
 };
 
 // A stretch of the path driven one way.
@@ -38,6 +47,7 @@ struct Plan {
   double length = 0;          // metres
   int reversals = 0;          // changes of direction
   double seconds = 0;         // planning time
+  double score = 0;           // length plus the request's costs; lower is better
   std::vector<Segment> segments;
 };
 

@@ -1,9 +1,12 @@
 #include "vehicle/headlights.h"
 
+#include <cstdint>
+
 #include "game/bindings.h"
 
 #include "platform/core/gameobject.h"
 #include "platform/core/registration.h"
+#include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
@@ -16,7 +19,7 @@ namespace {
 
 // The sun the renderer lights the scene with: the one set in the render settings, else the
 // brightest directional light. No sun at all is dark.
-float SunLuminance() {
+float MeasureSunLuminance() {
   const qm::Light* sun = qm::RenderSettings::sun.get();
   if (!sun || !sun->isActiveAndEnabled() || sun->type != qm::LightType::Directional) {
     sun = nullptr;
@@ -26,6 +29,25 @@ float SunLuminance() {
   if (!sun) return 0.0f;
   const qm::Color c = sun->color;
   return (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b) * sun->intensity;
+}
+
+// Every car's headlights ask the same question each frame, and with no sun set in the render
+// settings the answer is a walk over every light in the scene (the cars' own lamps among them):
+// measured once a frame per World it stays linear in the number of cars.
+struct SunLuminanceThisFrame {
+  std::uint64_t frame = ~std::uint64_t{0};
+  float value = 0.0f;
+};
+
+float SunLuminance() {
+  qm::World* world = qm::World::CurrentOrNull();
+  if (!world) return MeasureSunLuminance();
+  auto& cached = world->Local<SunLuminanceThisFrame>();
+  if (cached.frame != qm::Time::frameCount()) {
+    cached.frame = qm::Time::frameCount();
+    cached.value = MeasureSunLuminance();
+  }
+  return cached.value;
 }
 
 }  // namespace

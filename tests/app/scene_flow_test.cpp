@@ -218,6 +218,8 @@ TEST_F(SceneFlowTest, OnlyReturnsThroughLoadGarageCountUnderIsFirstLaunch) {
   Run(1.0);
   LeaveCity();
   EXPECT_EQ(prefs.store.GetInt("IsFirstLaunch", -1), 1) << "counted when the return is asked for";
+  qm::GameObject::Find("SceneLoader")->GetComponent<Scenes::SceneLoader>()->LoadGarage();
+  EXPECT_EQ(prefs.store.GetInt("IsFirstLaunch", -1), 1) << "a second request while the switch is under way is no return";
   ASSERT_TRUE(RunUntilScene("Garage", 1.0));
   EXPECT_EQ(prefs.store.GetInt("IsFirstLaunch", -1), 1);
 

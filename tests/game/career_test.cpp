@@ -120,7 +120,8 @@ TEST(CoinWallet, SpendsOnlyWhatItHasAndANegativeBalanceCountsAsZero) {
   qm::LogCapture log;
   store.SetInt("Coins", -2147482148);
   EXPECT_EQ(wallet.Balance(), 0);
-  EXPECT_TRUE(log.Contains(qm::LogLevel::Warning, "negative"));
+  EXPECT_EQ(wallet.Balance(), 0);
+  EXPECT_EQ(log.Count("negative"), 1) << "said once, not on every read";
   EXPECT_EQ(wallet.Shortfall(1500), 1500) << "never a negative or wrapped shortfall";
   EXPECT_FALSE(wallet.Spend(1));
   EXPECT_EQ(wallet.Add(40), 40) << "a reward starts again from 0";

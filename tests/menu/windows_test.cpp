@@ -12,7 +12,9 @@
 #include "menu/menu_windows.h"
 #include "menu/rate.h"
 #include "platform/system/system.h"
+#include "platform/render/settings.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/widgets.h"
 
 namespace Quillmoor::Menu::Testing {
@@ -21,10 +23,18 @@ namespace {
 const char* kWindows = R"([
   { "id": "play", "name": "PlayButton", "components": [ { "type": "PlayButton" } ] },
   { "id": "race", "name": "RaceTypes", "components": [ { "type": "TypeOfRaceWindow", "fields": {
-      "_levelsProgress": {"ref": "progress"} } } ],
+      "_levelsProgress": {"ref": "progress"}, "_totalLevels": 12 } } ],
     "children": [ { "id": "progress", "name": "Progress", "components": [ { "type": "Text" } ] } ] },
-  { "id": "levels", "name": "Levels", "components": [ { "type": "LevelsWindow" } ],
-    "children": [ LEVELS ] },
+  { "id": "levels", "name": "Levels", "components": [ { "type": "LevelsWindow", "fields": {
+      "_levels": [ LEVEL_REFS ], "_pageText": {"ref": "page"},
+      "_previousPageButton": {"ref": "previous", "component": "Button"},
+      "_nextPageButton": {"ref": "next", "component": "Button"} } } ],
+    "children": [ LEVELS,
+      { "id": "page", "name": "PageIndicator", "components": [ { "type": "Text" } ] },
+      { "id": "previous", "name": "PreviousPageButton", "components": [ { "type": "Image" }, { "type": "Button", "fields": {
+          "onClick": [ {"target": "levels", "component": "LevelsWindow", "method": "PreviousPage", "args": []} ] } } ] },
+      { "id": "next", "name": "NextPageButton", "components": [ { "type": "Image" }, { "type": "Button", "fields": {
+          "onClick": [ {"target": "levels", "component": "LevelsWindow", "method": "NextPage", "args": []} ] } } ] } ] },
   { "id": "character", "name": "Character", "components": [ { "type": "CanvasSelection" } ] }
 ])";
 
@@ -46,10 +56,14 @@ std::string LevelButton(int level, bool showNumber) {
 
 class WindowsTest : public MenuTest {
  protected:
-  bool Start(bool showNumber = false) {
+  bool Start(bool showNumber = false, int count = 4) {
     std::string text = kWindows;
-    std::string levels;
-    for (int i = 1; i <= 4; ++i) levels += (i > 1 ? "," : "") + LevelButton(i, showNumber);
+    std::string levels, refs;
+    for (int i = 1; i <= count; ++i) {
+      levels += (i > 1 ? "," : "") + LevelButton(i, showNumber);
+      refs += std::string(i > 1 ? "," : "") + R"({"ref": "l)" + std::to_string(i) + R"(", "component": "LevelGUI"})";
+    }
+    text.replace(text.find("LEVEL_REFS"), 10, refs);
     text.replace(text.find("LEVELS"), 6, levels);
     if (!Load(text)) return false;
     Frame();
@@ -175,6 +189,123 @@ TEST_F(WindowsTest, AFirstStartHasOnlyLevelOneOpenAndALockedButtonMayKeepItsNumb
   EXPECT_TRUE(Look(1).interactable);
   EXPECT_FALSE(Look(2).interactable);
   EXPECT_EQ(Look(2).number, "2");
+}
+
+// The levels shown: the active level buttons' numbers, in order.
+std::vector<int> ShownLevels(int count) {
+  std::vector<int> shown;
+  for (int level = 1; level <= count; ++level)
+    if (qm::GameObject::Find("Level" + std::to_string(level))) shown.push_back(level);
+  return shown;
+}
+
+std::vector<int> Range(int first, int last) {
+  std::vector<int> r;
+  for (int i = first; i <= last; ++i) r.push_back(i);
+  return r;
+}
+
+TEST_F(WindowsTest, TheLevelsWindowOpensOnThePageOfTheLevelInProgressAndShowsThatPageAlone) {
+  struct Case {
+    int count, won;  // levels 1..won won
+    const char* indicator;
+    std::vector<int> shown;
+    bool pager;
+  };
+  const Case cases[] = {
+      {60, 0, "1 / 5", Range(1, 12), true},    {60, 12, "2 / 5", Range(13, 24), true},
+      {60, 13, "2 / 5", Range(13, 24), true},  {60, 59, "5 / 5", Range(49, 60), true},
+      {60, 60, "5 / 5", Range(49, 60), true},  // all won: the last page
+      {61, 60, "6 / 6", {61}, true},           // a last page of one
+      {12, 11, "1 / 1", Range(1, 12), false},  {12, 12, "1 / 1", Range(1, 12), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.count << " levels, " << c.won << " won");
+    for (int i = 0; i < 61; ++i) store.DeleteKey("Completed" + std::to_string(i));
+    for (int i = 0; i < c.won; ++i) store.SetInt("Completed" + std::to_string(i), 1);
+    ASSERT_TRUE(Start(false, c.count));
+    OpenLevels();
+    EXPECT_EQ(ShownLevels(c.count), c.shown);
+    EXPECT_EQ(Active("PageIndicator"), c.pager);
+    EXPECT_EQ(Active("PreviousPageButton"), c.pager);
+    EXPECT_EQ(Active("NextPageButton"), c.pager);
+    if (c.pager) {
+      EXPECT_EQ(Get<qm::Text>("PageIndicator")->text, c.indicator);
+    }
+    world.UnloadScene(world.activeScene());
+    Frame();
+    Reset();
+  }
+}
+
+TEST_F(WindowsTest, PagesTurnByArrowsStopAtTheEndsAndALevelOnALaterPageKeepsItsLookAndStarts) {
+  for (int i = 0; i < 13; ++i) store.SetInt("Completed" + std::to_string(i), 1);
+  store.SetInt("Star12", 2);
+  store.SetInt("Star40", 3);  // stored for a level far from the progress: shown, still locked
+  store.SetInt("Completed40", 1);
+  ASSERT_TRUE(Start(false, 60));
+  OpenLevels();
+  auto* window = Get<LevelsWindow>("Levels");
+  auto* previous = Get<qm::Button>("PreviousPageButton");
+  auto* next = Get<qm::Button>("NextPageButton");
+  ASSERT_EQ(window->page(), 1);
+  EXPECT_EQ(Look(13).stars, 2);
+  EXPECT_TRUE(Look(14).interactable);
+  EXPECT_FALSE(Look(15).interactable);
+  std::vector<int> chosen;
+  SceneEvents::OnActivateLevels.Add(this, nullptr, [&](int level) { chosen.push_back(level); });
+  Get<qm::Button>("Level14")->Press();
+  EXPECT_EQ(chosen, std::vector<int>{14});
+
+  previous->Press();
+  EXPECT_EQ(ShownLevels(60), Range(1, 12));
+  EXPECT_FALSE(previous->interactable()) << "grey on the first page";
+  EXPECT_TRUE(next->interactable());
+  window->PreviousPage();
+  EXPECT_EQ(window->page(), 0);
+  for (int i = 0; i < 3; ++i) next->Press();
+  Frame();  // buttons shown for the first time take their look as they start
+  EXPECT_EQ(Get<qm::Text>("PageIndicator")->text, "4 / 5");
+  EXPECT_EQ(Look(41).stars, 3);
+  EXPECT_FALSE(Look(41).interactable);
+  next->Press();
+  window->NextPage();
+  EXPECT_EQ(ShownLevels(60), Range(49, 60));
+  EXPECT_FALSE(next->interactable()) << "grey on the last page";
+  EXPECT_TRUE(previous->interactable());
+
+  // Closed and opened again, the window is back where the player goes on.
+  MenuUIEvents::SendCancelLevelsWindowButtonClicked();
+  OpenLevels();
+  EXPECT_EQ(window->page(), 1);
+}
+
+TEST_F(WindowsTest, OneSwipeTurnsOnePageHoweverFarItGoes) {
+  ASSERT_TRUE(Start(false, 60));
+  OpenLevels();
+  auto* window = Get<LevelsWindow>("Levels");
+  ASSERT_EQ(window->page(), 0);
+  const float w = static_cast<float>(qm::Screen::width());
+  auto drag = [&](int pointer, qm::Vector2 press, float dx, float dy) {
+    qm::PointerEventData e;
+    e.pointerId = pointer;
+    e.pressPosition = press;
+    e.position = {press.x + dx, press.y + dy};
+    window->OnDrag(e);
+  };
+  const qm::Vector2 press{w * 0.8f, 300};
+  drag(1, press, -0.05f * w, 0);
+  EXPECT_EQ(window->page(), 0) << "not far enough yet";
+  drag(1, press, -0.3f * w, 0);
+  EXPECT_EQ(window->page(), 1);
+  drag(1, press, -0.6f * w, 0);
+  EXPECT_EQ(window->page(), 1) << "the same press turns no second page";
+  drag(1, {press.x, 280}, -0.3f * w, 0);
+  EXPECT_EQ(window->page(), 2) << "a new press turns again";
+  drag(-1, {w * 0.2f, 300}, 0.3f * w, 0);  // the mouse, left to right
+  EXPECT_EQ(window->page(), 1);
+  drag(-1, {w * 0.2f, 200}, 0.05f * w, 0.4f * w);
+  EXPECT_EQ(window->page(), 1) << "an upward drag is no page turn";
 }
 
 TEST_F(WindowsTest, TheLaunchDelayRunsEachPressOnceAndNotAfterItsObjectGoesInactive) {

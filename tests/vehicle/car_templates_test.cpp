@@ -18,6 +18,7 @@
 #include "platform/scene/resources.h"
 #include "platform/store/store.h"
 #include "vehicle/vehicle_controller.h"
+#include "content_world.h"
 
 namespace Quillmoor {
 namespace {
@@ -28,20 +29,9 @@ using qm::Vector3;
 constexpr double kStep = 0.02;
 constexpr float kKmh = 1.0f / 3.6f;
 
-class CarTemplates : public ::testing::Test {
+class CarTemplates : public testing::ContentWorld {
  protected:
-  CarTemplates() {
-    qm::Assets::SetContentRoot(QM_CONTENT_DIR);
-    qm::RegisterAudioClipLoader();
-    qm::Material::RegisterLoaders();
-    world.AddSubsystem(std::make_unique<qm::InputSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
-    qm::Prefs::Install(&store);
-    GameObject::Create("Ground")->AddComponent<qm::MeshCollider>()->SetTriangles(
-        {{-2000, 0, -2000}, {-2000, 0, 2000}, {2000, 0, 2000}, {2000, 0, -2000}}, {0, 1, 2, 0, 2, 3});
-  }
-  ~CarTemplates() override { qm::Prefs::Install(nullptr); }
+  CarTemplates() : ContentWorld({.input = true, .groundHalf = 2000}) {}
 
   double Run(double seconds, const std::function<bool()>& done = {}) {
     double t = 0;
@@ -57,8 +47,6 @@ class CarTemplates : public ::testing::Test {
   }
   static Vector3 Heading(const VehicleController2017* car) { return car->rigid->rotation() * Vector3::forward(); }
 
-  qm::World world;
-  qm::MemoryStore store;
 };
 
 struct Band {

@@ -17,25 +17,18 @@
 #include "platform/scene/resources.h"
 #include "platform/store/store.h"
 #include "vehicle/headlights.h"
+#include "content_world.h"
 
 namespace Quillmoor {
 namespace {
 
-class HeadlightsTest : public ::testing::Test {
+class HeadlightsTest : public testing::ContentWorld {
  protected:
-  HeadlightsTest() {
-    qm::Assets::SetContentRoot(QM_CONTENT_DIR);
-    qm::RegisterAudioClipLoader();
-    qm::Material::RegisterLoaders();
-    world.AddSubsystem(std::make_unique<qm::InputSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
-    qm::Prefs::Install(&store);
+  HeadlightsTest() : ContentWorld({.input = true}) {
     sun = qm::GameObject::Create("Sun")->AddComponent<qm::Light>();
     sun->type = qm::LightType::Directional;
     sun->color = qm::Color{1, 0.95f, 0.9f, 1};
   }
-  ~HeadlightsTest() override { qm::Prefs::Install(nullptr); }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Step(0.02);
@@ -46,8 +39,6 @@ class HeadlightsTest : public ::testing::Test {
     return x > 180 ? x - 360 : x;
   }
 
-  qm::World world;
-  qm::MemoryStore store;
   qm::ScriptedInput input;
   qm::Light* sun = nullptr;
 };

@@ -22,26 +22,16 @@
 #include "platform/store/store.h"
 #include "vehicle/parking_aids.h"
 #include "vehicle/vehicle_controller.h"
+#include "content_world.h"
 
 namespace Quillmoor {
 namespace {
 
 using qm::Vector3;
 
-class ParkingAidsTest : public ::testing::Test {
+class ParkingAidsTest : public testing::ContentWorld {
  protected:
-  ParkingAidsTest() {
-    qm::Assets::SetContentRoot(QM_CONTENT_DIR);
-    qm::RegisterAudioClipLoader();
-    qm::Material::RegisterLoaders();
-    qm::Prefs::Install(&store);
-    world.AddSubsystem(std::make_unique<qm::InputSubsystem>());
-    world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
-    audio = world.AddSubsystem(std::make_unique<qm::AudioSubsystem>());
-    qm::GameObject::Create("Ground")->AddComponent<qm::MeshCollider>()->SetTriangles(
-        {{-200, 0, -200}, {-200, 0, 200}, {200, 0, 200}, {200, 0, -200}}, {0, 1, 2, 0, 2, 3});
-  }
-  ~ParkingAidsTest() override { qm::Prefs::Install(nullptr); }
+  ParkingAidsTest() : ContentWorld({.input = true, .groundHalf = 200}) {}
 
   // The car at rest at the origin facing +z, with the switches as given.
   ParkingAids* Car(bool sensors, bool rearView) {
@@ -69,9 +59,6 @@ class ParkingAidsTest : public ::testing::Test {
     return n;
   }
 
-  qm::World world;
-  qm::MemoryStore store;
-  qm::AudioSubsystem* audio = nullptr;
   qm::GameObject* car = nullptr;
 };
 

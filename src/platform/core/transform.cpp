@@ -83,12 +83,15 @@ void Transform::DetachFromParent() {
   parent_ = nullptr;
 }
 
-void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+void Transform::SetParent(Transform* parent, bool worldPositionStays) { Attach(parent, worldPositionStays, false); }
+
+void Transform::Attach(Transform* parent, bool worldPositionStays, bool isNewObject) {
   if (parent == parent_) return;
   if (parent && parent->IsChildOf(this)) {
     Log::Error("cannot parent '" + name() + "' under its own descendant '" + parent->name() + "'");
     return;
   }
+  if (!isNewObject) ++reparents_;
   Vector3 wp = position();
   Quaternion wr = rotation();
   Vector3 ws = lossyScale();

@@ -77,6 +77,10 @@ class Transform final : public Component {
 
   // Bumped on every change to this transform's local values (physics detects teleports).
   std::uint32_t version() const { return version_; }
+  // Bumped whenever an existing object moves to another parent, in any World (a new object
+  // taking its first parent as it is made does not count): physics re-finds which body owns
+  // each collider only when this has moved since it last looked.
+  static std::uint64_t reparentCount() { return reparents_; }
 
   template <class V>
   void Reflect(V&) {}
@@ -85,6 +89,8 @@ class Transform final : public Component {
   friend class GameObject;
   friend class World;
   void DetachFromParent();
+  void Attach(Transform* parent, bool worldPositionStays, bool isNewObject);
+  static inline std::uint64_t reparents_ = 0;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_{1, 1, 1};

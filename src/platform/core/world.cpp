@@ -183,7 +183,7 @@ GameObject* World::CreateObject(std::string name, Scene* scene, Transform* paren
   ++liveObjects_;
   QueueForBatch(go);
   if (parent) {
-    go->transform_->SetParent(parent, false);  // refreshes activation
+    go->transform_->Attach(parent, false, true);  // refreshes activation
   } else {
     RefreshActivation(go, true);
   }

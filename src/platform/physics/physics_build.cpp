@@ -104,28 +104,79 @@ std::unique_ptr<btCollisionShape> PhysicsSubsystem::Impl::MakeShape(ColliderRec&
   return nullptr;
 }
 
-void PhysicsSubsystem::Impl::AssignOwners() {
-  for (auto& [s, r] : colliders) {
-    BodyRec* owner = FindBody(r.c->attachedRigidbody());
-    if (IsCharacter(r.c)) owner = nullptr;
-    bool standalone = !owner || r.c->isTrigger || IsCharacter(r.c);
-    if (owner && !standalone && IsMesh(r.c)) {
-      Log::Warning("MeshCollider on \"" + r.c->gameObject()->name() +
-                   "\" belongs to a rigid body; only static meshes collide, so it is ignored");
+void PhysicsSubsystem::Impl::AssignOwner(ColliderRec& r) {
+  BodyRec* owner = FindBody(r.c->attachedRigidbody());
+  if (IsCharacter(r.c)) owner = nullptr;
+  bool standalone = !owner || r.c->isTrigger || IsCharacter(r.c);
+  if (owner && !standalone && IsMesh(r.c)) {
+    Log::Warning("MeshCollider on \"" + r.c->gameObject()->name() +
+                 "\" belongs to a rigid body; only static meshes collide, so it is ignored");
+  }
+  if (owner == r.owner && standalone == r.standalone) return;
+  if (r.owner && !r.standalone) r.owner->dirty = true;
+  DestroyStandalone(r);
+  SetOwner(r, owner);
+  r.standalone = standalone;
+  r.needsBuild = true;
+  if (owner && !standalone) owner->dirty = true;
+}
+
+void PhysicsSubsystem::Impl::SetOwner(ColliderRec& r, BodyRec* owner) {
+  if (r.owner == owner) return;
+  if (r.owner) std::erase(r.owner->owned, &r);
+  r.owner = owner;
+  if (!owner) return;
+  auto at = std::lower_bound(owner->owned.begin(), owner->owned.end(), r.seq,
+                             [](const ColliderRec* x, std::uint64_t seq) { return x->seq < seq; });
+  owner->owned.insert(at, &r);
+}
+
+void PhysicsSubsystem::Impl::AssignWheelBody(WheelRec& w) {
+  BodyRec* body = FindBody(w.w->attachedRigidbody());
+  if (body == w.body && (!body || std::find(body->wheels.begin(), body->wheels.end(), &w) != body->wheels.end())) return;
+  if (w.body) std::erase(w.body->wheels, &w);
+  w.body = body;
+  if (!body) return;
+  // A body steps its wheels in the order they joined the world, as a full pass lists them.
+  auto at = std::lower_bound(body->wheels.begin(), body->wheels.end(), w.seq,
+                             [](const WheelRec* x, std::uint64_t seq) { return x->seq < seq; });
+  body->wheels.insert(at, &w);
+}
+
+// A body joining the world may own any collider or wheel beneath it.
+void PhysicsSubsystem::Impl::MarkSubtreeOwnersPending(const Transform* root) {
+  std::vector<const Transform*> stack{root};
+  while (!stack.empty()) {
+    const Transform* t = stack.back();
+    stack.pop_back();
+    for (const auto& c : t->gameObject()->components()) {
+      auto it = seqOf.find(c.get());
+      if (it != seqOf.end()) ownerPending.push_back(it->second);
     }
-    if (owner == r.owner && standalone == r.standalone) continue;
-    if (r.owner && !r.standalone) r.owner->dirty = true;
-    DestroyStandalone(r);
-    r.owner = owner;
-    r.standalone = standalone;
-    r.needsBuild = true;
-    if (owner && !standalone) owner->dirty = true;
+    for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChild(i));
   }
-  for (auto& [s, b] : bodies) b.wheels.clear();
-  for (auto& [s, w] : wheels) {
-    w.body = FindBody(w.w->attachedRigidbody());
-    if (w.body) w.body->wheels.push_back(&w);
+}
+
+void PhysicsSubsystem::Impl::AssignOwners() {
+  if (ownersAllPending || ownersReparentCount != Transform::reparentCount()) {
+    for (auto& [s, r] : colliders) AssignOwner(r);
+    for (auto& [s, b] : bodies) b.wheels.clear();
+    for (auto& [s, w] : wheels) {
+      w.body = FindBody(w.w->attachedRigidbody());
+      if (w.body) w.body->wheels.push_back(&w);
+    }
+  } else {
+    // In joining order, as the full pass goes (its warnings come out in the same order).
+    std::sort(ownerPending.begin(), ownerPending.end());
+    ownerPending.erase(std::unique(ownerPending.begin(), ownerPending.end()), ownerPending.end());
+    for (std::uint64_t s : ownerPending) {
+      if (auto c = colliders.find(s); c != colliders.end()) AssignOwner(c->second);
+      else if (auto w = wheels.find(s); w != wheels.end()) AssignWheelBody(w->second);
+    }
   }
+  ownerPending.clear();
+  ownersAllPending = false;
+  ownersReparentCount = Transform::reparentCount();
   structureDirty = false;
 }
 
@@ -168,8 +219,9 @@ void PhysicsSubsystem::Impl::RebuildBody(BodyRec& b) {
     float volume;
   };
   std::vector<Child> kids;
-  for (auto& [s, r] : colliders) {
-    if (r.owner != &b || r.standalone || r.shapeKind == 4) continue;
+  for (ColliderRec* owned : b.owned) {
+    ColliderRec& r = *owned;
+    if (r.standalone || r.shapeKind == 4) continue;
     Transform* ct = r.c->transform();
     Vector3 sc = ct->lossyScale();
     if (r.needsBuild || !r.shape) {
@@ -271,8 +323,8 @@ void PhysicsSubsystem::Impl::RebuildBody(BodyRec& b) {
   b.dirty = false;
   ++b.generation;
   // Attached triggers take their offset from the new body.
-  for (auto& [s, r] : colliders)
-    if (r.owner == &b && r.standalone) r.needsBuild = true;
+  for (ColliderRec* r : b.owned)
+    if (r->standalone) r->needsBuild = true;
 }
 
 void PhysicsSubsystem::Impl::DestroyStandalone(ColliderRec& r) {

@@ -96,6 +96,9 @@ struct BodyRec {
   std::unique_ptr<btCollisionShape> placeholder;
   std::vector<ColliderRec*> children;  // compound child index -> collider
   std::vector<WheelRec*> wheels;
+  // The colliders whose owner is this body (compound children and attached triggers), in
+  // joining order, which is the compound's child order.
+  std::vector<ColliderRec*> owned;
   Proxy proxy;
   Vector3 com;  // local centre of mass in use
   // Parameters the body was built or last updated with.
@@ -290,6 +293,12 @@ struct PhysicsSubsystem::Impl {
   std::map<std::uint64_t, physics_detail::JointRec> joints;
   std::unordered_map<const Object*, std::uint64_t> seqOf;
   bool structureDirty = true;
+  // Which colliders and wheels may have a new owning body since owners were last assigned
+  // (by sequence number; stale entries are skipped). A full pass runs instead when any object
+  // changed parent meanwhile, since that can move any collider to another body.
+  std::vector<std::uint64_t> ownerPending;
+  bool ownersAllPending = true;
+  std::uint64_t ownersReparentCount = 0;
   // Scratch for the wheel step: objects near one body's wheel rays.
   std::vector<const btCollisionObject*> wheelCandidates;
 
@@ -298,6 +307,10 @@ struct PhysicsSubsystem::Impl {
 
  private:
   void AssignOwners();
+  void AssignOwner(physics_detail::ColliderRec& r);
+  void SetOwner(physics_detail::ColliderRec& r, physics_detail::BodyRec* owner);
+  void AssignWheelBody(physics_detail::WheelRec& w);
+  void MarkSubtreeOwnersPending(const Transform* root);
   void RebuildBody(physics_detail::BodyRec& b);
   void DestroyBody(physics_detail::BodyRec& b);
   void BuildStandalone(physics_detail::ColliderRec& c);

@@ -114,6 +114,7 @@ void PhysicsSubsystem::Impl::AddBody(Rigidbody* rb) {
   b.seq = s;
   b.proxy.kind = Proxy::Body;
   b.proxy.body = &b;
+  MarkSubtreeOwnersPending(rb->transform());
   structureDirty = true;
 }
 
@@ -129,15 +130,19 @@ void PhysicsSubsystem::Impl::RemoveBody(Rigidbody* rb) {
   // Collisions of the body end with it; the other sides hear of it once it is gone.
   std::vector<LostCollision> lost = TakeCollisionsOf(s, nullptr);
   DestroyBody(b);
-  for (auto& [cs, c] : colliders)
-    if (c.owner == &b) {
-      DestroyStandalone(c);
-      c.owner = nullptr;
-      c.standalone = false;
-      c.needsBuild = true;
-    }
-  for (auto& [ws, w] : wheels)
-    if (w.body == &b) w.body = nullptr;
+  for (ColliderRec* c : b.owned) {
+    DestroyStandalone(*c);
+    c->owner = nullptr;
+    c->standalone = false;
+    c->needsBuild = true;
+    ownerPending.push_back(c->seq);  // a body further up may own it now
+  }
+  b.owned.clear();
+  for (WheelRec* w : b.wheels) {
+    w->body = nullptr;
+    ownerPending.push_back(w->seq);
+  }
+  b.wheels.clear();
   for (auto& [js, j] : joints) {
     if (j.a == &b || j.b == &b) {
       DestroyJoint(j);
@@ -160,6 +165,7 @@ void PhysicsSubsystem::Impl::AddCollider(Collider* c) {
   r.seq = s;
   r.key = KeyOf(c, r.shapeKind);
   r.proxy.col = &r;
+  ownerPending.push_back(s);
   structureDirty = true;
 }
 
@@ -175,10 +181,11 @@ void PhysicsSubsystem::Impl::RemoveCollider(Collider* c) {
   if (r.owner && !r.standalone) {
     // The compound points at the shape: rebuild the body without it before freeing it.
     BodyRec* owner = r.owner;
-    r.owner = nullptr;
+    SetOwner(r, nullptr);
     RebuildBody(*owner);
   }
   DestroyStandalone(r);
+  SetOwner(r, nullptr);
   colliders.erase(ri);
 }
 
@@ -187,6 +194,7 @@ void PhysicsSubsystem::Impl::AddWheel(WheelCollider* w) {
   std::uint64_t s = nextSeq++;
   seqOf[w] = s;
   wheels[s] = WheelRec{w, s, nullptr};
+  ownerPending.push_back(s);
   structureDirty = true;
 }
 
@@ -244,6 +252,7 @@ void PhysicsSubsystem::Impl::Sync() {
   }
   if (reassign) {
     structureDirty = true;
+    ownersAllPending = true;
     AssignOwners();
   }
   for (auto& [s, b] : bodies) {

@@ -150,6 +150,7 @@ void GLBackend::BeginFrame() {
   sceneH_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale)));
   EnsureTargets(sceneW_, sceneH_, QualitySettings::antiAliasing());
   frameStart_ = std::chrono::steady_clock::now();
+  warmMs_ = 0;
   // Without multisampling and screen effects the composite would only copy the scene: the
   // cameras then draw straight into the window (a full-screen pass saved every frame). The
   // effect camera is the one EndScene will pick: the last drawn camera tagged "MainCamera",
@@ -158,7 +159,11 @@ void GLBackend::BeginFrame() {
   for (const Camera* c : Camera::allCameras())
     if (!effects || c->CompareTag("MainCamera")) effects = c;
   auto on = [](const Component* c) { return c && c->enabled(); };
-  direct_ = window_ && targetSamples_ <= 0 && sceneW_ == width_ && sceneH_ == height_ &&
+  // Only at a fixed scale: the automatic one moves between 1 and below, and the window's
+  // buffer and the renderer's own target have different formats, so every shader variant in
+  // use would be compiled again by a software rasteriser at each crossing (100-300 ms frames).
+  direct_ = window_ && targetSamples_ <= 0 && QualitySettings::renderScale() > 0.0f && sceneW_ == width_ &&
+            sceneH_ == height_ &&
             !(effects && (on(effects->GetComponent<Bloom>()) || on(effects->GetComponent<SunShafts>()) ||
                           on(effects->GetComponent<ColorGrading>())));
   CollectPixelCounts();
@@ -177,7 +182,7 @@ void GLBackend::Swap() {
   // whole drawing cost. With it the swap also waits for the display's blank, which says
   // nothing about the cost: then only the submitting part counts.
   const auto end = vsyncOn_ ? beforeSwap : std::chrono::steady_clock::now();
-  scaleControl_.Update(std::chrono::duration<double, std::milli>(end - frameStart_).count());
+  scaleControl_.Update(std::chrono::duration<double, std::milli>(end - frameStart_).count() - warmMs_);
 }
 
 void GLBackend::CollectPixelCounts() {

@@ -155,6 +155,9 @@ class GLBackend final : public RenderBackend {
           ambient = -1, sunDir = -1, sunColor = -1, shadowTexel = -1, lightPos = -1,
           lightColor = -1, lightDir = -1;
     FogUniforms fog;
+    // Drawn at least once into each kind of target (own target, window) opaque and blended:
+    // the driver has compiled it for that state.
+    bool drawn[2][2] = {};
     std::uint64_t pass = 0;               // the camera pass whose uniforms it holds
     std::uint32_t lamps = ~0u;            // the lamp set it holds (bits of lampCandidates_)
     const Material* material = nullptr;   // the material whose uniforms it holds
@@ -167,6 +170,19 @@ class GLBackend final : public RenderBackend {
   }
   // Built on first use; null (with one error logged) when the variant does not link.
   MeshProgram* MeshProgramFor(int variant);
+  // llvmpipe and SwiftShader turn a program into machine code at its first draw in a given
+  // state (target, blending): on two cores 20-250 ms for a lit variant (more lamps cost more),
+  // and about half a millisecond once Mesa's on-disk cache holds it. A lamp count first met
+  // while driving would stall that frame. So the first camera pass that meets a kind of
+  // material (shader, textured, blended) under a fog mode draws every variant of that kind
+  // once, in the kind's state, as a triangle of no area: that is a scene's first frame, where
+  // loading already stops the clock, and play compiles nothing. The time it takes is left out
+  // of what the automatic render scale sees.
+  void WarmUp(const DrawList& list, RenderStats& stats);
+  // Kinds already warmed, per fog mode, target and blending: bit (mode * 2 + textured).
+  std::uint8_t warmKinds_[4][2][2] = {};
+  std::shared_ptr<Mesh> warmMesh_;  // one triangle of no area
+  double warmMs_ = 0;               // spent warming this frame
   MeshProgram meshPrograms_[kMeshVariants];
   MeshProgram* program_ = nullptr;  // bound for the current draws
   std::uint64_t pass_ = 0;          // counts camera passes, so programs know stale uniforms

@@ -281,6 +281,10 @@ void GLBackend::DrawItems(const std::vector<DrawItem>& items, std::size_t firstI
       i = j;
       continue;
     }
+    if (bool& drawn = program_->drawn[direct_ ? 1 : 0][blended ? 1 : 0]; !drawn) {
+      drawn = true;
+      ++stats.coldDraws;
+    }
     if (blended && before != boundMaterial_) {
       if (it.material->shader() == "glow") glBlendFunc(GL_ONE, GL_ONE);
       else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -293,6 +297,71 @@ void GLBackend::DrawItems(const std::vector<DrawItem>& items, std::size_t firstI
     stats.triangles += static_cast<std::int64_t>(sub.second / 3) * static_cast<std::int64_t>(j - i);
     i = j;
   }
+}
+
+void GLBackend::WarmUp(const DrawList& list, RenderStats& stats) {
+  // The draw needs one pose in the instance buffer to point at; any will do.
+  if (inst_.empty()) return;
+  const auto start = std::chrono::steady_clock::now();
+  bool started = false;
+  for (const auto* items : {&list.opaque, &list.transparent}) {
+    const bool blended = items == &list.transparent;
+    std::uint8_t& warm = warmKinds_[passFog_][direct_ ? 1 : 0][blended ? 1 : 0];
+    const Material* last = nullptr;  // items come sorted by material: one look per run of them
+    for (const DrawItem& it : *items) {
+      if (it.material == last) continue;
+      last = it.material;
+      const Material& m = *it.material;
+      const int mode = MaterialMode(m);
+      const bool textured = m.mainTexture() != nullptr;
+      const std::uint8_t bit = static_cast<std::uint8_t>(1u << (mode * 2 + (textured ? 1 : 0)));
+      if (warm & bit) continue;
+      warm |= bit;
+      if (!started) {
+        started = true;
+        if (!warmMesh_) {
+          warmMesh_ = std::make_shared<Mesh>();
+          warmMesh_->name = "warm-up";
+          warmMesh_->vertices.assign(3, Vector3::zero());
+          warmMesh_->normals.assign(3, Vector3::up());
+          warmMesh_->SetSubMeshCount(1);
+          warmMesh_->SetTriangles({0, 1, 2}, 0);
+        }
+        BindInstances(MeshFor(*warmMesh_), 0);
+      }
+      const GpuMesh& g = MeshFor(*warmMesh_);
+      if (blended) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        if (mode == 2) glBlendFunc(GL_ONE, GL_ONE);
+        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      }
+      // The item's own texture: its filter and wrap are part of what the driver compiles.
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture()));
+      // Lamps and shadows vary only for lit materials; MeshVariant folds the rest together.
+      const int lampCounts = mode == 0 ? kMaxLamps + 1 : 1, shadowStates = mode == 0 ? 2 : 1;
+      for (int lamps = 0; lamps < lampCounts; ++lamps)
+        for (int shadow = 0; shadow < shadowStates; ++shadow) {
+          MeshProgram* p = MeshProgramFor(MeshVariant(mode, passFog_, shadow == 1, lamps, textured));
+          if (!p) continue;
+          bool& drawn = p->drawn[direct_ ? 1 : 0][blended ? 1 : 0];
+          if (drawn) continue;
+          glUseProgram(p->id);
+          DrawInstanced(g.subs[0].first, g.subs[0].second, 0, 1);
+          drawn = true;
+          ++stats.variantsWarmed;
+        }
+      if (blended) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
+    }
+  }
+  if (!started) return;
+  program_ = nullptr;
+  boundMaterial_ = nullptr;
+  warmMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void GLBackend::DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun& sun) {
@@ -514,6 +583,8 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
     glDisable(GL_BLEND);
   }
   if (counting) glEndQuery(glapi::kSamplesPassedQuery);
+  // After the pass's own draws, which have compiled what it needed.
+  WarmUp(list, stats);
   glDisable(GL_SCISSOR_TEST);
   drewCamera_ = true;
   // The main camera's effects apply to the composed image; without a main camera, the last

@@ -5,9 +5,12 @@
 //
 // The controller watches what the renderer itself costs a frame (from its start to the end of
 // the swap, in wall milliseconds) and aims it at a budget that leaves the rest of a 60 frames a
-// second frame to the game. It moves in steps of 0.05 and waits between moves, so a single slow
-// frame does not change the picture, and it rises again only when the cost at the next step up
-// would still be well inside the budget (no flicker between two steps).
+// second frame to the game. It decides on the median of a few frames, so a slow frame or two
+// (a load, a hitch) do not change the picture; far over the budget it goes straight to the
+// scale the cost asks for (entering a scene at full resolution on a slow machine would
+// otherwise crawl down for seconds), near it in steps of 0.05. It rises again only when the
+// cost at the next step up would still be well inside the budget (no flicker between two
+// steps).
 
 namespace qm {
 
@@ -15,7 +18,7 @@ class RenderScaleController {
  public:
   static constexpr float kMin = 0.5f, kMax = 1.0f, kStep = 0.05f;
   static constexpr double kBudgetMs = 13.0;  // of the 16.7 ms of a frame at 60 a second
-  static constexpr int kFramesPerDecision = 20;
+  static constexpr int kFramesPerDecision = 10;
 
   // One frame's renderer cost at the current scale; returns the scale for the next frame.
   float Update(double renderMs);
@@ -24,7 +27,7 @@ class RenderScaleController {
 
  private:
   float scale_ = kMax;
-  double sumMs_ = 0;
+  double ms_[kFramesPerDecision] = {};
   int frames_ = 0;
 };
 

@@ -36,6 +36,11 @@ struct RenderStats {
   // Fragments that passed the depth test in the camera passes (overdraw included: each was
   // shaded), of the frame before; -1 unless counting was switched on (SetCountShadedPixels).
   std::int64_t shadedPixels = -1;
+  // Draws whose shader variant met its draw state for the first time in play: a software
+  // rasteriser compiles the variant then, tens of milliseconds (see the backend's warm-up).
+  int coldDraws = 0;
+  // Shader variants compiled ahead of their first use (the first frame of a scene).
+  int variantsWarmed = 0;
 };
 
 // One sub-mesh to draw with one material, already culled for a camera.

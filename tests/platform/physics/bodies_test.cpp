@@ -104,6 +104,57 @@ TEST_F(PhysicsTest, ChildCollidersFormOneCompoundBody) {
   EXPECT_NEAR(root->transform()->position().x, 0.0f, 1e-5f) << "the object does not jump";
 }
 
+// A collider belongs to its nearest body up the hierarchy, and moves between bodies as they
+// come and go. Each body's automatic centre of mass shows which colliders it holds: the box's
+// centre when it holds the box, its own origin when it holds nothing.
+TEST_F(PhysicsTest, CollidersFollowTheNearestBodyAsBodiesComeAndGo) {
+  GameObject* root = GameObject::Create("Root");
+  Rigidbody* rootBody = root->AddComponent<Rigidbody>();
+  GameObject* mid = GameObject::Create("Mid", root->transform());
+  mid->transform()->SetLocalPosition({2, 0, 0});
+  GameObject* box = GameObject::Create("Box", mid->transform());
+  box->transform()->SetLocalPosition({2, 0, 0});
+  box->AddComponent<BoxCollider>();
+  GameObject* bystander = DynamicBox("Bystander", {20, 0, 0}, {1, 1, 1});
+  Rigidbody* midBody = nullptr;
+  struct Case {
+    const char* what;
+    void (*change)(GameObject* mid, Rigidbody*& midBody, World& world);
+    float rootComX, midComX;  // NaN: Mid has no body
+  };
+  const float none = std::nanf("");
+  const Case cases[] = {
+      {"the box under the root's body", [](GameObject*, Rigidbody*&, World&) {}, 4, none},
+      {"a body added nearer the box",
+       [](GameObject* m, Rigidbody*& b, World&) { b = m->AddComponent<Rigidbody>(); }, 0, 4},
+      {"the nearer body's object switched off and on",
+       [](GameObject* m, Rigidbody*&, World&) {
+         m->SetActive(false);
+         m->SetActive(true);
+       },
+       0, 4},
+      {"the nearer body destroyed",
+       [](GameObject*, Rigidbody*& b, World& w) {
+         w.DestroyImmediate(b);
+         b = nullptr;
+       },
+       4, none},
+  };
+  for (const Case& c : cases) {
+    c.change(mid, midBody, *world_);
+    rootBody->useGravity = false;
+    if (midBody) midBody->useGravity = false;
+    Steps(1);
+    EXPECT_NEAR(rootBody->worldCenterOfMass().x, c.rootComX, 1e-4f) << c.what;
+    ASSERT_EQ(midBody != nullptr, !std::isnan(c.midComX)) << c.what;
+    if (midBody) {
+      EXPECT_NEAR(midBody->worldCenterOfMass().x, c.midComX, 1e-4f) << c.what;
+    }
+    EXPECT_NEAR(bystander->GetComponent<Rigidbody>()->worldCenterOfMass().x, 20.0f, 1e-4f) << c.what;
+  }
+  EXPECT_EQ(physics_->bodyCount(), 2u);  // the root's and the bystander's
+}
+
 TEST_F(PhysicsTest, TeleportingTheTransformMovesTheBody) {
   Ground();
   GameObject* box = DynamicBox("Box", {0, 0.5f, 0}, {1, 1, 1});

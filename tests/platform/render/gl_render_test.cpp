@@ -370,6 +370,42 @@ TEST_F(GLScene, EveryBoxIsLitByItsOwnLampBeyondEightLamps) {
     EXPECT_GT(lit[i], dark[i] + 0.15f) << "box " << i << ": " << lit[i] << " vs " << dark[i];
 }
 
+// Every lamp count and shadow state of the materials a frame meets is compiled in that frame,
+// so lamps that come into reach later (headlights, a street corner) stall no frame of play.
+TEST_F(GLScene, ShaderVariantsAreCompiledAheadOfTheirFirstUse) {
+  world.Step(0.02);
+  EXPECT_GT(render->stats().coldDraws, 0) << "the first frame meets its variants";
+  EXPECT_GT(render->stats().variantsWarmed, 0);
+  // A see-through pane: a new kind (blended), met once, warmed with it.
+  auto glass = std::make_shared<Material>("standard");
+  glass->SetColor("_Color", {0.5f, 0.7f, 1.0f, 0.4f});
+  glass->renderQueue = 3000;
+  GameObject* pane = GameObject::Create("Pane");
+  pane->transform()->SetPosition({1.5f, 0.5f, -1.0f});
+  pane->AddComponent<MeshFilter>()->primitive = "box";
+  pane->AddComponent<MeshRenderer>()->SetSharedMaterial(Asset<Material>(glass));
+  std::vector<Light*> lamps;
+  for (int i = 0; i < 5; ++i) {
+    Light* l = GameObject::Create("Lamp")->AddComponent<Light>();
+    l->type = i % 2 ? LightType::Spot : LightType::Point;
+    l->intensity = 0;  // off: out of every draw
+    l->range = 6;
+    l->transform()->SetPosition({static_cast<float>(i) - 2.0f, 1.5f, -1.0f});
+    l->transform()->LookAt(Vector3{0, 0, 0});
+    lamps.push_back(l);
+  }
+  world.Step(0.02);
+  EXPECT_EQ(render->stats().coldDraws, 1) << "the pane's first frame";
+  world.Step(0.02);
+  EXPECT_EQ(render->stats().variantsWarmed, 0) << "each kind is warmed once";
+  // The lamps come on one by one: each frame needs variants with more lamps, none compiled.
+  for (std::size_t on = 1; on <= lamps.size(); ++on) {
+    lamps[on - 1]->intensity = 1;
+    world.Step(0.02);
+    EXPECT_EQ(render->stats().coldDraws, 0) << on << " lamps";
+  }
+}
+
 TEST_F(GLScene, SteadyFrameAllocatesNothing) {
   if (!test::CountingAllocations()) GTEST_SKIP() << "allocation counting is off under the address sanitizer";
   for (int i = 0; i < 5; ++i) world.Step(0.02);  // caches and lists grow to the scene

@@ -51,6 +51,18 @@ TEST(RenderScaleControllerTest, OneSlowFrameMovesNothingAndTheScaleComesBack) {
   EXPECT_EQ(Settle(c, 2, 6, 1200), 1.0f) << "back to full once frames are cheap again";
 }
 
+TEST(RenderScaleControllerTest, FarOverBudgetItGetsThereInAFewDecisionsNotSeconds) {
+  // A city on two cores: 42 ms a frame at full resolution, about 13 at 0.55.
+  RenderScaleController c;
+  Settle(c, 2, 40, 30);  // half a second
+  EXPECT_LE(c.scale(), 0.6f);
+  // Two hitches in one decision's frames (a load, an advert) move nothing.
+  RenderScaleController d;
+  d.Update(300);
+  d.Update(300);
+  EXPECT_EQ(Settle(d, 2, 6, 100), 1.0f);
+}
+
 TEST(RenderScaleSettingTest, ZeroIsAutomaticAndOtherValuesAreClamped) {
   const std::pair<float, float> cases[] = {{0, 0}, {-1, 0}, {NAN, 0}, {0.3f, 0.5f}, {0.75f, 0.75f}, {4, 1}};
   for (auto [in, out] : cases) {
