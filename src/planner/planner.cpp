@@ -173,12 +173,14 @@ Plan Solve(const Request& r) {
 
   bool found = false;
   for (int attempt = 0; attempt < std::max(1, r.attempts); ++attempt) {
+    // Every search has the whole limit: the first tells an unreachable bay within it, and the
+    // others all run however busy the machine is (stopping at the time already spent would
+    // keep fewer of them, and so another way, on a loaded machine than on a quiet one). Only
+    // searches that keep running out of time end the round, at thrice the limit.
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    // The first search has the whole limit (an unreachable bay is told within it); the others
-    // only improve on a way already found, so they stop at what is left of it.
-    if (attempt > 0 && spent >= r.timeLimit) break;
+    if (attempt > 0 && spent >= 3 * r.timeLimit) break;
     setup.clear();
-    const ob::PlannerStatus status = setup.solve(r.timeLimit - spent);
+    const ob::PlannerStatus status = setup.solve(r.timeLimit);
     if (status != ob::PlannerStatus::EXACT_SOLUTION) {
       if (found) continue;
       plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
