@@ -56,8 +56,17 @@ void CopyParts(const qm::Transform* from, const qm::Transform* root, qm::Transfo
 void ReplayGhost::PoseAt(const Replay::Tape& tape, double seconds, qm::Vector3& position, float& yaw) {
   const auto& cps = tape.checkpoints;
   if (cps.empty()) return;
-  const double frameDt = tape.frameDt > 0 ? tape.frameDt : 0.02;
-  const double frame = seconds / frameDt;
+  // The frame (and the part of it) that game time reaches: on the fixed clock one length for
+  // all, on the real clock each frame's own.
+  double frame = 0;
+  if (tape.frameDt > 0) {
+    frame = seconds / tape.frameDt;
+  } else {
+    double t = 0;
+    std::size_t i = 0;
+    while (i < tape.frames.size() && t + tape.frames[i].dt <= seconds) t += tape.frames[i++].dt;
+    frame = static_cast<double>(i) + (i < tape.frames.size() ? (seconds - t) / tape.frames[i].dt : 0.0);
+  }
   std::size_t i = 0;
   while (i + 1 < cps.size() && cps[i + 1].frame <= frame) ++i;
   const Replay::Checkpoint& a = cps[i];

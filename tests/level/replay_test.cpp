@@ -255,6 +255,29 @@ TEST_F(ReplayRun, TheBestWinDrivesAsAGhostThatNothingCanTouch) {
   fs::remove_all(dir);
 }
 
+TEST(ReplayGhostPose, FollowsTheRecordedFramesOnEitherClock) {
+  // The car moves a metre a frame; frames of 1/64 s on the fixed clock, of 68 and 69 quanta by
+  // turns on the real one.
+  for (const bool realClock : {false, true}) {
+    Replay::Tape t;
+    t.frameDt = realClock ? 0.0 : 1.0 / 64;
+    double at100 = 0;
+    for (std::uint32_t i = 0; i < 200; ++i) {
+      Replay::FrameInput f;
+      f.dt = realClock ? (i % 2 ? 69 : 68) * qm::kFrameQuantum : t.frameDt;
+      if (i < 100) at100 += f.dt;
+      t.frames.push_back(f);
+      if (i % Replay::kCheckpointEvery == 0) t.checkpoints.push_back({i, 0, static_cast<float>(i), 0, 0, 0});
+    }
+    qm::Vector3 p;
+    float yaw = 0;
+    ReplayGhost::PoseAt(t, at100, p, yaw);
+    EXPECT_NEAR(p.x, 100.0f, 0.01f) << (realClock ? "real clock" : "fixed clock");
+    ReplayGhost::PoseAt(t, at100 + t.frames[100].dt / 2, p, yaw);
+    EXPECT_NEAR(p.x, 100.5f, 0.01f) << (realClock ? "real clock" : "fixed clock");
+  }
+}
+
 class ReplayFiles : public ::testing::Test {
  protected:
   ReplayFiles() : dir(fs::temp_directory_path() / ("qm-replays-" + std::to_string(::getpid()))) { fs::remove_all(dir); }
