@@ -1,6 +1,7 @@
-// Planning a way into the bay of each career level the planner reads, for the first car, in
-// the real driving scene (headless): the search alone, from the car standing at the level's
-// start. Goals: median under 0.5 s, worst under 3 s (see the counters of BM_Planner_AllLevels).
+// Planning a way into the bay of each career level, for every car, in the real driving scene
+// (headless): the search alone (and the survey of the ground it drives on), from the car
+// standing at the level's start (in the trailer's level: the way to the trailer). Goals: median
+// under 0.5 s, worst under 3 s (see the counters of BM_Planner_AllLevels).
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,8 @@
 
 namespace {
 
-constexpr int kLevels[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
+constexpr int kLevels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr int kCars = 6;  // the templates of Prefabs/Cars
 
 void BM_Planner_AllLevels(benchmark::State& state) {
   qm::Log::SetLevel(qm::LogLevel::Error);
@@ -41,20 +43,22 @@ void BM_Planner_AllLevels(benchmark::State& state) {
     Quillmoor::Bench::AddHeadlessGameSubsystems(world);
     bool solved = true;
     for (auto _ : state) {
-      for (int level : kLevels) {
-        state.PauseTiming();
-        Quillmoor::Keys::Set(Quillmoor::Keys::kCurrentScene, "Levels");
-        Quillmoor::Keys::Set(Quillmoor::Keys::kLevelId, level - 1);
-        qm::SceneManager::LoadScene("City");
-        world.Step(0.0);
-        for (int i = 0; i < 30; ++i) world.Step(0.02);  // the car spawned and on its springs
-        qm::World::Scope current(world);
-        const auto* car = qm::FindObjectOfType<Quillmoor::VehicleController2017>();
-        state.ResumeTiming();
-        const Quillmoor::Planner::Plan plan = Quillmoor::Game::PlanToBay(*car, 8.0);
-        solved = solved && plan.solved;
-        seconds.push_back(plan.seconds);
-      }
+      for (int level : kLevels)
+        for (int car = 0; car < kCars; ++car) {
+          state.PauseTiming();
+          Quillmoor::Keys::Set(Quillmoor::Keys::kCurrentScene, "Levels");
+          Quillmoor::Keys::Set(Quillmoor::Keys::kLevelId, level - 1);
+          Quillmoor::Keys::Set(Quillmoor::Keys::kCarIndex, car);
+          qm::SceneManager::LoadScene("City");
+          world.Step(0.0);
+          for (int i = 0; i < 30; ++i) world.Step(0.02);  // the car spawned and on its springs
+          qm::World::Scope current(world);
+          const auto* driven = qm::FindObjectOfType<Quillmoor::VehicleController2017>();
+          state.ResumeTiming();
+          const Quillmoor::Planner::Plan plan = Quillmoor::Game::PlanToBay(*driven, 8.0);
+          solved = solved && plan.solved;
+          seconds.push_back(plan.seconds);
+        }
     }
     if (!solved) state.SkipWithError("a level was not solved");
   }

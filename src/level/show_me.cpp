@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
 #include "platform/core/world.h"
+#include "platform/physics/physics.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace Quillmoor::Game {
@@ -20,15 +21,28 @@ constexpr const char* kHintName = "Hint ghost";
 // A hint is asked for while the game waits: a short search, and a plain no when it finds nothing.
 constexpr double kHintSearchSeconds = 2.0;
 
-// The plan as a ghost's track: a pose every tenth frame of 0.02 s along the way at the speeds.
-Replay::Tape Track(const Planner::Plan& plan, float y, float speed, float reverseSpeed) {
+// Height of the surface under a point (metres, world y): the first upward face below `above`,
+// the car's own body aside; `fallback` where there is none. The way is clear of obstacles, so
+// that face is what the car drives on there (the ground, a ramp, a deck).
+float SurfaceY(double x, double z, float above, float fallback) {
+  for (const qm::RaycastHit& hit : qm::Physics::RaycastAll({static_cast<float>(x), above, static_cast<float>(z)}, {0, -1, 0}, 12.0f,
+                                                            qm::Physics::AllLayers, false))
+    if (!IsPlayerCollider(hit.collider) && hit.normal.y > 0.7f) return hit.point.y;
+  return fallback;
+}
+
+// The plan as a ghost's track: a pose every tenth frame of 0.02 s along the way at the speeds,
+// at the height of the surface under it (`lift`: the car's origin above the surface).
+Replay::Tape Track(const Planner::Plan& plan, float y, float lift, float speed, float reverseSpeed) {
   Replay::Tape t;
   t.car = Keys::Get(Keys::kCarIndex);
   t.frameDt = 0.02;
   double seconds = 0;
   std::uint32_t frame = 0;
+  const float above = y + 6.0f;
   auto put = [&](const Planner::Pose2& p) {
-    t.checkpoints.push_back({frame, 0, static_cast<float>(p.x), y, static_cast<float>(p.z), static_cast<float>(p.heading)});
+    const float at = SurfaceY(p.x, p.z, above, y - lift) + lift;
+    t.checkpoints.push_back({frame, 0, static_cast<float>(p.x), at, static_cast<float>(p.z), static_cast<float>(p.heading)});
   };
   for (const Planner::Segment& s : plan.segments) {
     const double v = s.reverse ? reverseSpeed : speed;
@@ -69,7 +83,9 @@ void ShowMe::Play() {
   }
   qm::GameObject* go = qm::GameObject::Create(kHintName);
   auto* ghost = go->AddComponent<ReplayGhost>();
-  if (!ghost->Show(std::make_shared<const Replay::Tape>(Track(plan, car->transform()->position().y, speed, reverseSpeed)))) qm::Destroy(go);
+  const qm::Vector3 at = car->transform()->position();
+  const float lift = at.y - SurfaceY(at.x, at.z, at.y + 6.0f, at.y);
+  if (!ghost->Show(std::make_shared<const Replay::Tape>(Track(plan, at.y, lift, speed, reverseSpeed)))) qm::Destroy(go);
 }
 
 QM_REGISTER_COMPONENT(ShowMe);

@@ -1,6 +1,7 @@
 #include "level/solver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +46,15 @@ constexpr float kWheelSpread = 0.6f;
 constexpr float kHitchRunUp = 2.0f, kHitchPast = 0.4f;
 // A trailer in tow: the turning circle planned, in the car's own.
 constexpr double kTowRadius = 1.4;
-// Seconds each roomier way is searched for before a tighter one is tried.
-constexpr double kTierSeconds = 0.4;
+// Metres of the straight run into a bay beyond the car's own length.
+constexpr float kStraightExtra = 5.0f;
+// The turning circle planned, in the car's own at full lock: the tyres slip and the pursuit
+// lags a little where a curve starts from a stop.
+constexpr double kPlanRadius = 1.25;
+// Poses each roomier way is searched with before a tighter one is tried (about 0.4 s on a
+// quiet machine), and the tightest; in seconds, an upper bound for a busy one.
+constexpr long long kTierTests = 150000, kLastTierTests = 2500000;
+constexpr double kTierSeconds = 2.0;
 
 qm::Vector3 Forward(double heading) {
   const float h = static_cast<float>(heading) * kPi / 180.0f;
@@ -327,7 +335,13 @@ std::optional<float> HitchZ(const VehicleController2017& car) {
 
 }  // namespace
 
-Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
+Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool straightIn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  // The whole of the planning time, the survey of the ground included.
+  auto timed = [t0](Planner::Plan p) {
+    p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return p;
+  };
   Planner::Plan none;
   const std::optional<CarShape> carShape = MeasureCar(car);
   if (!carShape) return none.why = "the car has no body to plan with", none;
@@ -377,7 +391,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
   Planner::Request r;
   // The autopilot's pursuit cannot hold full lock exactly: plan on a wider circle. A trailer
   // in tow wants wider still, and no backing.
-  r.turningRadius = carShape->turningRadius() * (towing ? kTowRadius : 1.25);
+  r.turningRadius = carShape->turningRadius() * (towing ? kTowRadius : kPlanRadius);
   r.forwardOnly = towing;
   const double margin = 25;
   r.minX = r.maxX = start.x;
@@ -397,15 +411,10 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
   const float track = s.halfWidth * 0.8f;
   const float wheels[4][2] = {{-track, s.rearAxleZ}, {track, s.rearAxleZ}, {-track, s.rearAxleZ + s.wheelBase}, {track, s.rearAxleZ + s.wheelBase}};
 
-  Planner::Plan plan;
-  Planner::Pose2 from = start;
-  for (std::size_t leg = 0; leg < stops.size(); ++leg) {
-    Planner::Pose2 to = stops[leg];
-    if (leg < gates) {
-      // Through a gate the way the car is already going.
-      const qm::Vector3 ahead = Forward(to.heading);
-      if (ahead.x * (to.x - from.x) + ahead.z * (to.z - from.z) < 0) to.heading = std::fmod(to.heading + 180.0, 360.0);
-    }
+  // The way from one pose to the next, roomiest first.
+  // `lastBudget`: poses the tightest search may test (a way that is one choice among others
+  // gets less than one that has to be found).
+  auto search = [&](const Planner::Pose2& from, const Planner::Pose2& to, std::size_t leg, long long lastBudget = kLastTierTests) {
     r.start = from;
     r.goal = to;
     // The car's box grown by `room` all round; then more room along the way, where the
@@ -467,24 +476,142 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
     for (std::size_t i = 0; i < std::size(kWayRooms); ++i) {
       const bool lastTier = i + 1 == std::size(kWayRooms);
       r.free = test(kWayRooms[i], !test(kWayRooms[i], false)(from));
-      const double left = timeLimit - plan.seconds - spent;
-      r.timeLimit = lastTier ? std::max(0.1, left) : std::min(kTierSeconds, std::max(0.05, left / 8));
+      const double left = timeLimit - std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      r.timeLimit = lastTier ? std::max(0.1, left) : std::min(kTierSeconds, std::max(0.05, left / 4));
+      r.maxTests = lastTier ? lastBudget : kTierTests;
       part = Planner::Solve(r);
       spent += part.seconds;
       if (std::getenv("QM_SOLVE_TRACE"))
-        std::printf("trace leg %zu of %zu, room %.2f: %s\n", leg + 1, stops.size(), kWayRooms[i], PlanText(part).c_str());
+        std::printf("trace leg %zu of %zu, room %.2f: %s, %lld tests\n", leg + 1, stops.size(), kWayRooms[i], PlanText(part).c_str(), part.tests);
       // The start and the goal are tested with the plain clearance in every tier: blocked is final.
       if (part.solved || part.why.find("blocked") != std::string::npos) break;
     }
     part.seconds = spent;
+    return part;
+  };
+  // The car's box at a pose with the plain clearance, nothing grown (for a stretch planned by
+  // hand rather than searched).
+  auto plainFree = [&](const Planner::Pose2& from, const Planner::Pose2& to) {
+    r.start = from;
+    r.goal = to;
+    // The car's box grown by `room` all round; then more room along the way, where the
+    // autopilot's tracking swings wider than the planned curve, tapering to the plain
+    // clearance at the start and at the goal (a bay may be tighter than that).
+    // A start with room enough all round keeps it from the first metre (planning again on
+    // the way, the car mostly stands in the open).
+    auto test = [=](double room, bool taperStart = true) {
+      return [=](const Planner::Pose2& p) {
+        const double fromGoal = std::hypot(p.x - to.x, p.z - to.z);
+        const double near = taperStart ? std::min(std::hypot(p.x - from.x, p.z - from.z), fromGoal) : fromGoal;
+        const float extra = static_cast<float>(room * std::clamp((near - kTaperStart) / kTaperLength, 0.0, 1.0));
+        // Right at the start the car may stand closer than the clearance (planning again after
+        // a touch, or from where a player left it): it only has to drive away from there.
+        const double fromStart = std::hypot(p.x - from.x, p.z - from.z);
+        const float ease = static_cast<float>(std::clamp(fromStart / kStartEase, 0.0, 1.0));
+        const float clearance = kStartClearance + (kClearance - kStartClearance) * ease;
+        const qm::Vector3 half{s.halfWidth + clearance + extra, s.boxHalfHeight(), s.halfLength + clearance + extra};
+        const qm::Vector3 ahead = Forward(p.heading), side{ahead.z, 0, -ahead.x};
+        const qm::Vector3 flat = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + ahead * s.centreZ;
+        if (area) {
+          // The whole body on the level's ground: a corner over its edge loses or resets the level.
+          for (const float u : {-1.0f, 1.0f})
+            for (const float v : {-1.0f, 1.0f})
+              if (!area->Contains(flat + side * (u * half.x) + ahead * (v * half.z))) return false;
+        }
+        const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(p.heading), 0);
+        // Standing on each face under the car in turn, highest first: every wheel on a face
+        // reached from the start near that one, and the box over the highest wheel free.
+        std::vector<float> faces = ground->At(p.x, p.z);
+        if (faces.empty()) return false;
+        std::sort(faces.rbegin(), faces.rend());
+        for (const float face : faces) {
+          float highest = -1e9f;
+          bool standing = true;
+          for (const auto& w : wheels) {
+            const qm::Vector3 at = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + side * w[0] + ahead * w[1];
+            // The highest face near this one: at a ramp's foot the ramp, not the ground under it.
+            float wheel = -1e9f;
+            for (const float f : ground->At(at.x, at.z))
+              if (std::fabs(f - face) <= kWheelSpread) wheel = std::max(wheel, f);
+            if (wheel < -1e8f) standing = false;
+            highest = std::max(highest, wheel);
+          }
+          if (!standing) continue;
+          const qm::Vector3 c = flat + qm::Vector3{0, highest + lift + s.boxMiddle(), 0};
+          bool clear = true;
+          for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
+            if (!IsPlayerCollider(hit)) clear = false;
+          if (clear) return true;
+        }
+        return false;
+      };
+    };
+    return test(0, false);
+  };
+
+  Planner::Plan plan;
+  Planner::Pose2 from = start;
+  for (std::size_t leg = 0; leg < stops.size(); ++leg) {
+    Planner::Pose2 to = stops[leg];
+    if (leg < gates) {
+      // Through a gate the way the car is already going.
+      const qm::Vector3 ahead = Forward(to.heading);
+      if (ahead.x * (to.x - from.x) + ahead.z * (to.z - from.z) < 0) to.heading = std::fmod(to.heading + 180.0, 360.0);
+    }
+    Planner::Plan part;
+    if (straightIn && leg + 1 == stops.size() && hitchRun.points.empty()) {
+      // Into the bay straight for a car length or more, driving in or backing in, whichever
+      // makes the better way: curving in at a garage's door, the pursuit can cut the corner
+      // into the jamb. Where neither straight is free (a parallel slot), the way curves in.
+      const float length = 2 * carShape->halfLength;
+      const qm::Vector3 in = Forward(to.heading);
+      for (const bool backing : {false, true}) {
+        if (backing && towing) continue;
+        // The longest straight that is free: the longer, the squarer the car comes in.
+        float run = 0;
+        Planner::Pose2 preGoal;
+        Planner::Segment straight;
+        for (const float tryRun : {length + kStraightExtra, length + 2.0f, length * 0.5f + 1.0f}) {
+          const qm::Vector3 pre = qm::Vector3{static_cast<float>(to.x), 0, static_cast<float>(to.z)} + in * (backing ? tryRun : -tryRun);
+          preGoal = {pre.x, pre.z, to.heading};
+          straight = {};
+          straight.reverse = backing;
+          const auto free = plainFree(preGoal, to);
+          bool clear = true;
+          const int steps = static_cast<int>(std::ceil(tryRun / 0.25f));
+          for (int i = 0; i <= steps && clear; ++i) {
+            const double k = static_cast<double>(i) / steps;
+            const Planner::Pose2 q{preGoal.x + (to.x - preGoal.x) * k, preGoal.z + (to.z - preGoal.z) * k, to.heading};
+            clear = free(q);
+            straight.points.push_back(q);
+          }
+          if (clear) {
+            run = tryRun;
+            break;
+          }
+        }
+        if (run == 0) continue;
+        Planner::Plan way = search(from, preGoal, leg, kTierTests);
+        if (!way.solved) continue;
+        Planner::Plan withStraight;
+        Append(withStraight, std::move(way));
+        const int before = withStraight.reversals;
+        Planner::Plan last;
+        last.segments.push_back(std::move(straight));
+        last.length = last.score = run;
+        Append(withStraight, std::move(last));
+        withStraight.score += r.reversalCost * (withStraight.reversals - before);
+        if (!part.solved || withStraight.score < part.score) part = std::move(withStraight);
+      }
+    }
+    if (!part.solved) part = search(from, to, leg);
     if (!part.solved) {
       if (leg < gates) {
         std::string why = part.why;
         if (const auto at = why.find("the bay"); at != std::string::npos) why.replace(at, 7, "gate " + std::to_string(leg + 1));
         part.why = why;
       }
-      part.seconds += plan.seconds;
-      return part;
+      return timed(std::move(part));
     }
     Append(plan, std::move(part));
     from = to;
@@ -494,7 +621,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit) {
     ++plan.reversals;
     plan.length += kHitchRunUp + kHitchPast;
   }
-  return plan;
+  return timed(std::move(plan));
 }
 
 void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan) {
@@ -543,10 +670,12 @@ namespace {
 
 class SolveRun final : public SolveRunner {
  public:
-  void Restart(std::optional<StartOffset> start) override {
+  void Restart(std::optional<StartOffset> start, int car) override {
     start_ = start;
+    if (car >= 0) car_ = car;
     checked_ = planned_ = done_ = false;
-    frames_ = settle_ = replans_ = lastSegment_ = touches_ = 0;
+    frames_ = settle_ = replans_ = lastSegment_ = touches_ = stuckChecks_ = 0;
+    straightIn_ = false;
     plan_ = {};
     referee_ = nullptr;
     countdown_ = kUnread;
@@ -601,6 +730,9 @@ class SolveRun final : public SolveRunner {
       plan_ = plan;
       route_ = route;
       referee_ = qm::FindObjectOfType<ParkingManager>();
+      // A planned way bends up to its planned circle, tighter than the authored routes' bends:
+      // the driver looks less far ahead on it, so it cuts less inside.
+      if (Autopilot* d = qm::FindObjectOfType<Autopilot>()) d->lookAheadMin = kPlannedLookAhead;
       Autopilot::SetEnabled(true);
       return;
     }
@@ -626,11 +758,15 @@ class SolveRun final : public SolveRunner {
       else if (pm->CollisionCount > touches_) why = "after a touch";
       else if (segment != lastSegment_ && segment > 0 && OffAtStop(*car, segment)) why = "at a change of direction";
       else if (frames_ % kStrayCheckFrames == 0 && Strayed(*car)) why = "off the way";
+      else if (frames_ % kStrayCheckFrames == 0 && Stuck(*car)) why = "stuck";
       lastSegment_ = segment;
       touches_ = pm->CollisionCount;
       if (why) {
         ++replans_;
-        const Planner::Plan again = PlanToBay(*car, kPlanSeconds);
+        stuckChecks_ = 0;
+        // Once the car has stuck at the way in, every later way goes in straight.
+        if (std::string(why) == "stuck") straightIn_ = true;
+        const Planner::Plan again = PlanToBay(*car, kPlanSeconds, straightIn_);
         std::printf("re-%s (%s)\n", PlanText(again).c_str(), why);
         if (again.solved) {
           LoadRoute(*route_, again);
@@ -654,6 +790,9 @@ class SolveRun final : public SolveRunner {
   static constexpr int kMaxFrames = 12000;
   static constexpr int kStrayCheckFrames = 25;
   static constexpr int kMaxReplans = 12;
+  static constexpr float kPlannedLookAhead = 1.8f;  // metres, at a standstill
+  static constexpr float kStuckMetres = 0.1f;
+  static constexpr int kStuckChecks = 3;  // of kStrayCheckFrames each: 1.5 s
   static constexpr float kStrayMetres = 0.8f;
   static constexpr double kStopOffMetres = 0.35, kStopOffDegrees = 8;
 
@@ -665,6 +804,15 @@ class SolveRun final : public SolveRunner {
     const qm::Vector3 p = car.transform()->position();
     const double turn = std::fabs(std::remainder(Heading(*car.transform()) - stop.heading, 360.0));
     return std::hypot(p.x - stop.x, p.z - stop.z) > kStopOffMetres || turn > kStopOffDegrees;
+  }
+
+  // Barely moved over the last checks while driving: pressed against something that counts
+  // no touch (a wall of a garage, a kerb the wheels cannot climb).
+  bool Stuck(const VehicleController2017& car) {
+    const qm::Vector3 p = car.transform()->position();
+    const bool still = (p - stuckAt_).magnitude() < kStuckMetres;
+    if (!still) stuckAt_ = p, stuckChecks_ = 0;
+    return still && ++stuckChecks_ >= kStuckChecks;
   }
 
   // Farther from every point of the way than the autopilot's tracking ever drifts.
@@ -739,6 +887,9 @@ class SolveRun final : public SolveRunner {
   int replans_ = 0;
   int lastSegment_ = 0;  // the autopilot's segment when last looked at
   int touches_ = 0;      // the referee's count when last looked at
+  qm::Vector3 stuckAt_;  // where the car stood when it last moved on
+  int stuckChecks_ = 0;
+  bool straightIn_ = false;
   static constexpr double kUnread = -2;
   double countdown_ = kUnread;  // seconds the countdown had when the car spawned; -1: none
   bool checked_ = false, planned_ = false, done_ = false;

@@ -41,8 +41,10 @@ std::optional<CarShape> MeasureCar(const VehicleController2017& car);
 // Where the car's origin stands parked in the active level's bay, facing in.
 std::optional<Planner::Pose2> BayPose(const CarShape& shape);
 
-// A way for `car` from where it stands into the bay of the active level.
-Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit);
+// A way for `car` from where it stands into the bay of the active level (through the gates
+// still to pass; with a trailer, first to it). `straightIn`: the last stretch into the bay runs
+// straight for a car length or more, where that is free.
+Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool straightIn = false);
 
 // Replaces what `route` drives with `plan` (the route's points are in its own frame).
 void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan);
@@ -71,11 +73,12 @@ inline constexpr int kStartBlocked = 3;
 // The run of --solve: once the level (1-based) is up with the car (0-based), checks both exist
 // (else `finish(2)`), plans, prints the plan, drives it with the autopilot and calls `finish`
 // with 0 for a three-star win and 1 for anything else (no way found, a loss, a slower win).
-// Restart: the same level and car again after the scene is loaded anew, from another start.
+// Restart: the same level again after the scene is loaded anew, from another start, with the
+// same car or (`car` >= 0) another.
 // `printRoute`: the run ends with a "route:" line holding the way it drove (see --solve-route).
 class SolveRunner : public qm::Subsystem {
  public:
-  virtual void Restart(std::optional<StartOffset> start) = 0;
+  virtual void Restart(std::optional<StartOffset> start, int car = -1) = 0;
 };
 std::unique_ptr<SolveRunner> MakeSolveRun(int level, int car, std::function<void(int code)> finish,
                                           std::optional<StartOffset> start = std::nullopt,

@@ -1,11 +1,16 @@
 #include "planner/planner.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 
+#include <ompl/base/PlannerTerminationCondition.h>
 #include <ompl/base/ScopedState.h>
 #include <ompl/base/DiscreteMotionValidator.h>
+#include <ompl/base/StateSampler.h>
+#include <ompl/geometric/PathSimplifier.h>
 #include <ompl/base/spaces/ReedsSheppStateSpace.h>
 #include <ompl/geometric/SimpleSetup.h>
 #include <ompl/geometric/planners/rrt/RRTConnect.h>
@@ -74,14 +79,56 @@ class ForwardOnly final : public ob::DiscreteMotionValidator {
   const ob::ReedsSheppStateSpace* space_;
 };
 
+// Every random draw of a search comes from generators seeded from the request's own seed, so a
+// request plans the same way whatever was planned before it in the process.
+class SeededSampler final : public ob::StateSampler {
+ public:
+  SeededSampler(const ob::StateSpace* space, const ob::RealVectorBounds& bounds, std::uint_fast32_t seed)
+      : StateSampler(space), bounds_(bounds) {
+    rng_.setLocalSeed(seed);
+  }
+  void sampleUniform(ob::State* s) override {
+    Put(s, rng_.uniformReal(bounds_.low[0], bounds_.high[0]), rng_.uniformReal(bounds_.low[1], bounds_.high[1]),
+        rng_.uniformReal(-kPi, kPi));
+  }
+  void sampleUniformNear(ob::State* s, const ob::State* near, double distance) override {
+    const auto* n = near->as<ob::SE2StateSpace::StateType>();
+    Put(s, n->getX() + rng_.uniformReal(-distance, distance), n->getY() + rng_.uniformReal(-distance, distance),
+        n->getYaw() + rng_.uniformReal(-distance, distance));
+  }
+  void sampleGaussian(ob::State* s, const ob::State* mean, double stdDev) override {
+    const auto* m = mean->as<ob::SE2StateSpace::StateType>();
+    Put(s, rng_.gaussian(m->getX(), stdDev), rng_.gaussian(m->getY(), stdDev), rng_.gaussian(m->getYaw(), stdDev));
+  }
+
+ private:
+  void Put(ob::State* s, double x, double y, double yaw) const {
+    auto* se2 = s->as<ob::SE2StateSpace::StateType>();
+    se2->setXY(std::clamp(x, bounds_.low[0], bounds_.high[0]), std::clamp(y, bounds_.low[1], bounds_.high[1]));
+    const double wrapped = std::remainder(yaw, 2 * kPi);
+    se2->setYaw(wrapped >= kPi ? wrapped - 2 * kPi : wrapped);
+  }
+  ob::RealVectorBounds bounds_;
+};
+
+class SeededRRTConnect final : public og::RRTConnect {
+ public:
+  SeededRRTConnect(const ob::SpaceInformationPtr& si, std::uint_fast32_t seed) : RRTConnect(si) { rng_.setLocalSeed(seed); }
+};
+
+class SeededSimplifier final : public og::PathSimplifier {
+ public:
+  SeededSimplifier(const ob::SpaceInformationPtr& si, std::uint_fast32_t seed) : PathSimplifier(si) { rng_.setLocalSeed(seed); }
+};
+
 }  // namespace
 
 Plan Solve(const Request& r) {
   const auto t0 = std::chrono::steady_clock::now();
   Plan plan;
   ompl::msg::setLogLevel(ompl::msg::LOG_NONE);
-  // The search samples at random: one fixed seed per process, so a run plans the same way every
-  // time (the library takes it only before its first generator exists).
+  // Generators the search makes for itself (outside those seeded below) start from one fixed
+  // seed (the library takes it only before its first generator exists).
   static const bool seeded = [] {
     ompl::RNG::setSeed(20270103);
     return true;
@@ -94,11 +141,21 @@ Plan Solve(const Request& r) {
   bounds.setLow(1, r.minZ);
   bounds.setHigh(1, r.maxZ);
   space->setBounds(bounds);
+  std::uint_fast32_t draws = r.seed;  // each sampler the search makes gets the next seed
+  space->setStateSamplerAllocator([bounds, &draws](const ob::StateSpace* s) -> ob::StateSamplerPtr {
+    return std::make_shared<SeededSampler>(s, bounds, draws++ * 2654435761u + 1);
+  });
 
   og::SimpleSetup setup(space);
   const auto* info = setup.getSpaceInformation().get();
   if (r.forwardOnly) setup.getSpaceInformation()->setMotionValidator(std::make_shared<ForwardOnly>(setup.getSpaceInformation().get(), space.get()));
-  setup.setStateValidityChecker([&r, info](const ob::State* s) { return info->satisfiesBounds(s) && r.free(Get(s)); });
+  // Work is counted in poses tested: a budget of them ends a search at the same point however
+  // busy the machine is (the time limit stays as the bound a player waits at most).
+  std::int64_t tests = 0;
+  setup.setStateValidityChecker([&r, info, &tests](const ob::State* s) {
+    ++tests;
+    return info->satisfiesBounds(s) && r.free(Get(s));
+  });
   // Collision tests every few centimetres along an edge (the car's box is metres long).
   setup.getSpaceInformation()->setStateValidityCheckingResolution(0.1 / space->getMaximumExtent());
   ob::ScopedState<> start(space), goal(space);
@@ -107,7 +164,7 @@ Plan Solve(const Request& r) {
   if (!r.free(r.start)) return plan.why = "the car's start is blocked", plan;
   if (!r.free(r.goal)) return plan.why = "the bay itself is blocked for this car", plan;
   setup.setStartAndGoalStates(start, goal, 0.05);
-  auto rrt = std::make_shared<og::RRTConnect>(setup.getSpaceInformation());
+  auto rrt = std::make_shared<SeededRRTConnect>(setup.getSpaceInformation(), r.seed ^ 0x9e3779b9u);
   // Short steps: long curves of the car's family mostly end in a wall where lanes are narrow.
   if (r.stepLength > 0) rrt->setRange(r.stepLength);
   setup.setPlanner(rrt);
@@ -173,26 +230,28 @@ Plan Solve(const Request& r) {
 
   bool found = false;
   for (int attempt = 0; attempt < std::max(1, r.attempts); ++attempt) {
-    // Every search has the whole limit: the first tells an unreachable bay within it, and the
-    // others all run however busy the machine is (stopping at the time already spent would
-    // keep fewer of them, and so another way, on a loaded machine than on a quiet one). Only
-    // searches that keep running out of time end the round, at thrice the limit.
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (attempt > 0 && spent >= 3 * r.timeLimit) break;
+    // The first search has the whole limit (an unreachable bay is told within it); the others
+    // only improve on a way already found, so they stop at what is left of it.
+    const bool spentAll = spent >= r.timeLimit || (r.maxTests > 0 && tests >= r.maxTests);
+    if (attempt > 0 && spentAll) break;
     setup.clear();
-    const ob::PlannerStatus status = setup.solve(r.timeLimit);
+    const ob::PlannerStatus status = setup.solve(ob::plannerOrTerminationCondition(
+        ob::timedPlannerTerminationCondition(r.timeLimit - spent),
+        ob::PlannerTerminationCondition([&r, &tests] { return r.maxTests > 0 && tests >= r.maxTests; })));
     if (status != ob::PlannerStatus::EXACT_SOLUTION) {
       if (found) continue;
       plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      plan.tests = tests;
       if (status == ob::PlannerStatus::TIMEOUT || status == ob::PlannerStatus::APPROXIMATE_SOLUTION)
-        plan.why = "no path to the bay found in " + std::to_string(static_cast<int>(std::ceil(r.timeLimit))) + " s";
+        plan.why = "no path to the bay found in " + std::to_string(static_cast<int>(std::ceil(plan.seconds))) + " s";
       else
         plan.why = "the search could not start (" + status.asString() + ")";
       return plan;
     }
     // Shortened until no shortcut is left: the same result however busy the machine is.
     og::PathGeometric path = setup.getSolutionPath();
-    setup.getPathSimplifier()->simplifyMax(path);
+    SeededSimplifier(setup.getSpaceInformation(), r.seed + static_cast<std::uint_fast32_t>(attempt) * 97u).simplifyMax(path);
     Plan candidate = convert(path);
     if (candidate.solved && (!found || candidate.score < plan.score)) {
       plan = std::move(candidate);
@@ -200,6 +259,7 @@ Plan Solve(const Request& r) {
     }
   }
   plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  plan.tests = tests;
   return plan;
 }
 

@@ -24,12 +24,16 @@ struct Request {
   // Whether the car may stand at a pose (the caller's collision test).
   std::function<bool(const Pose2&)> free;
   double timeLimit = 2;      // seconds of search before giving up
+  // Poses tested before giving up (0: no such bound); unlike the time limit, a machine's load
+  // does not move where this one stops a search.
+  long long maxTests = 0;
   double spacing = 0.5;      // metres between the points of the returned path
   // The search is random and its first way is seldom a good one: this many searches, the way
   // kept that scores best (length plus the costs below). A fixed count, not a time, so a run
   // plans the same way on a busy machine as on a quiet one.
   int attempts = 6;
   double stepLength = 3;     // metres the search grows its trees by at most; 0: the library's own
+  unsigned seed = 20270103;  // of the search's random draws: the same request, the same way
   double reversalCost = 6;   // metres a change of direction is worth (a stop and a start)
   double shortStretch = 1.0; // metres: a stretch this short is hard to drive exactly...
   double shortCost = 8;      // ...and costs this much more
@@ -48,6 +52,7 @@ struct Plan {
   int reversals = 0;          // changes of direction
   double seconds = 0;         // planning time
   double score = 0;           // length plus the request's costs; lower is better
+  long long tests = 0;        // poses tested
   std::vector<Segment> segments;
 };
 

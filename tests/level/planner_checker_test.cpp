@@ -1,9 +1,7 @@
 // The planner's level checker: in the real driving scene, headless, the planner finds a way into
-// each career level's bay for each car template with no authored route, and the autopilot drives
-// it to a three-star win. One case per level and car, so ctest runs them side by side.
-//
-// Not yet in the list: level 9 (the bay is on a deck up a ramp: the planner's ground is flat),
-// level 11 (the bay opens only after the checkpoints) and level 12 (a trailer to couple first).
+// each career level's bay for each car template with no authored route (through the gates
+// first, up a ramp, or with the trailer in tow), and the autopilot drives it to a three-star
+// win. One case per level with every car inside it, so ctest runs the levels side by side.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +22,7 @@
 namespace Quillmoor::Game {
 namespace {
 
-constexpr int kPlannedLevels[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
+constexpr int kLevels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 int CarCount() {
   int n = 0;
@@ -33,48 +31,36 @@ int CarCount() {
   return n;
 }
 
-struct Case {
-  int level;  // 1-based
-  int car;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << "level " << c.level << ", car " << c.car; }
-
-std::vector<Case> Cases() {
-  std::vector<Case> out;
-  const int cars = CarCount();
-  for (int level : kPlannedLevels)
-    for (int car = 0; car < cars; ++car) {
-#ifdef QM_SAMPLE_ONLY
-      // The sanitizer build, many times slower: one car a level, a different one each time.
-      if (car != level % cars) continue;
-#endif
-      out.push_back({level, car});
-    }
-  return out;
-}
-
-class PlannerChecker : public Testing::GameWorldTest, public ::testing::WithParamInterface<Case> {
+class PlannerChecker : public Testing::GameWorldTest, public ::testing::WithParamInterface<int> {
  protected:
   ~PlannerChecker() override { Autopilot::SetEnabled(false); }
 };
 
-TEST_P(PlannerChecker, PlannedWayWinsWithThreeStars) {
-  const Case& c = GetParam();
+TEST_P(PlannerChecker, EveryCarWinsWithThreeStars) {
+  const int level = GetParam();
+  const int cars = CarCount();
+  ASSERT_GT(cars, 0);
   Start("fill=0");
-  Keys::Set(Keys::kCurrentScene, "Levels");
-  Keys::Set(Keys::kLevelId, c.level - 1);
-  Keys::Set(Keys::kCarIndex, c.car);
   int code = -1;
-  world.AddSubsystem(MakeSolveRun(c.level, c.car, [&](int result) { code = result; }));
-  StartScene("City");
-  for (int i = 0; i < 15000 && code < 0; ++i) world.Step(0.02);
-  EXPECT_EQ(code, 0) << "level " << c.level << ", car " << c.car;
+  SolveRunner* run = world.AddSubsystem(MakeSolveRun(level, 0, [&](int result) { code = result; }));
+  for (int car = 0; car < cars; ++car) {
+#ifdef QM_SAMPLE_ONLY
+    // The sanitizer build, many times slower: one car a level, a different one each level.
+    if (car != level % cars) continue;
+#endif
+    Keys::Set(Keys::kCurrentScene, "Levels");
+    Keys::Set(Keys::kLevelId, level - 1);
+    Keys::Set(Keys::kCarIndex, car);
+    code = -1;
+    run->Restart(std::nullopt, car);
+    StartScene("City");
+    for (int i = 0; i < 15000 && code < 0; ++i) world.Step(0.02);
+    EXPECT_EQ(code, 0) << "level " << level << ", car " << car;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Career, PlannerChecker, ::testing::ValuesIn(Cases()), [](const ::testing::TestParamInfo<Case>& p) {
-  return "Level" + std::to_string(p.param.level) + "_Car" + std::to_string(p.param.car);
-});
+INSTANTIATE_TEST_SUITE_P(Career, PlannerChecker, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 }  // namespace
 }  // namespace Quillmoor::Game
@@ -121,7 +107,7 @@ TEST_P(PlannerRandomStarts, SuccessRateIsReported) {
   EXPECT_EQ(tried, kStarts) << "too few starts where the car can stand";
 }
 
-INSTANTIATE_TEST_SUITE_P(Career, PlannerRandomStarts, ::testing::ValuesIn(kPlannedLevels),
+INSTANTIATE_TEST_SUITE_P(Career, PlannerRandomStarts, ::testing::ValuesIn(kLevels),
                          [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 }  // namespace

@@ -113,5 +113,48 @@ TEST(Planner, RefusesAWalledInGoalWithinItsTime) {
   EXPECT_NE(blocked.why.find("blocked"), std::string::npos) << blocked.why;
 }
 
+TEST(Planner, ForwardOnlyNeverBacksEvenWhereBackingIsShorter) {
+  // The goal 8 m straight behind, facing the same way: backing is the short way, and the one
+  // a towing car may not take; it loops round instead.
+  Request r;
+  r.start = {0, 10, 0};
+  r.goal = {0, 2, 0};
+  r.minX = r.minZ = -30;
+  r.maxX = r.maxZ = 30;
+  r.free = [](const Pose2&) { return true; };
+  const Plan both = Solve(r);
+  ExpectDrivable(both, r);
+  EXPECT_TRUE(both.segments[0].reverse);
+
+  r.forwardOnly = true;
+  const Plan ahead = Solve(r);
+  ExpectDrivable(ahead, r);
+  EXPECT_EQ(ahead.reversals, 0);
+  EXPECT_FALSE(ahead.segments[0].reverse);
+  EXPECT_GT(ahead.length, 2 * r.turningRadius * 3.14159 * 0.5) << "a loop is longer than half a circle";
+}
+
+TEST(Planner, TheSameRequestPlansTheSameWayWhateverWasPlannedBefore) {
+  // A way that needs the search (a wall across the direct one), planned, then planned again
+  // after other requests have drawn from the library's generators.
+  Request r;
+  r.start = {0, 0, 0};
+  r.goal = {0, 20, 0};
+  r.free = [](const Pose2& p) { return !(std::fabs(p.z - 10) < 1 && p.x > -6 && p.x < 8); };
+  const Plan first = Solve(r);
+  ExpectDrivable(first, r);
+  Request other = r;
+  other.seed = 7;
+  (void)Solve(other);
+  (void)Solve(other);
+  const Plan again = Solve(r);
+  ASSERT_EQ(again.segments.size(), first.segments.size());
+  for (std::size_t s = 0; s < first.segments.size(); ++s) {
+    ASSERT_EQ(again.segments[s].points.size(), first.segments[s].points.size());
+    for (std::size_t i = 0; i < first.segments[s].points.size(); ++i)
+      EXPECT_LT(Distance(again.segments[s].points[i], first.segments[s].points[i]), 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace Quillmoor::Planner
