@@ -30,8 +30,12 @@ def car_count(content=None):
     return sum(1 for n in os.listdir(cars) if n.endswith(".json"))
 
 
-def solve(binary, level, car, content=None, route=False):
+def solve(binary, level, car, content=None, route=False, cpu=None):
+    """The output of one --solve run; `cpu`: pinned to that processor (runs sharing one go
+    slower, as on a loaded machine or in the sanitizer build)."""
     cmd = [binary, "--solve", str(level), "--car", str(car), "--log-level", "error"]
+    if cpu is not None:
+        cmd = ["taskset", "-c", str(cpu)] + cmd
     if content:
         cmd += ["--content", content]
     if route:

@@ -48,7 +48,7 @@ HINTS = {
     "straight bays": "Turn into the free bay between the parked cars",
     "angled bays": "Swing into the free angled bay",
     "reverse bay": "The free bay is behind you: reverse into it",
-    "parallel slot": "Reverse into the gap along the kerb",
+    "parallel slot": "Park in the gap between the cars along the kerb",
     "garage": "Drive into the garage without touching its walls",
     "narrow lane": "Keep to the middle of the narrow lane",
     "gates": "Weave through the gaps in the walls and park",

@@ -17,7 +17,9 @@ next attempt. The verdicts (the attempt kept, each car's time, car 0's way, and 
 attempts were turned down) go to tools/levels/proven_levels.json, which make_levels.py reads;
 commit it with the content. Then the real content is written and every generated level is run
 again exactly as the ctest checker does (check_levels.py: the planner for every car, and the
-autopilot on the stored route); a level that fails there is drawn again too.
+autopilot on the stored route), and once more with each level's six runs sharing one processor
+(the planner's searches are timed: a level must not depend on having the machine to itself);
+a level that fails there is drawn again too.
 
 A designer who changes generate_levels.py runs this step, then make_levels.py; the regeneration
 check (tools/regenerate.py --check) never runs the game: it only rewrites from the verdicts.
@@ -166,6 +168,23 @@ def main(argv=None):
                     print("level %d (design %d), car %d: %s" % (n, i, k, why))
                     failed.add(i)
             levels = list(range(gen.FIRST_LEVEL, gen.FIRST_LEVEL + gen.POOL_SIZE))
+            # Slowed down: a level's cars all on one processor, several times slower, as in the
+            # sanitizer build or on a busy machine. The planner's searches are timed, so a level
+            # it wins only when it has the processor to itself is no proof.
+            cpus = sorted(os.sched_getaffinity(0))
+
+            def slowed(job):
+                slot, n = job
+                with ThreadPoolExecutor(cars) as same_cpu:
+                    return list(same_cpu.map(lambda k: solve(args.binary, n, k, cpu=cpus[slot % len(cpus)]), range(cars)))
+            with ThreadPoolExecutor(args.jobs) as pool:
+                slow = list(pool.map(slowed, enumerate(levels)))
+            for n, outs in zip(levels, slow):
+                for k, out in enumerate(outs):
+                    why = verdict(out)
+                    if why:
+                        print("level %d (design %d), car %d, slowed down: %s" % (n, order[n], k, why))
+                        failed.add(order[n])
             with ThreadPoolExecutor(args.jobs) as pool:
                 drives = list(pool.map(lambda n: autopilot(args.binary, n, scratch), levels))
             for n, why in zip(levels, drives):
