@@ -68,14 +68,12 @@ class ScreenshotAt final : public qm::Subsystem {
 
 // A --replay run: prints the verdict once the attempt is over, with exit code 0 (the re-run
 // ends as recorded) or 1 (it diverges). Headless, the run ends there; in a window the viewer's
-// overlay is put up and the last frame stays until the window is closed.
+// controls stand over the scene until the window is closed or BACK is pressed.
 class ReplayJudge final : public qm::Subsystem {
  public:
   ReplayJudge(qm::Application& app, bool quitAtVerdict) : app_(app), quit_(quitAtVerdict) {}
   void EndFrame() override {
     qm::World& w = qm::World::Current();
-    if (!quit_ && !viewer_.get() && qm::SceneManager::GetActiveScene().name == "City")
-      viewer_ = qm::GameObject::Create("Replay viewer")->AddComponent<Quillmoor::Game::ReplayViewer>();
     if (!w.Local<Quillmoor::Replay::Session>().tapeLeft()) ++past_;
     if (done_) return;
     const auto verdict = Quillmoor::Game::Replays::Judge(w, past_);
@@ -90,7 +88,6 @@ class ReplayJudge final : public qm::Subsystem {
  private:
   qm::Application& app_;
   bool quit_;
-  qm::Ref<Quillmoor::Game::ReplayViewer> viewer_;
   std::uint32_t past_ = 0;
   bool done_ = false;
 };
@@ -209,13 +206,7 @@ int main(int argc, char** argv) {
   // The recording's own frame lengths; in a window, shown at the viewer's speed (paused: frames
   // in which no game time passes).
   if (replay)
-    app.SetFrameSource([&app]() -> qm::Application::FrameStep {
-      auto& s = app.world().Local<Quillmoor::Replay::Session>();
-      if (s.paused && !s.stepOnce) return {0.0, 1.0 / 30.0};
-      s.stepOnce = false;
-      const double dt = s.NextFrameSeconds();
-      return {dt, dt / s.speed};
-    });
+    app.SetFrameSource([&app] { return Quillmoor::Game::Replays::ViewerFrame(app.world().Local<Quillmoor::Replay::Session>()); });
 
   app.SetCommonBackends([&](qm::Application& a) {
     qm::World& w = a.world();
@@ -234,6 +225,7 @@ int main(int argc, char** argv) {
       }, std::nullopt, a.options().solveRoute));
     } else if (replay) {
       Quillmoor::Game::Replays::PrepareReplay(w, *replay);
+      if (!a.headless()) w.Local<Quillmoor::Replay::Session>().onPlaybackBegan = Quillmoor::Game::SpawnReplayViewer;
       w.AddSubsystem(std::make_unique<ReplayJudge>(a, a.headless()));
     } else {
       const std::string dir = a.options().dataDir.empty() ? qm::DefaultDataDir() : a.options().dataDir;

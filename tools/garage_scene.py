@@ -395,10 +395,16 @@ def level_button():
         comp("Button", targetGraphic=ref("button")),
         comp("LevelGUI", _levelGUIData=data, _foreground=ref("fg"), _levelText=ref("number"),
              _stars=[ref(s["id"]) for s in stars], _showNumber=False, level=1, state="InProgress"),
+        # The level's best recorded win, watched in the viewer: its corner button shows only
+        # when there is one.
+        comp("WatchBestReplay", level=1, _button=ref("watch")),
     ], [obj("fg", [rt((0.5, 1), pos=(0, -62), size=(80, 80)), image(ACCENT, "circle", raycast=False)],
             name="Foreground"),
         label("number", "1", 38, rt((0.5, 1), pos=(0, -62), size=(80, 80)), color=[0.1, 0.1, 0.12, 1],
-              name="Number")] + stars, name="LevelButton")
+              name="Number")] + stars + [
+        button("watch", rt((1, 1), pos=(-32, -15), size=(58, 24)), [0.25, 0.42, 0.7, 1], "REPLAY", 13,
+               onclick=[call("button", "WatchBestReplay", "Watch")], name="WatchBestButton", active=False)],
+        name="LevelButton")
     write(LEVEL_BUTTON + ".json", cw.prefab("LevelButton", root))
 
 
@@ -417,7 +423,7 @@ def levels_window():
             "button": {"components": {
                 "RectTransform": {"fields": {"anchoredPosition": level_slot(n)}},
                 "Button": {"fields": {"onClick": [call("finishView", "CameraSwitcher", "SwitchTo"), LAUNCH]}},
-                "LevelGUI": {"fields": {"level": n}}}},
+                "LevelGUI": {"fields": {"level": n}}, "WatchBestReplay": {"fields": {"level": n}}}},
             "number": {"components": {"Text": {"fields": {"text": str(n)}}}}}))
     # The page row under the grid: previous, "page / pages", next. Shown only with two pages or more.
     # A game controller turns the pages with its shoulder buttons (named beside the arrows while

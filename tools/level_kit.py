@@ -358,11 +358,60 @@ def finish_panel():
         button("finishNext", "ContinueButton", "NEXT", C, [200, 70], [170, 80], [0.2, 0.65, 0.35, 1],
                [call("finishNext", "NextLevelButton", "IncreaseLevelIndex"), call("finishPanel", "Success", "Retry")],
                extra=[comp("NextLevelButton")]),
+        # The attempt just won, played again in the viewer; shown only when it was recorded.
+        button("finishWatch", "WatchReplayButton", "WATCH REPLAY", C, [0, 195], [300, 56], [0.25, 0.42, 0.7, 1],
+               [call("finishPanel", "WatchReplay", "WatchLast")], font=26),
     ]
-    inner = panel("finishBox", [0.5, 0.5], [0, 0], [680, 500], [0.17, 0.2, 0.27, 0.97], name="FinishBox", children=kids)
+    inner = panel("finishBox", [0.5, 0.5], [0, 0], [680, 570], [0.17, 0.2, 0.27, 0.97], name="FinishBox", children=kids)
     return obj("finishPanel", name="FinishPanel", comps=[FILL, comp("Image", color=[0, 0, 0, 0.5]),
                                               comp("FinishedLevelStatsPopUp"),
-                                              comp("Success", LoadingTXT=ref("finishLoading"))], children=[inner], active=False)
+                                              comp("Success", LoadingTXT=ref("finishLoading")),
+                                              comp("WatchReplay", _button=ref("finishWatch"))], children=[inner], active=False)
+
+
+def replay_viewer():
+    # The viewer's bar over the re-run scene: the time bar across it, the buttons beneath, the
+    # title and the clock above it. Above every other canvas (the level's pop-ups included).
+    B = [0.5, 0]
+    blue, grey = [0.25, 0.42, 0.7, 1], [0.3, 0.33, 0.4, 1]
+
+    def act(method):
+        return [call("viewer", "ReplayViewer", method)]
+
+    bar_kids = [
+        label("viewerTitle", "REPLAY", 28, anchor=(0, 1), pos=(230, -22), box=(440, 36), name="ViewerTitle", align="MiddleLeft"),
+        label("viewerClock", "0:00.0 / 0:00.0", 26, anchor=(1, 1), pos=(-130, -22), box=(240, 36), name="ViewerClock",
+              align="MiddleRight"),
+        obj("timeBar", name="TimeBar", comps=[
+            rect([0.5, 1], [0, -62], [1180, 26]),
+            comp("Image", sprite=asset("sprites/roundedPanel"), type="Sliced", color=[1, 1, 1, 0.18]),
+            comp("Slider", minValue=0, maxValue=1, value=0, fillRect=ref("timeBarFill"), onValueChanged=act("Seek"))],
+            children=[obj("timeBarFill", name="Fill", comps=[
+                comp("RectTransform", anchorMin=[0, 0], anchorMax=[0, 1], sizeDelta=[0, 0]),
+                comp("Image", color=[0.96, 0.76, 0.22, 1])])]),
+        button("viewerBack", "ViewerBackButton", "BACK", B, [-520, 42], [150, 56], [0.45, 0.47, 0.55, 1], act("Back"),
+               font=26, extended=False),
+        button("viewerPlay", "ViewerPlayButton", "PAUSE", B, [-330, 42], [150, 56], blue, act("TogglePlay"), font=26,
+               extended=False),
+        button("viewerStep", "ViewerStepButton", "STEP", B, [-165, 42], [140, 56], blue, act("StepOnce"), font=26,
+               extended=False),
+        button("viewerSlower", "ViewerSlowerButton", "SLOWER", B, [10, 42], [150, 56], grey, act("Slower"), font=26,
+               extended=False),
+        label("viewerSpeed", "1x", 28, anchor=(0.5, 0), pos=(135, 42), box=(90, 56), name="ViewerSpeed"),
+        button("viewerFaster", "ViewerFasterButton", "FASTER", B, [260, 42], [150, 56], grey, act("Faster"), font=26,
+               extended=False),
+        button("viewerCamera", "ViewerCameraButton", "CAMERA", B, [460, 42], [170, 56], blue, act("NextCamera"), font=26,
+               extended=False),
+    ]
+    return prefab("ReplayViewer", obj("viewer", name="ReplayViewer", comps=[
+        comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
+             sortingOrder=40),
+        comp("RectTransform"),
+        comp("ReplayViewer", _title=ref("viewerTitle"), _clock=ref("viewerClock"),
+             _playLabel=ref("viewerPlayLabel"), _speedLabel=ref("viewerSpeed"),
+             _timeBar=ref("timeBar"))],
+        children=[panel("viewerBar", B, [0, 74], [1240, 140], [0.1, 0.12, 0.16, 0.88], name="ViewerBar", children=bar_kids)],
+        comment="The viewer of a recorded attempt: play, pause, one step, speed, camera, the time bar and Back."))
 
 
 def stat_box(id, name, caption, value_id, value_name, value, x):
@@ -452,6 +501,7 @@ def kit():
     for name, m in MATERIALS.items():
         write(MAT + name + ".json", m)
     write(KIT + "/ParkingBay.json", parking_bay())
+    write(KIT + "/ReplayViewer.json", replay_viewer())
     write(KIT + "/LongBay.json", long_bay())
     write(KIT + "/Cone.json", cone())
     write(KIT + "/Barrier.json", barrier())

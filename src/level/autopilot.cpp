@@ -1,5 +1,7 @@
 #include "level/autopilot.h"
 
+#include "vehicle/replay_session.h"
+
 #include <cmath>
 
 #include <string>
@@ -155,7 +157,8 @@ void Autopilot::Release() {
 void Autopilot::OnDisable() { Release(); }
 
 void Autopilot::Update() {
-  if (!Enabled()) {
+  // A recording playing drives the car by itself.
+  if (!Enabled() || Replay::Current().playing()) {
     Release();
     return;
   }

@@ -1,5 +1,7 @@
 #include "level/demo_report.h"
 
+#include "vehicle/replay_session.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -26,11 +28,14 @@ void DemoReport::Start() {
   coinsAtStart_ = Core::CoinWallet().Balance();
   manager_ = qm::FindObjectOfType<ParkingManager>();
   hadManager_ = manager_.get() != nullptr;
+  // A recording played again is no attempt of the autopilot's (also once the viewer has given
+  // the player's session back with its result on screen).
+  replayed_ = Replay::Current().playing();
   if (level_ == 0) g_tally = {};
 }
 
 void DemoReport::Update() {
-  if (reported_ || !hadManager_ || !Autopilot::Enabled()) return;
+  if (reported_ || replayed_ || !hadManager_ || !Autopilot::Enabled()) return;
   ParkingManager* pm = manager_.get();
   if (pm) collisions_ = pm->CollisionCount;
   if (pm && pm->FinisheD) Report(true);

@@ -35,6 +35,7 @@ class DemoReport final : public qm::Behaviour {
   qm::Ref<ParkingManager> manager_;
   bool hadManager_ = false;
   bool reported_ = false;
+  bool replayed_ = false;  // the scene plays a recording: nothing to report
   int level_ = 0;
   int coinsAtStart_ = 0;
   int collisions_ = 0;  // the count last seen (the referee goes away at the collision limit)

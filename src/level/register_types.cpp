@@ -10,6 +10,8 @@ QM_DECLARE_COMPONENT_REGISTRATION(Autopilot);
 QM_DECLARE_COMPONENT_REGISTRATION(DemoReport);
 QM_DECLARE_COMPONENT_REGISTRATION(ReplayGhost);
 QM_DECLARE_COMPONENT_REGISTRATION(ReplayViewer);
+QM_DECLARE_COMPONENT_REGISTRATION(WatchReplay);
+QM_DECLARE_COMPONENT_REGISTRATION(WatchBestReplay);
 QM_DECLARE_COMPONENT_REGISTRATION(ShowMe);
 QM_DECLARE_COMPONENT_REGISTRATION(SpawnPoint);
 QM_DECLARE_COMPONENT_REGISTRATION(CollidableObject);
@@ -41,6 +43,8 @@ void RegisterLevelTypes() {
   Quillmoor::Game::QmRegisterComponent_DemoReport();
   Quillmoor::Game::QmRegisterComponent_ReplayGhost();
   Quillmoor::Game::QmRegisterComponent_ReplayViewer();
+  Quillmoor::Game::QmRegisterComponent_WatchReplay();
+  Quillmoor::Game::QmRegisterComponent_WatchBestReplay();
   Quillmoor::Game::QmRegisterComponent_ShowMe();
   Quillmoor::Game::QmRegisterComponent_SpawnPoint();
   ::QmRegisterComponent_CollisionItem();

@@ -1,55 +1,177 @@
 #include "level/replay_viewer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "game/keys.h"
+#include "level/replays.h"
+#include "platform/core/gameobject.h"
 #include "platform/core/registration.h"
+#include "platform/core/world.h"
 #include "platform/input/input.h"
-#include "platform/render/settings.h"
-#include "platform/ui/gui.h"
+#include "platform/scene/resources.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/widgets.h"
+#include "vehicle/driving_input.h"
 #include "vehicle/replay_session.h"
 
 namespace Quillmoor::Game {
 
+namespace {
+
+double FrameSeconds(const Replay::Tape& t, std::uint32_t frames) {
+  if (t.frameDt > 0) return frames * t.frameDt;
+  double s = 0;
+  for (std::uint32_t i = 0; i < frames && i < t.frames.size(); ++i) s += t.frames[i].dt;
+  return s;
+}
+
+std::string Clock(double seconds) {
+  char buf[16];
+  const int tenths = static_cast<int>(std::floor(seconds * 10 + 1e-6));
+  std::snprintf(buf, sizeof buf, "%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
+  return buf;
+}
+
+}  // namespace
+
+void ReplayViewer::TogglePlay() {
+  Replay::Session& s = Replay::Current();
+  s.paused = !s.paused;
+}
+
+void ReplayViewer::StepOnce() {
+  Replay::Session& s = Replay::Current();
+  s.paused = true;
+  s.stepOnce = true;
+}
+
+void ReplayViewer::Slower() {
+  Replay::Session& s = Replay::Current();
+  s.speed = std::max(kMinSpeed, s.speed / 2);
+}
+
+void ReplayViewer::Faster() {
+  Replay::Session& s = Replay::Current();
+  s.speed = std::min(kMaxSpeed, s.speed * 2);
+}
+
+void ReplayViewer::NextCamera() {
+  if (InputSystem* in = qm::FindObjectOfType<InputSystem>()) in->NextCamera();
+}
+
+void ReplayViewer::Seek() {
+  const qm::Slider* bar = _timeBar.get();
+  Replay::Session& s = Replay::Current();
+  if (showing_ || !bar || !s.playing() || rewinding_ || s.toEnd) return;
+  const auto total = static_cast<std::uint32_t>(s.playback->frames.size());
+  const auto to = static_cast<std::uint32_t>(std::lround(std::clamp(bar->normalizedValue(), 0.0f, 1.0f) * total));
+  if (to == s.next) return;
+  if (to > s.next) {
+    s.seekTo = to;
+    return;
+  }
+  // Frames only run forwards: the attempt starts again and runs unseen to the moment asked.
+  rewinding_ = Replays::Rewind(to);
+}
+
+void ReplayViewer::Back() { Replays::StopWatching(); }
+
+void ReplayViewer::OnDestroy() {
+  if (!rewinding_) Replays::LeftWhileWatching();
+}
+
 void ReplayViewer::Update() {
   Replay::Session& s = Replay::Current();
   if (!s.playing()) return;
-  if (qm::Input::GetKeyDown(qm::KeyCode::Space)) s.paused = !s.paused;
-  if (qm::Input::GetKeyDown(qm::KeyCode::RightArrow) && s.paused) s.stepOnce = true;
-  if (qm::Input::GetKeyDown(qm::KeyCode::UpArrow)) s.speed = std::min(kMaxSpeed, s.speed * 2);
-  if (qm::Input::GetKeyDown(qm::KeyCode::DownArrow)) s.speed = std::max(kMinSpeed, s.speed / 2);
+  if (qm::Input::GetKeyDown(qm::KeyCode::Space)) TogglePlay();
+  if (qm::Input::GetKeyDown(qm::KeyCode::RightArrow)) StepOnce();
+  if (qm::Input::GetKeyDown(qm::KeyCode::UpArrow)) Faster();
+  if (qm::Input::GetKeyDown(qm::KeyCode::DownArrow)) Slower();
+  if (qm::Input::GetKeyDown(qm::KeyCode::Backspace)) Back();
+  if (!s.tapeLeft()) ++past_;
+  // Watched from a level's result, the attempt's end is that result again (Back runs it there
+  // unseen): the player's session takes over, its panel's buttons theirs.
+  if ((s.toEnd || Replays::WatchingFromResult()) && (s.replayed || past_ >= Replays::kGraceFrames)) {
+    Replays::StopWatching();
+    return;
+  }
+
+  const Replay::Tape& t = *s.playback;
+  const auto total = static_cast<std::uint32_t>(t.frames.size());
+  const char* state = s.toEnd || s.seekTo ? "skipping" : (s.paused ? "paused" : (s.tapeLeft() ? "playing" : "ended"));
+  if (qm::Text* title = _title.get()) title->text = "REPLAY LEVEL " + std::to_string(t.level + 1) + " - " + state;
+  if (qm::Text* clock = _clock.get()) clock->text = Clock(FrameSeconds(t, s.next)) + " / " + Clock(FrameSeconds(t, total));
+  if (qm::Text* play = _playLabel.get()) play->text = s.paused ? "PLAY" : "PAUSE";
+  if (qm::Text* speed = _speedLabel.get()) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%gx", s.speed);
+    speed->text = buf;
+  }
+  if (qm::Slider* bar = _timeBar.get()) {
+    showing_ = true;
+    bar->SetValueWithoutNotify(total ? static_cast<float>(s.next) / static_cast<float>(total) : 1.0f);
+    showing_ = false;
+  }
 }
 
-void ReplayViewer::OnGUI() {
+namespace {
+// The attempt the win panel's button would play: this level's, just recorded.
+std::shared_ptr<const Replay::Tape> LastOfThisLevel() {
+  std::shared_ptr<const Replay::Tape> t = Replay::Current().lastRecorded;
+  return t && t->level == Keys::Get(Keys::kLevelId) && !Replays::Watching() ? t : nullptr;
+}
+}  // namespace
+
+void WatchReplay::OnEnable() { Update(); }
+
+void WatchReplay::Update() {
+  // The referee may score the attempt after the panel is up: looked at every frame.
+  qm::GameObject* b = _button.get();
+  const bool show = LastOfThisLevel() != nullptr;
+  if (b && b->activeSelf() != show) b->SetActive(show);
+}
+
+void WatchReplay::WatchLast() {
+  if (auto tape = LastOfThisLevel()) Replays::Watch(tape, Replays::WatchFrom::Result);
+}
+
+namespace {
+std::shared_ptr<const Replay::Tape> BestOf(int levelNumber) {
   const Replay::Session& s = Replay::Current();
-  if (!s.playing()) return;
-  const Replay::Tape& t = *s.playback;
-  const std::size_t total = t.frames.size();
-  const double frameDt = t.frameDt > 0 ? t.frameDt : 0.02;
-  constexpr int kBar = 40;
-  const int filled = total ? static_cast<int>(kBar * static_cast<double>(s.next) / static_cast<double>(total)) : kBar;
-  const std::string bar = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                          std::string(static_cast<std::size_t>(kBar - filled), '.') + "]";
-  char speed[16];
-  std::snprintf(speed, sizeof speed, "%gx", s.speed);
-  char line[256];
-  std::snprintf(line, sizeof line, "REPLAY  level %d   %s  %s   %s  %.1f / %.1f s", t.level + 1,
-                s.paused ? "paused" : (s.tapeLeft() ? "playing" : "ended"), speed, bar.c_str(),
-                static_cast<double>(s.next) * frameDt, static_cast<double>(total) * frameDt);
-  qm::GuiStyle big;
-  big.fontSize = 20;
-  big.alignment = qm::TextAnchor::UpperCenter;
-  const float w = static_cast<float>(qm::Screen::width());
-  const float h = static_cast<float>(qm::Screen::height());
-  const float top = h * 0.3f;
-  qm::Gui::Label(qm::Rect(0, top, w, 30), line, big);
-  qm::GuiStyle small;
-  small.fontSize = 15;
-  small.alignment = qm::TextAnchor::UpperCenter;
-  qm::Gui::Label(qm::Rect(0, top + 30, w, 24), "Space play/pause   Right one frame   Up/Down speed   C camera", small);
+  if (s.dataDir.empty() || levelNumber < 1 || Replays::Watching()) return nullptr;
+  std::string why;
+  std::optional<Replay::Tape> t = Replays::Load(Replays::BestFile(s.dataDir, levelNumber - 1), why);
+  return t && t->outcome.won ? std::make_shared<const Replay::Tape>(std::move(*t)) : nullptr;
+}
+}  // namespace
+
+void WatchBestReplay::OnEnable() {
+  // Read once each time the window shows it: a best recording only appears with a win.
+  if (qm::GameObject* b = _button.get()) b->SetActive(BestOf(level) != nullptr);
+}
+
+void WatchBestReplay::Watch() {
+  if (auto tape = BestOf(level)) Replays::Watch(tape, Replays::WatchFrom::Garage);
+}
+
+void SpawnReplayViewer() {
+  const qm::GameObject* prefab = qm::Resources::Load("Prefabs/Level/ReplayViewer");
+  if (!prefab) return;
+  // Named as in its prefab, so scripts and tests find it by the name they know.
+  qm::Instantiate(prefab)->SetName(prefab->name());
+  // The driving controls would only stand under the viewer's bar: nobody drives.
+  if (InputSystem* in = qm::FindObjectOfType<InputSystem>())
+    if (qm::Canvas* controls = in->GetComponent<qm::Canvas>()) controls->SetEnabled(false);
 }
 
 QM_REGISTER_COMPONENT(ReplayViewer);
+QM_REGISTER_COMPONENT(WatchReplay);
+QM_REGISTER_COMPONENT(WatchBestReplay);
 
 }  // namespace Quillmoor::Game

@@ -5,15 +5,19 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <variant>
 #include <vector>
 
 #include "game/car_ownership.h"
 #include "game/keys.h"
 #include "level/ghost.h"
+#include "level/replay_viewer.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/store.h"
 #include "platform/system/files.h"
 #include "vehicle/replay_session.h"
 
@@ -25,9 +29,50 @@ namespace {
 
 // A recording of one attempt is some KB; anything this large is not one.
 constexpr std::size_t kMaxFileBytes = 64u << 20;
-// After the tape ends, frames a re-run may still need for the referee to score (the win is
-// scored a frame after the car is seen parked; a loss may wait for the car to come to rest).
-constexpr std::uint32_t kGraceFrames = 150;
+// The viewer opened in the game: what it replaced, given back by Back.
+struct WatchState {
+  bool active = false;
+  WatchFrom from = WatchFrom::Result;
+  std::unique_ptr<qm::MemoryStore> store;  // the re-run's: a copy of the player's at the start
+  qm::Store* players = nullptr;   // installed again at the end
+  Replay::Session recorder;       // the World's recorder (and its ghost), back at the end
+  float fixedDt = 0.02f;
+
+  // A run that ends while a recording is watched: the store left behind is the player's (it
+  // is flushed after the World is gone), never this one.
+  ~WatchState() {
+    if (active) qm::Prefs::Install(players);
+  }
+};
+
+WatchState& Watched() { return qm::World::Current().Local<WatchState>(); }
+
+void CopyStore(const qm::Store& from, qm::Store& to) {
+  for (const qm::StoreEntry& e : from.Keys()) {
+    const qm::StoreValue* v = from.Find(e.key);
+    if (!v) continue;
+    if (const int* i = std::get_if<int>(v)) to.SetInt(e.key, *i);
+    else if (const float* f = std::get_if<float>(v)) to.SetFloat(e.key, *f);
+    else if (const std::string* t = std::get_if<std::string>(v)) to.SetString(e.key, *t);
+  }
+}
+
+// `returning`: Back, which goes where the viewer was opened from; else the game's own buttons
+// are taking the player elsewhere, and only the store, clock and recorder go back.
+void GiveBack(bool returning) {
+  WatchState& w = Watched();
+  if (!w.active) return;
+  qm::World& world = qm::World::Current();
+  w.active = false;
+  qm::Prefs::Install(w.players);
+  world.Local<Replay::Session>() = std::move(w.recorder);
+  qm::Time::SetFixedDeltaTime(w.fixedDt);
+  world.PopFrameSource();
+  if (ReplayViewer* ui = qm::FindObjectOfType<ReplayViewer>()) qm::Destroy(ui->gameObject());
+  w.store.reset();
+  w.players = nullptr;
+  if (returning && w.from == WatchFrom::Garage) qm::SceneManager::LoadScene("Garage");
+}
 
 std::string Prefix(int level) { return "level-" + std::to_string(Keys::LevelNumberOf(level)) + "-"; }
 
@@ -111,6 +156,7 @@ bool Save(const std::string& dataDir, const Replay::Tape& tape, std::string& err
 void RecordInto(qm::World& world, const std::string& dataDir, std::uint64_t seed, double frameDt) {
   Replay::Session& s = world.Local<Replay::Session>();
   s.recordAttempts = true;
+  s.dataDir = dataDir;
   s.runSeed = seed;
   s.frameDt = frameDt;
   s.onRecorded = [dataDir](const Replay::Tape& tape) {
@@ -133,6 +179,66 @@ void PrepareReplay(qm::World& world, const Replay::Tape& tape) {
   Replay::Session& s = world.Local<Replay::Session>();
   s = {};
   s.playback = std::make_shared<const Replay::Tape>(tape);
+}
+
+bool Watch(std::shared_ptr<const Replay::Tape> tape, WatchFrom from) {
+  WatchState& w = Watched();
+  if (w.active || !tape) return false;
+  qm::World& world = qm::World::Current();
+  w.active = true;
+  w.from = from;
+  w.players = &qm::Prefs::Current();
+  w.store = std::make_unique<qm::MemoryStore>();
+  CopyStore(*w.players, *w.store);
+  qm::Prefs::Install(w.store.get());
+  w.recorder = world.Local<Replay::Session>();
+  w.fixedDt = qm::Time::fixedDeltaTime();
+  PrepareReplay(world, *tape);
+  Replay::Session& s = world.Local<Replay::Session>();
+  s.onPlaybackBegan = SpawnReplayViewer;
+  world.PushFrameSource([&s] { return ViewerFrame(s); });
+  qm::SceneManager::LoadScene("City");
+  return true;
+}
+
+bool Watching() { return Watched().active; }
+bool WatchingFromResult() { return Watched().active && Watched().from == WatchFrom::Result; }
+
+void StopWatching() {
+  WatchState& w = Watched();
+  if (!w.active) {
+    qm::World::Current().RequestQuit();
+    return;
+  }
+  Replay::Session& s = qm::World::Current().Local<Replay::Session>();
+  if (w.from == WatchFrom::Result && !s.replayed && !s.toEnd) {
+    s.toEnd = true;
+    s.paused = false;
+    return;
+  }
+  GiveBack(true);
+}
+
+void LeftWhileWatching() { GiveBack(false); }
+
+bool Rewind(std::uint32_t frame) {
+  Replay::Session& s = qm::World::Current().Local<Replay::Session>();
+  if (!s.playing()) return false;
+  s.seekTo = frame;
+  // From the tape's start at once: the frames before the scene is built again (it is at the end
+  // of this one) are then skipped too, as the new attempt's first ones will be.
+  s.next = 0;
+  return qm::SceneManager::LoadScene(qm::SceneManager::GetActiveScene().name);
+}
+
+qm::World::FrameStep ViewerFrame(Replay::Session& s) {
+  const double dt = s.NextFrameSeconds();
+  if (s.toEnd || (s.seekTo && s.next < *s.seekTo)) return {dt, 0.0, false};
+  s.seekTo.reset();
+  if (s.paused && !s.stepOnce) return {0.0, 1.0 / 30, true};
+  s.stepOnce = false;
+  // A frame the recorded window stood still in (dragged, the machine busy) is not waited out.
+  return {dt, std::min(dt, 0.25) / s.speed, true};
 }
 
 std::optional<Verdict> Judge(qm::World& world, std::uint32_t framesPastTape) {

@@ -8,14 +8,14 @@
 // Each is written to a temporary name, flushed and renamed, so a file is whole or absent.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "vehicle/replay_tape.h"
+#include "platform/core/world.h"
 
-namespace qm {
-class World;
-}
+#include "vehicle/replay_session.h"
+#include "vehicle/replay_tape.h"
 
 namespace Quillmoor::Game::Replays {
 
@@ -41,6 +41,35 @@ void RecordInto(qm::World& world, const std::string& dataDir, std::uint64_t seed
 // scene reads (mode, level, car, driver, controls) and the tape in the player. The caller then
 // loads the driving scene.
 void PrepareReplay(qm::World& world, const Replay::Tape& tape);
+
+// After the tape ends, frames a re-run may still need for the referee to score (the win is
+// scored a frame after the car is seen parked; a loss may wait for the car to come to rest).
+inline constexpr std::uint32_t kGraceFrames = 150;
+
+// The viewer inside the game. `tape` re-runs in the driving scene on its own frame lengths (a
+// manual clock of the viewer's) and on a memory store holding a copy of the player's (their
+// settings apply; nothing the re-run writes, progress, coins or recordings, reaches their
+// store); the viewer's controls stand over it. No ghost drives beside it.
+//   from Result  at the attempt's end (Back first runs it there unseen) the player's store and
+//                clock come back with the level's result panel standing as it did
+//   from Garage  Back gives them back and loads the garage
+// False (nothing changes) while a recording is being watched already or without a tape.
+enum class WatchFrom { Result, Garage };
+bool Watch(std::shared_ptr<const Replay::Tape> tape, WatchFrom from);
+bool Watching();
+bool WatchingFromResult();
+// The viewer's Back (see Watch). Outside Watch (a --replay in a window) it ends the run.
+void StopWatching();
+// The re-run's scene is going (the game's own buttons, a pause pop-up's MENU or RETRY): the
+// player's store, clock and recorder come back before the next scene starts. Called by the
+// viewer's controls when they are destroyed; nothing happens after Back.
+void LeftWhileWatching();
+// Starts the tape being played again from its first frame (the scene loaded anew) and runs it
+// unseen to `frame`. False when nothing is being played.
+bool Rewind(std::uint32_t frame);
+// The frame a played tape asks of the application: its recorded length, shown at the viewer's
+// speed; none while paused; unseen while skipping ahead.
+qm::World::FrameStep ViewerFrame(Replay::Session& s);
 
 // How a re-run compared with its recording.
 struct Verdict {

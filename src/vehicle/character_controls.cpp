@@ -6,6 +6,7 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/render/settings.h"
+#include "vehicle/replay_session.h"
 
 namespace Quillmoor {
 
@@ -63,8 +64,12 @@ void CharacterControl::Update() {
   }
   transform()->Rotate(qm::Vector3::up(), mx, qm::Space::World);
 
-  const qm::Vector3 m = ClampLength(transform()->right() * qm::Input::GetAxis("Horizontal") +
-                                    transform()->forward() * qm::Input::GetAxis("Vertical"));
+  // While a recording plays the figure stands: its walk is not on the tape, and the keys are
+  // the viewer's.
+  const qm::Vector3 m = Replay::Current().playing()
+                            ? qm::Vector3::zero()
+                            : ClampLength(transform()->right() * qm::Input::GetAxis("Horizontal") +
+                                          transform()->forward() * qm::Input::GetAxis("Vertical"));
   const float v = qm::Input::GetKey(qm::KeyCode::LeftShift) ? speed * kRunFactor : speed;
   if (qm::CharacterController* cc = _characterController.get()) cc->SimpleMove(m * v);
 }
@@ -169,7 +174,8 @@ void MobileControl::Update() {
   }
 
   const qm::Transform* t = p->transform();
-  const qm::Vector3 m = ClampLength(t->forward() * _moveVector.z + t->right() * _moveVector.x);
+  const qm::Vector3 m = Replay::Current().playing() ? qm::Vector3::zero()
+                                                    : ClampLength(t->forward() * _moveVector.z + t->right() * _moveVector.x);
   const float v = qm::Input::GetKey(qm::KeyCode::LeftShift) ? 2.0f * speed : speed;
   if (qm::CharacterController* cc = _characterController.get()) cc->SimpleMove(m * v);
 }

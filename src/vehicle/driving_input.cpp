@@ -55,8 +55,9 @@ qm::Routine InputSystem::StartRoutineBody() {
 
 void InputSystem::Update() {
   VehicleController2017* car = controller.get();
-  const bool read = car && controllType == InputType::Keyboard;
+  const bool read = car && !held && controllType == InputType::Keyboard;
   bool cameraPress = false;
+  getOutPressed_ = false;
   if (read) {
     const float v = qm::Input::GetAxis("Vertical");
     if (v != 0.0f) {
@@ -68,7 +69,7 @@ void InputSystem::Update() {
     steerInput = qm::Input::GetAxis("Horizontal");
     handBrake = Bindings::Held(DriveAction::HandBrake);
     cameraPress = Bindings::Down(DriveAction::Camera);
-  } else if (car && qm::Input::controllerCount() > 0) {
+  } else if (car && !held && qm::Input::controllerCount() > 0) {
     // A game controller drives in either mode: the left stick steers, the right trigger is
     // the throttle and the left one the brake and reverse (the on-screen controls still work
     // while the pad rests).
@@ -84,10 +85,13 @@ void InputSystem::Update() {
     else if (padBrake_) handBrake = false, padBrake_ = false;
     cameraPress = Bindings::Down(DriveAction::Camera, false);
   }
-  // Frames in which no game time passes (paused) move nothing and are not part of the attempt.
+  // Frames in which no game time passes (paused) move nothing and are not part of the attempt;
+  // a button's get-out press made in one waits for a frame that counts.
   if (qm::Time::deltaTime() > 0.0f) {
-    Replay::FrameInput frame{qm::Time::unscaledDeltaTime(), motorInput, steerInput, handBrake,
-                             cameraPress, Bindings::Down(DriveAction::GetOut)};
+    const bool getOut = getOutRequested_ || Bindings::Down(DriveAction::GetOut);
+    getOutRequested_ = false;
+    Replay::FrameInput frame{qm::Time::unscaledDeltaAsDouble(), held ? 0.0f : motorInput, held ? 0.0f : steerInput,
+                             !held && handBrake, cameraPress, getOut};
     bool fed = false;
     Replay::Frame(frame, fed, car);
     if (fed) {
@@ -96,9 +100,11 @@ void InputSystem::Update() {
       handBrake = frame.handBrake;
       cameraPress = cameraPress || frame.cameraPress;  // a viewer may switch cameras too
     }
+    // While a recording plays only its presses count: the viewer cannot take the driver out.
+    getOutPressed_ = Replay::Current().playing() ? fed && frame.getOutPress : getOut;
   }
   if (cameraPress) NextCamera();
-  if (!car) return;
+  if (!car || held) return;
   car->throttleInput = motorInput;
   car->steerInput = steerInput;
   car->handBrake = handBrake;

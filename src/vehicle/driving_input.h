@@ -49,6 +49,16 @@ class InputSystem : public qm::Behaviour {
   qm::Ref<qm::Component> camManager;
   qm::Ref<qm::Rigidbody> _controllerRB;
   qm::Event<> OnSkidEnable;
+  // The driver is out of the car or getting out: the controls reach neither the car nor the
+  // tape, but the frames go on being recorded (and played), get-out presses among them.
+  bool held = false;
+
+  // A get-out (or get-in) press of a button: taken with the next frame's input, so it is
+  // recorded like the key.
+  void RequestGetOut() { getOutRequested_ = true; }
+  // Whether this frame pressed get-out: the key or a button, or the tape's press while a
+  // recording plays. Read after Update (LateUpdate).
+  bool getOutPressed() const { return getOutPressed_; }
 
   // Pointer down / up operations of the on-screen controls.
   void ThrottleForward() { motorInput = 1.0f; }
@@ -63,6 +73,8 @@ class InputSystem : public qm::Behaviour {
 
   void Start() override;
   void Update() override;
+  // The camera cycler's next camera (the viewer of a recording has its own button for it).
+  void NextCamera();
 
   template <class V>
   void Reflect(V& v) {
@@ -92,12 +104,13 @@ class InputSystem : public qm::Behaviour {
 
  private:
   qm::Routine StartRoutineBody();
-  void NextCamera();
   // The pad wrote the input last (so letting go of it returns the input to rest once, and
   // the on-screen controls keep theirs otherwise).
   bool padSteering_ = false;
   bool padPedals_ = false;
   bool padBrake_ = false;
+  bool getOutRequested_ = false;
+  bool getOutPressed_ = false;
 };
 QM_ENUM_NAMES(InputSystem::InputType, InputSystem::InputType::Keyboard, InputSystem::InputType::Mobile)
 

@@ -76,6 +76,7 @@ void BeginAttempt() {
     s.next = 0;
     s.replayed.reset();
     s.firstDrift.reset();
+    if (s.onPlaybackBegan) s.onPlaybackBegan();
     return;
   }
   if (!s.recordAttempts || Keys::Get(Keys::kCurrentScene) != "Levels") return;
@@ -143,9 +144,10 @@ void EndAttempt(bool won, int stars, int timeLeftSteps, int touches) {
   if (!s.recording) return;
   o.frames = static_cast<std::uint32_t>(s.recording->frames.size());
   s.recording->outcome = o;
-  Tape done = std::move(*s.recording);
+  auto done = std::make_shared<const Tape>(std::move(*s.recording));
   s.recording.reset();
-  if (s.onRecorded) s.onRecorded(done);
+  s.lastRecorded = done;
+  if (s.onRecorded) s.onRecorded(*done);
 }
 
 }  // namespace Quillmoor::Replay

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/core/object.h"
 #include "vehicle/replay_tape.h"
@@ -28,6 +29,7 @@ namespace Quillmoor::Replay {
 struct Session {
   // Career attempts are recorded (the game switches this on; tests and tools leave it off).
   bool recordAttempts = false;
+  std::string dataDir;        // whose replays/ folder they go to (and the best ones come from)
   std::uint64_t runSeed = 0;  // the run's --seed, kept in each tape
   double frameDt = 0;         // the fixed clock's frame length; 0 on the real clock
   std::function<void(const Tape&)> onRecorded;
@@ -44,6 +46,13 @@ struct Session {
   bool paused = false;
   bool stepOnce = false;
   double speed = 1.0;
+  // Skipping ahead unseen: to this frame of the tape (the time bar), or to the attempt's end.
+  std::optional<std::uint32_t> seekTo;
+  bool toEnd = false;
+  // Called when a played attempt begins (its scene has started): the viewer's controls go up.
+  std::function<void()> onPlaybackBegan;
+  // The last attempt recorded in this World (the win panel's to watch).
+  std::shared_ptr<const Tape> lastRecorded;
 
   // The level's trailer, looked up once an attempt (a scene search each checkpoint would cost
   // more than the rest of the recording).

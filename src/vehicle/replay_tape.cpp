@@ -1,6 +1,8 @@
 #include "vehicle/replay_tape.h"
 
 #include "platform/core/compat.h"
+#include "platform/core/time.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,10 +17,36 @@ constexpr std::uint32_t kMaxFrames = 3'600'000;
 constexpr std::size_t kMaxMode = 32;
 
 // Frame record flags. A record either repeats the previous frame `n` times (kRepeat alone,
-// then a varint n) or gives one frame: each changed value follows in flag order.
+// then a varint n) or gives one frame: each changed value follows in flag order. A frame's
+// length is its eight bytes (kDt) when it differs from the one before, except on the real
+// clock, where whole quanta go in the length stream beside the records (see EncodeLengths).
 constexpr std::uint8_t kDt = 1, kThrottle = 2, kSteer = 4, kHandBrake = 8, kCamera = 16, kGetOut = 32;
 constexpr std::uint8_t kRepeat = 128;
 constexpr std::uint8_t kKnown = kDt | kThrottle | kSteer | kHandBrake | kCamera | kGetOut;
+// Frame lengths up to this many quanta (256 s) go in the length stream; a frame the window
+// stood still in (dragged, the machine asleep) can be that long.
+constexpr double kMaxQuanta = 1 << 20;
+constexpr double kMaxFrameSeconds = kMaxQuanta * qm::kFrameQuantum;
+
+// Whole quanta of the real clock in `dt`, or 0 when it is not a whole number of them.
+std::uint32_t Quanta(double dt) {
+  const double q = dt / qm::kFrameQuantum;
+  if (!(q >= 1 && q <= kMaxQuanta) || q != std::floor(q)) return 0;
+  return static_cast<std::uint32_t>(q);
+}
+
+// Checkpoint poses in a file: centimetres and tenths of a degree, each given as its difference
+// from a straight-on guess (the last value plus the last change), as a moving car is near it.
+constexpr double kPerMetre = 100, kPerDegree = 10;
+constexpr double kMaxUnits = 5e8;  // beyond any level (5000 km); a guess is off by at most four times it,
+                                   // which still zigzags into 32 bits
+
+std::int64_t Units(float v, double per) {
+  const double u = std::isfinite(v) ? std::round(static_cast<double>(v) * per) : 0.0;
+  return static_cast<std::int64_t>(std::clamp(u, -kMaxUnits, kMaxUnits));
+}
+std::uint32_t ZigZag(std::int64_t d) { return static_cast<std::uint32_t>((d << 1) ^ (d >> 63)); }
+std::int64_t UnZigZag(std::uint32_t z) { return static_cast<std::int64_t>(z >> 1) ^ -static_cast<std::int64_t>(z & 1); }
 
 class Writer {
  public:
@@ -84,10 +112,60 @@ class Reader {
   bool ok_ = true;
 };
 
-void EncodeFrames(const std::vector<FrameInput>& frames, double baseDt, Writer& w) {
+// The length stream of a real-clock tape: one two-bit code per frame of whole quanta, four to
+// a byte (0 as long as the frame before, 1 one quantum longer, 2 one shorter, 3 the count
+// follows among the varints after the codes): a window's frames cost a quarter byte each.
+//   varint n | ceil(n / 4) bytes of codes | varints
+void EncodeLengths(const std::vector<std::uint32_t>& quanta, Writer& w) {
+  w.Varint(static_cast<std::uint32_t>(quanta.size()));
+  Writer escapes;
+  std::uint32_t prev = 0;
+  std::uint8_t byte = 0;
+  for (std::size_t i = 0; i < quanta.size(); ++i) {
+    const std::uint32_t q = quanta[i];
+    std::uint8_t code = 3;
+    if (q == prev) code = 0;
+    else if (q == prev + 1) code = 1;
+    else if (q + 1 == prev) code = 2;
+    else escapes.Varint(q);
+    byte = static_cast<std::uint8_t>(byte | code << (2 * (i % 4)));
+    if (i % 4 == 3) w.U8(byte), byte = 0;
+    prev = q;
+  }
+  if (quanta.size() % 4) w.U8(byte);
+  w.out += escapes.out;
+}
+
+bool DecodeLengths(std::string_view blob, std::vector<std::uint32_t>& quanta, std::string& why) {
+  Reader r(blob);
+  const std::uint32_t n = r.Varint();
+  if (!r.ok() || n > kMaxFrames || (n + 3) / 4 > r.left()) return why = "its frame lengths are cut short", false;
+  Reader codes(blob.substr(blob.size() - r.left(), (n + 3) / 4));
+  Reader escapes(blob.substr(blob.size() - r.left() + (n + 3) / 4));
+  quanta.reserve(n);
+  std::uint32_t prev = 0;
+  std::uint8_t byte = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (i % 4 == 0) byte = codes.U8();
+    const int code = (byte >> (2 * (i % 4))) & 3;
+    std::uint32_t q = prev;
+    if (code == 1) q = prev + 1;
+    else if (code == 2) q = prev - 1;
+    else if (code == 3) q = escapes.Varint();
+    if (!escapes.ok() || q == 0 || q > kMaxQuanta) return why = "a frame length is out of range", false;
+    quanta.push_back(q);
+    prev = q;
+  }
+  if (escapes.left() != 0) return why = "bytes follow its frame lengths", false;
+  return true;
+}
+
+// `realClock`: frames of whole quanta take their length from the length stream.
+void EncodeFrames(const std::vector<FrameInput>& frames, double baseDt, bool realClock, Writer& w, Writer& lengths) {
   FrameInput prev;
   prev.dt = baseDt;
   std::uint32_t repeat = 0;
+  std::vector<std::uint32_t> quanta;
   auto flush = [&] {
     if (!repeat) return;
     w.U8(kRepeat);
@@ -95,14 +173,20 @@ void EncodeFrames(const std::vector<FrameInput>& frames, double baseDt, Writer& 
     repeat = 0;
   };
   for (const FrameInput& f : frames) {
+    const std::uint32_t q = realClock ? Quanta(f.dt) : 0;
+    if (q) quanta.push_back(q);
+    FrameInput same = f;
+    // A length from the stream is no change; any other must be given when the stream cannot.
+    const bool ownLength = realClock ? !q : qm::BitCast<std::uint64_t>(f.dt) != qm::BitCast<std::uint64_t>(prev.dt);
+    if (!ownLength) same.dt = prev.dt;
     // Presses are events of one frame: a frame with one never repeats the one before.
-    if (f == prev && !f.cameraPress && !f.getOutPress) {
+    if (!ownLength && same == prev && !f.cameraPress && !f.getOutPress) {
       ++repeat;
       continue;
     }
     flush();
     std::uint8_t flags = 0;
-    if (qm::BitCast<std::uint64_t>(f.dt) != qm::BitCast<std::uint64_t>(prev.dt)) flags |= kDt;
+    if (ownLength) flags |= kDt;
     if (qm::BitCast<std::uint32_t>(f.throttle) != qm::BitCast<std::uint32_t>(prev.throttle)) flags |= kThrottle;
     if (qm::BitCast<std::uint32_t>(f.steer) != qm::BitCast<std::uint32_t>(prev.steer)) flags |= kSteer;
     if (f.handBrake) flags |= kHandBrake;
@@ -112,13 +196,25 @@ void EncodeFrames(const std::vector<FrameInput>& frames, double baseDt, Writer& 
     if (flags & kDt) w.F64(f.dt);
     if (flags & kThrottle) w.F32(f.throttle);
     if (flags & kSteer) w.F32(f.steer);
-    prev = f;
+    prev = same;
     prev.cameraPress = prev.getOutPress = false;
   }
   flush();
+  if (realClock) EncodeLengths(quanta, lengths);
 }
 
-bool DecodeFrames(std::string_view blob, double baseDt, std::vector<FrameInput>& frames, std::string& why) {
+bool DecodeFrames(std::string_view blob, std::string_view lengthBlob, double baseDt, bool realClock,
+                  std::vector<FrameInput>& frames, std::string& why) {
+  std::vector<std::uint32_t> quanta;
+  if (realClock && !DecodeLengths(lengthBlob, quanta, why)) return false;
+  if (!realClock && !lengthBlob.empty()) return why = "a fixed-clock tape has frame lengths", false;
+  std::size_t nextLength = 0;
+  auto streamed = [&](FrameInput& f) {
+    if (!realClock) return true;
+    if (nextLength >= quanta.size()) return false;
+    f.dt = quanta[nextLength++] * qm::kFrameQuantum;
+    return true;
+  };
   Reader r(blob);
   FrameInput prev;
   prev.dt = baseDt;
@@ -127,26 +223,78 @@ bool DecodeFrames(std::string_view blob, double baseDt, std::vector<FrameInput>&
     if (flags == kRepeat) {
       const std::uint32_t n = r.Varint();
       if (!r.ok() || n == 0 || n > kMaxFrames - frames.size()) return why = "a frame run is out of range", false;
-      frames.insert(frames.end(), n, prev);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        FrameInput f = prev;
+        if (!streamed(f)) return why = "its frames outnumber their lengths", false;
+        frames.push_back(f);
+      }
       continue;
     }
     if (flags & ~kKnown) return why = "a frame record has unknown flags", false;
     FrameInput f = prev;
     if (flags & kDt) f.dt = r.F64();
+    else if (!streamed(f)) return why = "its frames outnumber their lengths", false;
     if (flags & kThrottle) f.throttle = r.F32();
     if (flags & kSteer) f.steer = r.F32();
     f.handBrake = flags & kHandBrake;
     f.cameraPress = flags & kCamera;
     f.getOutPress = flags & kGetOut;
     if (!r.ok()) return why = "a frame record is cut short", false;
-    if (!std::isfinite(f.dt) || f.dt <= 0 || f.dt > 1 || !std::isfinite(f.throttle) || std::fabs(f.throttle) > 1 ||
-        !std::isfinite(f.steer) || std::fabs(f.steer) > 1)
+    if (!std::isfinite(f.dt) || f.dt <= 0 || f.dt > kMaxFrameSeconds || !std::isfinite(f.throttle) ||
+        std::fabs(f.throttle) > 1 || !std::isfinite(f.steer) || std::fabs(f.steer) > 1)
       return why = "a frame holds an input out of range", false;
     if (frames.size() >= kMaxFrames) return why = "more frames than one attempt can have", false;
     frames.push_back(f);
     prev = f;
     prev.cameraPress = prev.getOutPress = false;
   }
+  if (nextLength != quanta.size()) return why = "its frame lengths outnumber its frames", false;
+  return true;
+}
+
+void EncodeCheckpoints(const std::vector<Checkpoint>& cps, Writer& w) {
+  std::uint32_t frame = 0;
+  std::int64_t last[4] = {}, change[4] = {};
+  for (const Checkpoint& c : cps) {
+    w.Varint(c.frame - frame);
+    w.Le(c.poseHash);
+    const std::int64_t now[4] = {Units(c.x, kPerMetre), Units(c.y, kPerMetre), Units(c.z, kPerMetre), Units(c.yaw, kPerDegree)};
+    for (int k = 0; k < 4; ++k) {
+      w.Varint(ZigZag(now[k] - (last[k] + change[k])));
+      change[k] = now[k] - last[k];
+      last[k] = now[k];
+    }
+    frame = c.frame;
+  }
+}
+
+bool DecodeCheckpoints(std::string_view blob, std::uint32_t count, std::size_t frames, std::vector<Checkpoint>& cps,
+                       std::string& why) {
+  Reader r(blob);
+  std::uint64_t frame = 0;
+  std::int64_t last[4] = {}, change[4] = {};
+  cps.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t step = r.Varint();
+    Checkpoint c;
+    c.poseHash = r.Le<std::uint32_t>();
+    for (int k = 0; k < 4; ++k) {
+      const std::int64_t now = last[k] + change[k] + UnZigZag(r.Varint());
+      if (now < -kMaxUnits || now > kMaxUnits) return why = "a pose checkpoint is out of range", false;
+      change[k] = now - last[k];
+      last[k] = now;
+    }
+    if (!r.ok()) return why = "its pose checkpoints are cut short", false;
+    frame += step;
+    if ((i > 0 && step == 0) || frame >= frames) return why = "its pose checkpoints are out of order", false;
+    c.frame = static_cast<std::uint32_t>(frame);
+    c.x = static_cast<float>(static_cast<double>(last[0]) / kPerMetre);
+    c.y = static_cast<float>(static_cast<double>(last[1]) / kPerMetre);
+    c.z = static_cast<float>(static_cast<double>(last[2]) / kPerMetre);
+    c.yaw = static_cast<float>(static_cast<double>(last[3]) / kPerDegree);
+    cps.push_back(c);
+  }
+  if (r.left() != 0) return why = "bytes follow its pose checkpoints", false;
   return true;
 }
 
@@ -188,20 +336,18 @@ std::string Encode(const Tape& t) {
   w.F32(t.fixedDt);
   w.F64(t.frameDt);
 
-  Writer frames;
-  EncodeFrames(t.frames, BaseDt(t), frames);
+  Writer frames, lengths;
+  EncodeFrames(t.frames, BaseDt(t), t.frameDt == 0, frames, lengths);
   w.Le(static_cast<std::uint32_t>(frames.out.size()));
   w.out += frames.out;
+  w.Le(static_cast<std::uint32_t>(lengths.out.size()));
+  w.out += lengths.out;
 
+  Writer checkpoints;
+  EncodeCheckpoints(t.checkpoints, checkpoints);
   w.Le(static_cast<std::uint32_t>(t.checkpoints.size()));
-  for (const Checkpoint& c : t.checkpoints) {
-    w.Le(c.frame);
-    w.Le(c.poseHash);
-    w.F32(c.x);
-    w.F32(c.y);
-    w.F32(c.z);
-    w.F32(c.yaw);
-  }
+  w.Le(static_cast<std::uint32_t>(checkpoints.out.size()));
+  w.out += checkpoints.out;
 
   const Outcome& o = t.outcome;
   w.U8(static_cast<std::uint8_t>((o.ended ? 1 : 0) | (o.won ? 2 : 0)));
@@ -258,27 +404,24 @@ DecodeResult Decode(std::string_view bytes, std::uint16_t physicsVersion) {
   if (frameBytes > r.left()) return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its frames)");
   std::string blob(frameBytes, '\0');
   r.Bytes(blob.data(), frameBytes);
+  const auto lengthBytes = r.Le<std::uint32_t>();
+  if (!r.ok() || lengthBytes > r.left()) return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its frames)");
+  std::string lengthBlob(lengthBytes, '\0');
+  r.Bytes(lengthBlob.data(), lengthBytes);
   std::string why;
-  if (!DecodeFrames(blob, BaseDt(t), t.frames, why)) return fail(DecodeStatus::Damaged, "the replay is damaged (" + why + ")");
+  if (!DecodeFrames(blob, lengthBlob, BaseDt(t), t.frameDt == 0, t.frames, why))
+    return fail(DecodeStatus::Damaged, "the replay is damaged (" + why + ")");
 
   const auto checkpoints = r.Le<std::uint32_t>();
-  constexpr std::size_t kCheckpointBytes = 24;
-  if (!r.ok() || checkpoints > r.left() / kCheckpointBytes)
+  const auto checkpointBytes = r.Le<std::uint32_t>();
+  if (!r.ok() || checkpointBytes > r.left())
     return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its pose checkpoints)");
-  t.checkpoints.resize(checkpoints);
-  std::uint32_t last = 0;
-  for (std::uint32_t i = 0; i < checkpoints; ++i) {
-    Checkpoint& c = t.checkpoints[i];
-    c.frame = r.Le<std::uint32_t>();
-    c.poseHash = r.Le<std::uint32_t>();
-    c.x = r.F32();
-    c.y = r.F32();
-    c.z = r.F32();
-    c.yaw = r.F32();
-    if ((i > 0 && c.frame <= last) || c.frame >= t.frames.size())
-      return fail(DecodeStatus::Damaged, "the replay is damaged (its pose checkpoints are out of order)");
-    last = c.frame;
-  }
+  // A checkpoint packs into at least nine bytes.
+  if (checkpoints > checkpointBytes / 9) return fail(DecodeStatus::Damaged, "the replay is damaged (its pose checkpoints are cut short)");
+  std::string packed(checkpointBytes, '\0');
+  r.Bytes(packed.data(), checkpointBytes);
+  if (!DecodeCheckpoints(packed, checkpoints, t.frames.size(), t.checkpoints, why))
+    return fail(DecodeStatus::Damaged, "the replay is damaged (" + why + ")");
 
   Outcome& o = t.outcome;
   const std::uint8_t flags = r.U8();

@@ -4,14 +4,18 @@
 //
 // The driving simulation advances in frames (the car writes its wheels in Update), so the tape
 // holds one entry per frame in which game time passed, from the first frame the input
-// component ran. A run on the fixed clock is re-run on the same clock, bit for bit; a frame of
-// play on the real clock keeps its own length, which a re-run steps by (near, not exact).
+// component ran, with the frame's exact length. A re-run steps a manual clock by those lengths:
+// on the fixed clock they are the fixed frame; on the real clock they are whole quanta of
+// qm::kFrameQuantum, which a manual clock reproduces bit for bit, so either re-runs exactly.
 //
 // File layout (little-endian), see Encode:
 //   "QMREPLAY" | u16 format | u16 physics | header | u32 frame bytes | frames |
-//   u32 checkpoint count | checkpoints | outcome | "END!"
+//   u32 length bytes | frame lengths | u32 checkpoint count | u32 checkpoint bytes |
+//   checkpoints | outcome | "END!"
 // Frames are run-length coded: a run of frames equal to the one before costs two bytes, a
-// changed field costs its four bytes, so a minute of play by hand is a few KB.
+// changed input costs its four bytes; a real-clock frame's length costs a quarter byte.
+// Checkpoints are packed near a guess from the ones before (centimetres, tenths of a degree),
+// so a minute of play by hand is a few KB.
 
 #include <cstdint>
 #include <cstddef>
@@ -23,7 +27,7 @@ namespace Quillmoor::Replay {
 
 // Bumped whenever the layout below changes; files of another format are refused, never
 // guessed at.
-inline constexpr std::uint16_t kFormatVersion = 1;
+inline constexpr std::uint16_t kFormatVersion = 2;
 
 struct FrameInput {
   double dt = 0.02;         // unscaled seconds of the frame
@@ -43,6 +47,8 @@ inline constexpr std::uint32_t kCheckpointEvery = 10;
 struct Checkpoint {
   std::uint32_t frame = 0;     // index of the frame whose Update saw this pose
   std::uint32_t poseHash = 0;  // of the exact pose (bits of position and rotation)
+  // Where the car stood, for the ghost: kept to the centimetre and the tenth of a degree in a
+  // file (the exact pose is in the hash).
   float x = 0, y = 0, z = 0;   // world metres
   float yaw = 0;               // degrees
 
@@ -71,8 +77,8 @@ struct Tape {
   std::int32_t character = 0;      // "CharacterIndex"
   std::int32_t controlType = 0;    // "ControlType"
   float fixedDt = 0.02f;           // the physics step, seconds
-  // The frame length of a run on the fixed clock (headless), which a re-run steps by exactly;
-  // 0 for play on the real clock, whose frames each keep their own length.
+  // The frame length of a run on the fixed clock (headless); 0 for play on the real clock,
+  // whose frames each keep their own length (whole quanta of qm::kFrameQuantum).
   double frameDt = 0.02;
   std::vector<FrameInput> frames;
   std::vector<Checkpoint> checkpoints;

@@ -1,6 +1,5 @@
 #include "vehicle/walking.h"
 
-#include "game/bindings.h"
 #include "vehicle/parking_aids.h"
 
 #include <algorithm>
@@ -206,7 +205,7 @@ void WalkingSwitch::HoldCar(bool hold) {
     in->motorInput = 0;
     in->steerInput = 0;
     in->handBrake = false;
-    in->SetEnabled(!hold);
+    in->held = hold;
   }
   if (VehicleController2017* car = car_.get()) {
     car->throttleInput = 0;
@@ -218,6 +217,10 @@ void WalkingSwitch::HoldCar(bool hold) {
 }
 
 void WalkingSwitch::GetOut() {
+  if (InputSystem* in = input_.get()) in->RequestGetOut();
+}
+
+void WalkingSwitch::Leave() {
   if (onFoot_ || leaving_ || leavePopupOpen_ || !FindCar() || !_walker) return;
   leaving_ = true;
   HoldCar(true);
@@ -272,6 +275,11 @@ void WalkingSwitch::StepOut() {
 }
 
 void WalkingSwitch::GetIn() {
+  if (InputSystem* in = input_.get()) in->RequestGetOut();
+  else Enter();
+}
+
+void WalkingSwitch::Enter() {
   if (onFoot_ && !leavePopupOpen_ && nearCar()) Board();
 }
 
@@ -288,13 +296,17 @@ void WalkingSwitch::Board() {
   ShowButtons();
 }
 
+void WalkingSwitch::LateUpdate() {
+  // The press is the input component's, this frame's (after its Update): the key and the
+  // buttons alike, recorded, and a recording's own while one plays.
+  const InputSystem* in = input_.get();
+  if (!in || !in->getOutPressed()) return;
+  if (onFoot_) Enter();
+  else Leave();
+}
+
 void WalkingSwitch::Update() {
   FindCar();
-  // Stopped time (time scale 0): the key waits for the game to go on.
-  if (Bindings::Down(DriveAction::GetOut) && qm::Time::timeScale() > 0) {
-    if (onFoot_) GetIn();
-    else GetOut();
-  }
   if (onFoot_) {
     // A figure that has fallen out of the world could never get back in: it stands beside the
     // car again.

@@ -67,10 +67,13 @@ class WalkingSwitch final : public qm::Behaviour {
 
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
-  void GetOut();  // the exit button and F while driving
-  void GetIn();   // the enter button and F on foot (only near the car)
+  // The exit and enter buttons: a press of get-out, like F, acted on at the end of the frame
+  // (getting in only near the car).
+  void GetOut();
+  void GetIn();
   bool onFoot() const { return onFoot_; }
   bool nearCar() const;
 
@@ -89,6 +92,8 @@ class WalkingSwitch final : public qm::Behaviour {
   }
 
  private:
+  void Leave();
+  void Enter();
   // The car and its input are spawned and started after this prefab: found when first needed.
   bool FindCar();
   void DressWalker();

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +21,11 @@
 #include "level/autopilot.h"
 #include "level/ghost.h"
 #include "level/replays.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/store.h"
 #include "platform/audio/audio.h"
 #include "platform/core/gameobject.h"
+#include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
 #include "platform/physics/physics.h"
@@ -37,20 +42,25 @@ class ReplayRun : public Testing::GameWorldTest {
   ~ReplayRun() override { Autopilot::SetEnabled(false); }
 
   double frame = 1.0 / 64;  // the game's headless frame: one physics step each
+  int lengthsDiffer = 0;    // frames of the last Replay whose length was not the recorded one
 
-  // The autopilot's attempt at a level, recorded.
-  std::optional<Replay::Tape> Record(int level) {
+  // The autopilot's attempt at a level, recorded. `steadySeconds` set: played on the real clock
+  // reading that steady time (as a window plays), else on the fixed headless frame.
+  std::optional<Replay::Tape> Record(int level, std::function<double()> steadySeconds = {}) {
     Replay::Session& s = world.Local<Replay::Session>();
     s.recordAttempts = true;
-    s.frameDt = frame;
+    s.frameDt = steadySeconds ? 0.0 : frame;
     std::optional<Replay::Tape> tape;
     s.onRecorded = [&](const Replay::Tape& t) { tape = t; };
     Keys::Set(Keys::kCurrentScene, "Levels");
     Keys::Set(Keys::kLevelId, level);
     Autopilot::SetEnabled(true);
+    if (steadySeconds) world.SetClock(std::make_unique<qm::RealClock>(steadySeconds));
     StartScene("City");
-    for (int i = 0; i < 9000 && !tape; ++i) world.Step(frame);
+    for (int i = 0; i < 9000 && !tape; ++i) steadySeconds ? world.Tick() : world.Step(frame);
     EXPECT_TRUE(tape) << "the attempt never ended";
+    // The re-run starts at another reading of the clock, as a viewer opened after minutes of play.
+    if (steadySeconds) world.SetClock(std::make_unique<qm::ManualClock>(1234.5678));
     Autopilot::SetEnabled(false);
     s.recordAttempts = false;
     return tape;
@@ -63,8 +73,14 @@ class ReplayRun : public Testing::GameWorldTest {
     StartScene("City");
     const Replay::Session& s = world.Local<Replay::Session>();
     std::uint32_t past = 0;
+    lengthsDiffer = 0;
     for (std::size_t i = 0; i < tape.frames.size() + 1000; ++i) {
-      world.Step(frame);
+      const std::uint32_t next = s.next;
+      world.Step(s.NextFrameSeconds());
+      // The frame the tape fed ran as long as the recorded one, to the bit.
+      if (s.next > next && std::bit_cast<std::uint64_t>(qm::Time::unscaledDeltaAsDouble()) !=
+                               std::bit_cast<std::uint64_t>(tape.frames[next].dt))
+        ++lengthsDiffer;
       if (!s.tapeLeft()) ++past;
       if (auto v = Replays::Judge(world, past)) return *v;
     }
@@ -103,6 +119,104 @@ TEST_F(ReplayRun, AnAttemptRunsAgainExactlyAndAChangedInputIsCaught) {
   const std::optional<std::uint32_t> drift = world.Local<Replay::Session>().firstDrift;
   ASSERT_TRUE(drift) << diverged.text;
   EXPECT_GT(*drift, at);
+}
+
+TEST_F(ReplayRun, AnAttemptOnTheRealClockRunsAgainExactly) {
+  Start("fill=0");
+  // A window's frames: about 60 a second, each a little early or late, with the odd hitch of a
+  // busy machine. The steady clock reads seconds since the machine started: a few here, so its
+  // readings are fine-grained, and the re-run's clock reads far more (see Record).
+  double now = 3.123456789;
+  std::uint32_t lcg = 12345;
+  auto steady = [&] {
+    lcg = lcg * 1664525u + 1013904223u;
+    const double jitter = static_cast<double>(lcg >> 8) / static_cast<double>(1u << 24) * 0.006 - 0.003;
+    now += (lcg % 97 == 0 ? 0.045 : 1.0 / 60) + jitter;
+    return now;
+  };
+  const std::optional<Replay::Tape> tape = Record(0, steady);
+  ASSERT_TRUE(tape);
+  ASSERT_TRUE(tape->outcome.won);
+  ASSERT_EQ(tape->frameDt, 0.0);
+  // The tape goes through its file, as the viewer reads it.
+  const Replay::DecodeResult file = Replay::Decode(Replay::Encode(*tape), qm::kPhysicsVersion);
+  ASSERT_EQ(file.status, Replay::DecodeStatus::Ok) << file.message;
+  const Replays::Verdict same = Replay(file.tape);
+  EXPECT_TRUE(same.matches) << same.text;
+  EXPECT_EQ(lengthsDiffer, 0);
+}
+
+TEST_F(ReplayRun, TheViewerPlaysOnACopyOfTheStoreAndBackGivesEverythingBack) {
+  Start("fill=0");
+  const std::optional<Replay::Tape> recorded = Record(0);
+  ASSERT_TRUE(recorded);
+  const auto tape = std::make_shared<const Replay::Tape>(*recorded);
+  Replay::Session& s = world.Local<Replay::Session>();
+  auto dump = [&] {
+    std::string text;
+    for (const qm::StoreEntry& e : prefs.store.Keys()) text += e.key + "=" + e.text + "\n";
+    return text;
+  };
+  // One frame as the application runs it while a source is pushed (unseen ones included).
+  auto step = [&] {
+    if (const auto* source = world.frameSource()) {
+      const qm::World::FrameStep next = (*source)();
+      world.SetDrawing(next.draw);
+      world.Step(next.seconds);
+      world.SetDrawing(true);
+    } else {
+      world.Step(this->frame);
+    }
+  };
+
+  for (const Replays::WatchFrom from : {Replays::WatchFrom::Result, Replays::WatchFrom::Garage}) {
+    SCOPED_TRACE(from == Replays::WatchFrom::Result ? "from the result" : "from the garage");
+    s.recordAttempts = true;  // the game records; the viewer must not
+    s.onRecorded = [](const Replay::Tape&) { ADD_FAILURE() << "the viewer recorded an attempt"; };
+    if (from == Replays::WatchFrom::Garage) {
+      StartScene("Garage");  // opened from the garage (which writes its own defaults first)
+      for (int i = 0; i < 10; ++i) step();
+    }
+    const std::string before = dump();
+    ASSERT_TRUE(Replays::Watch(tape, from));
+    EXPECT_FALSE(Replays::Watch(tape, from)) << "one viewer at a time";
+    EXPECT_NE(&qm::Prefs::Current(), &prefs.store);
+    for (int i = 0; i < 200; ++i) step();
+    EXPECT_TRUE(s.playing());
+    EXPECT_NE(qm::GameObject::Find("ReplayViewer"), nullptr);
+    EXPECT_EQ(qm::GameObject::Find("Ghost"), nullptr);
+
+    // Back in the middle of the attempt.
+    Replays::StopWatching();
+    for (int i = 0; i < 3000 && Replays::Watching(); ++i) step();
+    ASSERT_FALSE(Replays::Watching());
+    EXPECT_EQ(world.frameSource(), nullptr);
+    EXPECT_EQ(&qm::Prefs::Current(), &prefs.store);
+    EXPECT_TRUE(s.recordAttempts) << "the recorder is back";
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_EQ(qm::GameObject::Find("ReplayViewer"), nullptr);
+    if (from == Replays::WatchFrom::Result) {
+      EXPECT_EQ(SceneName(), "City");
+      const qm::GameObject* panel = qm::GameObject::Find("FinishPanel");
+      EXPECT_TRUE(panel && panel->activeInHierarchy()) << "the level's result, as it was won";
+    } else {
+      EXPECT_EQ(SceneName(), "Garage");
+    }
+    EXPECT_EQ(dump(), before) << "the player's store is untouched";
+  }
+
+  // The pause pop-up's MENU while watching: the garage opens on the player's own store.
+  const std::string before = dump();
+  ASSERT_TRUE(Replays::Watch(tape, Replays::WatchFrom::Result));
+  for (int i = 0; i < 100; ++i) step();
+  qm::SceneManager::LoadScene("Garage");
+  for (int i = 0; i < 3; ++i) step();
+  EXPECT_FALSE(Replays::Watching());
+  EXPECT_EQ(world.frameSource(), nullptr);
+  EXPECT_EQ(&qm::Prefs::Current(), &prefs.store);
+  EXPECT_EQ(SceneName(), "Garage");
+  EXPECT_EQ(dump(), before);
+  s = {};
 }
 
 TEST_F(ReplayRun, TheBestWinDrivesAsAGhostThatNothingCanTouch) {

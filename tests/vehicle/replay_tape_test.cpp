@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/core/time.h"
 #include "vehicle/replay_tape.h"
 
 namespace Quillmoor::Replay {
@@ -36,6 +38,7 @@ Tape Sample() {
     f.cameraPress = i == 150 || i == 151;
     f.getOutPress = i == 200;
     if (i == 250) f.dt = 0.0166;
+    if (i == 300) f.dt = 69 * qm::kFrameQuantum;  // a real-clock frame
     t.frames.push_back(f);
   }
   t.frames[260].steer = -0.0f;
@@ -72,20 +75,43 @@ TEST(ReplayTape, EveryFieldSurvivesEncoding) {
 }
 
 TEST(ReplayTape, AMinuteOfPlayByHandIsAFewKilobytes) {
-  // A minute at 50 frames a second: the throttle held for seconds at a time, the steering
-  // ramping towards full lock and back (3 units a second, as the keyboard axis moves).
+  // A minute in a window at 60 frames a second (frame lengths of 68 and 69 clock quanta by
+  // turns), the throttle held for seconds at a time, the steering ramping towards full lock and
+  // back (3 units a second, as the keyboard axis moves), the car driving about at 8 m/s.
   Tape t;
-  float steer = 0;
-  for (int i = 0; i < 3000; ++i) {
+  t.frameDt = 0;
+  float steer = 0, x = 100, z = -40, yaw = 0;
+  for (int i = 0; i < 3600; ++i) {
     FrameInput f;
-    f.throttle = (i / 250) % 3 == 2 ? -1.0f : 1.0f;
-    const float target = (i / 120) % 4 == 1 ? 1.0f : ((i / 120) % 4 == 3 ? -1.0f : 0.0f);
-    steer += std::clamp(target - steer, -0.06f, 0.06f);
+    f.dt = (i % 3 == 0 ? 69 : 68) * qm::kFrameQuantum;
+    f.throttle = (i / 300) % 3 == 2 ? -1.0f : 1.0f;
+    const float target = (i / 144) % 4 == 1 ? 1.0f : ((i / 144) % 4 == 3 ? -1.0f : 0.0f);
+    steer += std::clamp(target - steer, -0.05f, 0.05f);
     f.steer = steer;
     t.frames.push_back(f);
+    yaw = std::fmod(yaw + steer * 0.9f + 360.0f, 360.0f);
+    x += 0.13f * std::sin(yaw * 0.01745f);
+    z += 0.13f * std::cos(yaw * 0.01745f);
+    if (i % kCheckpointEvery == 0)
+      t.checkpoints.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i) * 2654435761u, x, 0.6f, z, yaw});
   }
-  for (std::uint32_t i = 0; i < 3000; i += kCheckpointEvery) t.checkpoints.push_back({i, i, 0, 0, 0, 0});
-  EXPECT_LT(Encode(t).size(), 12u * 1024u);
+  const std::string bytes = Encode(t);
+  EXPECT_LT(bytes.size(), 10u * 1024u);
+  // The frames come back bit for bit, packed poses to the centimetre and the tenth of a degree.
+  const DecodeResult r = Decode(bytes, t.physicsVersion);
+  ASSERT_EQ(r.status, DecodeStatus::Ok) << r.message;
+  ASSERT_EQ(r.tape.frames.size(), t.frames.size());
+  for (std::size_t i = 0; i < t.frames.size(); ++i) ASSERT_TRUE(BitEqual(r.tape.frames[i], t.frames[i])) << "frame " << i;
+  ASSERT_EQ(r.tape.checkpoints.size(), t.checkpoints.size());
+  for (std::size_t i = 0; i < t.checkpoints.size(); ++i) {
+    const Checkpoint &a = t.checkpoints[i], &b = r.tape.checkpoints[i];
+    ASSERT_EQ(a.frame, b.frame);
+    ASSERT_EQ(a.poseHash, b.poseHash);
+    ASSERT_NEAR(a.x, b.x, 0.006f);
+    ASSERT_NEAR(a.z, b.z, 0.006f);
+    ASSERT_NEAR(a.yaw, b.yaw, 0.06f);
+  }
+  std::printf("a minute of play by hand: %zu bytes\n", bytes.size());
 }
 
 TEST(ReplayTape, RefusesWhatItCannotRun) {
@@ -95,7 +121,7 @@ TEST(ReplayTape, RefusesWhatItCannotRun) {
   otherPhysics[10] = static_cast<char>(kPhysics + 1);
   // The first frame record follows the header: an unknown flag there is damage.
   const std::size_t frames = 8 + 4 + 16 + 1 + 6 + 16 + 4 + 8 + 4;
-  badFlags[frames] = static_cast<char>(0x40);
+  badFlags[frames] = static_cast<char>(0x80 | 0x01);
   badStars[good.size() - 4 - 8 - 4 - 4 - 4 - 4] = 9;
 
   const struct {
@@ -106,7 +132,7 @@ TEST(ReplayTape, RefusesWhatItCannotRun) {
   } cases[] = {
       {"empty", "", DecodeStatus::NotAReplay, "not a replay"},
       {"a scene file", R"({"objects": []})", DecodeStatus::NotAReplay, "not a replay"},
-      {"other format", otherFormat, DecodeStatus::OtherFormat, "format version 2"},
+      {"other format", otherFormat, DecodeStatus::OtherFormat, "format version 3"},
       {"other physics", otherPhysics, DecodeStatus::OtherPhysics, "physics version 8"},
       {"unknown frame flag", badFlags, DecodeStatus::Damaged, "damaged"},
       {"four stars and more", badStars, DecodeStatus::Damaged, "damaged"},

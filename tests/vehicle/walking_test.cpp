@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "game/keys.h"
 #include "platform/core/gameobject.h"
@@ -20,6 +22,7 @@
 #include "platform/store/store.h"
 #include "vehicle/character_controls.h"
 #include "vehicle/driving_input.h"
+#include "vehicle/replay_session.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/walking.h"
 
@@ -244,7 +247,7 @@ TEST_F(WalkingSwitchTest, OutWithTheCarHeldAndBackInOnlyNearIt) {
   EXPECT_LT(walker->transform()->position().x, -1.5f) << "beside the driver's door";
   EXPECT_TRUE(car->handBrake);
   EXPECT_EQ(car->throttleInput, 0.0f);
-  EXPECT_FALSE(input->enabled()) << "nothing else drives the car";
+  EXPECT_TRUE(input->held) << "nothing else drives the car";
   EXPECT_FALSE(carCamera->enabled());
   EXPECT_TRUE(walkCamera->isActiveAndEnabled());
   EXPECT_TRUE(qm::Input::cursorLocked());
@@ -274,11 +277,54 @@ TEST_F(WalkingSwitchTest, OutWithTheCarHeldAndBackInOnlyNearIt) {
   EXPECT_FALSE(walking->onFoot());
   EXPECT_FALSE(walker->activeSelf());
   EXPECT_TRUE(carCamera->enabled());
-  EXPECT_TRUE(input->enabled());
+  EXPECT_FALSE(input->held);
   EXPECT_FALSE(car->handBrake);
   EXPECT_FALSE(qm::Input::cursorLocked());
   EXPECT_TRUE(exitButton->activeSelf());
   EXPECT_FALSE(enterButton->activeSelf());
+}
+
+TEST_F(WalkingSwitchTest, GetOutPressesAreRecordedAndPlayedBackAndTheViewersAreNot) {
+  Replay::Session& s = world.Local<Replay::Session>();
+  s.recordAttempts = true;
+  std::optional<Replay::Tape> tape;
+  s.onRecorded = [&](const Replay::Tape& t) { tape = t; };
+  Keys::Set(Keys::kCurrentScene, "Levels");
+  // Out by the button, a while on foot, back in by the key.
+  std::vector<bool> out;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) world.Step(0.02), out.push_back(walking->onFoot());
+  };
+  frames(3);
+  walking->GetOut();
+  frames(20);
+  ASSERT_TRUE(walking->onFoot());
+  keys.KeyDown(qm::KeyCode::F);
+  frames(1);
+  keys.KeyUp(qm::KeyCode::F);
+  frames(10);
+  ASSERT_FALSE(walking->onFoot());
+  Replay::EndAttempt(false, 0, -1, 0);
+  ASSERT_TRUE(tape);
+  ASSERT_EQ(tape->frames.size(), out.size()) << "every frame is on the tape, those on foot too";
+  EXPECT_EQ(std::count_if(tape->frames.begin(), tape->frames.end(), [](const Replay::FrameInput& f) { return f.getOutPress; }), 2);
+
+  // Played back with nobody at the controls, then with the viewer pressing F and the button at
+  // other times: the driver gets out and in on the same frames.
+  for (bool viewerPresses : {false, true}) {
+    s.recordAttempts = false;
+    s.playback = std::make_shared<const Replay::Tape>(*tape);
+    Replay::BeginAttempt();
+    std::vector<bool> again;
+    for (std::size_t i = 0; i < tape->frames.size(); ++i) {
+      if (viewerPresses && i == 10) keys.KeyDown(qm::KeyCode::F);
+      if (viewerPresses && i == 11) keys.KeyUp(qm::KeyCode::F), walking->GetIn();
+      world.Step(0.02);
+      again.push_back(walking->onFoot());
+    }
+    EXPECT_EQ(again, out) << (viewerPresses ? "with the viewer pressing" : "alone");
+  }
+  s = {};
 }
 
 TEST_F(WalkingSwitchTest, TheCarCanBeEnteredFromTwoMetresOfItsBodyAndNoFurther) {

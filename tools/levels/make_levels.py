@@ -1,29 +1,43 @@
 #!/usr/bin/env python3
-"""The career's twelve levels and the parking area they stand in.
+"""The career's sixty levels and the parking area they stand in.
 
 Regenerate (from the repository root):
 
-    python3 tools/levels/make_levels.py
+    python3 tools/levels/make_levels.py            write everything below (prints the generated
+                                                   levels' difficulty table)
+    python3 tools/levels/make_levels.py --report   the table alone, nothing written
+    python3 tools/levels/make_levels.py --check    each authored route's clearance to its level's pieces
+    python3 tools/levels/prove_levels.py           (after changing generate_levels.py, the level kit,
+                                                   the cars or the planner) runs the game's planner
+                                                   on every generated design and rewrites the verdicts
 
 Writes:
-  content/Prefabs/Levels/Level01.json ... Level12.json   one prefab per level
+  content/Prefabs/Levels/Level01.json ... Level60.json   one prefab per level
   content/Prefabs/Levels/ParkingArea.json                ground, kerbs, lamp posts, buildings
   content/Prefabs/Levels/Props/*.json                    the area's small pieces and ground arrows
   content/Prefabs/Modes/Career.json                      the career group: LevelsSetup with the
-                                                         twelve levels in order, and the area
+                                                         sixty levels in order, and the area
 
-Each level is described below as data in its own frame (metres; x right, z forward, the car
-starts near -z facing +z unless said otherwise) and placed on a plot of the area. A level holds:
-its start marker (first child: the car's spawn pose), the level referee and bay from the level
-kit (Prefabs/Level/), obstacles and decoration from the kit, ground arrows, and the route the
-autopilot follows (AutopilotRoute: forward and reverse segments of points the car's centre
-passes; the last point is where the car comes to rest in the bay). Level 11 leads through a
-chain of checkpoint gates (Prefabs/Checkpoints) with an arrow over the next one; level 12 has
-a trailer to back onto, tow through gates and park in the kit's long bay. In both the bay is
-the chain's last entry, so it only appears (and can only be won) once every gate is passed.
+Levels 1 to 12 are authored below. Each is described as data in its own frame (metres; x right,
+z forward, the car starts near -z facing +z unless said otherwise) and placed on a plot of the
+area. A level holds: its start marker (first child: the car's spawn pose), the level referee and
+bay from the level kit (Prefabs/Level/), obstacles and decoration from the kit, ground arrows,
+and the route the autopilot follows (AutopilotRoute: forward and reverse segments of points the
+car's centre passes; the last point is where the car comes to rest in the bay). Level 11 leads
+through a chain of checkpoint gates (Prefabs/Checkpoints) with an arrow over the next one; level
+12 has a trailer to back onto, tow through gates and park in the kit's long bay. In both the bay
+is the chain's last entry, so it only appears (and can only be won) once every gate is passed.
 
-A designer changes a level here (positions, countdown, route) and reruns the command; the
-generated files are committed with the tool.
+Levels 13 to 60 are the designs of generate_levels.py (seeded, by theme and difficulty), each at
+the attempt that tools/levels/proven_levels.json records as won with three stars by the planner
+with every car. That file gives each design's countdown (from the cars' times) and its route
+(car 0's driven way); the levels go in order of their difficulty figure. Only the current level
+is active, so the generated levels share the area's ten plots, each kept inside its plot.
+Writing never runs the game; a design whose layout no longer matches its proof is refused
+(run the prove step).
+
+A designer changes an authored level here (positions, countdown, route) and reruns the command;
+the generated files are committed with the tool.
 """
 
 import functools

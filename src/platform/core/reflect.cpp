@@ -1,6 +1,7 @@
 #include "platform/core/reflect.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <unordered_map>
 
@@ -116,25 +117,53 @@ struct NameCollector : FieldVisitor {
   std::vector<std::string> names;
   void Visit(const char* name, const FieldPtr&) override { names.emplace_back(name); }
 };
-struct PtrCollector : FieldVisitor {
-  // Room for a typical component's fields at once: instantiating a prefab collects them twice
-  // per component, and growing from empty cost a city build several allocations each.
-  PtrCollector() { fields.reserve(24); }
-  std::vector<FieldPtr> fields;
-  void Visit(const char*, const FieldPtr& f) override { fields.push_back(f); }
-};
+// The field lists of one object, collected into a buffer lent from a per-thread stack: a
+// prefab's instantiation collects every component's fields three times (source and copy,
+// then the copy again to remap its references), nested structs inside that, and fresh vectors
+// cost a city build tens of thousands of allocations. A buffer goes back when the list goes.
+class FieldList {
+ public:
+  template <class T>
+  FieldList(T* obj, void (*reflect)(T*, FieldVisitor&)) : depth_(Depth()++) {
+    auto& pool = Pool();
+    if (pool.size() <= depth_) pool.emplace_back().reserve(24);
+    fields_ = &pool[depth_];
+    fields_->clear();
+    Collector c{fields_};
+    reflect(obj, c);
+  }
+  FieldList(const FieldList&) = delete;
+  FieldList& operator=(const FieldList&) = delete;
+  ~FieldList() { --Depth(); }
+  std::size_t size() const { return fields_->size(); }
+  const FieldPtr& operator[](std::size_t i) const { return (*fields_)[i]; }
+  auto begin() const { return fields_->cbegin(); }
+  auto end() const { return fields_->cend(); }
 
-std::vector<FieldPtr> FieldsOf(void* obj, void (*reflect)(void*, FieldVisitor&)) {
-  PtrCollector c;
-  reflect(obj, c);
-  return c.fields;
-}
+ private:
+  struct Collector : FieldVisitor {
+    explicit Collector(std::vector<FieldPtr>* out) : out(out) {}
+    std::vector<FieldPtr>* out;
+    void Visit(const char*, const FieldPtr& f) override { out->push_back(f); }
+  };
+  // A deque: lending a deeper buffer never moves the ones lent already.
+  static std::deque<std::vector<FieldPtr>>& Pool() {
+    thread_local std::deque<std::vector<FieldPtr>> pool;
+    return pool;
+  }
+  static std::size_t& Depth() {
+    thread_local std::size_t depth = 0;
+    return depth;
+  }
+  std::size_t depth_;
+  std::vector<FieldPtr>* fields_;
+};
 
 void CopyField(const FieldPtr& from, const FieldPtr& to);
 
 void CopyStruct(void* from, void* to, void (*reflect)(void*, FieldVisitor&)) {
-  auto a = FieldsOf(from, reflect);
-  auto b = FieldsOf(to, reflect);
+  FieldList a(from, reflect);
+  FieldList b(to, reflect);
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) CopyField(a[i], b[i]);
 }
 
@@ -180,7 +209,7 @@ void RemapField(const FieldPtr& f, const std::function<Object*(Object*)>& map) {
       }
       break;
     case FieldKind::Struct:
-      for (const FieldPtr& inner : FieldsOf(f.ptr, f.reflectStruct)) RemapField(inner, map);
+      for (const FieldPtr& inner : FieldList(f.ptr, f.reflectStruct)) RemapField(inner, map);
       break;
     case FieldKind::List: {
       std::size_t n = f.list->size(f.ptr);
@@ -191,11 +220,6 @@ void RemapField(const FieldPtr& f, const std::function<Object*(Object*)>& map) {
   }
 }
 
-std::vector<FieldPtr> ObjectFields(Object* obj, const TypeInfo& type) {
-  PtrCollector c;
-  type.reflect(obj, c);
-  return c.fields;
-}
 }  // namespace
 
 std::vector<std::string> TypeInfo::FieldNames(Object* instance) const {
@@ -230,14 +254,14 @@ std::vector<const TypeInfo*> TypeRegistry::All() { return Registry(); }
 
 void CopyFields(Object* from, Object* to, const TypeInfo& type) {
   if (!type.reflect) return;
-  auto a = ObjectFields(from, type);
-  auto b = ObjectFields(to, type);
+  FieldList a(from, type.reflect);
+  FieldList b(to, type.reflect);
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) CopyField(a[i], b[i]);
 }
 
 void RemapRefs(Object* obj, const TypeInfo& type, const std::function<Object*(Object*)>& map) {
   if (!type.reflect) return;
-  for (const FieldPtr& f : ObjectFields(obj, type)) RemapField(f, map);
+  for (const FieldPtr& f : FieldList(obj, type.reflect)) RemapField(f, map);
 }
 
 }  // namespace qm

@@ -19,15 +19,15 @@ Vector3 SafeInverse(Vector3 s) {
 
 void Transform::SetLocalPosition(Vector3 p) {
   localPosition_ = p;
-  ++version_;
+  Touch();
 }
 void Transform::SetLocalRotation(Quaternion q) {
   localRotation_ = q.normalized();
-  ++version_;
+  Touch();
 }
 void Transform::SetLocalScale(Vector3 s) {
   localScale_ = s;
-  ++version_;
+  Touch();
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
@@ -60,8 +60,15 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 Vector3 Transform::lossyScale() const { return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_; }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
+  if (worldMatrixAt_ != 0) {
+    const Transform* t = this;
+    while (t && t->version_ <= worldMatrixAt_) t = t->parent_;
+    if (!t) return worldMatrix_;
+  }
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+  worldMatrixAt_ = lastStamp_;
+  return worldMatrix_;
 }
 
 Transform* Transform::root() const {
@@ -81,6 +88,7 @@ void Transform::DetachFromParent() {
   auto& c = parent_->children_;
   c.erase(std::remove(c.begin(), c.end(), this), c.end());
   parent_ = nullptr;
+  Touch();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) { Attach(parent, worldPositionStays, false); }
@@ -117,7 +125,7 @@ void Transform::Attach(Transform* parent, bool worldPositionStays, bool isNewObj
     localRotation_ = parent ? (Quaternion::Inverse(parent->rotation()) * wr).normalized() : wr;
     localScale_ = parent ? Vector3::Scale(ws, SafeInverse(parent->lossyScale())) : ws;
   }
-  ++version_;
+  Touch();
   if (World* w = world()) w->OnActiveChanged(gameObject());
 }
 

@@ -75,8 +75,10 @@ class Transform final : public Component {
   void LookAt(Vector3 target, Vector3 worldUp = Vector3::up());
   void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
 
-  // Bumped on every change to this transform's local values (physics detects teleports).
-  std::uint32_t version() const { return version_; }
+  // Changes on every change to this transform's local values or its parent (physics detects
+  // teleports): a stamp from one counter for the process, so it only grows, and a transform
+  // changed later than another has the greater stamp.
+  std::uint64_t version() const { return version_; }
   // Bumped whenever an existing object moves to another parent, in any World (a new object
   // taking its first parent as it is made does not count): physics re-finds which body owns
   // each collider only when this has moved since it last looked.
@@ -89,6 +91,7 @@ class Transform final : public Component {
   friend class GameObject;
   friend class World;
   void DetachFromParent();
+  void Touch() { version_ = ++lastStamp_; }
   void Attach(Transform* parent, bool worldPositionStays, bool isNewObject);
   static inline std::uint64_t reparents_ = 0;
   Vector3 localPosition_;
@@ -96,7 +99,13 @@ class Transform final : public Component {
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  std::uint32_t version_ = 0;
+  std::uint64_t version_ = 0;
+  static inline std::uint64_t lastStamp_ = 0;  // the latest version given out
+  // localToWorldMatrix's last answer, valid while no transform from here to the root has a
+  // version newer than worldMatrixAt_ (0: none kept). The draw list reads every renderer's
+  // matrix every frame and most of them stand still.
+  mutable Matrix4x4 worldMatrix_;
+  mutable std::uint64_t worldMatrixAt_ = 0;
 };
 
 }  // namespace qm

@@ -24,7 +24,7 @@ std::size_t detail::NextWorldLocalId() { return g_nextLocalId++; }
 
 // ---- Current World ----------------------------------------------------------------------------
 struct World::Context {
-  double delta, unscaledDelta, time, unscaledTime, realtime, fixedTime;
+  double delta, unscaledDelta, time, unscaledTime, realtime, fixedTime, fixedLeftover;
   float timeScale, fixedDeltaTime, maximumDeltaTime;
   std::uint64_t frameCount;
   bool inFixedStep;
@@ -34,7 +34,7 @@ struct World::Context {
 void World::SaveContext() {
   if (!context_) context_ = std::make_unique<Context>();
   *context_ = {Time::delta_,     Time::unscaledDelta_,  Time::time_,          Time::unscaledTime_,
-               Time::realtime_,  Time::fixedTime_,      Time::timeScale_,     Time::fixedDeltaTime_,
+               Time::realtime_,  Time::fixedTime_,      Time::fixedLeftover_, Time::timeScale_,     Time::fixedDeltaTime_,
                Time::maximumDeltaTime_, Time::frameCount_, Time::inFixedStep_, Random::SaveState()};
 }
 
@@ -48,6 +48,7 @@ void World::LoadContext() {
   Time::unscaledTime_ = c.unscaledTime;
   Time::realtime_ = c.realtime;
   Time::fixedTime_ = c.fixedTime;
+  Time::fixedLeftover_ = c.fixedLeftover;
   Time::timeScale_ = c.timeScale;
   Time::fixedDeltaTime_ = c.fixedDeltaTime;
   Time::maximumDeltaTime_ = c.maximumDeltaTime;
@@ -126,6 +127,26 @@ World::~World() {
 void World::SetClock(std::unique_ptr<Clock> clock) {
   clock_ = std::move(clock);
   lastNow_ = startNow_ = clock_->Now();
+}
+
+std::unique_ptr<Clock> World::SwapClock(std::unique_ptr<Clock> clock) {
+  const double real = lastNow_ - startNow_;
+  std::unique_ptr<Clock> old = std::move(clock_);
+  clock_ = std::move(clock);
+  lastNow_ = clock_->Now();
+  startNow_ = lastNow_ - real;
+  return old;
+}
+
+void World::PushFrameSource(std::function<FrameStep()> source) {
+  frameSources_.push_back({std::move(source), SwapClock(std::make_unique<ManualClock>())});
+}
+
+void World::PopFrameSource() {
+  if (frameSources_.empty()) return;
+  std::unique_ptr<Clock> before = std::move(frameSources_.back().before);
+  frameSources_.pop_back();
+  SwapClock(std::move(before));
 }
 
 World& World::Current() {
@@ -474,6 +495,7 @@ void World::RunFor(double seconds, double dt) {
 
 void World::ResetFixedPhase() {
   fixedAccumulator_ = 0;
+  Time::fixedLeftover_ = 0;
   // Fixed time catches up with frame time, so a frame's place between two steps (what
   // interpolation reads) is measured from here too.
   Time::fixedTime_ = Time::time_;
@@ -491,6 +513,7 @@ void World::FixedSteps() {
     for (auto& s : subsystems_) s->FixedStep(static_cast<float>(fixedDt));
     Time::inFixedStep_ = false;
   }
+  Time::fixedLeftover_ = std::max(0.0, fixedAccumulator_);
 }
 
 void World::Tick() {
@@ -545,9 +568,11 @@ void World::Tick() {
   RunHook(Hook::LateUpdate, &Component::LateUpdate);
   for (auto& s : subsystems_) s->LateFrame();
 
-  for (auto& s : subsystems_) s->Render();
-  RunHook(Hook::OnGUI, &Component::OnGUI);
-  for (auto& s : subsystems_) s->Present();
+  if (drawing_) {
+    for (auto& s : subsystems_) s->Render();
+    RunHook(Hook::OnGUI, &Component::OnGUI);
+    for (auto& s : subsystems_) s->Present();
+  }
 
   ResumeRoutines(true);
   if (!delayedDestroy_.empty()) {

@@ -124,6 +124,29 @@ class World {
   void SetClock(std::unique_ptr<Clock> clock);
   ManualClock* manualClock() { return dynamic_cast<ManualClock*>(clock_.get()); }
 
+  // Game time handed to a source for a while (the viewer of a recording steps its recorded
+  // frame lengths): while one is pushed, the application asks it for each frame's `seconds`
+  // of game time (0: a frame in which none passes) and, in a window, the `wallSeconds` it is
+  // shown for, and steps a manual clock of its own by them. Popped, the clock the run had
+  // comes back, its next frame as long as real time says. The run's real time goes on across
+  // both. Sources nest; popping with none pushed does nothing.
+  // `draw` false: the frame runs unseen (nothing drawn, no interface pass) and the
+  // application runs further such frames at once, as many as fit in a shown frame's time, so a
+  // source can skip ahead at the speed of a headless run.
+  struct FrameStep {
+    double seconds = 0.02;
+    double wallSeconds = 0.02;
+    bool draw = true;
+  };
+  void PushFrameSource(std::function<FrameStep()> source);
+  void PopFrameSource();
+  const std::function<FrameStep()>* frameSource() const {
+    return frameSources_.empty() ? nullptr : &frameSources_.back().source;
+  }
+  // Off: frames skip drawing, presenting and OnGUI (everything else runs as ever).
+  void SetDrawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
+
   // One subsystem per type: adding a second of a type is refused (the first stays).
   template <class T>
   T* AddSubsystem(std::unique_ptr<T> s) {
@@ -256,6 +279,14 @@ class World {
   std::unique_ptr<Clock> clock_;
   double lastNow_ = 0;
   double startNow_ = 0;
+  struct PushedSource {
+    std::function<FrameStep()> source;
+    std::unique_ptr<Clock> before;  // the clock it replaced
+  };
+  std::vector<PushedSource> frameSources_;
+  bool drawing_ = true;
+  // Replaces the clock keeping the run's real time and starting the next frame afresh.
+  std::unique_ptr<Clock> SwapClock(std::unique_ptr<Clock> clock);
   double fixedAccumulator_ = 0;
   World* previous_ = nullptr;
 

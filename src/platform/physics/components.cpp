@@ -217,9 +217,36 @@ void Collider::OnDisable() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (dynamic_cast<const CharacterController*>(this)) return nullptr;
-  return GetComponentInParent<Rigidbody>();
+  return bodyCache_.Get(*this, [](const Component& c) { return dynamic_cast<const CharacterController*>(&c) != nullptr; });
 }
+
+namespace physics_detail {
+Rigidbody* AttachedBodyCache::Get(const Component& self, bool (*none)(const Component&)) const {
+  // The last answer stands while it cannot have changed: no rigid body joined or left any
+  // physics world since (an active component's ancestors are active, so a body added or
+  // removed there always registers), the component is still active, and no transform between
+  // it and that body was touched (reparenting bumps the moved transform's version, and
+  // versions only grow, so their sum does too). Inactive components always look the body up.
+  const bool active = self.gameObject()->activeInHierarchy();
+  if (active && epoch_ != 0 && epoch_ == BodyEpoch()) {
+    std::uint64_t sum = 0;
+    const Transform* t = self.transform();
+    for (; t && t != at_; t = t->parent()) sum += t->version();
+    if (t == at_ && sum == versions_) return rb_;
+  }
+  Rigidbody* rb = none && none(self) ? nullptr : self.GetComponentInParent<Rigidbody>();
+  epoch_ = 0;
+  if (active && PhysicsSubsystem::Current()) {
+    rb_ = rb;
+    at_ = rb ? rb->transform() : nullptr;
+    std::uint64_t sum = 0;
+    for (const Transform* t = self.transform(); t && t != at_; t = t->parent()) sum += t->version();
+    versions_ = sum;
+    epoch_ = BodyEpoch();
+  }
+  return rb;
+}
+}  // namespace physics_detail
 
 bool Collider::BelongsToTag(std::string_view tag) const {
   if (gameObject()->CompareTag(tag)) return true;

@@ -139,6 +139,23 @@ class Rigidbody final : public Component {
 // ---------------------------------------------------------------------------------------------
 // Base of the shapes. `enabled` is the component's enabled flag. A trigger reports
 // OnTriggerEnter/Stay/Exit instead of pushing; it is skipped by ray casts unless asked for.
+namespace physics_detail {
+// The nearest rigid body at or above a component, remembered while it cannot have changed:
+// contacts, wheel poses and queries ask for it many times a step.
+class AttachedBodyCache {
+ public:
+  // `none` (asked only when the answer is not known): whether the component never belongs to
+  // a body (a character controller).
+  Rigidbody* Get(const Component& self, bool (*none)(const Component&) = nullptr) const;
+
+ private:
+  mutable Rigidbody* rb_ = nullptr;
+  mutable const Transform* at_ = nullptr;
+  mutable std::uint64_t versions_ = 0;
+  mutable std::uint64_t epoch_ = 0;
+};
+}  // namespace physics_detail
+
 class Collider : public Component {
  public:
   bool isTrigger = false;
@@ -161,6 +178,9 @@ class Collider : public Component {
     v.Field("isTrigger", isTrigger);
     v.Field("center", center);
   }
+
+ private:
+  physics_detail::AttachedBodyCache bodyCache_;
 };
 
 class BoxCollider final : public Collider {
@@ -316,11 +336,7 @@ class WheelCollider final : public Component {
   float spinAngle_ = 0;    // degrees, [0, 360)
   float lastBrake_ = 0;
   float lastSteer_ = 0;
-  // attachedRigidbody's last answer and what it depended on (see there).
-  mutable Rigidbody* rbCache_ = nullptr;
-  mutable const Transform* rbCacheAt_ = nullptr;
-  mutable std::uint64_t rbCacheVersions_ = 0;
-  mutable std::uint64_t rbCacheEpoch_ = 0;
+  physics_detail::AttachedBodyCache bodyCache_;
 };
 
 // ---------------------------------------------------------------------------------------------

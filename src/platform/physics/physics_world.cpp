@@ -404,7 +404,7 @@ void PhysicsSubsystem::Impl::Interpolate() {
   // In 1/256ths of a step: the time left over after the steps carries rounding from the whole
   // run so far, and drawn poses (which game code reads back) must not depend on how long the
   // process has been running, only on the frame's place between two steps.
-  const double exact = std::clamp((Time::timeAsDouble() - Time::fixedTimeAsDouble()) / dt, 0.0, 1.0);
+  const double exact = std::clamp(Time::fixedLeftover() / dt, 0.0, 1.0);
   const float alpha = static_cast<float>(std::round(exact * 256.0) / 256.0);
   bool any = false;
   for (auto& [d, bp] : WriteOrder()) {

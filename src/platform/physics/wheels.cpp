@@ -485,31 +485,7 @@ void PhysicsSubsystem::Impl::StepBodyWheels(BodyRec& b, float dt) {
 }
 
 // ---- WheelCollider ---------------------------------------------------------------------------
-Rigidbody* WheelCollider::attachedRigidbody() const {
-  // Read every frame for every wheel (poses), so the last answer stands while it cannot have
-  // changed: no rigid body joined or left any physics world since (an active wheel's ancestors
-  // are active, so a body added or removed there always registers), the wheel is still active,
-  // and no transform between the wheel and that body was touched (reparenting bumps the moved
-  // transform's version). Inactive wheels always look the body up.
-  const bool active = gameObject()->activeInHierarchy();
-  if (active && rbCacheEpoch_ != 0 && rbCacheEpoch_ == BodyEpoch()) {
-    std::uint64_t sum = 0;
-    const Transform* t = transform();
-    for (; t && t != rbCacheAt_; t = t->parent()) sum += t->version();
-    if (t == rbCacheAt_ && sum == rbCacheVersions_) return rbCache_;
-  }
-  Rigidbody* rb = GetComponentInParent<Rigidbody>();
-  rbCacheEpoch_ = 0;
-  if (active && PhysicsSubsystem::Current()) {
-    rbCache_ = rb;
-    rbCacheAt_ = rb ? rb->transform() : nullptr;
-    std::uint64_t sum = 0;
-    for (const Transform* t = transform(); t && t != rbCacheAt_; t = t->parent()) sum += t->version();
-    rbCacheVersions_ = sum;
-    rbCacheEpoch_ = BodyEpoch();
-  }
-  return rb;
-}
+Rigidbody* WheelCollider::attachedRigidbody() const { return bodyCache_.Get(*this); }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   if (!grounded_) return false;

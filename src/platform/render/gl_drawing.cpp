@@ -303,6 +303,7 @@ void GLBackend::WarmUp(const DrawList& list, RenderStats& stats) {
   // The draw needs one pose in the instance buffer to point at; any will do.
   if (inst_.empty()) return;
   const auto start = std::chrono::steady_clock::now();
+  const int warmedBefore = stats.variantsWarmed;
   bool started = false;
   for (const auto* items : {&list.opaque, &list.transparent}) {
     const bool blended = items == &list.transparent;
@@ -361,7 +362,13 @@ void GLBackend::WarmUp(const DrawList& list, RenderStats& stats) {
   if (!started) return;
   program_ = nullptr;
   boundMaterial_ = nullptr;
-  warmMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  warmMs_ += ms;
+  if (stats.variantsWarmed == warmedBefore) return;
+  char line[128];
+  std::snprintf(line, sizeof line, "renderer: %d shader variants compiled ahead in %.1f ms (frame %llu)",
+                stats.variantsWarmed - warmedBefore, ms, static_cast<unsigned long long>(frame_));
+  Log::Info(line);
 }
 
 void GLBackend::DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun& sun) {

@@ -236,7 +236,7 @@ int Application::Run() {
     const auto frameStart = std::chrono::steady_clock::now();
     if (!Frame()) break;
     if (headless_) continue;
-    if (frameSource_) {
+    if (frameSource_ || world_->frameSource()) {
       std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(std::clamp(frameWallSeconds_, 0.0, 1.0)));
       continue;
     }
@@ -366,7 +366,22 @@ bool Application::Frame() {
     if (script_) script_->EndedEarly("the run ended at --seconds " + Strings::FromFloat(static_cast<float>(options_.seconds)));
     return false;
   }
-  if (frameSource_) {
+  if (world_->frameSource()) {
+    // Unseen frames run back to back for at most a shown frame's time (a 60th of a second),
+    // then one is shown, so the window stays responsive while a source skips ahead.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
+    for (;;) {
+      const auto* pushed = world_->frameSource();
+      if (!pushed) return true;  // popped by the frame before
+      const FrameStep step = (*pushed)();
+      const bool last = step.draw || std::chrono::steady_clock::now() >= until || world_->quitRequested();
+      world_->SetDrawing(step.draw || last);
+      world_->Step(step.seconds);
+      world_->SetDrawing(true);
+      frameWallSeconds_ = step.draw ? step.wallSeconds : 0.0;
+      if (last) break;
+    }
+  } else if (frameSource_) {
     const FrameStep step = frameSource_();
     frameWallSeconds_ = step.wallSeconds;
     world_->Step(step.seconds);

@@ -40,10 +40,9 @@ class Application {
   // the manual clock, windowed too (a re-run of a recording steps by the recorded lengths at a
   // speed of its own); unset, headless frames are --fixed-dt long and windowed play follows
   // the real clock.
-  struct FrameStep {
-    double seconds = 0.02;
-    double wallSeconds = 0.02;
-  };
+  // A source the game pushes on the World while the run goes (World::PushFrameSource) takes
+  // precedence over this one.
+  using FrameStep = World::FrameStep;
   void SetFrameSource(std::function<FrameStep()> f) { frameSource_ = std::move(f); }
   // What a --script run may do beyond scenes and the store (filled by the backends).
   ScriptHooks& scriptHooks() { return scriptHooks_; }

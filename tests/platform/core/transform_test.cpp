@@ -23,6 +23,40 @@ TEST(TransformTest, ChildWorldPoseIsParentTimesLocal) {
   ExpectNear(parent->TransformPoint({0, 1, 0}), {10, 2, 0});
 }
 
+// The world matrix is kept between reads; every change anywhere up the chain shows in the
+// next read (checked against the point arithmetic, which keeps nothing).
+TEST(TransformTest, KeptWorldMatrixFollowsEveryChangeUpTheChain) {
+  World world;
+  Transform* top = GameObject::Create("top")->transform();
+  Transform* mid = GameObject::Create("mid", top)->transform();
+  Transform* leaf = GameObject::Create("leaf", mid)->transform();
+  Transform* other = GameObject::Create("other")->transform();
+  other->SetPosition({0, 0, -7});
+  leaf->SetLocalPosition({1, 0, 0});
+  const struct {
+    const char* what;
+    void (*change)(Transform* top, Transform* mid, Transform* leaf, Transform* other);
+  } cases[] = {
+      {"nothing changed", [](Transform*, Transform*, Transform*, Transform*) {}},
+      {"the top moved", [](Transform* t, Transform*, Transform*, Transform*) { t->SetPosition({3, 0, 0}); }},
+      {"the middle turned",
+       [](Transform*, Transform* m, Transform*, Transform*) { m->SetLocalRotation(Quaternion::Euler(0, 90, 0)); }},
+      {"the top scaled", [](Transform* t, Transform*, Transform*, Transform*) { t->SetLocalScale({2, 2, 2}); }},
+      {"the leaf moved", [](Transform*, Transform*, Transform* l, Transform*) { l->SetLocalPosition({0, 1, 0}); }},
+      {"the middle moved under another parent",
+       [](Transform*, Transform* m, Transform*, Transform* o) { m->SetParent(o, false); }},
+      {"the new parent moved", [](Transform*, Transform*, Transform*, Transform* o) { o->SetPosition({0, 5, 0}); }},
+      {"the middle made a root", [](Transform*, Transform* m, Transform*, Transform*) { m->SetParent(nullptr, false); }},
+  };
+  for (const auto& c : cases) {
+    (void)leaf->localToWorldMatrix();
+    c.change(top, mid, leaf, other);
+    ExpectNear(leaf->localToWorldMatrix().MultiplyPoint({0, 0, 1}), leaf->TransformPoint({0, 0, 1}));
+    ExpectNear(mid->localToWorldMatrix().MultiplyPoint({0, 0, 1}), mid->TransformPoint({0, 0, 1}));
+    if (::testing::Test::HasFailure()) FAIL() << c.what;
+  }
+}
+
 TEST(TransformTest, ReparentingKeepsWorldPoseByDefaultOrLocalWhenAsked) {
   World world;
   Transform* a = GameObject::Create("a")->transform();
