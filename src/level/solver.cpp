@@ -636,7 +636,8 @@ void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan) {
     if (seg.points.size() < 2) continue;
     AutopilotSegment s;
     s.reverse = seg.reverse;
-    s.speed = seg.reverse ? 1.6f : 2.6f;
+    // Backing slower: a long car swings its nose wide when its pursuit corrects at speed.
+    s.speed = seg.reverse ? 1.3f : 2.6f;
     if (towing) s.speed = 1.8f;
     for (const Planner::Pose2& p : seg.points)
       s.points.push_back(route.transform()->InverseTransformPoint({static_cast<float>(p.x), 0, static_cast<float>(p.z)}));
