@@ -52,9 +52,9 @@ constexpr float kStraightExtra = 5.0f;
 // lags a little where a curve starts from a stop.
 constexpr double kPlanRadius = 1.25;
 // Poses each roomier way is searched with before a tighter one is tried (about 0.4 s on a
-// quiet machine), and the tightest; in seconds, an upper bound for a busy one.
+// quiet machine), and the tightest. Budgets, not seconds, so a busy machine plans the same way;
+// the time limit only bounds the whole.
 constexpr long long kTierTests = 150000, kLastTierTests = 2500000;
-constexpr double kTierSeconds = 2.0;
 
 qm::Vector3 Forward(double heading) {
   const float h = static_cast<float>(heading) * kPi / 180.0f;
@@ -477,7 +477,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool
       const bool lastTier = i + 1 == std::size(kWayRooms);
       r.free = test(kWayRooms[i], !test(kWayRooms[i], false)(from));
       const double left = timeLimit - std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      r.timeLimit = lastTier ? std::max(0.1, left) : std::min(kTierSeconds, std::max(0.05, left / 4));
+      r.timeLimit = std::max(0.1, left);
       r.maxTests = lastTier ? lastBudget : kTierTests;
       part = Planner::Solve(r);
       spent += part.seconds;
@@ -636,7 +636,8 @@ void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan) {
     if (seg.points.size() < 2) continue;
     AutopilotSegment s;
     s.reverse = seg.reverse;
-    s.speed = seg.reverse ? 1.6f : 2.6f;
+    // Backing slower: a long car swings its nose wide when its pursuit corrects at speed.
+    s.speed = seg.reverse ? 1.3f : 2.6f;
     if (towing) s.speed = 1.8f;
     for (const Planner::Pose2& p : seg.points)
       s.points.push_back(route.transform()->InverseTransformPoint({static_cast<float>(p.x), 0, static_cast<float>(p.z)}));
