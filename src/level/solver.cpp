@@ -411,64 +411,65 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool
   const float track = s.halfWidth * 0.8f;
   const float wheels[4][2] = {{-track, s.rearAxleZ}, {track, s.rearAxleZ}, {-track, s.rearAxleZ + s.wheelBase}, {track, s.rearAxleZ + s.wheelBase}};
 
+  // The car's box grown by `room` all round; then more room along the way, where the
+  // autopilot's tracking swings wider than the planned curve, tapering to the plain
+  // clearance at the start and at the goal (a bay may be tighter than that).
+  // A start with room enough all round keeps it from the first metre (planning again on
+  // the way, the car mostly stands in the open).
+  auto poseTest = [&](const Planner::Pose2& from, const Planner::Pose2& to, double room, bool taperStart) {
+    return [=](const Planner::Pose2& p) {
+      const double fromGoal = std::hypot(p.x - to.x, p.z - to.z);
+      const double near = taperStart ? std::min(std::hypot(p.x - from.x, p.z - from.z), fromGoal) : fromGoal;
+      const float extra = static_cast<float>(room * std::clamp((near - kTaperStart) / kTaperLength, 0.0, 1.0));
+      // Right at the start the car may stand closer than the clearance (planning again after
+      // a touch, or from where a player left it): it only has to drive away from there.
+      const double fromStart = std::hypot(p.x - from.x, p.z - from.z);
+      const float ease = static_cast<float>(std::clamp(fromStart / kStartEase, 0.0, 1.0));
+      const float clearance = kStartClearance + (kClearance - kStartClearance) * ease;
+      const qm::Vector3 half{s.halfWidth + clearance + extra, s.boxHalfHeight(), s.halfLength + clearance + extra};
+      const qm::Vector3 ahead = Forward(p.heading), side{ahead.z, 0, -ahead.x};
+      const qm::Vector3 flat = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + ahead * s.centreZ;
+      if (area) {
+        // The whole body on the level's ground: a corner over its edge loses or resets the level.
+        for (const float u : {-1.0f, 1.0f})
+          for (const float v : {-1.0f, 1.0f})
+            if (!area->Contains(flat + side * (u * half.x) + ahead * (v * half.z))) return false;
+      }
+      const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(p.heading), 0);
+      // Standing on each face under the car in turn, highest first: every wheel on a face
+      // reached from the start near that one, and the box over the highest wheel free.
+      std::vector<float> faces = ground->At(p.x, p.z);
+      if (faces.empty()) return false;
+      std::sort(faces.rbegin(), faces.rend());
+      for (const float face : faces) {
+        float highest = -1e9f;
+        bool standing = true;
+        for (const auto& w : wheels) {
+          const qm::Vector3 at = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + side * w[0] + ahead * w[1];
+          // The highest face near this one: at a ramp's foot the ramp, not the ground under it.
+          float wheel = -1e9f;
+          for (const float f : ground->At(at.x, at.z))
+            if (std::fabs(f - face) <= kWheelSpread) wheel = std::max(wheel, f);
+          if (wheel < -1e8f) standing = false;
+          highest = std::max(highest, wheel);
+        }
+        if (!standing) continue;
+        const qm::Vector3 c = flat + qm::Vector3{0, highest + lift + s.boxMiddle(), 0};
+        bool clear = true;
+        for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
+          if (!IsPlayerCollider(hit)) clear = false;
+        if (clear) return true;
+      }
+      return false;
+    };
+  };
   // The way from one pose to the next, roomiest first.
   // `lastBudget`: poses the tightest search may test (a way that is one choice among others
   // gets less than one that has to be found).
   auto search = [&](const Planner::Pose2& from, const Planner::Pose2& to, std::size_t leg, long long lastBudget = kLastTierTests) {
     r.start = from;
     r.goal = to;
-    // The car's box grown by `room` all round; then more room along the way, where the
-    // autopilot's tracking swings wider than the planned curve, tapering to the plain
-    // clearance at the start and at the goal (a bay may be tighter than that).
-    // A start with room enough all round keeps it from the first metre (planning again on
-    // the way, the car mostly stands in the open).
-    auto test = [=](double room, bool taperStart = true) {
-      return [=](const Planner::Pose2& p) {
-        const double fromGoal = std::hypot(p.x - to.x, p.z - to.z);
-        const double near = taperStart ? std::min(std::hypot(p.x - from.x, p.z - from.z), fromGoal) : fromGoal;
-        const float extra = static_cast<float>(room * std::clamp((near - kTaperStart) / kTaperLength, 0.0, 1.0));
-        // Right at the start the car may stand closer than the clearance (planning again after
-        // a touch, or from where a player left it): it only has to drive away from there.
-        const double fromStart = std::hypot(p.x - from.x, p.z - from.z);
-        const float ease = static_cast<float>(std::clamp(fromStart / kStartEase, 0.0, 1.0));
-        const float clearance = kStartClearance + (kClearance - kStartClearance) * ease;
-        const qm::Vector3 half{s.halfWidth + clearance + extra, s.boxHalfHeight(), s.halfLength + clearance + extra};
-        const qm::Vector3 ahead = Forward(p.heading), side{ahead.z, 0, -ahead.x};
-        const qm::Vector3 flat = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + ahead * s.centreZ;
-        if (area) {
-          // The whole body on the level's ground: a corner over its edge loses or resets the level.
-          for (const float u : {-1.0f, 1.0f})
-            for (const float v : {-1.0f, 1.0f})
-              if (!area->Contains(flat + side * (u * half.x) + ahead * (v * half.z))) return false;
-        }
-        const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(p.heading), 0);
-        // Standing on each face under the car in turn, highest first: every wheel on a face
-        // reached from the start near that one, and the box over the highest wheel free.
-        std::vector<float> faces = ground->At(p.x, p.z);
-        if (faces.empty()) return false;
-        std::sort(faces.rbegin(), faces.rend());
-        for (const float face : faces) {
-          float highest = -1e9f;
-          bool standing = true;
-          for (const auto& w : wheels) {
-            const qm::Vector3 at = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + side * w[0] + ahead * w[1];
-            // The highest face near this one: at a ramp's foot the ramp, not the ground under it.
-            float wheel = -1e9f;
-            for (const float f : ground->At(at.x, at.z))
-              if (std::fabs(f - face) <= kWheelSpread) wheel = std::max(wheel, f);
-            if (wheel < -1e8f) standing = false;
-            highest = std::max(highest, wheel);
-          }
-          if (!standing) continue;
-          const qm::Vector3 c = flat + qm::Vector3{0, highest + lift + s.boxMiddle(), 0};
-          bool clear = true;
-          for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
-            if (!IsPlayerCollider(hit)) clear = false;
-          if (clear) return true;
-        }
-        return false;
-      };
-    };
+    auto test = [&](double room, bool taperStart = true) { return poseTest(from, to, room, taperStart); };
     // The roomiest way first, each for a short while; a lane too narrow for one gets the next.
     // The last, with no extra room, has what is left of the time.
     Planner::Plan part;
@@ -494,59 +495,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool
   auto plainFree = [&](const Planner::Pose2& from, const Planner::Pose2& to) {
     r.start = from;
     r.goal = to;
-    // The car's box grown by `room` all round; then more room along the way, where the
-    // autopilot's tracking swings wider than the planned curve, tapering to the plain
-    // clearance at the start and at the goal (a bay may be tighter than that).
-    // A start with room enough all round keeps it from the first metre (planning again on
-    // the way, the car mostly stands in the open).
-    auto test = [=](double room, bool taperStart = true) {
-      return [=](const Planner::Pose2& p) {
-        const double fromGoal = std::hypot(p.x - to.x, p.z - to.z);
-        const double near = taperStart ? std::min(std::hypot(p.x - from.x, p.z - from.z), fromGoal) : fromGoal;
-        const float extra = static_cast<float>(room * std::clamp((near - kTaperStart) / kTaperLength, 0.0, 1.0));
-        // Right at the start the car may stand closer than the clearance (planning again after
-        // a touch, or from where a player left it): it only has to drive away from there.
-        const double fromStart = std::hypot(p.x - from.x, p.z - from.z);
-        const float ease = static_cast<float>(std::clamp(fromStart / kStartEase, 0.0, 1.0));
-        const float clearance = kStartClearance + (kClearance - kStartClearance) * ease;
-        const qm::Vector3 half{s.halfWidth + clearance + extra, s.boxHalfHeight(), s.halfLength + clearance + extra};
-        const qm::Vector3 ahead = Forward(p.heading), side{ahead.z, 0, -ahead.x};
-        const qm::Vector3 flat = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + ahead * s.centreZ;
-        if (area) {
-          // The whole body on the level's ground: a corner over its edge loses or resets the level.
-          for (const float u : {-1.0f, 1.0f})
-            for (const float v : {-1.0f, 1.0f})
-              if (!area->Contains(flat + side * (u * half.x) + ahead * (v * half.z))) return false;
-        }
-        const qm::Quaternion q = qm::Quaternion::Euler(0, static_cast<float>(p.heading), 0);
-        // Standing on each face under the car in turn, highest first: every wheel on a face
-        // reached from the start near that one, and the box over the highest wheel free.
-        std::vector<float> faces = ground->At(p.x, p.z);
-        if (faces.empty()) return false;
-        std::sort(faces.rbegin(), faces.rend());
-        for (const float face : faces) {
-          float highest = -1e9f;
-          bool standing = true;
-          for (const auto& w : wheels) {
-            const qm::Vector3 at = qm::Vector3{static_cast<float>(p.x), 0, static_cast<float>(p.z)} + side * w[0] + ahead * w[1];
-            // The highest face near this one: at a ramp's foot the ramp, not the ground under it.
-            float wheel = -1e9f;
-            for (const float f : ground->At(at.x, at.z))
-              if (std::fabs(f - face) <= kWheelSpread) wheel = std::max(wheel, f);
-            if (wheel < -1e8f) standing = false;
-            highest = std::max(highest, wheel);
-          }
-          if (!standing) continue;
-          const qm::Vector3 c = flat + qm::Vector3{0, highest + lift + s.boxMiddle(), 0};
-          bool clear = true;
-          for (const qm::Collider* hit : qm::Physics::OverlapBox(c, half, q, qm::Physics::AllLayers, false))
-            if (!IsPlayerCollider(hit)) clear = false;
-          if (clear) return true;
-        }
-        return false;
-      };
-    };
-    return test(0, false);
+    return poseTest(from, to, 0, false);
   };
 
   Planner::Plan plan;
