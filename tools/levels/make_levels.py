@@ -234,21 +234,9 @@ def level5():
     props = []
     half = 2.45
     # Lane walls: offset polylines of the centre line, barriers every 2.2 m.
-    def offset(poly, d):
-        out = []
-        for i, (x, z) in enumerate(poly):
-            if i == 0:
-                dx, dz = poly[1][0] - x, poly[1][1] - z
-            elif i == len(poly) - 1:
-                dx, dz = x - poly[i - 1][0], z - poly[i - 1][1]
-            else:
-                dx, dz = poly[i + 1][0] - poly[i - 1][0], poly[i + 1][1] - poly[i - 1][1]
-            l = math.hypot(dx, dz)
-            out.append((x + dz / l * d, z - dx / l * d))
-        return out
     lane = [(0, -14), (0, -4), (2.5, 10), (2.5, 16)]
     for side in (-half, half):
-        o = offset(lane, side)
+        o = gen.offset_line(lane, side)
         for a, b in zip(o, o[1:]):
             props += line_of("barrier", a, b, 2.2)[:-1]
         props.append(("barrier", o[-1][0], o[-1][1], 0))
