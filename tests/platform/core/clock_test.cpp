@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/core/compat.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 
@@ -31,7 +31,7 @@ TEST(ClockTest, RealClockFrameLengthsAreExactOnAnyManualClock) {
     const double frame = now - last;
     const double before = later.Now();
     later.Advance(frame);
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(later.Now() - before), std::bit_cast<std::uint64_t>(frame)) << "frame " << i;
+    ASSERT_EQ(qm::BitCast<std::uint64_t>(later.Now() - before), qm::BitCast<std::uint64_t>(frame)) << "frame " << i;
     last = now;
   }
 }
@@ -97,7 +97,7 @@ TEST(ClockTest, AFramesPlaceBetweenStepsDoesNotDependOnWhereInItsFrameThePhaseWa
   }
   ASSERT_EQ(between.size(), within.size());
   for (std::size_t i = 0; i < between.size(); ++i) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(between[i]), std::bit_cast<std::uint64_t>(within[i])) << "frame " << i;
+    EXPECT_EQ(qm::BitCast<std::uint64_t>(between[i]), qm::BitCast<std::uint64_t>(within[i])) << "frame " << i;
     EXPECT_GE(between[i], 0.0);
     EXPECT_LT(between[i], Time::fixedDeltaTime());
   }
