@@ -102,6 +102,7 @@ void Frame(FrameInput& io, bool& fed, const VehicleController2017* car) {
   if (s.playing()) {
     if (!s.tapeLeft()) return;
     const std::uint32_t i = s.next++;
+    s.tapeFrameAt = qm::Time::frameCount();
     const FrameInput& f = s.playback->frames[i];
     io.throttle = f.throttle;
     io.steer = f.steer;
@@ -122,8 +123,59 @@ void Frame(FrameInput& io, bool& fed, const VehicleController2017* car) {
   Tape& t = *s.recording;
   const auto i = static_cast<std::uint32_t>(t.frames.size());
   if (t.frameDt > 0) io.dt = t.frameDt;
+  const std::uint64_t now = qm::Time::frameCount();
+  io.foot = s.pendingFootAt == now ? s.pendingFoot : FootInput{};
+  s.tapeFrameAt = now;
   t.frames.push_back(io);
   if (i % kCheckpointEvery == 0) t.checkpoints.push_back(Pose(i, car));
+}
+
+namespace {
+
+void CopyPart(FootPart part, const FootInput& from, FootInput& to) {
+  to.run = from.run;
+  if (part == FootPart::Keys) {
+    to.moveX = from.moveX;
+    to.moveZ = from.moveZ;
+    to.turn = from.turn;
+    to.tilt = from.tilt;
+  } else {
+    to.stickX = from.stickX;
+    to.stickZ = from.stickZ;
+    to.lookHeld = from.lookHeld;
+    to.lookPitch = from.lookPitch;
+    to.lookYaw = from.lookYaw;
+  }
+}
+
+}  // namespace
+
+bool Walk(FootPart part, FootInput& io) {
+  Session& s = Current();
+  if (!s.playing() && !s.recording) return false;
+  const std::uint64_t now = qm::Time::frameCount();
+  const bool counts = qm::Time::deltaTime() > 0.0f;
+  if (s.playing()) {
+    // This frame's tape frame: taken already, or about to be by the input component.
+    const FrameInput* f = nullptr;
+    if (s.tapeFrameAt == now && s.next > 0) f = &s.playback->frames[s.next - 1];
+    else if (counts && s.tapeLeft()) f = &s.playback->frames[s.next];
+    CopyPart(part, f ? f->foot : FootInput{}, io);
+    return true;
+  }
+  if (!counts) {
+    CopyPart(part, FootInput{}, io);
+    return true;
+  }
+  std::vector<FrameInput>& frames = s.recording->frames;
+  if (s.tapeFrameAt == now && !frames.empty()) {
+    CopyPart(part, io, frames.back().foot);
+  } else {
+    if (s.pendingFootAt != now) s.pendingFoot = {};
+    s.pendingFootAt = now;
+    CopyPart(part, io, s.pendingFoot);
+  }
+  return false;
 }
 
 void EndAttempt(bool won, int stars, int timeLeftSteps, int touches) {

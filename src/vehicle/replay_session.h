@@ -51,6 +51,11 @@ struct Session {
   bool toEnd = false;
   // Called when a played attempt begins (its scene has started): the viewer's controls go up.
   std::function<void()> onPlaybackBegan;
+  // Time::frameCount() of the engine frame in which the input component last took (or added) a
+  // tape frame, and the figure's input given before it did in that frame.
+  std::uint64_t tapeFrameAt = ~std::uint64_t{0};
+  FootInput pendingFoot;
+  std::uint64_t pendingFootAt = ~std::uint64_t{0};
   // The last attempt recorded in this World (the win panel's to watch).
   std::shared_ptr<const Tape> lastRecorded;
 
@@ -74,6 +79,14 @@ void BeginAttempt();
 // One frame of input: while playing, `io` is replaced by the tape's frame (and `fed` set);
 // while recording, `io` is appended. `car` may be null (spawned a frame later).
 void Frame(FrameInput& io, bool& fed, const VehicleController2017* car);
+
+// The figure on foot: each controller's part of FootInput, the keys and mouse or the touch
+// sticks (the run key belongs to both). While playing, `io` is replaced by the tape's frame
+// (true returned); while recording, `io` goes on the tape with this frame, whether the input
+// component takes the frame before or after the controller runs. In a frame in which no game
+// time passes the figure is given nothing either way (the attempt stands still).
+enum class FootPart { Keys, Touch };
+bool Walk(FootPart part, FootInput& io);
 
 // Called by the referee when the attempt is won or lost.
 void EndAttempt(bool won, int stars, int timeLeftSteps, int touches);
