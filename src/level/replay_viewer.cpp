@@ -82,6 +82,30 @@ void ReplayViewer::Seek() {
 
 void ReplayViewer::Back() { Replays::StopWatching(); }
 
+void ReplayViewer::HideDrivingHud() {
+  // By their names in the driving scene: the canvas of pause, CAM, FLIP and BEAM (and the
+  // speed, which would stand under the viewer's bar), and the level's help.
+  for (const char* name : {"GameCanvas", "HelpButton"})
+    if (qm::GameObject* go = qm::GameObject::Find(name)) {
+      go->SetActive(false);
+      hidden_.emplace_back(go);
+    }
+  if (qm::GameObject* help = qm::GameObject::Find("Helper")) help->SetActive(false);
+  if (InputSystem* in = qm::FindObjectOfType<InputSystem>())
+    if (qm::Canvas* controls = in->GetComponent<qm::Canvas>(); controls && controls->enabled()) {
+      controls->SetEnabled(false);
+      controls_ = controls;
+    }
+}
+
+void ReplayViewer::ShowDrivingHud() {
+  for (auto& h : hidden_)
+    if (qm::GameObject* go = h.get()) go->SetActive(true);
+  hidden_.clear();
+  if (qm::Canvas* c = controls_.get()) c->SetEnabled(true);
+  controls_ = nullptr;
+}
+
 void ReplayViewer::OnDestroy() {
   if (!rewinding_) Replays::LeftWhileWatching();
 }
@@ -164,10 +188,9 @@ void SpawnReplayViewer() {
   const qm::GameObject* prefab = qm::Resources::Load("Prefabs/Level/ReplayViewer");
   if (!prefab) return;
   // Named as in its prefab, so scripts and tests find it by the name they know.
-  qm::Instantiate(prefab)->SetName(prefab->name());
-  // The driving controls would only stand under the viewer's bar: nobody drives.
-  if (InputSystem* in = qm::FindObjectOfType<InputSystem>())
-    if (qm::Canvas* controls = in->GetComponent<qm::Canvas>()) controls->SetEnabled(false);
+  qm::GameObject* viewer = qm::Instantiate(prefab);
+  viewer->SetName(prefab->name());
+  if (auto* v = viewer->GetComponent<ReplayViewer>()) v->HideDrivingHud();
 }
 
 QM_REGISTER_COMPONENT(ReplayViewer);

@@ -68,7 +68,10 @@ void GiveBack(bool returning) {
   world.Local<Replay::Session>() = std::move(w.recorder);
   qm::Time::SetFixedDeltaTime(w.fixedDt);
   world.PopFrameSource();
-  if (ReplayViewer* ui = qm::FindObjectOfType<ReplayViewer>()) qm::Destroy(ui->gameObject());
+  if (ReplayViewer* ui = qm::FindObjectOfType<ReplayViewer>()) {
+    if (returning) ui->ShowDrivingHud();
+    qm::Destroy(ui->gameObject());
+  }
   w.store.reset();
   w.players = nullptr;
   if (returning && w.from == WatchFrom::Garage) qm::SceneManager::LoadScene("Garage");
