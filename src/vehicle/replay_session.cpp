@@ -11,6 +11,7 @@
 #include "platform/physics/physics.h"
 #include "vehicle/trailer.h"
 #include "vehicle/vehicle_controller.h"
+#include "vehicle/walking.h"
 
 namespace Quillmoor::Replay {
 
@@ -58,9 +59,12 @@ std::uint64_t PoseHash(const VehicleController2017* car) {
   Session& s = Current();
   if (!s.trailerLooked) {
     s.trailer = qm::FindObjectOfType<Trailer>();
+    if (const WalkingSwitch* w = qm::FindObjectOfType<WalkingSwitch>())
+      if (const qm::GameObject* figure = w->_walker.get()) s.walker = figure->transform();
     s.trailerLooked = true;
   }
   if (const Trailer* t = s.trailer.get(); t && t->isActive) HashTransform(t->transform(), h);
+  if (const qm::Transform* w = s.walker.get()) HashTransform(w, h);
   return h;
 }
 
@@ -68,6 +72,7 @@ void BeginAttempt() {
   Session& s = Current();
   s.recording.reset();
   s.trailer = nullptr;
+  s.walker = nullptr;
   s.trailerLooked = false;
   if (s.playing()) {
     // The generator as it stood when the attempt was recorded: anything drawn from here on
@@ -79,7 +84,7 @@ void BeginAttempt() {
     if (s.onPlaybackBegan) s.onPlaybackBegan();
     return;
   }
-  if (!s.recordAttempts || Keys::Get(Keys::kCurrentScene) != "Levels") return;
+  if (!s.recordAttempts || (!s.recordEveryMode && Keys::Get(Keys::kCurrentScene) != "Levels")) return;
   Tape t;
   t.physicsVersion = qm::kPhysicsVersion;
   t.seed = s.runSeed;
@@ -117,6 +122,13 @@ void Frame(FrameInput& io, bool& fed, const VehicleController2017* car) {
                                        [](const Checkpoint& c, std::uint32_t f) { return c.frame < f; });
       if (it != cps.end() && it->frame == i && it->poseHash != Pose(i, car).poseHash) s.firstDrift = i;
     }
+    // A tape left before its end ends with its last frame, on the pose it was left on.
+    if (i + 1 == s.playback->frames.size() && !s.playback->outcome.ended && !s.replayed) {
+      Outcome o;
+      o.frames = i + 1;
+      o.poseHash = PoseHash(car);
+      s.replayed = o;
+    }
     return;
   }
   if (!s.recording) return;
@@ -127,6 +139,7 @@ void Frame(FrameInput& io, bool& fed, const VehicleController2017* car) {
   io.foot = s.pendingFootAt == now ? s.pendingFoot : FootInput{};
   s.tapeFrameAt = now;
   t.frames.push_back(io);
+  if (s.recordEveryMode) s.lastPoseHash = PoseHash(car);
   if (i % kCheckpointEvery == 0) t.checkpoints.push_back(Pose(i, car));
 }
 
@@ -149,6 +162,19 @@ void CopyPart(FootPart part, const FootInput& from, FootInput& to) {
 }
 
 }  // namespace
+
+void AbandonAttempt() {
+  Session& s = Current();
+  if (!s.recording) return;
+  Outcome o;
+  o.frames = static_cast<std::uint32_t>(s.recording->frames.size());
+  o.poseHash = s.lastPoseHash;
+  s.recording->outcome = o;
+  auto done = std::make_shared<const Tape>(std::move(*s.recording));
+  s.recording.reset();
+  s.lastRecorded = done;
+  if (s.onRecorded) s.onRecorded(*done);
+}
 
 bool Walk(FootPart part, FootInput& io) {
   Session& s = Current();
