@@ -31,7 +31,7 @@ Checkpoint Pose(std::uint32_t frame, const VehicleController2017* car) {
   Checkpoint c;
   c.frame = frame;
   const std::uint64_t h = PoseHash(car);
-  c.poseHash = static_cast<std::uint32_t>(h ^ (h >> 32));
+  c.poseHash = CheckpointHash(h);
   if (car) {
     const qm::Vector3 p = car->transform()->position();
     c.x = p.x;

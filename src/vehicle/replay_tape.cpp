@@ -204,7 +204,7 @@ bool DecodeCheckpoints(std::string_view blob, std::uint32_t count, std::size_t f
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t step = r.Varint();
     Checkpoint c;
-    c.poseHash = r.Le<std::uint32_t>();
+    c.poseHash = CheckpointHash(r.Le<std::uint32_t>());
     for (int k = 0; k < 4; ++k) {
       const std::int64_t now = last[k] + change[k] + UnZigZag(r.Varint());
       if (now < -kMaxUnits || now > kMaxUnits) return why = "a pose checkpoint is out of range", false;
@@ -257,10 +257,17 @@ bool FromOrdered(std::int64_t k, std::uint32_t& bits) {
 
 // One float input, frame after frame: the same as the frame before (a held key, a pad at rest),
 // one of the last few values it held (a pedal going back to a level it had), or a guess from
-// the last ones (constant, straight on, or curving) and what the guess missed by. The guess is
-// the one that missed least over the last frames.
+// the last ones (constant, straight on, curving, or straight on at the pace of the frame
+// lengths: a key's axis moves by its rate times the frame's length) and what the guess missed
+// by. The guess is the one that missed least over the last frames.
 class FloatChannel {
  public:
+  // The lengths of this frame and the one before, in whole clock quanta (1 and 1 when the
+  // clock is fixed), set before each frame's value.
+  void SetPace(std::int64_t now, std::int64_t before) {
+    paceNow_ = now;
+    paceBefore_ = before;
+  }
   void Put(Encoder& e, float value) {
     const auto bits = qm::BitCast<std::uint32_t>(value);
     const bool same = bits == last_;
@@ -303,7 +310,7 @@ class FloatChannel {
 
  private:
   static constexpr int kHeld = 4;
-  static constexpr int kGuesses = 3;
+  static constexpr int kGuesses = 4;
   // Misses come in spells of alike size: the last one's size picks the odds of the next.
   static int MissContext(std::uint64_t z) {
     const int n = Coding::BitLength(z);
@@ -314,7 +321,8 @@ class FloatChannel {
     switch (which) {
       case 0: return k_[0];
       case 1: return 2 * k_[0] - k_[1];
-      default: return 3 * k_[0] - 3 * k_[1] + k_[2];
+      case 2: return 3 * k_[0] - 3 * k_[1] + k_[2];
+      default: return k_[0] + (k_[0] - k_[1]) * paceNow_ / paceBefore_;
     }
   }
   std::int64_t Guess() const {
@@ -350,6 +358,7 @@ class FloatChannel {
   std::int64_t k_[3] = {};
   std::uint32_t held_[kHeld] = {};
   std::uint32_t cost_[kGuesses] = {};
+  std::int64_t paceNow_ = 1, paceBefore_ = 1;
   Bit same_[2], fromHeld_, heldTree_[4];
   int missContext_ = 0;
   Number miss_[4];
@@ -427,6 +436,7 @@ class FrameModel {
   explicit FrameModel(double baseDt) : length_(baseDt) {}
   void Put(Encoder& e, const FrameInput& f) {
     length_.Put(e, f.dt);
+    Pace(f.dt);
     throttle_.Put(e, f.throttle);
     steer_.Put(e, f.steer);
     handBrake_.Put(e, f.handBrake);
@@ -450,7 +460,9 @@ class FrameModel {
     }
   }
   bool Get(Decoder& d, FrameInput& f) {
-    if (!length_.Get(d, f.dt) || !throttle_.Get(d, f.throttle) || !steer_.Get(d, f.steer)) return false;
+    if (!length_.Get(d, f.dt)) return false;
+    Pace(f.dt);
+    if (!throttle_.Get(d, f.throttle) || !steer_.Get(d, f.steer)) return false;
     f.handBrake = handBrake_.Get(d);
     f.cameraPress = camera_.Get(d);
     f.getOutPress = getOut_.Get(d);
@@ -467,7 +479,15 @@ class FrameModel {
   }
 
  private:
+  void Pace(double dt) {
+    const std::int64_t now = std::max<std::int64_t>(1, Quanta(dt));
+    for (FloatChannel* c : {&throttle_, &steer_, &moveX_, &moveZ_, &turn_, &tilt_, &stickX_, &stickZ_, &lookPitch_, &lookYaw_})
+      c->SetPace(now, lastPace_);
+    lastPace_ = now;
+  }
+
   FrameLength length_;
+  std::int64_t lastPace_ = 1;
   FloatChannel throttle_, steer_;
   Flag handBrake_, camera_, getOut_;
   Bit footSame_;
@@ -484,7 +504,7 @@ class CheckpointModel {
     const std::uint32_t step = c.frame - frame_;
     e.Put(regular_, step == kCheckpointEvery);
     if (step != kCheckpointEvery) step_.Put(e, step);
-    e.PutDirect(c.poseHash, 32);
+    e.PutDirect(c.poseHash, 16);
     const std::int64_t now[4] = {Units(c.x, kPerMetre), Units(c.y, kPerMetre), Units(c.z, kPerMetre), Units(c.yaw, kPerDegree)};
     for (int k = 0; k < 4; ++k) {
       pose_[k].Put(e, Coding::ZigZag(now[k] - (last_[k] + change_[k])));
@@ -497,7 +517,7 @@ class CheckpointModel {
   bool Get(Decoder& d, bool first, std::size_t frames, Checkpoint& c, std::string& why) {
     std::uint64_t step = kCheckpointEvery;
     if (!d.Get(regular_) && !step_.Get(d, step)) return why = "a pose checkpoint is damaged", false;
-    c.poseHash = static_cast<std::uint32_t>(d.GetDirect(32));
+    c.poseHash = static_cast<std::uint16_t>(d.GetDirect(16));
     for (int k = 0; k < 4; ++k) {
       std::uint64_t z = 0;
       if (!pose_[k].Get(d, z) || z >> 40) return why = "a pose checkpoint is out of range", false;

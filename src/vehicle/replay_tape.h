@@ -66,7 +66,10 @@ inline constexpr std::uint32_t kCheckpointEvery = 10;
 
 struct Checkpoint {
   std::uint32_t frame = 0;     // index of the frame whose Update saw this pose
-  std::uint32_t poseHash = 0;  // of the exact pose (bits of position and rotation)
+  // Of the exact pose (bits of position and rotation), folded to 16 bits: enough to name the
+  // frame a re-run drifts at (a drift missed by one checkpoint is caught by the next; the
+  // outcome's 64-bit hash is the verdict).
+  std::uint16_t poseHash = 0;
   // Where the car stood, for the ghost: kept to the centimetre and the tenth of a degree in a
   // file (the exact pose is in the hash).
   float x = 0, y = 0, z = 0;   // world metres
@@ -132,5 +135,11 @@ bool Better(const Outcome& a, const Outcome& b);
 
 // 64-bit FNV-1a, the hash of poses.
 std::uint64_t Fnv1a(const void* data, std::size_t size, std::uint64_t h = 1469598103934665603ull);
+
+// A pose hash folded for a checkpoint (format 2 files kept the 32-bit fold, which folds on).
+inline std::uint16_t CheckpointHash(std::uint64_t h) {
+  const auto h32 = static_cast<std::uint32_t>(h ^ (h >> 32));
+  return static_cast<std::uint16_t>(h32 ^ (h32 >> 16));
+}
 
 }  // namespace Quillmoor::Replay

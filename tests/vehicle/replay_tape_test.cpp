@@ -58,7 +58,7 @@ Tape Sample() {
     o.lookPitch = 12.5f;
     o.lookYaw = 359.99f;
   }
-  for (std::uint32_t i = 0; i < 400; i += kCheckpointEvery) t.checkpoints.push_back({i, i * 2654435761u, 1.5f, 0.25f, -3.0f, 90.0f});
+  for (std::uint32_t i = 0; i < 400; i += kCheckpointEvery) t.checkpoints.push_back({i, static_cast<std::uint16_t>(i * 2654435761u), 1.5f, 0.25f, -3.0f, 90.0f});
   t.outcome = {true, true, 2, 1650, 1, 399, 0xfeedfacecafebeefull};
   return t;
 }
@@ -117,7 +117,7 @@ TEST(ReplayTape, AMinuteOfPlayByHandIsAFewKilobytes) {
     x += 0.13f * std::sin(yaw * 0.01745f);
     z += 0.13f * std::cos(yaw * 0.01745f);
     if (i % kCheckpointEvery == 0)
-      t.checkpoints.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i) * 2654435761u, x, 0.6f, z, yaw});
+      t.checkpoints.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(static_cast<std::uint32_t>(i) * 2654435761u), x, 0.6f, z, yaw});
   }
   const std::string bytes = Encode(t);
   EXPECT_LT(bytes.size(), 5u * 1024u);
