@@ -13,9 +13,11 @@
 //   u32 packed bytes | packed frames and checkpoints | outcome | "END!"
 // The packed part is range coded (vehicle/range_coder.h): each value is predicted from the
 // frames before it (the same value, one of the last few held, or extrapolated from the last
-// ones) and only what the guess missed is stored, so a held key costs a hundredth of a bit a
-// frame and a pad's stick or a finger on the wheel a few bits. Every value comes back bit for
-// bit. Format 2 files (run lengths of unchanged frames, plain floats) are still read.
+// ones) and only what the guess missed is stored: a held key costs a hundredth of a bit a
+// frame, a key's axis ramping a few bits, an analogue value that moves every frame (a pad's
+// stick, the autopilot's steering) 10 to 16 bits, as its low bits are noise no guess knows.
+// Every value comes back bit for bit. Format 2 files (run lengths of unchanged frames, plain
+// floats) are still read.
 
 #include <cstdint>
 #include <cstddef>
