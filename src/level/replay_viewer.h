@@ -8,8 +8,9 @@
 //   time bar                    skip to that moment (back: from the start again, unseen)
 //   BACK           Backspace    where the viewer was opened from
 // Speed changes how fast frames are shown, never their length, so what is seen is exactly
-// what was recorded. The driving HUD's buttons (pause, flip, camera, help) and the driving
-// controls go while it stands, as nobody drives; the level's title, clock and touches stay.
+// what was recorded. The driving HUD's buttons (pause, flip, camera, help) and the on-screen
+// controls (driving, and on foot) go while it stands, as nobody drives; the level's title,
+// clock and touches stay.
 
 #include <cstdint>
 #include <vector>
@@ -72,7 +73,7 @@ class ReplayViewer final : public qm::Behaviour {
   bool rewinding_ = false;  // the scene is being loaded again for a seek back
   bool showing_ = false;    // the time bar is being set by Update, not by the viewer
   std::vector<qm::Ref<qm::GameObject>> hidden_;
-  qm::Ref<qm::Canvas> controls_;  // the car's on-screen controls
+  std::vector<qm::Ref<qm::Canvas>> controls_;  // on-screen controls switched off
 };
 
 // The win panel's button: watches the attempt just recorded.
