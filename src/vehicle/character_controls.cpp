@@ -38,7 +38,9 @@ qm::Transform* ChildNamed(const qm::Transform* root, std::string_view name) {
 // ---- CharacterControl --------------------------------------------------------------------------
 
 void CharacterControl::Start() {
-  qm::Input::SetCursorLocked(true);
+  // A recording being played looks round from the tape: the viewer's mouse stays free for the
+  // viewer's buttons.
+  if (!Replay::Current().playing()) qm::Input::SetCursorLocked(true);
   _characterController = GetComponent<qm::CharacterController>();
   _cameraTransform = ChildNamed(transform(), "Camera");
 }
