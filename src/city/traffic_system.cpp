@@ -94,7 +94,8 @@ void TrafficSystem::LoadCars(int hand) {
   }
   for (GridwellWaypointsContainer* c : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>())
     if (c->transform()->childCount() == 0) qm::Destroy(c->gameObject());
-  UpdateAllWayPoints();
+  // The lanes are built by DeffineDirection below, once the driving side is applied: nothing
+  // in between reads them.
   if (!player)
     qm::Log::Warning(
         "You have not set the player in the Traffic System on Inspector. This drastically decreases performance in "
@@ -211,24 +212,27 @@ void TrafficSystem::DeffineDirection(int hand) {
 }
 
 void TrafficSystem::UpdateAllWayPoints() {
+  // One search of the scene for every step: nothing below adds or removes a container.
   const std::vector<GridwellWaypointsContainer*> ways = LiveContainers();
   for (GridwellWaypointsContainer* c : ways) {
     c->ResetWay();
     c->GetWaypoints();
   }
-  GetWpData();
+  FillLaneTable(ways);
   for (GridwellWaypointsContainer* c : ways)
     if (c->transform()->childCount() >= 2) c->wpData = &_laneTable;
   for (GridwellWaypointsContainer* c : ways)
     if (c->transform()->childCount() >= 2) c->NextWaysCloseOnly();
   for (GridwellWaypointsContainer* c : ways)
     if (c->transform()->childCount() >= 2) c->NextWays();
-  AssignStops();
+  AssignStops(ways);
 }
 
-void TrafficSystem::GetWpData() {
+void TrafficSystem::GetWpData() { FillLaneTable(LiveContainers()); }
+
+void TrafficSystem::FillLaneTable(const std::vector<GridwellWaypointsContainer*>& ways) {
   _laneTable.Clear();
-  for (GridwellWaypointsContainer* c : LiveContainers()) {
+  for (GridwellWaypointsContainer* c : ways) {
     for (int side = 0; side < 2; ++side) {
       const bool active = c->count() >= 2 && (side == 1 || !(c->oneway && !c->doubleLine));
       _laneTable.tsActive.push_back(active);
@@ -243,7 +247,7 @@ void TrafficSystem::GetWpData() {
 
 // Which stop volumes each lane passes through: every active post's StopCollider box against
 // every lane segment, measured once when the lanes are (re)built.
-void TrafficSystem::AssignStops() {
+void TrafficSystem::AssignStops(const std::vector<GridwellWaypointsContainer*>& ways) {
   struct Box {
     qm::Transform* t;
     Vector3 centre, half, worldCentre;
@@ -260,7 +264,7 @@ void TrafficSystem::AssignStops() {
     const Vector3 worldHalf{std::fabs(half.x * s.x), std::fabs(half.y * s.y), std::fabs(half.z * s.z)};
     boxes.push_back({vol->transform(), centre, half, vol->transform()->TransformPoint(centre), worldHalf.magnitude(), vol});
   }
-  for (GridwellWaypointsContainer* way : LiveContainers()) {
+  for (GridwellWaypointsContainer* way : ways) {
     for (int side = 0; side < 2; ++side) {
       if (!way->SideUsed(side)) continue;
       std::vector<LaneStop> stops;

@@ -108,7 +108,8 @@ class TrafficSystem final : public qm::Behaviour {
  private:
   qm::GameObject* CarContainer(bool create);
   void FindPlayer();
-  void AssignStops();
+  void FillLaneTable(const std::vector<GridwellWaypointsContainer*>& ways);
+  void AssignStops(const std::vector<GridwellWaypointsContainer*>& ways);
   void RebuildAgents();
 
   WpData _laneTable;
