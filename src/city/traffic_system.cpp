@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "city/day_night.h"
 #include "city/traffic_car.h"
@@ -35,9 +37,28 @@ std::vector<GameObject*> ObjectsNamed(std::string_view name, bool includeInactiv
   return out;
 }
 
+// The scene's components of a final type, as World::FindObjectsOfType lists them (scene order,
+// templates left out, inactive objects only when asked for). A final type is matched by
+// comparing type identity, which costs a fraction of a cast: loading the traffic searches a
+// city of tens of thousands of components several times.
+template <class T>
+std::vector<T*> ComponentsOfType(bool includeInactive = false) {
+  static_assert(std::is_final_v<T>, "an exact type match stands for the cast only for a final type");
+  std::vector<T*> out;
+  for (GameObject* go : qm::World::Current().AllObjects()) {
+    if (!includeInactive && !go->activeInHierarchy()) continue;
+    for (const auto& c : go->components()) {
+      if (!c) continue;
+      const qm::Component& comp = *c;
+      if (typeid(comp) == typeid(T)) out.push_back(static_cast<T*>(c.get()));
+    }
+  }
+  return out;
+}
+
 std::vector<GridwellWaypointsContainer*> LiveContainers() {
   std::vector<GridwellWaypointsContainer*> out;
-  for (GridwellWaypointsContainer* c : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>())
+  for (GridwellWaypointsContainer* c : ComponentsOfType<GridwellWaypointsContainer>())
     if (c->transform()->childCount() > 0) out.push_back(c);
   return out;
 }
@@ -92,7 +113,7 @@ void TrafficSystem::LoadCars(int hand) {
     qm::Log::Error("You need to set the maximum number of vehicles in the Traffic System");
     return;
   }
-  for (GridwellWaypointsContainer* c : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>())
+  for (GridwellWaypointsContainer* c : ComponentsOfType<GridwellWaypointsContainer>())
     if (c->transform()->childCount() == 0) qm::Destroy(c->gameObject());
   // The lanes are built by DeffineDirection below, once the driving side is applied: nothing
   // in between reads them.
@@ -200,8 +221,8 @@ void TrafficSystem::DeffineDirection(int hand) {
   if (!ObjectsNamed("Traffic-Light-T", true).empty()) {
     qm::Log::Error("It is not compatible with the previous traffic system.\nTo use the new system you need to generate the city again");
   } else {
-    for (TFShiftHand2* sel : qm::World::Current().FindObjectsOfType<TFShiftHand2>(true)) sel->RightHand(hand);
-    for (GridwellWaypointsContainer* c : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>(true))
+    for (TFShiftHand2* sel : ComponentsOfType<TFShiftHand2>(true)) sel->RightHand(hand);
+    for (GridwellWaypointsContainer* c : ComponentsOfType<GridwellWaypointsContainer>(true))
       c->InvertNodesDirection(hand);
     for (GameObject* g : ObjectsNamed("Road-Mark", true))
       if (qm::Transform* m = g->transform()->Find("RoadMark")) m->gameObject()->SetActive(hand == 0);
@@ -255,7 +276,7 @@ void TrafficSystem::AssignStops(const std::vector<GridwellWaypointsContainer*>& 
     GameObject* volume;
   };
   std::vector<Box> boxes;
-  for (TrafficLight* light : qm::World::Current().FindObjectsOfType<TrafficLight>()) {
+  for (TrafficLight* light : ComponentsOfType<TrafficLight>()) {
     GameObject* vol = light->StopCollider.get();
     Vector3 centre, size;
     if (!StopVolumeBox(vol, centre, size)) continue;
