@@ -401,13 +401,15 @@ float TrafficCar::PlanSpeed() {
   // Road users in the way.
   if (ts) {
     const Vector3 pos = position();
-    ts->Near(pos, kLookRange, near_);
-    // Most neighbours are nowhere near the path ahead; the margin over the clearance covers
-    // the rounding of the nearest-point arithmetic.
+    // Most neighbours are nowhere near the path ahead: only those near its box are listed.
+    // The margin over the clearance covers the rounding of the nearest-point arithmetic.
     const FlatBox ahead = PathBox(kLookRange);
+    constexpr float kMargin = kLaneClearance + 0.01f;
+    const TrafficSystem::FlatRect around{ahead.minX - kMargin, ahead.maxX + kMargin, ahead.minZ - kMargin,
+                                         ahead.maxZ + kMargin};
+    ts->Near(pos, kLookRange, near_, &around);
     for (const TrafficAgent* a : near_) {
       if (a->car == this) continue;
-      if (!ahead.Near(a->position, kLaneClearance + 0.01f)) continue;
       if (a->car && a->car == passThrough_.get() && qm::Time::time() < passUntil_) continue;
       const float along = AlongPath(a->position, kLaneClearance, kLookRange);
       if (along < 0.0f) continue;

@@ -355,29 +355,43 @@ void TrafficSystem::RebuildAgents() {
     const std::int64_t key = cellCountX_ > 0 ? std::int64_t{cx - cellMinX_} * cellCountZ_ + (cz - cellMinZ_) : CellKey(cx, cz);
     cells_.push_back({key, static_cast<int>(i)});
   }
-  std::sort(cells_.begin(), cells_.end());
   if (cellCountX_ > 0) {
+    // Sorted by (cell, agent) through the table of runs: agents enter their cell's run in
+    // joining order.
     cellStart_.assign(static_cast<std::size_t>(cellCountX_) * static_cast<std::size_t>(cellCountZ_) + 1, 0);
     for (const auto& [cell, i] : cells_) ++cellStart_[static_cast<std::size_t>(cell) + 1];
     for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    sorted_.resize(cells_.size());
+    for (const auto& entry : cells_) sorted_[static_cast<std::size_t>(cellFill_[static_cast<std::size_t>(entry.first)]++)] = entry;
+    cells_.swap(sorted_);
+  } else {
+    std::sort(cells_.begin(), cells_.end());
   }
   agentsFrame_ = qm::Time::frameCount();
 }
 
-void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent*>& out) {
+void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent*>& out, const FlatRect* within) {
   if (agentsFrame_ != qm::Time::frameCount()) RebuildAgents();
   out.clear();
   const float r2 = radius * radius;
   auto take = [&](auto from, auto to) {
     for (auto it = from; it != to; ++it) {
       const TrafficAgent& a = agents_[static_cast<std::size_t>(it->second)];
-      if ((a.position - p).sqrMagnitude() <= r2) out.push_back(&a);
+      if ((a.position - p).sqrMagnitude() <= r2 && (!within || within->Contains(a.position))) out.push_back(&a);
     }
   };
+  // The cells the circle spans, cut to those the rectangle spans (CellOf is monotonic, so no
+  // agent inside the rectangle lies in a cell outside that range).
+  int x0 = CellOf(p.x - radius), x1 = CellOf(p.x + radius), z0 = CellOf(p.z - radius), z1 = CellOf(p.z + radius);
+  if (within) {
+    x0 = std::max(x0, CellOf(within->minX)), x1 = std::min(x1, CellOf(within->maxX));
+    z0 = std::max(z0, CellOf(within->minZ)), z1 = std::min(z1, CellOf(within->maxZ));
+  }
   if (cellCountX_ > 0) {
     // Row by row as the search below visits them, each cell's agents in joining order.
-    const int x0 = std::max(CellOf(p.x - radius), cellMinX_), x1 = std::min(CellOf(p.x + radius), cellMinX_ + cellCountX_ - 1);
-    const int z0 = std::max(CellOf(p.z - radius), cellMinZ_), z1 = std::min(CellOf(p.z + radius), cellMinZ_ + cellCountZ_ - 1);
+    x0 = std::max(x0, cellMinX_), x1 = std::min(x1, cellMinX_ + cellCountX_ - 1);
+    z0 = std::max(z0, cellMinZ_), z1 = std::min(z1, cellMinZ_ + cellCountZ_ - 1);
     for (int cx = x0; cx <= x1; ++cx) {
       const std::size_t row = static_cast<std::size_t>(cx - cellMinX_) * static_cast<std::size_t>(cellCountZ_);
       const std::size_t c0 = row + static_cast<std::size_t>(z0 - cellMinZ_), c1 = row + static_cast<std::size_t>(z1 - cellMinZ_);
@@ -385,8 +399,8 @@ void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent
     }
     return;
   }
-  for (int cx = CellOf(p.x - radius); cx <= CellOf(p.x + radius); ++cx) {
-    for (int cz = CellOf(p.z - radius); cz <= CellOf(p.z + radius); ++cz) {
+  for (int cx = x0; cx <= x1; ++cx) {
+    for (int cz = z0; cz <= z1; ++cz) {
       const std::int64_t key = CellKey(cx, cz);
       auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<std::int64_t, int>{key, -1});
       auto end = it;

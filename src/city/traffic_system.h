@@ -85,8 +85,14 @@ class TrafficSystem final : public qm::Behaviour {
   void Register(TrafficCar* car);
   void Unregister(TrafficCar* car);
   const std::vector<TrafficCar*>& cars() const { return cars_; }
-  // Road users within `radius` of `p` (this frame's positions, the player included).
-  void Near(qm::Vector3 p, float radius, std::vector<const TrafficAgent*>& out);
+  // A rectangle on the ground, bounds included.
+  struct FlatRect {
+    float minX, maxX, minZ, maxZ;
+    bool Contains(qm::Vector3 p) const { return p.x >= minX && p.x <= maxX && p.z >= minZ && p.z <= maxZ; }
+  };
+  // Road users within `radius` of `p` (this frame's positions, the player included), and
+  // inside `within` when given, in the same order either way.
+  void Near(qm::Vector3 p, float radius, std::vector<const TrafficAgent*>& out, const FlatRect* within = nullptr);
   // Whether the scene is at night (street and car lamps lit), from its DayNight.
   bool IsNight() const;
 
@@ -125,6 +131,8 @@ class TrafficSystem final : public qm::Behaviour {
   // than there are cells, so a cell's run is [cellStart_[c], cellStart_[c + 1])).
   std::vector<std::pair<std::int64_t, int>> cells_;
   std::vector<int> cellStart_;
+  std::vector<int> cellFill_;                          // scratch of the rebuild
+  std::vector<std::pair<std::int64_t, int>> sorted_;  // scratch of the rebuild
   int cellMinX_ = 0, cellMinZ_ = 0, cellCountX_ = 0, cellCountZ_ = 0;
   std::uint64_t agentsFrame_ = ~0ull;
 };
