@@ -94,6 +94,7 @@ void TrafficSystem::Start() {
 void TrafficSystem::OnDestroy() {
   cars_.clear();
   agents_.clear();
+  byCell_.clear();
   cells_.clear();
 }
 
@@ -368,6 +369,9 @@ void TrafficSystem::RebuildAgents() {
   } else {
     std::sort(cells_.begin(), cells_.end());
   }
+  // The agents themselves in that order, so a lookup reads neighbouring memory.
+  byCell_.clear();
+  for (const auto& entry : cells_) byCell_.push_back(agents_[static_cast<std::size_t>(entry.second)]);
   agentsFrame_ = qm::Time::frameCount();
 }
 
@@ -375,9 +379,10 @@ void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent
   if (agentsFrame_ != qm::Time::frameCount()) RebuildAgents();
   out.clear();
   const float r2 = radius * radius;
-  auto take = [&](auto from, auto to) {
-    for (auto it = from; it != to; ++it) {
-      const TrafficAgent& a = agents_[static_cast<std::size_t>(it->second)];
+  // Entries [from, to) of the cell-ordered lists.
+  auto take = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const TrafficAgent& a = byCell_[k];
       if ((a.position - p).sqrMagnitude() <= r2 && (!within || within->Contains(a.position))) out.push_back(&a);
     }
   };
@@ -395,7 +400,7 @@ void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent
     for (int cx = x0; cx <= x1; ++cx) {
       const std::size_t row = static_cast<std::size_t>(cx - cellMinX_) * static_cast<std::size_t>(cellCountZ_);
       const std::size_t c0 = row + static_cast<std::size_t>(z0 - cellMinZ_), c1 = row + static_cast<std::size_t>(z1 - cellMinZ_);
-      if (z0 <= z1) take(cells_.begin() + cellStart_[c0], cells_.begin() + cellStart_[c1 + 1]);
+      if (z0 <= z1) take(static_cast<std::size_t>(cellStart_[c0]), static_cast<std::size_t>(cellStart_[c1 + 1]));
     }
     return;
   }
@@ -405,7 +410,7 @@ void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent
       auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<std::int64_t, int>{key, -1});
       auto end = it;
       while (end != cells_.end() && end->first == key) ++end;
-      take(it, end);
+      take(static_cast<std::size_t>(it - cells_.begin()), static_cast<std::size_t>(end - cells_.begin()));
     }
   }
 }

@@ -125,7 +125,8 @@ class TrafficSystem final : public qm::Behaviour {
   std::vector<Placement> placements_;
   qm::Ref<DayNight> dayNight_;  // the scene's look, found when the cars are loaded
   std::vector<TrafficCar*> cars_;
-  std::vector<TrafficAgent> agents_;
+  std::vector<TrafficAgent> agents_;  // in joining order
+  std::vector<TrafficAgent> byCell_;  // the same, in the order of cells_ (what Near hands out)
   // Agents sorted by grid cell, for the neighbour lookups, and where each cell's run starts in
   // that list: a dense table over the cells the agents span (cellStart_ has one more entry
   // than there are cells, so a cell's run is [cellStart_[c], cellStart_[c + 1])).
