@@ -35,6 +35,7 @@ class GameObject;
 struct PointerEventData;
 namespace ui_detail {
 class Painter;
+struct LayerCache;
 }
 
 inline constexpr int kMousePointerId = -1;
@@ -127,6 +128,7 @@ class UiSubsystem final : public Subsystem {
   void Collect();
 
   std::unique_ptr<ui_detail::Painter> painter_;
+  std::unique_ptr<ui_detail::LayerCache> layers_;
   std::vector<PointerState> pointers_;
   std::vector<Graphic*> order_;
   bool overlayChecked_ = false;
