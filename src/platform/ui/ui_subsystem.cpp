@@ -451,5 +451,8 @@ void UiSubsystem::EndFrame() {
 int UiSubsystem::meshesDrawn() const { return painter_ ? painter_->stats().meshes : 0; }
 int UiSubsystem::textsDrawn() const { return painter_ ? painter_->stats().texts : 0; }
 int UiSubsystem::trianglesDrawn() const { return painter_ ? painter_->stats().triangles : 0; }
+int UiSubsystem::glDrawCalls() const { return painter_ ? painter_->stats().drawCalls : 0; }
+int UiSubsystem::glVertices() const { return painter_ ? painter_->stats().vertices : 0; }
+double UiSubsystem::glCoveredPixels() const { return painter_ ? painter_->stats().coveredPixels : 0; }
 
 }  // namespace qm

@@ -93,6 +93,10 @@ class UiSubsystem final : public Subsystem {
   int meshesDrawn() const;
   int textsDrawn() const;
   int trianglesDrawn() const;
+  // OpenGL draw calls and vertices of the last drawn overlay (0 headless, where nothing is drawn).
+  int glDrawCalls() const;
+  int glVertices() const;
+  double glCoveredPixels() const;
 
   // The subsystem of the current world, or null.
   static UiSubsystem* Current();
