@@ -16,6 +16,7 @@
 //     --profile        the page's JavaScript/wasm CPU profile, self time by function
 //     --processes      CPU time of each browser process over the measured seconds
 //     --render-scale S the 3D resolution's share of the window on both sides (default automatic)
+//     --shots DIR      a screenshot of the page at the end of each scene's measured seconds
 //     --viewport WxH   the browser's window (default 1280x720): how the cost follows the pixels
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -177,6 +178,10 @@ async function runWeb(server, name) {
     r(performance.now());
   })));
   await statsAfter(SETTLE + seconds);
+  if (opt('shots', null)) {
+    fs.mkdirSync(opt('shots'), { recursive: true });
+    await page.screenshot({ path: path.join(opt('shots'), `${name}-web.png`) });
+  }
   const [frames1, rafFrames] = await page.evaluate(() => [performance.now(), window.__qmFrames]);
   const wall = (frames1 - frames0) / 1000;
   if (cpu0) {
