@@ -201,6 +201,7 @@ class GLBackend final : public RenderBackend {
   // horizontal item there (ground, roads, lots) casts onto nothing and is drawn last.
   void FindFloor(const DrawList& list);
   bool AtFloor(const Bounds& b) const;
+  static constexpr float kFlat = 0.005f;  // metres of height: a plane, a lot, a road
   float floorY_ = 0;
   // Whether a box reaches into the sun's shadow box (what lies outside is never in shadow).
   bool InShadowBox(const Bounds& b) const;

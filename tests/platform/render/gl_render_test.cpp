@@ -333,6 +333,33 @@ TEST_F(GLScene, RaisedFlatCasterStillShadowsTheGround) {
   EXPECT_LT(luma({-1.0f, 0, 0}), luma({-1.0f, 0, -2.0f}) * 0.8f);  // the box's shadow too
 }
 
+// A rolling wheel's box dips below the ground as it turns (a third of its radius at 45
+// degrees). The ground must stay out of the shadow map all the same: each turn then mends only
+// the wheel's corner of the map, instead of drawing the whole map with the ground in it.
+TEST_F(GLScene, TurningWheelMendsOnlyItsCornerOfTheShadowMap) {
+  GameObject* wheel = GameObject::Create("Wheel");
+  auto* f = wheel->AddComponent<MeshFilter>();
+  f->primitive = "cylinder";
+  f->shape.radius = 0.35f;
+  f->shape.height = 0.25f;
+  wheel->AddComponent<MeshRenderer>()->SetSharedMaterial(Lit({0.1f, 0.1f, 0.1f}));
+  auto turn = [&](float degrees) {
+    wheel->transform()->SetPosition({2, 0.35f, -1});
+    wheel->transform()->SetEulerAngles({degrees, 0, 90});  // axle along x, rolling about it
+  };
+  turn(0);
+  ASSERT_NE(RenderShot("wheel"), nullptr);
+  const std::int64_t whole = render->stats().shadowTexels;
+  EXPECT_GT(whole, 0) << "the first frame draws the map";
+  for (float degrees : {15.0f, 30.0f, 45.0f, 60.0f}) {
+    turn(degrees);
+    ASSERT_NE(RenderShot("wheel"), nullptr);
+    EXPECT_GT(render->stats().shadowTexels, 0) << degrees << " degrees: the turned wheel is not mended";
+    // The wheel's corner is a few hundred texels; the ground's 20 m, a twentieth of the map.
+    EXPECT_LT(render->stats().shadowTexels, whole / 200) << degrees << " degrees: the ground was drawn again";
+  }
+}
+
 // Each draw takes the lamps that reach it, so a row of boxes each with its own lamp is lit
 // box by box, more lamps than one draw can take.
 TEST_F(GLScene, EveryBoxIsLitByItsOwnLampBeyondEightLamps) {
