@@ -287,6 +287,33 @@ TEST_F(GLScene, EffectsMultisamplingAndDynamicGeometryRender) {
   EXPECT_NEAR(face.g, face.b, 0.03f);
 }
 
+// A camera that carries the screen effects has every pass and composite compiled in its first
+// frame, so switching an effect on in the settings, or the sun coming into view for the shafts,
+// compiles nothing in play.
+TEST_F(GLScene, ScreenEffectsSwitchedOnLaterCompileNothing) {
+  QualitySettings::SetRenderScale(0.75f);  // the scene through the renderer's own target throughout
+  auto* bloom = cam->gameObject()->AddComponent<Bloom>();
+  auto* shafts = cam->gameObject()->AddComponent<SunShafts>();
+  auto* grade = cam->gameObject()->AddComponent<ColorGrading>();
+  bloom->SetEnabled(false);
+  shafts->SetEnabled(false);
+  grade->SetEnabled(false);
+  world.Step(0.02);
+  EXPECT_GE(render->stats().variantsWarmed, 11) << "three passes and eight composites";
+  const int firstDraws = render->stats().drawCalls;
+  for (int mask = 1; mask < 8; ++mask) {
+    bloom->SetEnabled(mask & 1);
+    shafts->SetEnabled(mask & 2);
+    grade->SetEnabled(mask & 4);
+    world.Step(0.02);
+    EXPECT_EQ(render->stats().coldDraws, 0) << "effects " << mask;
+    EXPECT_EQ(render->stats().variantsWarmed, 0) << "effects " << mask << ": warmed again";
+  }
+  bloom->SetEnabled(true);
+  world.Step(0.02);
+  EXPECT_GT(render->stats().drawCalls, firstDraws) << "bloom's passes are drawn";
+}
+
 TEST_F(GLScene, NightSkyMaterialAndAStreetLampLightTheScene) {
   auto night = std::make_shared<Material>("sky");
   night->SetColor("_SkyColor", {0.01f, 0.01f, 0.04f});
