@@ -212,10 +212,31 @@ class World {
     ~ActivationBatch();
     ActivationBatch(const ActivationBatch&) = delete;
     ActivationBatch& operator=(const ActivationBatch&) = delete;
+    // The outermost batch only: hands its objects over, in creation order, instead of waking
+    // them when it closes; the caller wakes each with AwakenQueued, in that order.
+    std::vector<Handle> Release();
 
    private:
     World& w_;
+    bool released_ = false;
   };
+  // Awake/OnEnable of one object a released batch handed over (nothing for an object gone,
+  // destroyed or inactive by now).
+  void AwakenQueued(Handle h);
+
+  // A hold while a scene wakes over several frames (the scene module's activation in slices):
+  // frames run like paused ones (Subsystem BeginFrame, Render, Present, EndFrame; no game time,
+  // no fixed step, Start, Update or routine), and the rest of the frame in which the hold
+  // begins skips its game part too. Subsystems draw a cover instead of the half-built scene.
+  void SetHeld(bool held) { held_ = held; }
+  // Held, or a frame's Start pass spread over several frames (below).
+  bool held() const { return held_ || startsSuspended_; }
+
+  // The Start pass of a frame may stop once it has run this many milliseconds (0: never). The
+  // game part of that frame then goes on in the next frames, which run like held ones until
+  // every pending component has started: to the game it is one frame, its fixed steps before
+  // every Start and its Update after them, exactly as when the pass runs at once.
+  void SetStartSliceMs(double ms) { startSliceMs_ = ms; }
 
   // Application pause (a full-screen advert, focus loss), as on a phone: OnApplicationPause
   // on every awake component of active objects, then, while paused, frames run only the
@@ -327,6 +348,11 @@ class World {
   std::uint32_t nextRoutineId_ = 1;
   bool quitRequested_ = false;
   bool applicationPaused_ = false;
+  bool held_ = false;
+  double startSliceMs_ = 0;
+  bool startsSuspended_ = false;  // this frame's Start pass goes on in the next frame
+  // The Start pass: false when it stopped on the slice limit with components left.
+  bool RunStarts();
   bool tearingDown_ = false;
 };
 
