@@ -223,20 +223,19 @@ class World {
   // Awake/OnEnable of one object a released batch handed over (nothing for an object gone,
   // destroyed or inactive by now).
   void AwakenQueued(Handle h);
+  // While a sink is set, objects that SetActive switches on outside any batch are added to it
+  // (parents before children) instead of waking at once; the caller wakes them next, with
+  // AwakenQueued. A scene waking in slices uses this so a mode group switched on by an Awake
+  // wakes object by object too. Null: they wake at once.
+  void SetActivationSink(std::vector<Handle>* sink) { activationSink_ = sink; }
 
   // A hold while a scene wakes over several frames (the scene module's activation in slices):
   // frames run like paused ones (Subsystem BeginFrame, Render, Present, EndFrame; no game time,
   // no fixed step, Start, Update or routine), and the rest of the frame in which the hold
   // begins skips its game part too. Subsystems draw a cover instead of the half-built scene.
+  // The game resumes with a whole frame: fixed steps, every Start, Update.
   void SetHeld(bool held) { held_ = held; }
-  // Held, or a frame's Start pass spread over several frames (below).
-  bool held() const { return held_ || startsSuspended_; }
-
-  // The Start pass of a frame may stop once it has run this many milliseconds (0: never). The
-  // game part of that frame then goes on in the next frames, which run like held ones until
-  // every pending component has started: to the game it is one frame, its fixed steps before
-  // every Start and its Update after them, exactly as when the pass runs at once.
-  void SetStartSliceMs(double ms) { startSliceMs_ = ms; }
+  bool held() const { return held_; }
 
   // Application pause (a full-screen advert, focus loss), as on a phone: OnApplicationPause
   // on every awake component of active objects, then, while paused, frames run only the
@@ -349,10 +348,8 @@ class World {
   bool quitRequested_ = false;
   bool applicationPaused_ = false;
   bool held_ = false;
-  double startSliceMs_ = 0;
-  bool startsSuspended_ = false;  // this frame's Start pass goes on in the next frame
-  // The Start pass: false when it stopped on the slice limit with components left.
-  bool RunStarts();
+  std::vector<Handle>* activationSink_ = nullptr;
+  void RunStarts();
   bool tearingDown_ = false;
 };
 

@@ -106,7 +106,7 @@ class StatsSubsystem final : public Subsystem {
                     sceneName.c_str());
       Log::Info(slow);
     }
-    if (!watch_.Record(ms, Time::frameCount(), Time::realtimeAsDouble(), active ? active->id : 0, sceneName)) {
+    if (!watch_.Record(ms, Time::frameCount(), Time::realtimeAsDouble(), sceneName)) {
       Application::EndRun(1, "--max-frame-ms: frame took " + FrameWatch::Describe(watch_.over()));
       return;
     }
@@ -125,7 +125,7 @@ class StatsSubsystem final : public Subsystem {
     frames_ = 0;
   }
 
-  // The run's worst frame outside the scenes' first seconds: "43.2 ms (frame ...)", or "none".
+  // The run's worst frame after its first second: "43.2 ms (frame ...)", or "none".
   std::string WorstText() const { return watch_.worst().ms > 0 ? FrameWatch::Describe(watch_.worst()) : "none"; }
 
  private:
@@ -362,7 +362,6 @@ int Application::Begin() {
     constexpr double kWindowSliceMs = 12;
     const double slice = options_.loadSliceMs >= 0 ? options_.loadSliceMs : (headless_ ? 0.0 : kWindowSliceMs);
     world_->AddSubsystem(std::make_unique<SceneSubsystem>())->SetSliceMs(slice);
-    world_->SetStartSliceMs(slice);
   }
   world_->AddSubsystem(std::make_unique<LoadingCoverSubsystem>());
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // flushes what the frame wrote

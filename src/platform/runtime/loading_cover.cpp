@@ -30,7 +30,7 @@ void LoadingCoverSubsystem::Render() {
   const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
   const float s = std::max(1.0f, std::min(W, H) / 360.0f);  // pixels per density-independent unit
   paint->FillRect(Layer::Immediate, Rect(0, 0, W, H), kFill);
-  // The waking's share of the bar; the Start pass after it shows the bar full.
+  // The waking's share of the bar.
   const float progress = SceneActivation::InProgress() ? Mathf::Clamp01(SceneActivation::Progress()) : 1.0f;
   const Rect bar(W * 0.3f, H * 0.18f, W * 0.4f, 6 * s);
   paint->FillRect(Layer::Immediate, bar, kTrack, 3 * s);

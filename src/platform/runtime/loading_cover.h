@@ -1,6 +1,6 @@
 #pragma once
-// The loading cover: while the World is held (a scene waking in slices, or its Start pass
-// spread over frames), the half-built scene is not drawn; this draws the transition's dark
+// The loading cover: while the World is held (a scene waking in slices), the half-built scene
+// is not drawn; this draws the transition's dark
 // fill over the whole screen with a loading bar that follows the waking and a light that
 // keeps running along it, so the screen never looks frozen. Headless it only counts.
 

@@ -156,7 +156,22 @@ bool SceneSubsystem::ContinueActivation() {
     }
     if (k.next >= k.queue.size()) break;
     if (overBudget()) return false;
-    w->AwakenQueued(k.queue[k.next++]);
+    if (sliceMs_ <= 0) {
+      w->AwakenQueued(k.queue[k.next++]);
+      continue;
+    }
+    // What this object's Awake switches on wakes next, before the rest of the scene, one
+    // object at a time like it.
+    std::vector<Handle> switchedOn;
+    w->SetActivationSink(&switchedOn);
+    try {
+      w->AwakenQueued(k.queue[k.next++]);
+    } catch (...) {
+      w->SetActivationSink(nullptr);
+      throw;
+    }
+    w->SetActivationSink(nullptr);
+    k.queue.insert(k.queue.begin() + static_cast<std::ptrdiff_t>(k.next), switchedOn.begin(), switchedOn.end());
   }
   State::Waking done = std::move(k);
   state_->waking.reset();
