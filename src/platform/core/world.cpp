@@ -529,23 +529,45 @@ void World::FixedSteps() {
   Time::fixedLeftover_ = std::max(0.0, fixedAccumulator_);
 }
 
-void World::RunStarts() {
+bool World::RunStarts() {
   // Start, in attach order; components added while this pass runs are started in it too.
-  // Those not ready (disabled, inactive) stay pending.
-  if (!startScanNeeded_ || pendingStart_.empty()) return;
+  // Those not ready (disabled, inactive) stay pending. A limit holds for one pass only (with
+  // its continuations); later frames start what they meet at once.
+  const double sliceMs = startSliceMs_;
+  if (!startScanNeeded_ || pendingStart_.empty()) {
+    startSliceMs_ = 0;
+    return true;
+  }
+  const auto begin = std::chrono::steady_clock::now();
+  const auto limit = std::chrono::duration<double, std::milli>(sliceMs);
   startScanNeeded_ = false;  // set again by any component enabled during this pass
   std::size_t keep = 0;
-  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+  std::size_t i = 0;
+  bool stopped = false;
+  for (; i < pendingStart_.size(); ++i) {
     auto* c = static_cast<Component*>(Object::Resolve(pendingStart_[i]));
     if (!c || c->started_) continue;
     if (c->awoken_ && c->enabled_ && c->go_->activeInHierarchy_) {
       c->started_ = true;
       c->Start();
+      if (sliceMs > 0 && std::chrono::steady_clock::now() - begin >= limit) {
+        stopped = true;
+        ++i;
+        break;
+      }
     } else {
       pendingStart_[keep++] = pendingStart_[i];
     }
   }
+  if (stopped) {
+    // The rest waits for the next slice, in its order, after those kept back.
+    for (; i < pendingStart_.size(); ++i) pendingStart_[keep++] = pendingStart_[i];
+    startScanNeeded_ = true;
+  } else {
+    startSliceMs_ = 0;
+  }
   pendingStart_.resize(keep);
+  return !stopped;
 }
 
 void World::Tick() {
@@ -554,8 +576,8 @@ void World::Tick() {
   double unscaled = std::max(0.0, now - lastNow_);
   lastNow_ = now;
   Time::realtime_ = now - startNow_;
-  // A held frame: no game time passes.
-  const bool pausedAtStart = applicationPaused_ || held_;
+  // A held frame, or the rest of a frame whose Start pass goes on: no game time passes.
+  const bool pausedAtStart = applicationPaused_ || held_ || startsSuspended_;
   if (!pausedAtStart) {
     ++Time::frameCount_;
     Time::unscaledDelta_ = unscaled;
@@ -565,29 +587,41 @@ void World::Tick() {
   }
 
   for (auto& s : subsystems_) s->BeginFrame();
-  if (applicationPaused_ || held_) {
+  // The frame whose Start pass stopped goes on here, once nothing pauses or holds it.
+  const bool continuing = startsSuspended_ && !applicationPaused_ && !held_;
+  if (continuing) startsSuspended_ = !RunStarts();
+  if (applicationPaused_ || held_ || startsSuspended_) {
     // Only the platform runs (also when an advert covered the screen during BeginFrame): the
     // overlay is drawn, the ad network's events arrive; nothing of the game moves.
     for (auto& s : subsystems_) s->Render();
     for (auto& s : subsystems_) s->Present();
     for (auto& s : subsystems_) s->EndFrame();
-    ProcessDestroyQueue();
+    // What a Start destroyed goes at the end of its frame, which has not ended yet.
+    if (!startsSuspended_) ProcessDestroyQueue();
     EventLists::ReclaimRetired();
     return;
   }
-  for (auto& s : subsystems_) s->PreUpdate();
-  if (held_) {
-    // A scene began to wake in slices: this frame runs no game code either.
-    for (auto& s : subsystems_) s->Render();
-    for (auto& s : subsystems_) s->Present();
-    for (auto& s : subsystems_) s->EndFrame();
-    ProcessDestroyQueue();
-    EventLists::ReclaimRetired();
-    return;
+  if (!continuing) {
+    for (auto& s : subsystems_) s->PreUpdate();
+    if (held_) {
+      // A scene began to wake in slices: this frame runs no game code either.
+      for (auto& s : subsystems_) s->Render();
+      for (auto& s : subsystems_) s->Present();
+      for (auto& s : subsystems_) s->EndFrame();
+      ProcessDestroyQueue();
+      EventLists::ReclaimRetired();
+      return;
+    }
+    FixedSteps();
+    if (!RunStarts()) {
+      startsSuspended_ = true;
+      for (auto& s : subsystems_) s->Render();
+      for (auto& s : subsystems_) s->Present();
+      for (auto& s : subsystems_) s->EndFrame();
+      EventLists::ReclaimRetired();
+      return;
+    }
   }
-
-  FixedSteps();
-  RunStarts();
   RunHook(Hook::Update, &Component::Update);
   ResumeRoutines(false);
   RunHook(Hook::LateUpdate, &Component::LateUpdate);

@@ -233,9 +233,16 @@ class World {
   // frames run like paused ones (Subsystem BeginFrame, Render, Present, EndFrame; no game time,
   // no fixed step, Start, Update or routine), and the rest of the frame in which the hold
   // begins skips its game part too. Subsystems draw a cover instead of the half-built scene.
-  // The game resumes with a whole frame: fixed steps, every Start, Update.
   void SetHeld(bool held) { held_ = held; }
-  bool held() const { return held_; }
+  // Held, or a scene's first Start pass spread over frames (below).
+  bool held() const { return held_ || startsSuspended_; }
+
+  // The next frame's Start pass (only that one: a scene's first, after it woke in slices) may
+  // stop once it has run this many milliseconds. The game part of that frame then goes on in
+  // the next frames, which run like held ones until every pending component has started: to
+  // the game it is one frame, its fixed steps before every Start and its Update after them,
+  // exactly as when the pass runs at once. 0: the pass runs at once.
+  void SliceNextStartPass(double ms) { startSliceMs_ = ms; }
 
   // Application pause (a full-screen advert, focus loss), as on a phone: OnApplicationPause
   // on every awake component of active objects, then, while paused, frames run only the
@@ -349,7 +356,10 @@ class World {
   bool applicationPaused_ = false;
   bool held_ = false;
   std::vector<Handle>* activationSink_ = nullptr;
-  void RunStarts();
+  double startSliceMs_ = 0;
+  bool startsSuspended_ = false;  // this frame's Start pass goes on in the next frame
+  // The Start pass: false when it stopped on the slice limit with components left.
+  bool RunStarts();
   bool tearingDown_ = false;
 };
 

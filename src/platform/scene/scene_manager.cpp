@@ -177,8 +177,11 @@ bool SceneSubsystem::ContinueActivation() {
   state_->waking.reset();
   const bool sliced = w->held();
   // The game's first frame in the new scene starts on a step boundary, however many frames
-  // the waking took.
-  if (sliced) w->ResetFixedPhase();
+  // the waking took; its Start pass (a whole scene's) may go on over the next frames too.
+  if (sliced) {
+    w->ResetFixedPhase();
+    w->SliceNextStartPass(sliceMs_);
+  }
   if (done.logLoaded)
     Log::Info("scene '" + done.name + "' loaded in " + Ms(done.prepareMs + NowMs() - done.startMs) + " ms");
   // What the designer left out: told, not refused (the scene may still be playable).
