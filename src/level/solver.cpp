@@ -287,6 +287,8 @@ void Append(Planner::Plan& plan, Planner::Plan&& leg) {
   plan.length += leg.length;
   plan.score += leg.score;
   plan.seconds += leg.seconds;
+  plan.tests += leg.tests;
+  if (leg.cutShort) plan.cutShort = true, plan.why = leg.why;
   plan.solved = !plan.segments.empty();
 }
 
@@ -335,7 +337,7 @@ std::optional<float> HitchZ(const VehicleController2017& car) {
 
 }  // namespace
 
-Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool straightIn) {
+Planner::Plan PlanToBay(const VehicleController2017& car, double safetySeconds, bool straightIn) {
   const auto t0 = std::chrono::steady_clock::now();
   // The whole of the planning time, the survey of the ground included.
   auto timed = [t0](Planner::Plan p) {
@@ -477,15 +479,15 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool
     for (std::size_t i = 0; i < std::size(kWayRooms); ++i) {
       const bool lastTier = i + 1 == std::size(kWayRooms);
       r.free = test(kWayRooms[i], !test(kWayRooms[i], false)(from));
-      const double left = timeLimit - std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      r.timeLimit = std::max(0.1, left);
+      r.safetySeconds = safetySeconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       r.maxTests = lastTier ? lastBudget : kTierTests;
       part = Planner::Solve(r);
       spent += part.seconds;
       if (std::getenv("QM_SOLVE_TRACE"))
         std::printf("trace leg %zu of %zu, room %.2f: %s, %lld tests\n", leg + 1, stops.size(), kWayRooms[i], PlanText(part).c_str(), part.tests);
-      // The start and the goal are tested with the plain clearance in every tier: blocked is final.
-      if (part.solved || part.why.find("blocked") != std::string::npos) break;
+      // The start and the goal are tested with the plain clearance in every tier: blocked is
+      // final; so is the safety net (a tighter tier would only be a worse way for the same reason).
+      if (part.solved || part.cutShort || part.why.find("blocked") != std::string::npos) break;
     }
     part.seconds = spent;
     return part;
@@ -598,12 +600,12 @@ void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan) {
 }
 
 std::string PlanText(const Planner::Plan& plan) {
-  char line[160];
+  char line[320];
   if (!plan.solved) {
     std::snprintf(line, sizeof line, "plan: none (%s), searched %.2f s", plan.why.c_str(), plan.seconds);
   } else {
-    std::snprintf(line, sizeof line, "plan: %.1f m, %d reversal%s, planned in %.3f s", plan.length, plan.reversals,
-                  plan.reversals == 1 ? "" : "s", plan.seconds);
+    std::snprintf(line, sizeof line, "plan: %.1f m, %d reversal%s, planned in %.3f s%s%s", plan.length, plan.reversals,
+                  plan.reversals == 1 ? "" : "s", plan.seconds, plan.cutShort ? "; " : "", plan.cutShort ? plan.why.c_str() : "");
   }
   return line;
 }
@@ -736,7 +738,9 @@ class SolveRun final : public SolveRunner {
 
  private:
   static constexpr int kSettleFrames = 25;   // the car down on its springs before planning
-  static constexpr double kPlanSeconds = 8;  // under the 10 s in which an unreachable bay is told
+  // The safety net of a plan (the pose budgets end a search, an unreachable bay's within 10 s on
+  // a quiet machine); reached only on a machine far too busy to prove anything.
+  static constexpr double kPlanSeconds = 60;
   static constexpr int kMaxFrames = 12000;
   static constexpr int kStrayCheckFrames = 25;
   static constexpr int kMaxReplans = 12;
