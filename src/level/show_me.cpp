@@ -77,7 +77,7 @@ void ShowMe::Play() {
   const VehicleController2017* car = qm::FindObjectOfType<VehicleController2017>();
   if (!car) return;
   if (qm::GameObject* old = qm::GameObject::Find(kHintName)) qm::Destroy(old);
-  const Planner::Plan plan = PlanToBay(*car, kHintSearchSeconds);
+  const Planner::Plan plan = PlanWholeJob(*car, kHintSearchSeconds);
   if (!plan.solved) {
     qm::Log::Info("Show me: " + PlanText(plan));
     return;

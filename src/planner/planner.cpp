@@ -231,15 +231,21 @@ Plan Solve(const Request& r) {
 
   auto elapsed = [&t0] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   const bool budgeted = r.maxTests > 0;
+  // Where the current search stops: the whole budget for the first, a share of it after.
+  std::int64_t cap = budgeted ? r.maxTests : 0;
   auto budgetSpent = [&r, &tests, budgeted] { return budgeted && tests >= r.maxTests; };
+  auto capReached = [&tests, &cap, budgeted] { return budgeted && tests >= cap; };
   char net[96];
   std::snprintf(net, sizeof net, "the search was stopped at its safety limit of %.0f s before its budget of poses was spent",
                 r.safetySeconds);
   bool found = false;
+  std::int64_t firstTests = 0;
   for (int attempt = 0; attempt < std::max(1, r.attempts); ++attempt) {
     // The first search has the whole budget (an unreachable bay is told when it is spent); the
-    // others only improve on a way already found, on what is left of it.
+    // others only improve on a way already found, each on its share of what is left.
     if (attempt > 0 && budgetSpent()) break;
+    if (attempt > 0 && budgeted)
+      cap = std::min<std::int64_t>(r.maxTests, tests + static_cast<std::int64_t>(r.improveShare * static_cast<double>(firstTests)));
     const double spent = elapsed();
     if (attempt > 0 && spent >= r.safetySeconds) {
       plan.cutShort = budgeted;
@@ -248,11 +254,12 @@ Plan Solve(const Request& r) {
     setup.clear();
     const ob::PlannerStatus status = setup.solve(ob::plannerOrTerminationCondition(
         ob::timedPlannerTerminationCondition(std::max(0.0, r.safetySeconds - spent)),
-        ob::PlannerTerminationCondition([&budgetSpent] { return budgetSpent(); })));
+        ob::PlannerTerminationCondition([&capReached] { return capReached(); })));
+    if (attempt == 0) firstTests = std::max<std::int64_t>(tests, 1);
     if (status != ob::PlannerStatus::EXACT_SOLUTION) {
       // Stopped by the clock, not by the budget: said, never passed off as a finished search.
       const bool ranOut = status == ob::PlannerStatus::TIMEOUT || status == ob::PlannerStatus::APPROXIMATE_SOLUTION;
-      const bool cut = budgeted && !budgetSpent() && ranOut;
+      const bool cut = budgeted && !capReached() && ranOut;
       if (found) {
         plan.cutShort = plan.cutShort || cut;
         if (cut) break;

@@ -35,6 +35,10 @@ struct Request {
   // kept that scores best (length plus the costs below). A fixed count, not a time, so a run
   // plans the same way on a busy machine as on a quiet one.
   int attempts = 6;
+  // A search after the first may test at most this many times the poses the first took to
+  // find its way (and no more than the budget leaves): one that finds nothing better in that
+  // is not worth the wait, and a hard way costs a few searches, not the whole budget.
+  double improveShare = 3;
   double stepLength = 3;     // metres the search grows its trees by at most; 0: the library's own
   unsigned seed = 20270103;  // of the search's random draws: the same request, the same way
   double reversalCost = 6;   // metres a change of direction is worth (a stop and a start)
