@@ -433,6 +433,8 @@ void UiSubsystem::Render() {
   if (painter_->frameOpen()) painter_->EndFrame(false);
   painter_->BeginFrame(Screen::width(), Screen::height(), Time::unscaledDeltaTime());
   Gui::color = Color::white();
+  // A held World's interface is half built; the loading cover is drawn over an empty frame.
+  if (const World* w = World::CurrentOrNull(); w && w->held()) return;
   for (Selectable* s : Selectable::allSelectables()) s->ApplyTransition();
   Collect();
   for (const Item& i : Items()) {
