@@ -44,6 +44,11 @@ const tests = {
     await intoLevel1(page, con);
     await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'), null, { timeout: 30000 });
     await waitObject(page, 'FinishPanel', 240);
+    // The garage and the level have compiled every variant of the lit shader ahead (each lamp
+    // count, with and without shadow): the browser's own shader source compiled in all of them.
+    assert.deepEqual(con.lines.filter((l) => /renderer: .*(shader|link)/i.test(l) && /error|fail/i.test(l)), [],
+                     'no shader of the renderer failed in the browser');
+    assert.ok(con.lines.some((l) => /renderer: \d+ shader variants compiled ahead/.test(l)), 'the variants were compiled ahead');
     await page.screenshot({ path: path.join(shots, 'win-panel.png') });
     await synced(page);
 
