@@ -204,6 +204,7 @@ GameObject* World::CreateObject(std::string name, Scene* scene, Transform* paren
   go->worldIndex_ = objects_.size();
   objects_.push_back(std::move(owned));
   ++liveObjects_;
+  ++structureVersion_;
   QueueForBatch(go);
   if (parent) {
     go->transform_->Attach(parent, false, true);  // refreshes activation
@@ -286,9 +287,11 @@ void World::DestroyObjectTree(GameObject* root) {
     for (auto& s : subsystems_) s->OnDestroying(go);
   }
   root->transform_->DetachFromParent();
+  ++structureVersion_;
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     GameObject* go = *it;
     for (auto& c : go->components_) Unlist(c.get());
+    Untag(go);
     std::size_t idx = go->worldIndex_;
     if (idx < objects_.size() && objects_[idx].get() == go) {
       objects_[idx].reset();
@@ -310,6 +313,7 @@ void World::DestroyComponentNow(Component* c) {
   if (auto* b = dynamic_cast<Behaviour*>(c)) StopAllRoutines(b);
   for (auto& s : subsystems_) s->OnDestroying(c);
   Unlist(c);
+  ++structureVersion_;
   auto& comps = go->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it)
     if (it->get() == c) {
@@ -351,6 +355,35 @@ void World::Compact() {
                   routines_.end());
 }
 
+// ---- Tags ----------------------------------------------------------------------------------
+const std::vector<GameObject*>* World::TagList(std::string_view tag) const {
+  static const std::vector<GameObject*> none;
+  if (tag == "Untagged") return nullptr;  // most objects: searched by a scan
+  for (const TagEntry& e : tags_)
+    if (e.tag == tag) return &e.objects;
+  return &none;
+}
+
+void World::Tagged(GameObject* go) {
+  if (go->tag_ == "Untagged") return;
+  auto it = std::find_if(tags_.begin(), tags_.end(), [&](const TagEntry& e) { return e.tag == go->tag_; });
+  if (it == tags_.end()) it = tags_.insert(tags_.end(), TagEntry{go->tag_, {}});
+  // Creation order is slot order in objects_, which compaction keeps.
+  auto& list = it->objects;
+  list.insert(std::upper_bound(list.begin(), list.end(), go,
+                               [](const GameObject* a, const GameObject* b) { return a->worldIndex_ < b->worldIndex_; }),
+              go);
+}
+
+void World::Untag(GameObject* go) {
+  if (go->tag_ == "Untagged") return;
+  for (TagEntry& e : tags_)
+    if (e.tag == go->tag_) {
+      e.objects.erase(std::remove(e.objects.begin(), e.objects.end(), go), e.objects.end());
+      return;
+    }
+}
+
 // ---- Lifecycle ------------------------------------------------------------------------------
 void World::Unlist(Component* c) {
   if (c->dispatchIndex_ >= 0) {
@@ -374,6 +407,7 @@ void World::RunHook(Hook hook, void (Component::*fn)()) {
 }
 
 void World::OnComponentAttached(Component* c) {
+  ++structureVersion_;
   if (!dynamic_cast<Transform*>(c)) {
     c->dispatchIndex_ = static_cast<int>(dispatch_.size());
     dispatch_.push_back(c);

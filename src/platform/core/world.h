@@ -263,6 +263,13 @@ class World {
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
+  // Grows whenever an object of this World gains or loses a component, is made or destroyed,
+  // or changes parent or sibling order: a cache of the hierarchy's shape (the interface's
+  // draw lists) is valid while this stands still. Activation, enabling and field values do
+  // not count.
+  std::uint64_t structureVersion() const { return structureVersion_; }
+  void StructureChanged() { ++structureVersion_; }
+
   // Internal hooks used by GameObject, Component and Transform.
   void OnComponentAttached(Component* c);
   void OnActiveChanged(GameObject* go);
@@ -328,6 +335,17 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null = removed
   std::size_t liveObjects_ = 0;
+  std::uint64_t structureVersion_ = 0;
+  // Objects by tag ("Untagged" is not kept), each list in creation order, so a search by tag
+  // reads only the objects that carry it.
+  struct TagEntry {
+    std::string tag;
+    std::vector<GameObject*> objects;
+  };
+  std::vector<TagEntry> tags_;
+  const std::vector<GameObject*>* TagList(std::string_view tag) const;
+  void Tagged(GameObject* go);
+  void Untag(GameObject* go);
   std::vector<Component*> dispatch_;  // non-Transform components; null = removed
   // Components whose type overrides each per-frame hook, in attach order; null = removed.
   std::vector<Component*> hookLists_[kHookCount];

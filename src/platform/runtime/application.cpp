@@ -1,6 +1,7 @@
 #include "platform/runtime/application.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdint>
 #include <cstdio>
 #include <chrono>
@@ -420,6 +421,7 @@ bool Application::Frame() {
 
 int Application::Finish() {
   if (!world_) return exitCode_;
+  if (auto f = std::exchange(beforeFinish_, nullptr)) f();
   if (!headless_ && Time::realtimeAsDouble() > 0) {
     char line[128];
     std::snprintf(line, sizeof line, "ran %llu frames in %.1f s (%.1f frames a second), worst frame ",

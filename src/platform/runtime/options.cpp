@@ -38,6 +38,9 @@ const char* UsageText() {
          "                        level's AutopilotRoute segments (for the level generator)\n"
          "  --replay FILE         re-run a recorded attempt and check it ends the same (exit 0:\n"
          "                        it does, 1: it diverges, 2: not a replay this build can run)\n"
+         "  --record FILE         record this run's driving and walking into FILE, in any play\n"
+         "                        mode: a career attempt when it ends, else what was played when\n"
+         "                        the run ends (for --replay FILE)\n"
          "  --log-level LEVEL     info, warning, error or off\n"
          "  --stats-every S       an info line every S seconds of the run's clock: frames, wall\n"
          "                        time per frame (mean, max), resident memory (soak tests) and the\n"
@@ -166,10 +169,10 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       if (!NonNegative(v, d) || d != std::floor(d) || d > 100000 || (level && d < 1))
         return error = std::string(a) + ": " + QuotedText(v) + (level ? " is not a level number from 1" : " is not a car index from 0"), false;
       (level ? o.solve : o.solveCar) = static_cast<int>(d);
-    } else if (a == "--replay") {
+    } else if (a == "--replay" || a == "--record") {
       if (!value(v)) return false;
-      if (v.empty()) return error = "--replay needs a file", false;
-      o.replay = v;
+      if (v.empty()) return error = std::string(a) + " needs a file", false;
+      (a == "--replay" ? o.replay : o.record) = v;
     } else if (a == "--ads") {
       if (!value(v)) return false;
       o.ads = v;

@@ -30,6 +30,7 @@ struct RunOptions {
   double screenshotAt = 0;
   std::string ads;
   std::string replay;      // a recorded attempt to re-run and check
+  std::string record;      // where this run's driving (and walking) is recorded, any play mode
   int solve = 0;           // > 0: the 1-based career level to park with the planner
   int solveCar = 0;        // the 0-based car ("CarIndex") it parks
   bool solveRoute = false; // --solve-route: the solve run also prints the way it drove

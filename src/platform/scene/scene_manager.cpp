@@ -343,10 +343,22 @@ void SceneSubsystem::EndFrame() {
   }
 }
 
-
-GameObject* SceneSubsystem::LoadTemplate(std::string_view path, std::vector<std::string>* errors) {
+namespace {
+std::string TemplateKey(std::string_view path) {
   std::string key(path);
   if (key.size() > 5 && key.compare(key.size() - 5, 5, ".json") == 0) key.resize(key.size() - 5);
+  return key;
+}
+}  // namespace
+
+GameObject* SceneSubsystem::FindTemplate(std::string_view path) const {
+  auto it = state_->templates.find(TemplateKey(path));
+  return it == state_->templates.end() ? nullptr : it->second.get();
+}
+
+GameObject* SceneSubsystem::LoadTemplate(std::string_view path, std::vector<std::string>* errors,
+                                         PreparedScene* prepared) {
+  const std::string key = TemplateKey(path);
   auto fail = [&](std::vector<std::string> errs, const std::string& summary) -> GameObject* {
     LogErrors(errs, summary);
     if (errors) *errors = std::move(errs);
@@ -359,7 +371,10 @@ GameObject* SceneSubsystem::LoadTemplate(std::string_view path, std::vector<std:
   World* w = World::CurrentOrNull();
   if (!w) return fail({"no World to load prefab '" + key + "' into"}, "prefab not loaded");
   state_->building.insert(key);
-  PreparedScene prep = SceneLoader::Prepare(WithJsonExtension(key), SceneLoader::Kind::Prefab);
+  const bool reuse = prepared && prepared->ok() && prepared->isPrefab();
+  PreparedScene own;
+  if (!reuse) own = SceneLoader::Prepare(WithJsonExtension(key), SceneLoader::Kind::Prefab);
+  PreparedScene& prep = reuse ? *prepared : own;
   LoadResult r = prep.ok() ? prep.Build(w->templateStore()) : LoadResult{};
   state_->building.erase(key);
   if (!prep.ok()) return fail(prep.errors(), "prefab '" + key + "' not loaded");

@@ -145,8 +145,13 @@ class SceneSubsystem final : public Subsystem {
 
   bool LoadScene(std::string_view name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
-  // The prefab template for a content path, built on first use (see Resources).
-  GameObject* LoadTemplate(std::string_view path, std::vector<std::string>* errors = nullptr);
+  // The prefab template for a content path, built on first use (see Resources). `prepared`:
+  // that file as a scene load already prepared it (while checking a reference to it); when
+  // given and ready it is built instead of reading and checking the file a second time.
+  GameObject* LoadTemplate(std::string_view path, std::vector<std::string>* errors = nullptr,
+                           PreparedScene* prepared = nullptr);
+  // The template for a content path when it is built already, else null; builds nothing.
+  GameObject* FindTemplate(std::string_view path) const;
 
   void BeginFrame() override;
   void PreUpdate() override;
