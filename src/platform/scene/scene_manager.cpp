@@ -148,14 +148,18 @@ bool SceneSubsystem::ContinueActivation() {
   World* w = World::CurrentOrNull();
   if (!w || !state_->waking) return true;
   State::Waking& k = *state_->waking;
+  // Every slice wakes at least one object (or runs work to a break), however small the budget.
+  bool progressed = false;
   for (;;) {
     if (!k.work.empty()) {
+      progressed = true;
       if (k.work.front().Resume()) return false;  // over budget inside the work
       k.work.pop_front();
       continue;
     }
     if (k.next >= k.queue.size()) break;
-    if (overBudget()) return false;
+    if (progressed && overBudget()) return false;
+    progressed = true;
     if (sliceMs_ <= 0) {
       w->AwakenQueued(k.queue[k.next++]);
       continue;
