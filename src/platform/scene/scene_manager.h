@@ -160,6 +160,9 @@ class SceneSubsystem final : public Subsystem {
   // Milliseconds of activation work per frame; 0 (the default): a scene wakes in one frame.
   void SetSliceMs(double ms) { sliceMs_ = ms; }
   double sliceMs() const { return sliceMs_; }
+  // What a frame of the old scene spends preparing the next one: half a slice, the old scene
+  // drawing its own frame beside it.
+  double PrepareSliceMs() const { return sliceMs_ / 2; }
   bool activating() const;
   float activationProgress() const;
   bool overBudget() const;
