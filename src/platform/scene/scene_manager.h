@@ -29,6 +29,7 @@
 
 #include "platform/core/compat.h"
 #include <deque>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
