@@ -108,7 +108,7 @@ class StatsSubsystem final : public Subsystem {
                     sceneName.c_str());
       Log::Info(slow);
     }
-    if (!watch_.Record(ms, Time::frameCount(), Time::realtimeAsDouble(), sceneName)) {
+    if (!watch_.Record(ms, Time::frameCount(), Time::realtimeAsDouble(), active ? active->id : 0, sceneName)) {
       Application::EndRun(1, "--max-frame-ms: frame took " + FrameWatch::Describe(watch_.over()));
       return;
     }
@@ -133,7 +133,8 @@ class StatsSubsystem final : public Subsystem {
     frames_ = 0;
   }
 
-  // The run's worst frame after its first second: "43.2 ms (frame ...)", or "none".
+  // The run's worst frame outside its first second and the scenes' first frames:
+  // "43.2 ms (frame ...)", or "none".
   std::string WorstText() const { return watch_.worst().ms > 0 ? FrameWatch::Describe(watch_.worst()) : "none"; }
 
  private:
