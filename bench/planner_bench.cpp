@@ -55,7 +55,7 @@ void BM_Planner_AllLevels(benchmark::State& state) {
           qm::World::Scope current(world);
           const auto* driven = qm::FindObjectOfType<Quillmoor::VehicleController2017>();
           state.ResumeTiming();
-          const Quillmoor::Planner::Plan plan = Quillmoor::Game::PlanToBay(*driven, 8.0);
+          const Quillmoor::Planner::Plan plan = Quillmoor::Game::PlanToBay(*driven, 60.0);
           solved = solved && plan.solved;
           seconds.push_back(plan.seconds);
         }

@@ -142,7 +142,8 @@ def window(oid, name, size, title, content, close_calls, active=True, extra=None
         label(oid + "Title", title, 40, rt((0.5, 1), pos=(0, -46), size=(size[0] - 120, 56))),
         button(oid + "Close", rt((1, 1), pos=(-44, -44), size=(64, 64)), RED, "X", 32, close_calls, name="CloseButton"),
     ] + content
-    win = panel(oid + "Panel", rt(anchor, pos=pos, size=size, pivot=pivot), PANEL, kids)
+    # On a phone in landscape the banner strip would cover the title and the close button.
+    win = panel(oid + "Panel", rt(anchor, pos=pos, size=size, pivot=pivot), PANEL, kids, extra=[comp("BannerClearance")])
     comps = [stretch()] + ([image(BACKDROP)] if backdrop else []) + (extra or [])
     return obj(oid, comps, [win], name=name, active=active)
 

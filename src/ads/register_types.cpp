@@ -10,6 +10,7 @@ QM_DECLARE_COMPONENT_REGISTRATION(RewardCountdown);
 }  // namespace Quillmoor::Menu::DailyReward
 namespace Quillmoor::Ads {
 QM_DECLARE_COMPONENT_REGISTRATION(AdInitializator);
+QM_DECLARE_COMPONENT_REGISTRATION(BannerClearance);
 QM_DECLARE_COMPONENT_REGISTRATION(ISController);
 QM_DECLARE_COMPONENT_REGISTRATION(RewardedConstraint);
 QM_DECLARE_COMPONENT_REGISTRATION(WindowOffBanner);
@@ -20,6 +21,7 @@ namespace Quillmoor {
 void RegisterAdsTypes() {
   Quillmoor::Menu::DailyReward::QmRegisterComponent_AdBreak();
   Quillmoor::Ads::QmRegisterComponent_AdInitializator();
+  Quillmoor::Ads::QmRegisterComponent_BannerClearance();
   Quillmoor::Ads::QmRegisterComponent_ISController();
   Quillmoor::Menu::DailyReward::QmRegisterComponent_RewardCountdown();
   Quillmoor::Ads::QmRegisterComponent_RewardedConstraint();

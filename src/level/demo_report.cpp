@@ -17,10 +17,12 @@
 namespace Quillmoor::Game {
 
 namespace {
+// The career's running totals, kept by the World across reloads of the driving scene (two
+// Worlds, a test's and a replay's say, keep two tallies).
 struct Tally {
   int levels = 0, won = 0, stars = 0, collisions = 0, coins = 0;
 };
-Tally g_tally;  // across reloads of the driving scene
+Tally& RunTally() { return qm::World::Current().Local<Tally>(); }
 }  // namespace
 
 void DemoReport::Start() {
@@ -31,7 +33,7 @@ void DemoReport::Start() {
   // A recording played again is no attempt of the autopilot's (also once the viewer has given
   // the player's session back with its result on screen).
   replayed_ = Replay::Current().playing();
-  if (level_ == 0) g_tally = {};
+  if (level_ == 0) RunTally() = {};
 }
 
 void DemoReport::Update() {
@@ -51,14 +53,15 @@ void DemoReport::Report(bool won) {
   if (pm && pm->timeLimit) left = ClockText(pm->minutes, pm->seconds);
   std::printf("level %d: %s, %d stars, time left %s, %d collisions, %d coins\n", Keys::LevelNumberOf(level_), won ? "won" : "lost",
               stars, left.c_str(), collisions_, coins);
-  g_tally.levels += 1;
-  g_tally.won += won ? 1 : 0;
-  g_tally.stars += stars;
-  g_tally.collisions += collisions_;
-  g_tally.coins += coins;
+  Tally& tally = RunTally();
+  tally.levels += 1;
+  tally.won += won ? 1 : 0;
+  tally.stars += stars;
+  tally.collisions += collisions_;
+  tally.coins += coins;
   if (level_ >= _lastLevel)
-    std::printf("career: %d of %d levels won, %d stars, %d collisions, %d coins\n", g_tally.won, g_tally.levels,
-                g_tally.stars, g_tally.collisions, g_tally.coins);
+    std::printf("career: %d of %d levels won, %d stars, %d collisions, %d coins\n", tally.won, tally.levels,
+                tally.stars, tally.collisions, tally.coins);
   std::fflush(stdout);
   if (!won) {
     if (qm::Application* app = qm::Application::Current()) {

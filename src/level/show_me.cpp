@@ -18,8 +18,9 @@ namespace Quillmoor::Game {
 
 namespace {
 constexpr const char* kHintName = "Hint ghost";
-// A hint is asked for while the game waits: a short search, and a plain no when it finds nothing.
-constexpr double kHintSearchSeconds = 2.0;
+// A hint is asked for while the game waits: the searches' budgets keep it short on any machine
+// the game supports (under a second mostly); this only stops a machine far too busy.
+constexpr double kHintSearchSeconds = 10.0;
 
 // Height of the surface under a point (metres, world y): the first upward face below `above`,
 // the car's own body aside; `fallback` where there is none. The way is clear of obstacles, so
@@ -76,7 +77,7 @@ void ShowMe::Play() {
   const VehicleController2017* car = qm::FindObjectOfType<VehicleController2017>();
   if (!car) return;
   if (qm::GameObject* old = qm::GameObject::Find(kHintName)) qm::Destroy(old);
-  const Planner::Plan plan = PlanToBay(*car, kHintSearchSeconds);
+  const Planner::Plan plan = PlanWholeJob(*car, kHintSearchSeconds);
   if (!plan.solved) {
     qm::Log::Info("Show me: " + PlanText(plan));
     return;

@@ -14,6 +14,7 @@
 #include "level/parking.h"
 #include "level/trailer_connection.h"
 #include "platform/core/gameobject.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "vehicle/trailer.h"
@@ -131,10 +132,20 @@ struct BayVolumes {
   const TriggerFrontBack* back = nullptr;
 };
 
+// The active level's checkpoint chain, shown or still hidden (the trailer's level shows it once
+// the car is at the trailer).
+const CheckpointManager* ActiveChain() {
+  if (const CheckpointManager* chain = qm::FindObjectOfType<CheckpointManager>()) return chain;
+  const LevelArea* level = qm::FindObjectOfType<LevelArea>();
+  if (!level) return nullptr;
+  for (const CheckpointManager* chain : level->gameObject()->GetComponentsInChildren<CheckpointManager>(true)) return chain;
+  return nullptr;
+}
+
 BayVolumes FindBay() {
   BayVolumes v;
   const qm::GameObject* hidden = nullptr;
-  if (const CheckpointManager* chain = qm::FindObjectOfType<CheckpointManager>())
+  if (const CheckpointManager* chain = ActiveChain())
     if (!chain->checkpoints.empty()) hidden = chain->checkpoints.back().get();
   if (hidden && !hidden->GetComponentsInChildren<ParkingTrigger>(true).empty()) {
     for (const ParkingTrigger* t : hidden->GetComponentsInChildren<ParkingTrigger>(true)) v.corners.push_back(t);
@@ -152,7 +163,7 @@ BayVolumes FindBay() {
 // crosses each (its centre) and the way through it (either way counts).
 std::vector<Planner::Pose2> GatesLeft() {
   std::vector<Planner::Pose2> out;
-  const CheckpointManager* chain = qm::FindObjectOfType<CheckpointManager>();
+  const CheckpointManager* chain = ActiveChain();
   if (!chain) return out;
   for (std::size_t i = static_cast<std::size_t>(std::max(0, chain->currentCheckpoint)); i < chain->checkpoints.size(); ++i) {
     const qm::GameObject* g = chain->checkpoints[i].get();
@@ -287,6 +298,8 @@ void Append(Planner::Plan& plan, Planner::Plan&& leg) {
   plan.length += leg.length;
   plan.score += leg.score;
   plan.seconds += leg.seconds;
+  plan.tests += leg.tests;
+  if (leg.cutShort) plan.cutShort = true, plan.why = leg.why;
   plan.solved = !plan.segments.empty();
 }
 
@@ -335,7 +348,12 @@ std::optional<float> HitchZ(const VehicleController2017& car) {
 
 }  // namespace
 
-Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool straightIn) {
+namespace {
+
+// The way from where the car stands, or (`towFrom`) from a pose it is assumed to stand at with
+// the level's trailer coupled: planned ahead, before the car has reached the trailer.
+Planner::Plan PlanWay(const VehicleController2017& car, double safetySeconds, bool straightIn,
+                      std::optional<Planner::Pose2> towFrom) {
   const auto t0 = std::chrono::steady_clock::now();
   // The whole of the planning time, the survey of the ground included.
   auto timed = [t0](Planner::Plan p) {
@@ -346,14 +364,14 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool
   const std::optional<CarShape> carShape = MeasureCar(car);
   if (!carShape) return none.why = "the car has no body to plan with", none;
   const qm::Transform* t = car.transform();
-  const Planner::Pose2 start{t->position().x, t->position().z, Heading(*t)};
+  const Planner::Pose2 start = towFrom ? *towFrom : Planner::Pose2{t->position().x, t->position().z, Heading(*t)};
   std::optional<CarShape> shape = carShape;
   std::vector<Planner::Pose2> stops;
   std::size_t gates = 0;
   bool towing = false;
   Planner::Segment hitchRun;  // the last stretch backing onto the trailer, where there is one
   const std::optional<TrailerView> trailer = FindTrailer();
-  if (trailer && !trailer->trailer->isActive) {
+  if (trailer && !trailer->trailer->isActive && !towFrom) {
     // The trailer first: to a pose ahead of it facing its way, then straight back until the
     // hitch couples (a little past the coupling at the latest).
     const std::optional<float> hitch = HitchZ(car);
@@ -373,7 +391,10 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool
       // Towing: the box reaches back over the trailer as if it ran straight behind, with room
       // at the sides for it cutting in on turns.
       towing = true;
-      const float couplingZ = t->InverseTransformPoint(trailer->coupling).z;
+      // Coupled, the trailer's coupling is at the car's hitch.
+      const std::optional<float> hitch = towFrom ? HitchZ(car) : std::nullopt;
+      if (towFrom && !hitch) return none.why = "the car has no tow hitch for the level's trailer", none;
+      const float couplingZ = towFrom ? *hitch : t->InverseTransformPoint(trailer->coupling).z;
       const float front = shape->centreZ + shape->halfLength;
       const float back = std::min(shape->centreZ - shape->halfLength, couplingZ - trailer->behind);
       shape->halfLength = (front - back) * 0.5f;
@@ -405,7 +426,7 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool
   const LevelArea* area = qm::FindObjectOfType<LevelArea>();
   const auto ground = std::make_shared<const DrivableGround>(r.minX, r.maxX, r.minZ, r.maxZ, t->position());
   // Of the car's origin above the face it stands on (the springs' height).
-  const std::vector<float>& under = ground->At(start.x, start.z);
+  const std::vector<float>& under = ground->At(t->position().x, t->position().z);
   const float lift = under.empty() ? 0.0f : t->position().y - under.front();
   // Where the wheels touch, car-local (x, z): the four contact points.
   const float track = s.halfWidth * 0.8f;
@@ -477,15 +498,15 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool
     for (std::size_t i = 0; i < std::size(kWayRooms); ++i) {
       const bool lastTier = i + 1 == std::size(kWayRooms);
       r.free = test(kWayRooms[i], !test(kWayRooms[i], false)(from));
-      const double left = timeLimit - std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      r.timeLimit = std::max(0.1, left);
+      r.safetySeconds = safetySeconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       r.maxTests = lastTier ? lastBudget : kTierTests;
       part = Planner::Solve(r);
       spent += part.seconds;
       if (std::getenv("QM_SOLVE_TRACE"))
         std::printf("trace leg %zu of %zu, room %.2f: %s, %lld tests\n", leg + 1, stops.size(), kWayRooms[i], PlanText(part).c_str(), part.tests);
-      // The start and the goal are tested with the plain clearance in every tier: blocked is final.
-      if (part.solved || part.why.find("blocked") != std::string::npos) break;
+      // The start and the goal are tested with the plain clearance in every tier: blocked is
+      // final; so is the safety net (a tighter tier would only be a worse way for the same reason).
+      if (part.solved || part.cutShort || part.why.find("blocked") != std::string::npos) break;
     }
     part.seconds = spent;
     return part;
@@ -500,6 +521,8 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool
 
   Planner::Plan plan;
   Planner::Pose2 from = start;
+  if (std::getenv("QM_SOLVE_TRACE"))
+    for (const Planner::Pose2& p : stops) std::printf("trace stop %.2f,%.2f h=%.1f\n", p.x, p.z, p.heading);
   for (std::size_t leg = 0; leg < stops.size(); ++leg) {
     Planner::Pose2 to = stops[leg];
     if (leg < gates) {
@@ -573,6 +596,35 @@ Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool
   return timed(std::move(plan));
 }
 
+}  // namespace
+
+Planner::Plan PlanToBay(const VehicleController2017& car, double safetySeconds, bool straightIn) {
+  return PlanWay(car, safetySeconds, straightIn, std::nullopt);
+}
+
+Planner::Plan PlanWholeJob(const VehicleController2017& car, double safetySeconds) {
+  Planner::Plan plan = PlanToBay(car, safetySeconds);
+  const std::optional<TrailerView> trailer = FindTrailer();
+  const std::optional<float> hitch = HitchZ(car);
+  if (!plan.solved || !trailer || trailer->trailer->isActive || !hitch) return plan;
+  // The way onto the trailer ends backing a little past the coupling (the autopilot stops where
+  // it couples); the whole job stops there instead and tows on from the coupled pose.
+  const qm::Vector3 ahead = Forward(trailer->heading);
+  const qm::Vector3 coupled = trailer->coupling - ahead * *hitch;
+  const Planner::Pose2 at{coupled.x, coupled.z, trailer->heading};
+  std::vector<Planner::Pose2>& back = plan.segments.back().points;
+  while (back.size() > 1 && (back.back().x - at.x) * ahead.x + (back.back().z - at.z) * ahead.z < 0) back.pop_back();
+  back.push_back(at);
+  Planner::Plan tow = PlanWay(car, safetySeconds - plan.seconds, false, at);
+  if (!tow.solved) {
+    // The way to the trailer still helps; the log says why the rest is missing.
+    qm::Log::Info("plan: no way on from the trailer (" + tow.why + ")");
+    return plan;
+  }
+  Append(plan, std::move(tow));
+  return plan;
+}
+
 void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan) {
   route.segments.clear();
   const Trailer* trailer = qm::FindObjectOfType<Trailer>();
@@ -598,12 +650,12 @@ void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan) {
 }
 
 std::string PlanText(const Planner::Plan& plan) {
-  char line[160];
+  char line[320];
   if (!plan.solved) {
     std::snprintf(line, sizeof line, "plan: none (%s), searched %.2f s", plan.why.c_str(), plan.seconds);
   } else {
-    std::snprintf(line, sizeof line, "plan: %.1f m, %d reversal%s, planned in %.3f s", plan.length, plan.reversals,
-                  plan.reversals == 1 ? "" : "s", plan.seconds);
+    std::snprintf(line, sizeof line, "plan: %.1f m, %d reversal%s, planned in %.3f s%s%s", plan.length, plan.reversals,
+                  plan.reversals == 1 ? "" : "s", plan.seconds, plan.cutShort ? "; " : "", plan.cutShort ? plan.why.c_str() : "");
   }
   return line;
 }
@@ -736,7 +788,9 @@ class SolveRun final : public SolveRunner {
 
  private:
   static constexpr int kSettleFrames = 25;   // the car down on its springs before planning
-  static constexpr double kPlanSeconds = 8;  // under the 10 s in which an unreachable bay is told
+  // The safety net of a plan (the pose budgets end a search, an unreachable bay's within 10 s on
+  // a quiet machine); reached only on a machine far too busy to prove anything.
+  static constexpr double kPlanSeconds = 60;
   static constexpr int kMaxFrames = 12000;
   static constexpr int kStrayCheckFrames = 25;
   static constexpr int kMaxReplans = 12;

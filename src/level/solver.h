@@ -44,7 +44,12 @@ std::optional<Planner::Pose2> BayPose(const CarShape& shape);
 // A way for `car` from where it stands into the bay of the active level (through the gates
 // still to pass; with a trailer, first to it). `straightIn`: the last stretch into the bay runs
 // straight for a car length or more, where that is free.
-Planner::Plan PlanToBay(const VehicleController2017& car, double timeLimit, bool straightIn = false);
+// `safetySeconds`: the clock's net over the whole of it (the searches end on budgets of poses).
+Planner::Plan PlanToBay(const VehicleController2017& car, double safetySeconds, bool straightIn = false);
+
+// The whole job as a hint shows it: as PlanToBay, and where the trailer is still to couple, on
+// from the coupled pose with it in tow into the bay (planned before the car is there).
+Planner::Plan PlanWholeJob(const VehicleController2017& car, double safetySeconds);
 
 // Replaces what `route` drives with `plan` (the route's points are in its own frame).
 void LoadRoute(AutopilotRoute& route, const Planner::Plan& plan);

@@ -207,7 +207,11 @@ void LevelsWindow::OnDrag(const qm::PointerEventData& e) {
   if (swiping_ && e.pointerId == swipePointer_ && e.pressPosition == swipePress_) return;  // turned already
   float width = static_cast<float>(qm::Screen::width());
   if (qm::Component* area = _swipeArea.get())
-    if (const qm::Rect r = qm::UiSubsystem::ScreenRectOf(area->gameObject()); r.width > 0) width = r.width;
+    if (const qm::Rect r = qm::UiSubsystem::ScreenRectOf(area->gameObject()); r.width > 0) {
+      // A drag that begins on the dimmed backdrop around the window is not on the window.
+      if (!r.Contains(e.pressPosition)) return;
+      width = r.width;
+    }
   const qm::Vector2 moved = e.position - e.pressPosition;
   const int step = LevelPages::SwipeStep(moved.x, moved.y, width);
   if (step == 0) return;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include <ompl/base/PlannerTerminationCondition.h>
@@ -150,7 +151,7 @@ Plan Solve(const Request& r) {
   const auto* info = setup.getSpaceInformation().get();
   if (r.forwardOnly) setup.getSpaceInformation()->setMotionValidator(std::make_shared<ForwardOnly>(setup.getSpaceInformation().get(), space.get()));
   // Work is counted in poses tested: a budget of them ends a search at the same point however
-  // busy the machine is (the time limit stays as the bound a player waits at most).
+  // busy the machine is; the clock only stops a search at the safety net.
   std::int64_t tests = 0;
   setup.setStateValidityChecker([&r, info, &tests](const ob::State* s) {
     ++tests;
@@ -228,23 +229,49 @@ Plan Solve(const Request& r) {
     return out;
   };
 
+  auto elapsed = [&t0] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  const bool budgeted = r.maxTests > 0;
+  // Where the current search stops: the whole budget for the first, a share of it after.
+  std::int64_t cap = budgeted ? r.maxTests : 0;
+  auto budgetSpent = [&r, &tests, budgeted] { return budgeted && tests >= r.maxTests; };
+  auto capReached = [&tests, &cap, budgeted] { return budgeted && tests >= cap; };
+  char net[96];
+  std::snprintf(net, sizeof net, "the search was stopped at its safety limit of %.0f s before its budget of poses was spent",
+                r.safetySeconds);
   bool found = false;
+  std::int64_t firstTests = 0;
   for (int attempt = 0; attempt < std::max(1, r.attempts); ++attempt) {
-    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    // The first search has the whole limit (an unreachable bay is told within it); the others
-    // only improve on a way already found, so they stop at what is left of it.
-    const bool spentAll = spent >= r.timeLimit || (r.maxTests > 0 && tests >= r.maxTests);
-    if (attempt > 0 && spentAll) break;
+    // The first search has the whole budget (an unreachable bay is told when it is spent); the
+    // others only improve on a way already found, each on its share of what is left.
+    if (attempt > 0 && budgetSpent()) break;
+    if (attempt > 0 && budgeted)
+      cap = std::min<std::int64_t>(r.maxTests, tests + static_cast<std::int64_t>(r.improveShare * static_cast<double>(firstTests)));
+    const double spent = elapsed();
+    if (attempt > 0 && spent >= r.safetySeconds) {
+      plan.cutShort = budgeted;
+      break;
+    }
     setup.clear();
     const ob::PlannerStatus status = setup.solve(ob::plannerOrTerminationCondition(
-        ob::timedPlannerTerminationCondition(r.timeLimit - spent),
-        ob::PlannerTerminationCondition([&r, &tests] { return r.maxTests > 0 && tests >= r.maxTests; })));
+        ob::timedPlannerTerminationCondition(std::max(0.0, r.safetySeconds - spent)),
+        ob::PlannerTerminationCondition([&capReached] { return capReached(); })));
+    if (attempt == 0) firstTests = std::max<std::int64_t>(tests, 1);
     if (status != ob::PlannerStatus::EXACT_SOLUTION) {
-      if (found) continue;
-      plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      // Stopped by the clock, not by the budget: said, never passed off as a finished search.
+      const bool ranOut = status == ob::PlannerStatus::TIMEOUT || status == ob::PlannerStatus::APPROXIMATE_SOLUTION;
+      const bool cut = budgeted && !capReached() && ranOut;
+      if (found) {
+        plan.cutShort = plan.cutShort || cut;
+        if (cut) break;
+        continue;
+      }
+      plan.seconds = elapsed();
       plan.tests = tests;
-      if (status == ob::PlannerStatus::TIMEOUT || status == ob::PlannerStatus::APPROXIMATE_SOLUTION)
-        plan.why = "no path to the bay found in " + std::to_string(static_cast<int>(std::ceil(plan.seconds))) + " s";
+      plan.cutShort = cut;
+      if (cut)
+        plan.why = net;
+      else if (ranOut)
+        plan.why = "no path to the bay found in " + std::to_string(tests) + " poses tested";
       else
         plan.why = "the search could not start (" + status.asString() + ")";
       return plan;
@@ -254,10 +281,13 @@ Plan Solve(const Request& r) {
     SeededSimplifier(setup.getSpaceInformation(), r.seed + static_cast<std::uint_fast32_t>(attempt) * 97u).simplifyMax(path);
     Plan candidate = convert(path);
     if (candidate.solved && (!found || candidate.score < plan.score)) {
+      const bool cut = plan.cutShort;
       plan = std::move(candidate);
+      plan.cutShort = cut;
       found = true;
     }
   }
+  if (plan.cutShort) plan.why = net;
   plan.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   plan.tests = tests;
   return plan;

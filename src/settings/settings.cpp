@@ -146,8 +146,16 @@ void Settings::Start() {
       {qualityDrop, &Keys::kQuality}, {resolutionDrop, &Keys::kResolution},
       {antiAliasing, &Keys::kAntiAliasing}, {textureSampler, &Keys::kTextureSampler},
       {renderScaleDrop, &Keys::kRenderScale}};
-  for (const auto& [drop, key] : drops)
-    if (qm::Dropdown* d = drop.get()) d->SetValue(Keys::Get(*key));
+  for (const auto& [drop, key] : drops) {
+    qm::Dropdown* d = drop.get();
+    if (!d) continue;
+    // Before the player ever picks a quality the engine's own level is in effect: show that one
+    // rather than the key's default, and store nothing until they choose.
+    if (key == &Keys::kQuality && !Keys::Has(Keys::kQuality))
+      d->SetValueWithoutNotify(qm::QualitySettings::GetQualityLevel());
+    else
+      d->SetValue(Keys::Get(*key));
+  }
   for (const char* name : {"Resolution", "AntiAliasing", "TextureSampler", "RenderScale", "ColorGrading", "ShowFPS", "Bloom",
                            "vSync", "Shaft"})
     UpdateSettings(name);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -147,6 +149,38 @@ TEST_F(ShowMeHint, AGhostDrivesThePlannedWayAndTheAttemptGoesOnUntouched) {
   ASSERT_NE(referee, nullptr);
   EXPECT_FALSE(referee->over());
   EXPECT_EQ(referee->CollisionCount, 0);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Game
+
+namespace Quillmoor::Game {
+namespace {
+
+TEST_F(ShowMeHint, InTheTrailersLevelTheHintShowsTheTowIntoTheBayToo) {
+  Start("fill=0");
+  Keys::Set(Keys::kCurrentScene, "Levels");
+  Keys::Set(Keys::kLevelId, 11);
+  StartScene("City");
+  for (int i = 0; i < 30; ++i) world.Step(0.02);
+  const VehicleController2017* car = qm::FindObjectOfType<VehicleController2017>();
+  ASSERT_NE(car, nullptr);
+  const std::optional<CarShape> shape = MeasureCar(*car);
+  ASSERT_TRUE(shape);
+  const std::optional<Planner::Pose2> bay = BayPose(*shape);
+  ASSERT_TRUE(bay);
+  const Planner::Plan toTrailer = PlanToBay(*car, 60);
+  const Planner::Plan whole = PlanWholeJob(*car, 60);
+  ASSERT_TRUE(toTrailer.solved) << toTrailer.why;
+  ASSERT_TRUE(whole.solved) << whole.why;
+  const Planner::Pose2& end = whole.segments.back().points.back();
+  EXPECT_LT(std::hypot(end.x - bay->x, end.z - bay->z), 0.2) << "the hint stops short of the bay";
+  const Planner::Pose2& hitched = toTrailer.segments.back().points.back();
+  EXPECT_GT(std::hypot(end.x - hitched.x, end.z - hitched.z), 10.0) << "the hint ends at the trailer";
+  // Backing onto the trailer, then towing forwards only.
+  ASSERT_GT(whole.segments.size(), toTrailer.segments.size());
+  EXPECT_TRUE(whole.segments[toTrailer.segments.size() - 1].reverse);
+  for (std::size_t s = toTrailer.segments.size(); s < whole.segments.size(); ++s) EXPECT_FALSE(whole.segments[s].reverse);
 }
 
 }  // namespace

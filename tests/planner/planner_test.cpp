@@ -73,7 +73,6 @@ TEST(Planner, TurnsRoundWithReversalsWhereThereIsNoRoomForACircle) {
   r.goal = {0, 0, 180};
   r.minX = r.minZ = -10;
   r.maxX = r.maxZ = 10;
-  r.timeLimit = 3;
   r.free = [](const Pose2& p) { return std::fabs(p.x) < 4.5 && std::fabs(p.z) < 4.5; };
   const Plan plan = Solve(r);
   ExpectDrivable(plan, r);
@@ -92,11 +91,11 @@ TEST(Planner, HeadingsAllRoundTheCompass) {
   }
 }
 
-TEST(Planner, RefusesAWalledInGoalWithinItsTime) {
+TEST(Planner, RefusesAWalledInGoalOnItsBudget) {
   Request r;
   r.start = {0, 0, 0};
   r.goal = {0, 20, 0};
-  r.timeLimit = 1;
+  r.maxTests = 200000;
   // A ring of wall around the goal: free inside it and outside, never across.
   r.free = [](const Pose2& p) {
     const double d = std::hypot(p.x, p.z - 20);
@@ -104,13 +103,45 @@ TEST(Planner, RefusesAWalledInGoalWithinItsTime) {
   };
   const Plan plan = Solve(r);
   EXPECT_FALSE(plan.solved);
+  EXPECT_FALSE(plan.cutShort);
   EXPECT_NE(plan.why.find("no path"), std::string::npos) << plan.why;
-  EXPECT_LT(plan.seconds, 3.0);
+  // The budget, not the clock, ended it (the search may overrun by an edge's checks).
+  EXPECT_GE(plan.tests, r.maxTests);
+  EXPECT_LT(plan.tests, r.maxTests + 10000);
 
   r.free = [](const Pose2& p) { return std::hypot(p.x, p.z - 20) > 1; };
   const Plan blocked = Solve(r);
   EXPECT_FALSE(blocked.solved);
   EXPECT_NE(blocked.why.find("blocked"), std::string::npos) << blocked.why;
+}
+
+TEST(Planner, TheSafetyNetSaysSoInsteadOfPassingOffAWorseWay) {
+  // A test so slow the net is reached long before the budget: with no way found it is no
+  // "no path"; with one found (open ground, the first search quick) the later searches are cut
+  // and the way says it was.
+  Request r;
+  r.start = {0, 0, 0};
+  r.goal = {0, 20, 0};
+  r.safetySeconds = 0.05;
+  r.free = [](const Pose2& p) {
+    volatile double sink = 0;
+    for (int i = 0; i < 20000; ++i) sink = sink + std::sqrt(static_cast<double>(i));
+    return std::hypot(p.x, p.z - 20) < 3 || std::hypot(p.x, p.z - 20) > 6;
+  };
+  const Plan walled = Solve(r);
+  EXPECT_FALSE(walled.solved);
+  EXPECT_TRUE(walled.cutShort);
+  EXPECT_NE(walled.why.find("safety limit"), std::string::npos) << walled.why;
+  EXPECT_EQ(walled.why.find("no path"), std::string::npos) << walled.why;
+
+  r.free = [](const Pose2&) { return true; };
+  r.attempts = 1000000;
+  r.maxTests = 1000000000000LL;
+  r.safetySeconds = 0.2;
+  const Plan open = Solve(r);
+  ASSERT_TRUE(open.solved) << open.why;
+  EXPECT_TRUE(open.cutShort);
+  EXPECT_NE(open.why.find("safety limit"), std::string::npos) << open.why;
 }
 
 TEST(Planner, ForwardOnlyNeverBacksEvenWhereBackingIsShorter) {

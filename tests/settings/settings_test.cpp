@@ -76,7 +76,9 @@ TEST_F(SettingsScene, FreshStoreStartsWithEverySwitchOffAndTheFirstOptions) {
   EXPECT_EQ(qm::QualitySettings::vSyncCount(), 0);
   EXPECT_EQ(qm::QualitySettings::antiAliasing(), 0);
   EXPECT_EQ(qm::QualitySettings::masterTextureLimit(), 0);
-  EXPECT_EQ(ListNamed("QualityDrop")->value(), 0);
+  // Quality is the exception: the panel shows the engine level in effect, not "Very Low".
+  EXPECT_EQ(ListNamed("QualityDrop")->value(), 3);
+  EXPECT_EQ(qm::QualitySettings::GetQualityLevel(), 3);
   EXPECT_EQ(ListNamed("ResolutionDrop")->value(), 0);
   EXPECT_EQ(qm::Screen::width(), 1280);
   EXPECT_EQ(qm::Screen::height(), 720);
@@ -113,7 +115,9 @@ TEST_F(SettingsScene, EachSwitchStoresThreeOrZeroAndTakesEffect) {
 
 TEST_F(SettingsScene, DropDownChoicesStoreTheirIndexAndApplyIt) {
   Open("SettingsRoom");
-  ListNamed("QualityDrop")->SetValue(0);
+  // Nothing picked yet: the panel shows the level in effect and stores nothing.
+  EXPECT_EQ(ListNamed("QualityDrop")->value(), qm::QualitySettings::GetQualityLevel());
+  EXPECT_FALSE(Keys::Has(Keys::kQuality));
   ListNamed("QualityDrop")->SetValue(1);
   EXPECT_EQ(Keys::Get(Keys::kQuality), 1);
   EXPECT_EQ(qm::QualitySettings::GetQualityLevel(), 1);

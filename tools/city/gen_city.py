@@ -369,8 +369,9 @@ def write_tree():
     ids = Ids()
     root = empty(ids, "Tree", children=[
         # The crown is solid (above any car's roof) so that the chase and walking cameras, which
-        # pull in before whatever a ray from the player meets, do not end inside it.
-        box_obj(ids, "Trunk", (0, 1.5, 0), (0.4, 3, 0.4), "Trunk"),
+        # pull in before whatever a ray from the player meets, do not end inside it. The trunk
+        # is solid too: a car on the sidewalk stops at it rather than passing through.
+        box_obj(ids, "Trunk", (0, 1.5, 0), (0.4, 3, 0.4), "Trunk", collider=True),
         box_obj(ids, "Crown", (0, 4.2, 0), (3.2, 3.0, 3.2), "Hedge", collider=True),
     ])
     root["id"] = "tree"

@@ -61,6 +61,7 @@
 
 #include "platform/ads/ad_settings.h"
 #include "platform/core/event.h"
+#include "platform/ui/rect.h"
 
 namespace qm {
 
@@ -104,6 +105,11 @@ struct BannerState {
   int widthDp = 320;
   int heightDp = 50;
 };
+
+// Where the banner strip lies on a screen of the given pixel size: pixels, bottom-left origin,
+// centred on its edge; empty when it is not visible. One density-independent pixel is the
+// screen's shorter side over 360 (never below one pixel).
+Rect BannerScreenRect(const BannerState& banner, int screenWidth, int screenHeight);
 
 // The full-screen advert on screen, for the interface to draw the house ad.
 struct FullScreenAd {

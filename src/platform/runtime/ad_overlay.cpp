@@ -38,15 +38,7 @@ bool PressedAt(Vector2& where) {
 
 Rect AdOverlaySubsystem::BannerRect() const {
   AdNetwork* net = AdNetworkSubsystem::Find();
-  if (!net) return {};
-  BannerState b = net->Banner();
-  if (!b.visible) return {};
-  const float s = DpScale();
-  const float w = b.widthDp > 0 ? b.widthDp * s : static_cast<float>(Screen::width());
-  const float h = b.heightDp * s;
-  const float x = (Screen::width() - w) * 0.5f;
-  const float y = b.position == BannerPosition::Top ? Screen::height() - h : 0.0f;
-  return Rect(x, y, w, h);
+  return net ? BannerScreenRect(net->Banner(), Screen::width(), Screen::height()) : Rect{};
 }
 
 Rect AdOverlaySubsystem::AdvertRect() const {
