@@ -2,6 +2,7 @@
 // animation curve. The physics world rebuilds only colliders it was told about, so each way
 // of changing one must reach it.
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -95,6 +96,35 @@ TEST_F(PhysicsTest, AnAnimatedColliderFieldReshapesTheCollider) {
   Steps(1);
   EXPECT_NEAR(gate->GetComponent<BoxCollider>()->bounds().extents.x, 3.0f, 1e-3f);
   EXPECT_TRUE(Physics::Raycast({2.5f, 0, -5}, {0, 0, 1}, 10.0f)) << "the bar reaches out as far as it is drawn";
+}
+
+TEST_F(PhysicsTest, StaticCollidersFollowTheirTransformsAndParentsMovedByCode) {
+  // Steps with nothing moved in between must not lose a later move of the collider itself,
+  // of a parent, or of a collider that joined under an already moved parent.
+  GameObject* site = GameObject::Create("Site");
+  GameObject* wall = StaticBox("Wall", {0, 0, 5}, {2, 2, 2});
+  wall->transform()->SetParent(site->transform());
+  auto wallAt = [&](float z) {
+    RaycastHit hit;
+    return Physics::Raycast({0, 0, -20}, {0, 0, 1}, hit, 100) && std::fabs(hit.point.z - (z - 1)) < 1e-3f;
+  };
+  Steps(3);
+  ASSERT_TRUE(wallAt(5));
+  wall->transform()->SetPosition({0, 0, 8});
+  Steps(3);
+  EXPECT_TRUE(wallAt(8));
+  site->transform()->SetPosition({0, 0, -4});
+  Steps(1);
+  EXPECT_TRUE(wallAt(4));
+  GameObject* post = StaticBox("Post", {3, 0, 0}, {1, 1, 1});
+  post->transform()->SetParent(site->transform());
+  Steps(2);
+  site->transform()->SetPosition({0, 0, 0});
+  Steps(1);
+  EXPECT_TRUE(wallAt(8));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 0, -20}, {0, 0, 1}, hit, 100));
+  EXPECT_NEAR(hit.point.z, 3.5f, 1e-3f) << "the post joined under the moved site and moved with it";
 }
 
 }  // namespace
