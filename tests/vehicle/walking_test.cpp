@@ -37,19 +37,19 @@ class StandingSpotTest : public ::testing::Test {
     world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
     qm::GameObject* ground = qm::GameObject::Create("Ground");
     ground->transform()->SetPosition({0, -0.5f, 0});
-    ground->AddComponent<qm::BoxCollider>()->size = {100, 1, 100};
+    ground->AddComponent<qm::BoxCollider>()->SetSize({100, 1, 100});
     car = qm::GameObject::Create("Car");
     car->transform()->SetPosition({0, 0.3f, 0});
     qm::GameObject* body = qm::GameObject::Create("Body", car->transform());
     auto* box = body->AddComponent<qm::BoxCollider>();
-    box->center = {0, 0.5f, 0};
-    box->size = {1.8f, 1.2f, 4.4f};
+    box->SetCenter({0, 0.5f, 0});
+    box->SetSize({1.8f, 1.2f, 4.4f});
   }
   // A tall wall box centred at (x, z), `w` across x and `d` along z.
   qm::GameObject* Wall(float x, float z, float w, float d) {
     qm::GameObject* wall = qm::GameObject::Create("Wall");
     wall->transform()->SetPosition({x, 2, z});
-    wall->AddComponent<qm::BoxCollider>()->size = {w, 4, d};
+    wall->AddComponent<qm::BoxCollider>()->SetSize({w, 4, d});
     return wall;
   }
   bool Spot(qm::Vector3& at) {
@@ -174,15 +174,15 @@ class WalkingSwitchTest : public ::testing::Test {
     world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
     qm::GameObject* ground = qm::GameObject::Create("Ground");
     ground->transform()->SetPosition({0, -0.5f, 0});
-    ground->AddComponent<qm::BoxCollider>()->size = {100, 1, 100};
+    ground->AddComponent<qm::BoxCollider>()->SetSize({100, 1, 100});
 
     qm::GameObject* root = qm::GameObject::Create("Car");
     root->SetTag("Player");
     auto* body = root->AddComponent<qm::Rigidbody>();
     body->isKinematic = true;
     auto* box = root->AddComponent<qm::BoxCollider>();
-    box->center = {0, 0.7f, 0};
-    box->size = {1.8f, 1.2f, 4.4f};
+    box->SetCenter({0, 0.7f, 0});
+    box->SetSize({1.8f, 1.2f, 4.4f});
     car = root->AddComponent<VehicleController2017>();
     car->rigid = body;
     input = qm::GameObject::Create("Controller")->AddComponent<InputSystem>();
@@ -191,9 +191,9 @@ class WalkingSwitchTest : public ::testing::Test {
     qm::GameObject* hub = qm::GameObject::Create("Walking");
     walker = qm::GameObject::Create("Walker", hub->transform());
     auto* cc = walker->AddComponent<qm::CharacterController>();
-    cc->radius = 0.35f;
-    cc->height = 1.8f;
-    cc->center = {0, 0.9f, 0};
+    cc->SetRadius(0.35f);
+    cc->SetHeight(1.8f);
+    cc->SetCenter({0, 0.9f, 0});
     walker->AddComponent<CharacterControl>();
     qm::GameObject* pivot = qm::GameObject::Create("Camera", walker->transform());
     walkCamera = qm::GameObject::Create("WalkCamera", pivot->transform())->AddComponent<qm::Camera>();
