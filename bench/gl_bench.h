@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -133,12 +135,16 @@ void MeasureSceneFrames(benchmark::State& state, const char* scene, int warmFram
     }
     for (int i = 0; i < warmFrames; ++i) world.Step(1.0 / 60);
     render->WaitIdle();
+    double shadowTexels = 0;
     for (auto _ : state) {
       world.Step(1.0 / 60);
       render->WaitIdle();
+      shadowTexels += static_cast<double>(render->stats().shadowTexels);
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     FrameCounters(state, *render);
+    // The mean over the timed frames: the map is kept, mended or drawn whole frame by frame.
+    state.counters["shadow_texels"] = shadowTexels / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
     if (const char* shot = std::getenv("QM_BENCH_SHOT"); shot && *shot && render->RequestScreenshot(shot))
       world.Step(1.0 / 60);
   }

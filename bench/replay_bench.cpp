@@ -5,6 +5,9 @@
 //  - BM_Replay_HeadlessLevel: a whole recorded attempt run again from its tape, as --replay
 //    runs it; "x_real_time" is game seconds per wall second of its frames. Goal: over 200.
 //    "load_ms" is the driving scene's build before them (every level of the career is in it).
+//  - BM_Replay_WriteFile / BM_Replay_ReadFile: the autopilot's attempt packed into a file's bytes
+//    (as the attempt ends) and read back (as a replay starts), per frame; "bytes_per_minute" is
+//    the file's size for a minute of that driving.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +33,7 @@
 #include "platform/store/store.h"
 #include "platform/ui/ui_subsystem.h"
 #include "vehicle/replay_session.h"
+#include "vehicle/replay_tape.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace {
@@ -138,5 +142,40 @@ void BM_Replay_HeadlessLevel(benchmark::State& state) {
   state.counters["load_ms"] = 1000.0 * loadSeconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Replay_HeadlessLevel)->Unit(benchmark::kMillisecond);
+
+void BM_Replay_WriteFile(benchmark::State& state) {
+  GameWorld g;
+  const std::optional<Quillmoor::Replay::Tape> tape = g.Record();
+  if (!tape) {
+    state.SkipWithError("the autopilot's attempt was not recorded");
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string file = Quillmoor::Replay::Encode(*tape);
+    bytes = file.size();
+    benchmark::DoNotOptimize(file.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tape->frames.size()));
+  state.counters["bytes_per_minute"] = static_cast<double>(bytes) * 60.0 / (kFrame * static_cast<double>(tape->frames.size()));
+}
+BENCHMARK(BM_Replay_WriteFile);
+
+void BM_Replay_ReadFile(benchmark::State& state) {
+  GameWorld g;
+  const std::optional<Quillmoor::Replay::Tape> tape = g.Record();
+  if (!tape) {
+    state.SkipWithError("the autopilot's attempt was not recorded");
+    return;
+  }
+  const std::string file = Quillmoor::Replay::Encode(*tape);
+  for (auto _ : state) {
+    const Quillmoor::Replay::DecodeResult r = Quillmoor::Replay::Decode(file, tape->physicsVersion);
+    if (r.status != Quillmoor::Replay::DecodeStatus::Ok) state.SkipWithError(r.message.c_str());
+    benchmark::DoNotOptimize(r.tape.frames.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tape->frames.size()));
+}
+BENCHMARK(BM_Replay_ReadFile);
 
 }  // namespace

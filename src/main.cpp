@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
       std::cerr << "quillmoor-parking: --replay " << options.replay << ": " << refusal << "\n";
       return 2;
     }
-    if (options.demo || options.autopilot || !options.script.empty() || !options.scene.empty()) {
-      std::cerr << "quillmoor-parking: --replay runs alone (no --demo, --autopilot, --script or --scene)\n";
+    if (options.demo || options.autopilot || !options.script.empty() || !options.scene.empty() || !options.record.empty()) {
+      std::cerr << "quillmoor-parking: --replay runs alone (no --demo, --autopilot, --script, --scene or --record)\n";
       return 2;
     }
     options.scene = "City";
@@ -150,8 +150,9 @@ int main(int argc, char** argv) {
   }
   // --solve: the planner parks the car in one career level, headless, on a store of its own.
   if (options.solve > 0) {
-    if (replay || options.demo || options.autopilot || !options.script.empty() || !options.scene.empty()) {
-      std::cerr << "quillmoor-parking: --solve runs alone (no --replay, --demo, --autopilot, --script or --scene)\n";
+    if (replay || options.demo || options.autopilot || !options.script.empty() || !options.scene.empty() ||
+        !options.record.empty()) {
+      std::cerr << "quillmoor-parking: --solve runs alone (no --replay, --record, --demo, --autopilot, --script or --scene)\n";
       return 2;
     }
     options.scene = "City";
@@ -230,6 +231,7 @@ int main(int argc, char** argv) {
     } else {
       const std::string dir = a.options().dataDir.empty() ? qm::DefaultDataDir() : a.options().dataDir;
       Quillmoor::Game::Replays::RecordInto(w, dir, a.options().seed, a.headless() ? a.options().fixedDt : 0.0);
+      if (!a.options().record.empty()) Quillmoor::Game::Replays::RecordEverythingTo(w, a.options().record);
     }
     if (a.headless()) {
       w.AddSubsystem(std::make_unique<qm::InputSubsystem>());
@@ -304,6 +306,9 @@ int main(int argc, char** argv) {
     Quillmoor::Game::Autopilot::SetEnabled(on);
     return true;
   };
+
+  // A --record run keeps what was played when it ends, whatever ends it.
+  if (!options.record.empty()) app.SetBeforeFinish([] { Quillmoor::Replay::AbandonAttempt(); });
 
   const std::optional<int> code = qm::RunMainLoop(app);
   if (!code) {

@@ -371,7 +371,9 @@ def finish_panel():
 
 def replay_viewer():
     # The viewer's bar over the re-run scene: the time bar across it, the buttons beneath, the
-    # title and the clock above it. Above every other canvas (the level's pop-ups included).
+    # title and the clock above it, each row clear of the next (rows from the bar's top: title
+    # 4-40, time bar 49-75, buttons 82-138 of 150). Above every other canvas (the level's pop-ups
+    # included).
     B = [0.5, 0]
     blue, grey = [0.25, 0.42, 0.7, 1], [0.3, 0.33, 0.4, 1]
 
@@ -389,18 +391,18 @@ def replay_viewer():
             children=[obj("timeBarFill", name="Fill", comps=[
                 comp("RectTransform", anchorMin=[0, 0], anchorMax=[0, 1], sizeDelta=[0, 0]),
                 comp("Image", color=[0.96, 0.76, 0.22, 1])])]),
-        button("viewerBack", "ViewerBackButton", "BACK", B, [-520, 42], [150, 56], [0.45, 0.47, 0.55, 1], act("Back"),
+        button("viewerBack", "ViewerBackButton", "BACK", B, [-520, 40], [150, 56], [0.45, 0.47, 0.55, 1], act("Back"),
                font=26, extended=False),
-        button("viewerPlay", "ViewerPlayButton", "PAUSE", B, [-330, 42], [150, 56], blue, act("TogglePlay"), font=26,
+        button("viewerPlay", "ViewerPlayButton", "PAUSE", B, [-330, 40], [150, 56], blue, act("TogglePlay"), font=26,
                extended=False),
-        button("viewerStep", "ViewerStepButton", "STEP", B, [-165, 42], [140, 56], blue, act("StepOnce"), font=26,
+        button("viewerStep", "ViewerStepButton", "STEP", B, [-165, 40], [140, 56], blue, act("StepOnce"), font=26,
                extended=False),
-        button("viewerSlower", "ViewerSlowerButton", "SLOWER", B, [10, 42], [150, 56], grey, act("Slower"), font=26,
+        button("viewerSlower", "ViewerSlowerButton", "SLOWER", B, [10, 40], [150, 56], grey, act("Slower"), font=26,
                extended=False),
-        label("viewerSpeed", "1x", 28, anchor=(0.5, 0), pos=(135, 42), box=(90, 56), name="ViewerSpeed"),
-        button("viewerFaster", "ViewerFasterButton", "FASTER", B, [260, 42], [150, 56], grey, act("Faster"), font=26,
+        label("viewerSpeed", "1x", 28, anchor=(0.5, 0), pos=(135, 40), box=(90, 56), name="ViewerSpeed"),
+        button("viewerFaster", "ViewerFasterButton", "FASTER", B, [260, 40], [150, 56], grey, act("Faster"), font=26,
                extended=False),
-        button("viewerCamera", "ViewerCameraButton", "CAMERA", B, [460, 42], [170, 56], blue, act("NextCamera"), font=26,
+        button("viewerCamera", "ViewerCameraButton", "CAMERA", B, [460, 40], [170, 56], blue, act("NextCamera"), font=26,
                extended=False),
     ]
     return prefab("ReplayViewer", obj("viewer", name="ReplayViewer", comps=[
@@ -410,7 +412,7 @@ def replay_viewer():
         comp("ReplayViewer", _title=ref("viewerTitle"), _clock=ref("viewerClock"),
              _playLabel=ref("viewerPlayLabel"), _speedLabel=ref("viewerSpeed"),
              _timeBar=ref("timeBar"))],
-        children=[panel("viewerBar", B, [0, 74], [1240, 140], [0.1, 0.12, 0.16, 0.88], name="ViewerBar", children=bar_kids)],
+        children=[panel("viewerBar", B, [0, 79], [1240, 150], [0.1, 0.12, 0.16, 0.88], name="ViewerBar", children=bar_kids)],
         comment="The viewer of a recorded attempt: play, pause, one step, speed, camera, the time bar and Back."))
 
 

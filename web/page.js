@@ -37,7 +37,8 @@
   // ---- Options: ?autopilot&ads=fill=0, ?demo, ?seed=N, ?script=PATH ... -----------------
   // Only the game's own options are passed on, each as "--name [value]".
   var FLAGS = { autopilot: 1, demo: 1 };
-  var VALUES = { ads: 1, seed: 1, scene: 1, seconds: 1, 'log-level': 1, 'stats-every': 1, 'max-fps': 1 };
+  var VALUES = { ads: 1, seed: 1, scene: 1, seconds: 1, 'log-level': 1, 'stats-every': 1, 'max-fps': 1, 'render-scale': 1,
+                 'max-frame-ms': 1 };
   var args = [];
   var scriptPath = null;
   var query = new URLSearchParams(location.search);

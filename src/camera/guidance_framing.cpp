@@ -6,10 +6,6 @@
 namespace Quillmoor {
 
 namespace {
-// Seconds between searches for the target by tag (a scan of the scene): the arrow moves from
-// gate to gate but stays the same object, so this only matters when it appears or goes.
-constexpr float kSearchEvery = 0.25f;
-
 // The angle (degrees) off the view axis of a viewport coordinate `v` (0..1), for a half field
 // of view of `half` degrees.
 float AngleOf(float v, float half) {
@@ -17,22 +13,16 @@ float AngleOf(float v, float half) {
 }
 }  // namespace
 
-const std::vector<qm::GameObject*>& GuidanceFraming::Targets(float dt) {
-  searchIn_ -= dt;
-  if (searchIn_ <= 0.0f) {
-    searchIn_ = kSearchEvery;
-    targets_.clear();
-    for (qm::GameObject* go : qm::GameObject::FindGameObjectsWithTag(kTag)) targets_.emplace_back(go);
-  }
-  live_.clear();
-  for (const qm::Ref<qm::GameObject>& r : targets_)
-    if (qm::GameObject* go = r.get(); go && go->activeInHierarchy()) live_.push_back(go);
+// A search by tag reads only the tagged objects, so it runs every frame: a target that
+// appears or is switched on is framed from its first frame.
+const std::vector<qm::GameObject*>& GuidanceFraming::Targets() {
+  qm::GameObject::FindGameObjectsWithTag(kTag, live_);
   return live_;
 }
 
 void GuidanceFraming::Apply(qm::Transform& self, const qm::Camera& camera, float dt) {
   float needYaw = 0.0f, needPitch = 0.0f;
-  const std::vector<qm::GameObject*>& targets = Targets(dt);
+  const std::vector<qm::GameObject*>& targets = Targets();
   if (!targets.empty()) {
     // Each target, and the ground under it (the arrow hovers over a gate or the trailer), in
     // the box when all fit; the highest point first when they do not.

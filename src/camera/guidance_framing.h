@@ -35,12 +35,10 @@ class GuidanceFraming {
   float pitch() const { return pitch_; }
 
  private:
-  // The live targets, searched for by tag every so often.
-  const std::vector<qm::GameObject*>& Targets(float dt);
+  // The active targets this frame.
+  const std::vector<qm::GameObject*>& Targets();
 
-  std::vector<qm::Ref<qm::GameObject>> targets_;
   std::vector<qm::GameObject*> live_;
-  float searchIn_ = 0.0f;  // seconds until the next search by tag
   float yaw_ = 0.0f, pitch_ = 0.0f;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
+#include "platform/scene/scene_manager.h"
 
 namespace Gridwell {
 
@@ -174,8 +175,16 @@ GameObject* CityGenerator::cityRoot() const { return _cityRoot.get(); }
 
 void CityGenerator::Awake() {
   if (!_generateOnAwake) return;
-  GenerateCity(_startSize, _startWithExit, _startFlatBorder);
-  GenerateAllBuildings(true, kFullDownTownPercent);
+  // A scene that wakes in slices spreads the city over frames, piece by piece and lot by lot;
+  // the draws come in the same order either way, so it is the same city.
+  qm::SceneActivation::Run(GenerateOnAwake());
+}
+
+qm::ActivationWork CityGenerator::GenerateOnAwake() {
+  for (qm::ActivationWork w = RoadPass(_startSize, _startWithExit, _startFlatBorder); w.Resume();)
+    co_await qm::ActivationWork::Break();
+  for (qm::ActivationWork w = BuildingPass(true, kFullDownTownPercent); w.Resume();)
+    co_await qm::ActivationWork::Break();
 }
 
 void CityGenerator::ApplyDayNight() {
@@ -218,7 +227,9 @@ GameObject* CityGenerator::PlaceRandom(const PieceSet& set, Vector3 worldPos, fl
   return qm::Instantiate(piece, worldPos, root->rotation() * Quaternion::Euler(0, yaw, 0), root);
 }
 
-void CityGenerator::BuildNetwork(int size, bool append, Vector3 offset) {
+void CityGenerator::BuildNetwork(int size, bool append, Vector3 offset) { NetworkWork(size, append, offset).Finish(); }
+
+qm::ActivationWork CityGenerator::NetworkWork(int size, bool append, Vector3 offset) {
   if (!append) {
     ClearCity();
     GameObject* root = GameObject::Create(kCityRootName, transform());
@@ -265,21 +276,24 @@ void CityGenerator::BuildNetwork(int size, bool append, Vector3 offset) {
       break;
     }
     default:
-      return;
+      co_return;
   }
   for (const Slot& s : slots) {
     const Vector3 p = base + Vector3{s.x, 0, s.z};
     if (s.big) PlaceBlock(bigLargeBlocks, _usedBigLarge, p, s.yaw);
     else PlaceBlock(largeBlocks, _usedLarge, p, s.yaw);
+    co_await qm::ActivationWork::Break();
   }
 }
 
-void CityGenerator::GenerateCity(int size, bool withExit, bool flatBorder) {
+void CityGenerator::GenerateCity(int size, bool withExit, bool flatBorder) { RoadPass(size, withExit, flatBorder).Finish(); }
+
+qm::ActivationWork CityGenerator::RoadPass(int size, bool withExit, bool flatBorder) {
   if (size < 1 || size > 4) {
     ApplyDayNight();
-    return;
+    co_return;
   }
-  BuildNetwork(size, false, {});
+  for (qm::ActivationWork w = NetworkWork(size, false, {}); w.Resume();) co_await qm::ActivationWork::Break();
   PieceSet* plain[] = {&miniBorder, &smallBorder, &mediumBorder, &largeBorder};
   PieceSet* flat[] = {&miniBorderFlat, &smallBorderFlat, &mediumBorderFlat, &largeBorderFlat};
   PieceSet* exits[] = {&miniBorderWithExitOfCity, &smallBorderWithExitOfCity, &mediumBorderWithExitOfCity,
@@ -290,6 +304,7 @@ void CityGenerator::GenerateCity(int size, bool withExit, bool flatBorder) {
   const bool exit = withExit && !exits[i]->empty();
   if (exit) border = PlaceRandom(*exits[i], root->position(), 0);
   else border = PlaceRandom(flatBorder ? *flat[i] : *plain[i], root->position(), 0);
+  co_await qm::ActivationWork::Break();
   if (exit) {
     Transform* marker = border ? border->transform()->Find("ExitCity") : nullptr;
     if (!marker && border) {
@@ -304,13 +319,14 @@ void CityGenerator::GenerateCity(int size, bool withExit, bool flatBorder) {
       }
       if (found) marker = found->transform();
     }
-    if (marker) BuildHighway(marker);
+    if (marker)
+      for (qm::ActivationWork w = HighwayWork(marker); w.Resume();) co_await qm::ActivationWork::Break();
     else qm::Log::Warning("ExitCity gameobject not found");
   }
   ApplyDayNight();
 }
 
-void CityGenerator::BuildHighway(Transform* exit) {
+qm::ActivationWork CityGenerator::HighwayWork(Transform* exit) {
   const Vector3 P = exit->position();
   const Vector3 F = exit->forward();
   const Vector3 R = exit->right();
@@ -364,10 +380,14 @@ void CityGenerator::BuildHighway(Transform* exit) {
   }
   // Satellite first: a size-1 build appended to this city.
   const Vector3 at = P + offset;
-  BuildNetwork(1, true, at);
+  for (qm::ActivationWork w = NetworkWork(1, true, at); w.Resume();) co_await qm::ActivationWork::Break();
   if (!miniBorderWithExitOfCity.empty()) PlaceRandom(miniBorderWithExitOfCity, at, 180);
   else PlaceRandom(miniBorder, at, 0);  // at the satellite, where it closes that block
-  for (const Piece& p : pieces) PlaceRandom(*p.set, p.at, p.yaw);
+  co_await qm::ActivationWork::Break();
+  for (const Piece& p : pieces) {
+    PlaceRandom(*p.set, p.at, p.yaw);
+    co_await qm::ActivationWork::Break();
+  }
 }
 
 // ---- Building pass ------------------------------------------------------------------------
@@ -413,6 +433,10 @@ GameObject* CityGenerator::PlaceBuilding(const GameObject* piece, Transform* lot
 }
 
 void CityGenerator::GenerateAllBuildings(bool withDownTown, float downTownSize) {
+  BuildingPass(withDownTown, downTownSize).Finish();
+}
+
+qm::ActivationWork CityGenerator::BuildingPass(bool withDownTown, float downTownSize) {
   _withDownTown = withDownTown;
   _downTownSize = downTownSize;
   if (_withDownTown) {
@@ -441,10 +465,10 @@ void CityGenerator::GenerateAllBuildings(bool withDownTown, float downTownSize) 
   _brBuildingCount = 0;
   DestroyBuildings();
   _buildingCount = 0;
-  CreateBuildingsInSuperBlocks();
-  CreateBuildingsInBlocks();
-  CreateBuildingsInLines();
-  CreateBuildingsInDoubles();
+  for (qm::ActivationWork w = SuperBlocksWork(); w.Resume();) co_await qm::ActivationWork::Break();
+  for (qm::ActivationWork w = BlocksWork(); w.Resume();) co_await qm::ActivationWork::Break();
+  for (qm::ActivationWork w = LinesWork(); w.Resume();) co_await qm::ActivationWork::Break();
+  for (qm::ActivationWork w = DoublesWork(); w.Resume();) co_await qm::ActivationWork::Break();
   qm::Log::Info(std::to_string(_buildingCount) + " buildings were created");
   ApplyDayNight();
 }
@@ -456,19 +480,25 @@ void CityGenerator::DestroyBuildings() {
         for (auto it = lot->children().rbegin(); it != lot->children().rend(); ++it) qm::Destroy((*it)->gameObject());
 }
 
-void CityGenerator::CreateBuildingsInSuperBlocks() {
+void CityGenerator::CreateBuildingsInSuperBlocks() { SuperBlocksWork().Finish(); }
+void CityGenerator::CreateBuildingsInBlocks() { BlocksWork().Finish(); }
+void CityGenerator::CreateBuildingsInLines() { LinesWork().Finish(); }
+void CityGenerator::CreateBuildingsInDoubles() { DoublesWork().Finish(); }
+
+qm::ActivationWork CityGenerator::SuperBlocksWork() {
   for (Transform* g : Groups("SuperBlocks"))
     for (Transform* lot : std::vector<Transform*>(g->children())) {
       const int idx = PickLeastUsed(SB, _usageSB, kDownTownDraws, false);
-      if (idx < 0) return;
+      if (idx < 0) co_return;
       const GameObject* piece = SB[static_cast<std::size_t>(idx)].get();
       if (!piece) continue;
       ++_usageSB[static_cast<std::size_t>(idx)];
       PlaceBuilding(piece, lot, {}, 0);
+      co_await qm::ActivationWork::Break();
     }
 }
 
-void CityGenerator::CreateBuildingsInBlocks() {
+qm::ActivationWork CityGenerator::BlocksWork() {
   for (Transform* g : Groups("Blocks"))
     for (Transform* lot : std::vector<Transform*>(g->children())) {
       if (qm::Random::Range(0, 20) > kCornersAtMostOf20 && !BK.empty()) {
@@ -477,6 +507,7 @@ void CityGenerator::CreateBuildingsInBlocks() {
         if (!piece) continue;
         ++_usageBK[static_cast<std::size_t>(idx)];
         PlaceBuilding(piece, lot, {}, 0);
+        co_await qm::ActivationWork::Break();
         continue;
       }
       struct Corner {
@@ -487,10 +518,11 @@ void CityGenerator::CreateBuildingsInBlocks() {
       constexpr float L = kCornerLotM;
       static constexpr Corner kCorners[] = {{{-L, 0, -L}, 180}, {{-L, 0, L}, 270}, {{L, 0, L}, 0}, {{L, 0, -L}, 90}};
       for (const Corner& c : kCorners) CreateBuildingsInCorners(MakeLot(lot, "E", c.at, c.yaw), false);
+      co_await qm::ActivationWork::Break();
     }
 }
 
-void CityGenerator::CreateBuildingsInLines() {
+qm::ActivationWork CityGenerator::LinesWork() {
   for (Transform* g : Groups("Marcador")) {
     _useBRLine = _brBuildingCount < kMaxBrBuildings &&
                  Vector3::Distance(g->position(), _downTownCenter) > kBrLineMinDistanceM &&
@@ -504,14 +536,18 @@ void CityGenerator::CreateBuildingsInLines() {
       } else if (!name.empty() && name.front() == 'S')
         FillLine(lot, ParseLotNumber(std::string_view(name).substr(1)), LineKind::S);
       else FillLine(lot, ParseLotNumber(name), LineKind::Plain);
+      co_await qm::ActivationWork::Break();
     }
     _useBRLine = false;
   }
 }
 
-void CityGenerator::CreateBuildingsInDoubles() {
+qm::ActivationWork CityGenerator::DoublesWork() {
   for (Transform* g : Groups("Double"))
-    for (Transform* lot : std::vector<Transform*>(g->children())) FillDouble(lot, ParseLotNumber(lot->gameObject()->name()));
+    for (Transform* lot : std::vector<Transform*>(g->children())) {
+      FillDouble(lot, ParseLotNumber(lot->gameObject()->name()));
+      co_await qm::ActivationWork::Break();
+    }
 }
 
 void CityGenerator::FillLine(Transform* lot, float length, LineKind kind) {

@@ -25,6 +25,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/validation.h"
+#include "platform/scene/scene_manager.h"
 
 namespace qm {
 class GameObject;
@@ -184,10 +185,20 @@ class CityGenerator final : public qm::Behaviour {
   };
 
   void GenerateCityDefault(int size) { GenerateCity(size, false, false); }
+  // The passes as work with break points between pieces and lots (see qm::ActivationWork): run
+  // to the end by the public operations, a slice at a time by a scene waking in slices.
+  qm::ActivationWork GenerateOnAwake();
+  qm::ActivationWork RoadPass(int size, bool withExit, bool flatBorder);
+  qm::ActivationWork NetworkWork(int size, bool append, qm::Vector3 offset);
+  qm::ActivationWork HighwayWork(qm::Transform* exit);
+  qm::ActivationWork BuildingPass(bool withDownTown, float downTownSize);
+  qm::ActivationWork SuperBlocksWork();
+  qm::ActivationWork BlocksWork();
+  qm::ActivationWork LinesWork();
+  qm::ActivationWork DoublesWork();
   void BuildNetwork(int size, bool append, qm::Vector3 offset);
   qm::GameObject* PlaceBlock(PieceSet& set, std::vector<bool>& used, qm::Vector3 localPos, float yaw);
   qm::GameObject* PlaceRandom(const PieceSet& set, qm::Vector3 worldPos, float yaw);
-  void BuildHighway(qm::Transform* exit);
   void ApplyDayNight();
 
   // Least-used pick over `set`; -1 for an empty set, or when `rejected` (pieces flagged there

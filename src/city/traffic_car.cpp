@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "city/traffic_lights.h"
 #include "city/traffic_system.h"
@@ -311,12 +312,16 @@ float TrafficCar::PlanSpeed() {
   limitS_ = 1e30f;
   // Speed limits of the path ahead (junction turns, the end of a dead end), reached braking
   // comfortably.
+  // The square root is monotonic, so the least of the limits is the root of the least
+  // square (a negative square would give no limit).
+  float leastSquare = std::numeric_limits<float>::infinity();
   for (std::size_t i = cursor_; i < path_.size(); ++i) {
     const float d = path_[i].s - s_;
     if (d > 60.0f) break;
-    const float allowed = std::sqrt(path_[i].vmax * path_[i].vmax + 2.0f * comfortDecel * std::max(0.0f, d - 2.0f));
-    target = std::min(target, allowed);
+    const float square = path_[i].vmax * path_[i].vmax + 2.0f * comfortDecel * std::max(0.0f, d - 2.0f);
+    if (square >= 0.0f) leastSquare = std::min(leastSquare, square);
   }
+  target = std::min(target, std::sqrt(leastSquare));
   if (deadEnd_) {
     const float d = path_.back().s - s_ - halfLength - 1.0f;
     target = std::min(target, d <= 0.0f ? 0.0f : std::sqrt(2.0f * comfortDecel * d));
@@ -401,13 +406,15 @@ float TrafficCar::PlanSpeed() {
   // Road users in the way.
   if (ts) {
     const Vector3 pos = position();
-    ts->Near(pos, kLookRange, near_);
-    // Most neighbours are nowhere near the path ahead; the margin over the clearance covers
-    // the rounding of the nearest-point arithmetic.
+    // Most neighbours are nowhere near the path ahead: only those near its box are listed.
+    // The margin over the clearance covers the rounding of the nearest-point arithmetic.
     const FlatBox ahead = PathBox(kLookRange);
+    constexpr float kMargin = kLaneClearance + 0.01f;
+    const TrafficSystem::FlatRect around{ahead.minX - kMargin, ahead.maxX + kMargin, ahead.minZ - kMargin,
+                                         ahead.maxZ + kMargin};
+    ts->Near(pos, kLookRange, near_, &around);
     for (const TrafficAgent* a : near_) {
       if (a->car == this) continue;
-      if (!ahead.Near(a->position, kLaneClearance + 0.01f)) continue;
       if (a->car && a->car == passThrough_.get() && qm::Time::time() < passUntil_) continue;
       const float along = AlongPath(a->position, kLaneClearance, kLookRange);
       if (along < 0.0f) continue;

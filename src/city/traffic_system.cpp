@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "city/day_night.h"
 #include "city/traffic_car.h"
@@ -35,9 +37,28 @@ std::vector<GameObject*> ObjectsNamed(std::string_view name, bool includeInactiv
   return out;
 }
 
+// The scene's components of a final type, as World::FindObjectsOfType lists them (scene order,
+// templates left out, inactive objects only when asked for). A final type is matched by
+// comparing type identity, which costs a fraction of a cast: loading the traffic searches a
+// city of tens of thousands of components several times.
+template <class T>
+std::vector<T*> ComponentsOfType(bool includeInactive = false) {
+  static_assert(std::is_final_v<T>, "an exact type match stands for the cast only for a final type");
+  std::vector<T*> out;
+  for (GameObject* go : qm::World::Current().AllObjects()) {
+    if (!includeInactive && !go->activeInHierarchy()) continue;
+    for (const auto& c : go->components()) {
+      if (!c) continue;
+      const qm::Component& comp = *c;
+      if (typeid(comp) == typeid(T)) out.push_back(static_cast<T*>(c.get()));
+    }
+  }
+  return out;
+}
+
 std::vector<GridwellWaypointsContainer*> LiveContainers() {
   std::vector<GridwellWaypointsContainer*> out;
-  for (GridwellWaypointsContainer* c : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>())
+  for (GridwellWaypointsContainer* c : ComponentsOfType<GridwellWaypointsContainer>())
     if (c->transform()->childCount() > 0) out.push_back(c);
   return out;
 }
@@ -73,6 +94,7 @@ void TrafficSystem::Start() {
 void TrafficSystem::OnDestroy() {
   cars_.clear();
   agents_.clear();
+  byCell_.clear();
   cells_.clear();
 }
 
@@ -92,9 +114,10 @@ void TrafficSystem::LoadCars(int hand) {
     qm::Log::Error("You need to set the maximum number of vehicles in the Traffic System");
     return;
   }
-  for (GridwellWaypointsContainer* c : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>())
+  for (GridwellWaypointsContainer* c : ComponentsOfType<GridwellWaypointsContainer>())
     if (c->transform()->childCount() == 0) qm::Destroy(c->gameObject());
-  UpdateAllWayPoints();
+  // The lanes are built by DeffineDirection below, once the driving side is applied: nothing
+  // in between reads them.
   if (!player)
     qm::Log::Warning(
         "You have not set the player in the Traffic System on Inspector. This drastically decreases performance in "
@@ -199,8 +222,8 @@ void TrafficSystem::DeffineDirection(int hand) {
   if (!ObjectsNamed("Traffic-Light-T", true).empty()) {
     qm::Log::Error("It is not compatible with the previous traffic system.\nTo use the new system you need to generate the city again");
   } else {
-    for (TFShiftHand2* sel : qm::World::Current().FindObjectsOfType<TFShiftHand2>(true)) sel->RightHand(hand);
-    for (GridwellWaypointsContainer* c : qm::World::Current().FindObjectsOfType<GridwellWaypointsContainer>(true))
+    for (TFShiftHand2* sel : ComponentsOfType<TFShiftHand2>(true)) sel->RightHand(hand);
+    for (GridwellWaypointsContainer* c : ComponentsOfType<GridwellWaypointsContainer>(true))
       c->InvertNodesDirection(hand);
     for (GameObject* g : ObjectsNamed("Road-Mark", true))
       if (qm::Transform* m = g->transform()->Find("RoadMark")) m->gameObject()->SetActive(hand == 0);
@@ -211,24 +234,27 @@ void TrafficSystem::DeffineDirection(int hand) {
 }
 
 void TrafficSystem::UpdateAllWayPoints() {
+  // One search of the scene for every step: nothing below adds or removes a container.
   const std::vector<GridwellWaypointsContainer*> ways = LiveContainers();
   for (GridwellWaypointsContainer* c : ways) {
     c->ResetWay();
     c->GetWaypoints();
   }
-  GetWpData();
+  FillLaneTable(ways);
   for (GridwellWaypointsContainer* c : ways)
     if (c->transform()->childCount() >= 2) c->wpData = &_laneTable;
   for (GridwellWaypointsContainer* c : ways)
     if (c->transform()->childCount() >= 2) c->NextWaysCloseOnly();
   for (GridwellWaypointsContainer* c : ways)
     if (c->transform()->childCount() >= 2) c->NextWays();
-  AssignStops();
+  AssignStops(ways);
 }
 
-void TrafficSystem::GetWpData() {
+void TrafficSystem::GetWpData() { FillLaneTable(LiveContainers()); }
+
+void TrafficSystem::FillLaneTable(const std::vector<GridwellWaypointsContainer*>& ways) {
   _laneTable.Clear();
-  for (GridwellWaypointsContainer* c : LiveContainers()) {
+  for (GridwellWaypointsContainer* c : ways) {
     for (int side = 0; side < 2; ++side) {
       const bool active = c->count() >= 2 && (side == 1 || !(c->oneway && !c->doubleLine));
       _laneTable.tsActive.push_back(active);
@@ -243,7 +269,7 @@ void TrafficSystem::GetWpData() {
 
 // Which stop volumes each lane passes through: every active post's StopCollider box against
 // every lane segment, measured once when the lanes are (re)built.
-void TrafficSystem::AssignStops() {
+void TrafficSystem::AssignStops(const std::vector<GridwellWaypointsContainer*>& ways) {
   struct Box {
     qm::Transform* t;
     Vector3 centre, half, worldCentre;
@@ -251,7 +277,7 @@ void TrafficSystem::AssignStops() {
     GameObject* volume;
   };
   std::vector<Box> boxes;
-  for (TrafficLight* light : qm::World::Current().FindObjectsOfType<TrafficLight>()) {
+  for (TrafficLight* light : ComponentsOfType<TrafficLight>()) {
     GameObject* vol = light->StopCollider.get();
     Vector3 centre, size;
     if (!StopVolumeBox(vol, centre, size)) continue;
@@ -260,7 +286,7 @@ void TrafficSystem::AssignStops() {
     const Vector3 worldHalf{std::fabs(half.x * s.x), std::fabs(half.y * s.y), std::fabs(half.z * s.z)};
     boxes.push_back({vol->transform(), centre, half, vol->transform()->TransformPoint(centre), worldHalf.magnitude(), vol});
   }
-  for (GridwellWaypointsContainer* way : LiveContainers()) {
+  for (GridwellWaypointsContainer* way : ways) {
     for (int side = 0; side < 2; ++side) {
       if (!way->SideUsed(side)) continue;
       std::vector<LaneStop> stops;
@@ -330,43 +356,61 @@ void TrafficSystem::RebuildAgents() {
     const std::int64_t key = cellCountX_ > 0 ? std::int64_t{cx - cellMinX_} * cellCountZ_ + (cz - cellMinZ_) : CellKey(cx, cz);
     cells_.push_back({key, static_cast<int>(i)});
   }
-  std::sort(cells_.begin(), cells_.end());
   if (cellCountX_ > 0) {
+    // Sorted by (cell, agent) through the table of runs: agents enter their cell's run in
+    // joining order.
     cellStart_.assign(static_cast<std::size_t>(cellCountX_) * static_cast<std::size_t>(cellCountZ_) + 1, 0);
     for (const auto& [cell, i] : cells_) ++cellStart_[static_cast<std::size_t>(cell) + 1];
     for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    sorted_.resize(cells_.size());
+    for (const auto& entry : cells_) sorted_[static_cast<std::size_t>(cellFill_[static_cast<std::size_t>(entry.first)]++)] = entry;
+    cells_.swap(sorted_);
+  } else {
+    std::sort(cells_.begin(), cells_.end());
   }
+  // The agents themselves in that order, so a lookup reads neighbouring memory.
+  byCell_.clear();
+  for (const auto& entry : cells_) byCell_.push_back(agents_[static_cast<std::size_t>(entry.second)]);
   agentsFrame_ = qm::Time::frameCount();
 }
 
-void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent*>& out) {
+void TrafficSystem::Near(Vector3 p, float radius, std::vector<const TrafficAgent*>& out, const FlatRect* within) {
   if (agentsFrame_ != qm::Time::frameCount()) RebuildAgents();
   out.clear();
   const float r2 = radius * radius;
-  auto take = [&](auto from, auto to) {
-    for (auto it = from; it != to; ++it) {
-      const TrafficAgent& a = agents_[static_cast<std::size_t>(it->second)];
-      if ((a.position - p).sqrMagnitude() <= r2) out.push_back(&a);
+  // Entries [from, to) of the cell-ordered lists.
+  auto take = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const TrafficAgent& a = byCell_[k];
+      if ((a.position - p).sqrMagnitude() <= r2 && (!within || within->Contains(a.position))) out.push_back(&a);
     }
   };
+  // The cells the circle spans, cut to those the rectangle spans (CellOf is monotonic, so no
+  // agent inside the rectangle lies in a cell outside that range).
+  int x0 = CellOf(p.x - radius), x1 = CellOf(p.x + radius), z0 = CellOf(p.z - radius), z1 = CellOf(p.z + radius);
+  if (within) {
+    x0 = std::max(x0, CellOf(within->minX)), x1 = std::min(x1, CellOf(within->maxX));
+    z0 = std::max(z0, CellOf(within->minZ)), z1 = std::min(z1, CellOf(within->maxZ));
+  }
   if (cellCountX_ > 0) {
     // Row by row as the search below visits them, each cell's agents in joining order.
-    const int x0 = std::max(CellOf(p.x - radius), cellMinX_), x1 = std::min(CellOf(p.x + radius), cellMinX_ + cellCountX_ - 1);
-    const int z0 = std::max(CellOf(p.z - radius), cellMinZ_), z1 = std::min(CellOf(p.z + radius), cellMinZ_ + cellCountZ_ - 1);
+    x0 = std::max(x0, cellMinX_), x1 = std::min(x1, cellMinX_ + cellCountX_ - 1);
+    z0 = std::max(z0, cellMinZ_), z1 = std::min(z1, cellMinZ_ + cellCountZ_ - 1);
     for (int cx = x0; cx <= x1; ++cx) {
       const std::size_t row = static_cast<std::size_t>(cx - cellMinX_) * static_cast<std::size_t>(cellCountZ_);
       const std::size_t c0 = row + static_cast<std::size_t>(z0 - cellMinZ_), c1 = row + static_cast<std::size_t>(z1 - cellMinZ_);
-      if (z0 <= z1) take(cells_.begin() + cellStart_[c0], cells_.begin() + cellStart_[c1 + 1]);
+      if (z0 <= z1) take(static_cast<std::size_t>(cellStart_[c0]), static_cast<std::size_t>(cellStart_[c1 + 1]));
     }
     return;
   }
-  for (int cx = CellOf(p.x - radius); cx <= CellOf(p.x + radius); ++cx) {
-    for (int cz = CellOf(p.z - radius); cz <= CellOf(p.z + radius); ++cz) {
+  for (int cx = x0; cx <= x1; ++cx) {
+    for (int cz = z0; cz <= z1; ++cz) {
       const std::int64_t key = CellKey(cx, cz);
       auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<std::int64_t, int>{key, -1});
       auto end = it;
       while (end != cells_.end() && end->first == key) ++end;
-      take(it, end);
+      take(static_cast<std::size_t>(it - cells_.begin()), static_cast<std::size_t>(end - cells_.begin()));
     }
   }
 }

@@ -85,8 +85,14 @@ class TrafficSystem final : public qm::Behaviour {
   void Register(TrafficCar* car);
   void Unregister(TrafficCar* car);
   const std::vector<TrafficCar*>& cars() const { return cars_; }
-  // Road users within `radius` of `p` (this frame's positions, the player included).
-  void Near(qm::Vector3 p, float radius, std::vector<const TrafficAgent*>& out);
+  // A rectangle on the ground, bounds included.
+  struct FlatRect {
+    float minX, maxX, minZ, maxZ;
+    bool Contains(qm::Vector3 p) const { return p.x >= minX && p.x <= maxX && p.z >= minZ && p.z <= maxZ; }
+  };
+  // Road users within `radius` of `p` (this frame's positions, the player included), and
+  // inside `within` when given, in the same order either way.
+  void Near(qm::Vector3 p, float radius, std::vector<const TrafficAgent*>& out, const FlatRect* within = nullptr);
   // Whether the scene is at night (street and car lamps lit), from its DayNight.
   bool IsNight() const;
 
@@ -108,7 +114,8 @@ class TrafficSystem final : public qm::Behaviour {
  private:
   qm::GameObject* CarContainer(bool create);
   void FindPlayer();
-  void AssignStops();
+  void FillLaneTable(const std::vector<GridwellWaypointsContainer*>& ways);
+  void AssignStops(const std::vector<GridwellWaypointsContainer*>& ways);
   void RebuildAgents();
 
   WpData _laneTable;
@@ -118,12 +125,15 @@ class TrafficSystem final : public qm::Behaviour {
   std::vector<Placement> placements_;
   qm::Ref<DayNight> dayNight_;  // the scene's look, found when the cars are loaded
   std::vector<TrafficCar*> cars_;
-  std::vector<TrafficAgent> agents_;
+  std::vector<TrafficAgent> agents_;  // in joining order
+  std::vector<TrafficAgent> byCell_;  // the same, in the order of cells_ (what Near hands out)
   // Agents sorted by grid cell, for the neighbour lookups, and where each cell's run starts in
   // that list: a dense table over the cells the agents span (cellStart_ has one more entry
   // than there are cells, so a cell's run is [cellStart_[c], cellStart_[c + 1])).
   std::vector<std::pair<std::int64_t, int>> cells_;
   std::vector<int> cellStart_;
+  std::vector<int> cellFill_;                          // scratch of the rebuild
+  std::vector<std::pair<std::int64_t, int>> sorted_;  // scratch of the rebuild
   int cellMinX_ = 0, cellMinZ_ = 0, cellCountX_ = 0, cellCountZ_ = 0;
   std::uint64_t agentsFrame_ = ~0ull;
 };

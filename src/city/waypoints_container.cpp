@@ -19,6 +19,57 @@ void WpData::Clear() {
   tsOneway.clear();
   tsOnewayDoubleLine.clear();
   tsSide.clear();
+  cells_.clear();
+  outside_.clear();
+  indexedRows_ = -1;
+}
+
+namespace {
+// Cell keys: x cell in the high half, z cell in the low half, so one x column's cells are
+// one run of the sorted list.
+std::int64_t CellKey(std::int64_t cx, std::int64_t cz) { return (cx << 32) + (cz + (std::int64_t{1} << 31)); }
+}  // namespace
+
+void WpData::BuildIndex() const {
+  cells_.clear();
+  outside_.clear();
+  for (int row = 0; row < rows(); ++row) {
+    if (!tsActive[static_cast<std::size_t>(row)]) continue;
+    const qm::Vector3 q = tf01[static_cast<std::size_t>(row)];
+    if (!(std::fabs(q.x) <= kGridReach && std::fabs(q.z) <= kGridReach)) {
+      outside_.push_back(row);
+      continue;
+    }
+    const auto cx = static_cast<std::int64_t>(std::floor(q.x / kCell));
+    const auto cz = static_cast<std::int64_t>(std::floor(q.z / kCell));
+    cells_.push_back({CellKey(cx, cz), row});
+  }
+  std::sort(cells_.begin(), cells_.end());
+  indexedRows_ = rows();
+}
+
+void WpData::RowsNear(Vector3 p, float radius, std::vector<int>& out) const {
+  out.clear();
+  // The distance tested is in 3D, so a row within it is within it on each ground axis; the
+  // metre of margin covers rounding at the cell edges.
+  const float reach = radius + 1.0f;
+  if (!(std::fabs(p.x) + reach <= kGridReach && std::fabs(p.z) + reach <= kGridReach && radius >= 0.0f)) {
+    for (int row = 0; row < rows(); ++row)
+      if (tsActive[static_cast<std::size_t>(row)]) out.push_back(row);
+    return;
+  }
+  if (indexedRows_ != rows()) BuildIndex();
+  const auto x0 = static_cast<std::int64_t>(std::floor((p.x - reach) / kCell));
+  const auto x1 = static_cast<std::int64_t>(std::floor((p.x + reach) / kCell));
+  const auto z0 = static_cast<std::int64_t>(std::floor((p.z - reach) / kCell));
+  const auto z1 = static_cast<std::int64_t>(std::floor((p.z + reach) / kCell));
+  for (std::int64_t cx = x0; cx <= x1; ++cx) {
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<std::int64_t, int>{CellKey(cx, z0), -1});
+    const std::int64_t last = CellKey(cx, z1);
+    for (; it != cells_.end() && it->first <= last; ++it) out.push_back(it->second);
+  }
+  out.insert(out.end(), outside_.begin(), outside_.end());
+  std::sort(out.begin(), out.end());
 }
 
 namespace {
@@ -154,8 +205,10 @@ void GridwellWaypointsContainer::Join(bool closeOnly) {
     else if (!next.empty()) continue;  // continues into a neighbouring piece already
     const Vector3 end = Node(s, count() - 1);
     const Vector3 heading = Flat(NodeDirection(s, count() - 2));
-    for (int row = 0; row < wpData->rows(); ++row) {
-      if (!wpData->tsActive[static_cast<std::size_t>(row)]) continue;
+    // Rows beyond the join distance fail the tests below; they are left out unread.
+    static thread_local std::vector<int> rows;
+    wpData->RowsNear(end, closeOnly ? closeJoin : junctionJoin, rows);
+    for (int row : rows) {
       GridwellWaypointsContainer* other = wpData->tsParent[static_cast<std::size_t>(row)].get();
       const int t = wpData->tsSide[static_cast<std::size_t>(row)];
       if (!other || other == this || !other->SideUsed(t)) continue;

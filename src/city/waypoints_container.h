@@ -47,6 +47,8 @@
 // Positions and rotations returned here are world space; sides and node indices are as above
 // (node 0 is the start of that side's lane).
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -69,6 +71,21 @@ struct WpData {
   std::vector<int> tsSide;
   void Clear();
   int rows() const { return static_cast<int>(tsActive.size()); }
+  // The active rows whose lane start may lie within `radius` metres of `p`, in row order: every
+  // row within that distance and possibly a few more (callers test the distance themselves).
+  // Lanes join within tens of metres while a city has thousands of them, so the rows are kept
+  // in a grid over the ground plane, built on first use after the table was filled.
+  void RowsNear(qm::Vector3 p, float radius, std::vector<int>& out) const;
+
+ private:
+  static constexpr float kCell = 32.0f;  // m
+  // Beyond this (or not finite) a coordinate gets no cell: such rows are always candidates,
+  // and a query point or radius out of range gets every row.
+  static constexpr float kGridReach = 1.0e8f;
+  void BuildIndex() const;
+  mutable std::vector<std::pair<std::int64_t, int>> cells_;  // (cell key, row), sorted
+  mutable std::vector<int> outside_;                          // active rows with no cell
+  mutable int indexedRows_ = -1;                              // rows() when built; -1: stale
 };
 
 // A lane: one side of one container.

@@ -19,6 +19,7 @@
 #include "platform/ui/widgets.h"
 #include "vehicle/driving_input.h"
 #include "vehicle/replay_session.h"
+#include "vehicle/walking.h"
 
 namespace Quillmoor::Game {
 
@@ -82,6 +83,38 @@ void ReplayViewer::Seek() {
 
 void ReplayViewer::Back() { Replays::StopWatching(); }
 
+void ReplayViewer::HideDrivingHud() {
+  // By their names in the driving scene: the canvas of pause, CAM, FLIP and BEAM (and the
+  // speed, which would stand under the viewer's bar), and the level's help.
+  for (const char* name : {"GameCanvas", "HelpButton"})
+    if (qm::GameObject* go = qm::GameObject::Find(name)) {
+      go->SetActive(false);
+      hidden_.emplace_back(go);
+    }
+  if (qm::GameObject* help = qm::GameObject::Find("Helper")) help->SetActive(false);
+  // The car's on-screen controls, and on foot the sticks and the get-out and get-in buttons
+  // (their canvases: the figure's switch shows and hides their objects as it gets out and in).
+  std::vector<qm::Canvas*> canvases;
+  if (InputSystem* in = qm::FindObjectOfType<InputSystem>())
+    if (qm::Canvas* c = in->GetComponent<qm::Canvas>()) canvases.push_back(c);
+  if (WalkingSwitch* walking = qm::FindObjectOfType<WalkingSwitch>())
+    for (qm::Canvas* c : walking->GetComponentsInChildren<qm::Canvas>(true)) canvases.push_back(c);
+  for (qm::Canvas* c : canvases)
+    if (c->enabled()) {
+      c->SetEnabled(false);
+      controls_.emplace_back(c);
+    }
+}
+
+void ReplayViewer::ShowDrivingHud() {
+  for (auto& h : hidden_)
+    if (qm::GameObject* go = h.get()) go->SetActive(true);
+  hidden_.clear();
+  for (auto& c : controls_)
+    if (qm::Canvas* canvas = c.get()) canvas->SetEnabled(true);
+  controls_.clear();
+}
+
 void ReplayViewer::OnDestroy() {
   if (!rewinding_) Replays::LeftWhileWatching();
 }
@@ -102,10 +135,16 @@ void ReplayViewer::Update() {
     return;
   }
 
+  // Getting back in the car shows its controls again: nobody drives yet.
+  for (auto& c : controls_)
+    if (qm::Canvas* canvas = c.get(); canvas && canvas->enabled()) canvas->SetEnabled(false);
+
   const Replay::Tape& t = *s.playback;
   const auto total = static_cast<std::uint32_t>(t.frames.size());
   const char* state = s.toEnd || s.seekTo ? "skipping" : (s.paused ? "paused" : (s.tapeLeft() ? "playing" : "ended"));
-  if (qm::Text* title = _title.get()) title->text = "REPLAY LEVEL " + std::to_string(t.level + 1) + " - " + state;
+  // Only a career attempt is of a level (a --record run may be a free drive).
+  const std::string what = t.mode == "Levels" ? "REPLAY LEVEL " + std::to_string(t.level + 1) : "REPLAY";
+  if (qm::Text* title = _title.get()) title->text = what + " - " + state;
   if (qm::Text* clock = _clock.get()) clock->text = Clock(FrameSeconds(t, s.next)) + " / " + Clock(FrameSeconds(t, total));
   if (qm::Text* play = _playLabel.get()) play->text = s.paused ? "PLAY" : "PAUSE";
   if (qm::Text* speed = _speedLabel.get()) {
@@ -164,10 +203,9 @@ void SpawnReplayViewer() {
   const qm::GameObject* prefab = qm::Resources::Load("Prefabs/Level/ReplayViewer");
   if (!prefab) return;
   // Named as in its prefab, so scripts and tests find it by the name they know.
-  qm::Instantiate(prefab)->SetName(prefab->name());
-  // The driving controls would only stand under the viewer's bar: nobody drives.
-  if (InputSystem* in = qm::FindObjectOfType<InputSystem>())
-    if (qm::Canvas* controls = in->GetComponent<qm::Canvas>()) controls->SetEnabled(false);
+  qm::GameObject* viewer = qm::Instantiate(prefab);
+  viewer->SetName(prefab->name());
+  if (auto* v = viewer->GetComponent<ReplayViewer>()) v->HideDrivingHud();
 }
 
 QM_REGISTER_COMPONENT(ReplayViewer);

@@ -8,13 +8,17 @@
 //   time bar                    skip to that moment (back: from the start again, unseen)
 //   BACK           Backspace    where the viewer was opened from
 // Speed changes how fast frames are shown, never their length, so what is seen is exactly
-// what was recorded.
+// what was recorded. The driving HUD's buttons (pause, flip, camera, help) and the on-screen
+// controls (driving, and on foot) go while it stands, as nobody drives; the level's title,
+// clock and touches stay.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/component.h"
 
 namespace qm {
+class Canvas;
 class Slider;
 class Text;
 }  // namespace qm
@@ -43,6 +47,10 @@ class ReplayViewer final : public qm::Behaviour {
 
   void Update() override;
   void OnDestroy() override;
+  // Hides what only a driver uses, and gives it back (Back to a level's result: the HUD stands
+  // as the player left it; a scene that goes takes its own with it).
+  void HideDrivingHud();
+  void ShowDrivingHud();
 
   template <class V>
   void Reflect(V& v) {
@@ -64,6 +72,8 @@ class ReplayViewer final : public qm::Behaviour {
   std::uint32_t past_ = 0;  // frames run after the tape's last
   bool rewinding_ = false;  // the scene is being loaded again for a seek back
   bool showing_ = false;    // the time bar is being set by Update, not by the viewer
+  std::vector<qm::Ref<qm::GameObject>> hidden_;
+  std::vector<qm::Ref<qm::Canvas>> controls_;  // on-screen controls switched off
 };
 
 // The win panel's button: watches the attempt just recorded.

@@ -68,7 +68,10 @@ void GiveBack(bool returning) {
   world.Local<Replay::Session>() = std::move(w.recorder);
   qm::Time::SetFixedDeltaTime(w.fixedDt);
   world.PopFrameSource();
-  if (ReplayViewer* ui = qm::FindObjectOfType<ReplayViewer>()) qm::Destroy(ui->gameObject());
+  if (ReplayViewer* ui = qm::FindObjectOfType<ReplayViewer>()) {
+    if (returning) ui->ShowDrivingHud();
+    qm::Destroy(ui->gameObject());
+  }
   w.store.reset();
   w.players = nullptr;
   if (returning && w.from == WatchFrom::Garage) qm::SceneManager::LoadScene("Garage");
@@ -101,7 +104,11 @@ std::string StepsText(std::int32_t steps) {
 }
 
 std::string OutcomeText(const Replay::Outcome& o) {
-  if (!o.ended) return "no end";
+  if (!o.ended) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "left before its end, pose %016" PRIx64, o.poseHash);
+    return buf;
+  }
   char buf[160];
   std::snprintf(buf, sizeof buf, "%s, %d stars, time left %s, %d touches, pose %016" PRIx64, o.won ? "won" : "lost",
                 o.stars, StepsText(o.timeLeftSteps).c_str(), o.touches, o.poseHash);
@@ -164,6 +171,16 @@ void RecordInto(qm::World& world, const std::string& dataDir, std::uint64_t seed
     if (!Save(dataDir, tape, error)) qm::Log::Warning("replay: the attempt could not be saved: " + error);
   };
   s.onAttemptBegan = [dataDir](int level) { SpawnGhost(dataDir, level); };
+}
+
+void RecordEverythingTo(qm::World& world, const std::string& file) {
+  Replay::Session& s = world.Local<Replay::Session>();
+  s.recordEveryMode = true;
+  s.onRecorded = [file](const Replay::Tape& tape) {
+    std::string error;
+    if (!qm::Files::WriteAtomically(file, Replay::Encode(tape), error))
+      qm::Log::Warning("replay: the recording could not be written to " + file + ": " + error);
+  };
 }
 
 void PrepareReplay(qm::World& world, const Replay::Tape& tape) {
@@ -250,12 +267,12 @@ std::optional<Verdict> Judge(qm::World& world, std::uint32_t framesPastTape) {
   const Replay::Outcome got = s.replayed.value_or(Replay::Outcome{});
   // The frame count at the end belongs to the comparison: an attempt that ends earlier or later
   // than recorded has diverged even if it ends alike.
-  v.matches = want.ended && got == want;
+  v.matches = s.replayed && got == want;
   if (v.matches) {
     v.text = "replay matches: " + OutcomeText(got) + " after " + std::to_string(got.frames) + " frames";
   } else {
     v.text = "replay diverges: recorded " + OutcomeText(want) + " after " + std::to_string(want.frames) +
-             " frames; re-run " + OutcomeText(got) + (got.ended ? " after " + std::to_string(got.frames) + " frames" : "");
+             " frames; re-run " + (s.replayed ? OutcomeText(got) + " after " + std::to_string(got.frames) + " frames" : "no end");
     if (s.firstDrift) v.text += "; the car's pose first differs at frame " + std::to_string(*s.firstDrift) + " (checked every " +
                                   std::to_string(Replay::kCheckpointEvery) + " frames)";
     else if (s.playback->checkpoints.empty()) v.text += "; the file has no pose checkpoints to say where";

@@ -36,6 +36,10 @@ std::optional<Replay::Tape> Load(const std::string& path, std::string& refusal, 
 
 // Records every career attempt of `world` into dataDir's folder from now on.
 void RecordInto(qm::World& world, const std::string& dataDir, std::uint64_t seed, double frameDt);
+// After RecordInto: play in every mode is recorded, and each recording (a career attempt when
+// it ends; else what was played, when Replay::AbandonAttempt is called as the run ends) is
+// written to `file` instead, replacing the one before.
+void RecordEverythingTo(qm::World& world, const std::string& file);
 
 // Prepares a World whose store is the run's own memory to re-run `tape`: the keys the driving
 // scene reads (mode, level, car, driver, controls) and the tape in the player. The caller then

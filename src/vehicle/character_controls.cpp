@@ -38,7 +38,9 @@ qm::Transform* ChildNamed(const qm::Transform* root, std::string_view name) {
 // ---- CharacterControl --------------------------------------------------------------------------
 
 void CharacterControl::Start() {
-  qm::Input::SetCursorLocked(true);
+  // A recording being played looks round from the tape: the viewer's mouse stays free for the
+  // viewer's buttons.
+  if (!Replay::Current().playing()) qm::Input::SetCursorLocked(true);
   _characterController = GetComponent<qm::CharacterController>();
   _cameraTransform = ChildNamed(transform(), "Camera");
 }
@@ -49,8 +51,15 @@ void CharacterControl::Update() {
   // A game controller's right stick looks round too, at up to 150 degrees a second across and
   // 90 up and down.
   const float dt = qm::Time::deltaTime();
-  const float mx = (looking ? qm::Input::GetAxisRaw("Mouse X") : 0.0f) + qm::Input::GetPadAxis(qm::PadAxis::RightX) * 150.0f * dt;
-  const float my = (looking ? qm::Input::GetAxisRaw("Mouse Y") : 0.0f) + qm::Input::GetPadAxis(qm::PadAxis::RightY) * 90.0f * dt;
+  Replay::FootInput in;
+  in.turn = (looking ? qm::Input::GetAxisRaw("Mouse X") : 0.0f) + qm::Input::GetPadAxis(qm::PadAxis::RightX) * 150.0f * dt;
+  in.tilt = (looking ? qm::Input::GetAxisRaw("Mouse Y") : 0.0f) + qm::Input::GetPadAxis(qm::PadAxis::RightY) * 90.0f * dt;
+  in.moveX = qm::Input::GetAxis("Horizontal");
+  in.moveZ = qm::Input::GetAxis("Vertical");
+  in.run = qm::Input::GetKey(qm::KeyCode::LeftShift);
+  // A recorded attempt keeps what the figure was given; one being played gives it back.
+  Replay::Walk(Replay::FootPart::Keys, in);
+  const float mx = in.turn, my = in.tilt;
   // The view is written only when the mouse moves, so the touch look stick can set it too; when
   // it did, the mouse carries on from the view as it is.
   if (my != 0) {
@@ -64,13 +73,8 @@ void CharacterControl::Update() {
   }
   transform()->Rotate(qm::Vector3::up(), mx, qm::Space::World);
 
-  // While a recording plays the figure stands: its walk is not on the tape, and the keys are
-  // the viewer's.
-  const qm::Vector3 m = Replay::Current().playing()
-                            ? qm::Vector3::zero()
-                            : ClampLength(transform()->right() * qm::Input::GetAxis("Horizontal") +
-                                          transform()->forward() * qm::Input::GetAxis("Vertical"));
-  const float v = qm::Input::GetKey(qm::KeyCode::LeftShift) ? speed * kRunFactor : speed;
+  const qm::Vector3 m = ClampLength(transform()->right() * in.moveX + transform()->forward() * in.moveZ);
+  const float v = in.run ? speed * kRunFactor : speed;
   if (qm::CharacterController* cc = _characterController.get()) cc->SimpleMove(m * v);
 }
 
@@ -165,18 +169,26 @@ void MobileControl::OnPointerUp(const qm::PointerEventData& e) {
 void MobileControl::Update() {
   qm::GameObject* p = player.get();
   if (!p) return;
+  Replay::FootInput in;
+  in.lookHeld = _lookActive;
+  if (_lookActive) {
+    in.lookPitch = _lookStart.x + _lookVector.z * kLookPitchRange;
+    in.lookYaw = _lookStart.y + _lookVector.x * kLookYawRange;
+  }
+  in.stickX = _moveVector.x;
+  in.stickZ = _moveVector.z;
+  in.run = qm::Input::GetKey(qm::KeyCode::LeftShift);
+  Replay::Walk(Replay::FootPart::Touch, in);
   // Only a held look stick sets the view: released, the view stays as it was left (also when
   // the mouse has turned it since).
-  if (_lookActive) {
-    if (qm::Transform* cam = _lookCamera.get())
-      cam->SetLocalEulerAngles({_lookStart.x + _lookVector.z * kLookPitchRange, 0, 0});
-    p->transform()->SetEulerAngles({0, _lookStart.y + _lookVector.x * kLookYawRange, 0});
+  if (in.lookHeld) {
+    if (qm::Transform* cam = _lookCamera.get()) cam->SetLocalEulerAngles({in.lookPitch, 0, 0});
+    p->transform()->SetEulerAngles({0, in.lookYaw, 0});
   }
 
   const qm::Transform* t = p->transform();
-  const qm::Vector3 m = Replay::Current().playing() ? qm::Vector3::zero()
-                                                    : ClampLength(t->forward() * _moveVector.z + t->right() * _moveVector.x);
-  const float v = qm::Input::GetKey(qm::KeyCode::LeftShift) ? 2.0f * speed : speed;
+  const qm::Vector3 m = ClampLength(t->forward() * in.stickZ + t->right() * in.stickX);
+  const float v = in.run ? 2.0f * speed : speed;
   if (qm::CharacterController* cc = _characterController.get()) cc->SimpleMove(m * v);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/physics/physics.h"
 #include "vehicle/trailer.h"
 #include "vehicle/vehicle_controller.h"
+#include "vehicle/walking.h"
 
 namespace Quillmoor::Replay {
 
@@ -30,7 +31,7 @@ Checkpoint Pose(std::uint32_t frame, const VehicleController2017* car) {
   Checkpoint c;
   c.frame = frame;
   const std::uint64_t h = PoseHash(car);
-  c.poseHash = static_cast<std::uint32_t>(h ^ (h >> 32));
+  c.poseHash = CheckpointHash(h);
   if (car) {
     const qm::Vector3 p = car->transform()->position();
     c.x = p.x;
@@ -58,9 +59,12 @@ std::uint64_t PoseHash(const VehicleController2017* car) {
   Session& s = Current();
   if (!s.trailerLooked) {
     s.trailer = qm::FindObjectOfType<Trailer>();
+    if (const WalkingSwitch* w = qm::FindObjectOfType<WalkingSwitch>())
+      if (const qm::GameObject* figure = w->_walker.get()) s.walker = figure->transform();
     s.trailerLooked = true;
   }
   if (const Trailer* t = s.trailer.get(); t && t->isActive) HashTransform(t->transform(), h);
+  if (const qm::Transform* w = s.walker.get()) HashTransform(w, h);
   return h;
 }
 
@@ -68,6 +72,7 @@ void BeginAttempt() {
   Session& s = Current();
   s.recording.reset();
   s.trailer = nullptr;
+  s.walker = nullptr;
   s.trailerLooked = false;
   if (s.playing()) {
     // The generator as it stood when the attempt was recorded: anything drawn from here on
@@ -79,7 +84,7 @@ void BeginAttempt() {
     if (s.onPlaybackBegan) s.onPlaybackBegan();
     return;
   }
-  if (!s.recordAttempts || Keys::Get(Keys::kCurrentScene) != "Levels") return;
+  if (!s.recordAttempts || (!s.recordEveryMode && Keys::Get(Keys::kCurrentScene) != "Levels")) return;
   Tape t;
   t.physicsVersion = qm::kPhysicsVersion;
   t.seed = s.runSeed;
@@ -102,6 +107,7 @@ void Frame(FrameInput& io, bool& fed, const VehicleController2017* car) {
   if (s.playing()) {
     if (!s.tapeLeft()) return;
     const std::uint32_t i = s.next++;
+    s.tapeFrameAt = qm::Time::frameCount();
     const FrameInput& f = s.playback->frames[i];
     io.throttle = f.throttle;
     io.steer = f.steer;
@@ -116,14 +122,86 @@ void Frame(FrameInput& io, bool& fed, const VehicleController2017* car) {
                                        [](const Checkpoint& c, std::uint32_t f) { return c.frame < f; });
       if (it != cps.end() && it->frame == i && it->poseHash != Pose(i, car).poseHash) s.firstDrift = i;
     }
+    // A tape left before its end ends with its last frame, on the pose it was left on.
+    if (i + 1 == s.playback->frames.size() && !s.playback->outcome.ended && !s.replayed) {
+      Outcome o;
+      o.frames = i + 1;
+      o.poseHash = PoseHash(car);
+      s.replayed = o;
+    }
     return;
   }
   if (!s.recording) return;
   Tape& t = *s.recording;
   const auto i = static_cast<std::uint32_t>(t.frames.size());
   if (t.frameDt > 0) io.dt = t.frameDt;
+  const std::uint64_t now = qm::Time::frameCount();
+  io.foot = s.pendingFootAt == now ? s.pendingFoot : FootInput{};
+  s.tapeFrameAt = now;
   t.frames.push_back(io);
+  if (s.recordEveryMode) s.lastPoseHash = PoseHash(car);
   if (i % kCheckpointEvery == 0) t.checkpoints.push_back(Pose(i, car));
+}
+
+namespace {
+
+void CopyPart(FootPart part, const FootInput& from, FootInput& to) {
+  to.run = from.run;
+  if (part == FootPart::Keys) {
+    to.moveX = from.moveX;
+    to.moveZ = from.moveZ;
+    to.turn = from.turn;
+    to.tilt = from.tilt;
+  } else {
+    to.stickX = from.stickX;
+    to.stickZ = from.stickZ;
+    to.lookHeld = from.lookHeld;
+    to.lookPitch = from.lookPitch;
+    to.lookYaw = from.lookYaw;
+  }
+}
+
+}  // namespace
+
+void AbandonAttempt() {
+  Session& s = Current();
+  if (!s.recording) return;
+  Outcome o;
+  o.frames = static_cast<std::uint32_t>(s.recording->frames.size());
+  o.poseHash = s.lastPoseHash;
+  s.recording->outcome = o;
+  auto done = std::make_shared<const Tape>(std::move(*s.recording));
+  s.recording.reset();
+  s.lastRecorded = done;
+  if (s.onRecorded) s.onRecorded(*done);
+}
+
+bool Walk(FootPart part, FootInput& io) {
+  Session& s = Current();
+  if (!s.playing() && !s.recording) return false;
+  const std::uint64_t now = qm::Time::frameCount();
+  const bool counts = qm::Time::deltaTime() > 0.0f;
+  if (s.playing()) {
+    // This frame's tape frame: taken already, or about to be by the input component.
+    const FrameInput* f = nullptr;
+    if (s.tapeFrameAt == now && s.next > 0) f = &s.playback->frames[s.next - 1];
+    else if (counts && s.tapeLeft()) f = &s.playback->frames[s.next];
+    CopyPart(part, f ? f->foot : FootInput{}, io);
+    return true;
+  }
+  if (!counts) {
+    CopyPart(part, FootInput{}, io);
+    return true;
+  }
+  std::vector<FrameInput>& frames = s.recording->frames;
+  if (s.tapeFrameAt == now && !frames.empty()) {
+    CopyPart(part, io, frames.back().foot);
+  } else {
+    if (s.pendingFootAt != now) s.pendingFoot = {};
+    s.pendingFootAt = now;
+    CopyPart(part, io, s.pendingFoot);
+  }
+  return false;
 }
 
 void EndAttempt(bool won, int stars, int timeLeftSteps, int touches) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/core/object.h"
+#include "platform/core/transform.h"
 #include "vehicle/replay_tape.h"
 
 namespace Quillmoor {
@@ -29,6 +30,11 @@ namespace Quillmoor::Replay {
 struct Session {
   // Career attempts are recorded (the game switches this on; tests and tools leave it off).
   bool recordAttempts = false;
+  // And play in any other mode too (free driving, on foot), up to AbandonAttempt (--record).
+  bool recordEveryMode = false;
+  // The car's pose when the last recorded frame was taken: an attempt left before its end
+  // ends on it.
+  std::uint64_t lastPoseHash = 0;
   std::string dataDir;        // whose replays/ folder they go to (and the best ones come from)
   std::uint64_t runSeed = 0;  // the run's --seed, kept in each tape
   double frameDt = 0;         // the fixed clock's frame length; 0 on the real clock
@@ -51,12 +57,18 @@ struct Session {
   bool toEnd = false;
   // Called when a played attempt begins (its scene has started): the viewer's controls go up.
   std::function<void()> onPlaybackBegan;
+  // Time::frameCount() of the engine frame in which the input component last took (or added) a
+  // tape frame, and the figure's input given before it did in that frame.
+  std::uint64_t tapeFrameAt = ~std::uint64_t{0};
+  FootInput pendingFoot;
+  std::uint64_t pendingFootAt = ~std::uint64_t{0};
   // The last attempt recorded in this World (the win panel's to watch).
   std::shared_ptr<const Tape> lastRecorded;
 
   // The level's trailer, looked up once an attempt (a scene search each checkpoint would cost
   // more than the rest of the recording).
   qm::Ref<Trailer> trailer;
+  qm::Ref<qm::Transform> walker;  // the figure on foot, where the scene has one
   bool trailerLooked = false;
 
   bool playing() const { return playback != nullptr; }
@@ -75,10 +87,23 @@ void BeginAttempt();
 // while recording, `io` is appended. `car` may be null (spawned a frame later).
 void Frame(FrameInput& io, bool& fed, const VehicleController2017* car);
 
+// The figure on foot: each controller's part of FootInput, the keys and mouse or the touch
+// sticks (the run key belongs to both). While playing, `io` is replaced by the tape's frame
+// (true returned); while recording, `io` goes on the tape with this frame, whether the input
+// component takes the frame before or after the controller runs. In a frame in which no game
+// time passes the figure is given nothing either way (the attempt stands still).
+enum class FootPart { Keys, Touch };
+bool Walk(FootPart part, FootInput& io);
+
 // Called by the referee when the attempt is won or lost.
 void EndAttempt(bool won, int stars, int timeLeftSteps, int touches);
+// Ends the attempt being recorded where it stands (the run is ending): its outcome is not ended,
+// its frames and the car's pose at the last of them, and it goes to `onRecorded` like any.
+// A re-run of it matches when it reaches that pose after as many frames.
+void AbandonAttempt();
 
-// The hash of the car's pose (and a coupled trailer's): bits of positions and rotations.
+// The hash of the car's pose (and a coupled trailer's, and the figure's where the scene has
+// one): bits of positions and rotations.
 std::uint64_t PoseHash(const VehicleController2017* car);
 
 }  // namespace Quillmoor::Replay

@@ -1,5 +1,7 @@
 #include "vehicle/replay_tape.h"
 
+#include "vehicle/range_coder.h"
+
 #include "platform/core/compat.h"
 #include "platform/core/time.h"
 #include <algorithm>
@@ -16,10 +18,9 @@ constexpr char kEnd[4] = {'E', 'N', 'D', '!'};
 constexpr std::uint32_t kMaxFrames = 3'600'000;
 constexpr std::size_t kMaxMode = 32;
 
-// Frame record flags. A record either repeats the previous frame `n` times (kRepeat alone,
-// then a varint n) or gives one frame: each changed value follows in flag order. A frame's
-// length is its eight bytes (kDt) when it differs from the one before, except on the real
-// clock, where whole quanta go in the length stream beside the records (see EncodeLengths).
+// Format 2 frame record flags. A frame's length is its eight bytes (kDt) when it differs from
+// the one before, except on the real clock, where whole quanta go in a length stream beside the
+// records.
 constexpr std::uint8_t kDt = 1, kThrottle = 2, kSteer = 4, kHandBrake = 8, kCamera = 16, kGetOut = 32;
 constexpr std::uint8_t kRepeat = 128;
 constexpr std::uint8_t kKnown = kDt | kThrottle | kSteer | kHandBrake | kCamera | kGetOut;
@@ -45,7 +46,6 @@ std::int64_t Units(float v, double per) {
   const double u = std::isfinite(v) ? std::round(static_cast<double>(v) * per) : 0.0;
   return static_cast<std::int64_t>(std::clamp(u, -kMaxUnits, kMaxUnits));
 }
-std::uint32_t ZigZag(std::int64_t d) { return static_cast<std::uint32_t>((d << 1) ^ (d >> 63)); }
 std::int64_t UnZigZag(std::uint32_t z) { return static_cast<std::int64_t>(z >> 1) ^ -static_cast<std::int64_t>(z & 1); }
 
 class Writer {
@@ -81,6 +81,10 @@ class Reader {
     at_ += n;
     return true;
   }
+  void Skip(std::size_t n) {
+    if (!ok_ || left() < n) ok_ = false;
+    else at_ += n;
+  }
   std::uint8_t U8() {
     std::uint8_t v = 0;
     Bytes(&v, 1);
@@ -112,30 +116,10 @@ class Reader {
   bool ok_ = true;
 };
 
-// The length stream of a real-clock tape: one two-bit code per frame of whole quanta, four to
-// a byte (0 as long as the frame before, 1 one quantum longer, 2 one shorter, 3 the count
-// follows among the varints after the codes): a window's frames cost a quarter byte each.
+// Format 2, read only. Its length stream of a real-clock tape: one two-bit code per frame of
+// whole quanta, four to a byte (0 as long as the frame before, 1 one quantum longer, 2 one
+// shorter, 3 the count follows among the varints after the codes).
 //   varint n | ceil(n / 4) bytes of codes | varints
-void EncodeLengths(const std::vector<std::uint32_t>& quanta, Writer& w) {
-  w.Varint(static_cast<std::uint32_t>(quanta.size()));
-  Writer escapes;
-  std::uint32_t prev = 0;
-  std::uint8_t byte = 0;
-  for (std::size_t i = 0; i < quanta.size(); ++i) {
-    const std::uint32_t q = quanta[i];
-    std::uint8_t code = 3;
-    if (q == prev) code = 0;
-    else if (q == prev + 1) code = 1;
-    else if (q + 1 == prev) code = 2;
-    else escapes.Varint(q);
-    byte = static_cast<std::uint8_t>(byte | code << (2 * (i % 4)));
-    if (i % 4 == 3) w.U8(byte), byte = 0;
-    prev = q;
-  }
-  if (quanta.size() % 4) w.U8(byte);
-  w.out += escapes.out;
-}
-
 bool DecodeLengths(std::string_view blob, std::vector<std::uint32_t>& quanta, std::string& why) {
   Reader r(blob);
   const std::uint32_t n = r.Varint();
@@ -160,49 +144,8 @@ bool DecodeLengths(std::string_view blob, std::vector<std::uint32_t>& quanta, st
   return true;
 }
 
-// `realClock`: frames of whole quanta take their length from the length stream.
-void EncodeFrames(const std::vector<FrameInput>& frames, double baseDt, bool realClock, Writer& w, Writer& lengths) {
-  FrameInput prev;
-  prev.dt = baseDt;
-  std::uint32_t repeat = 0;
-  std::vector<std::uint32_t> quanta;
-  auto flush = [&] {
-    if (!repeat) return;
-    w.U8(kRepeat);
-    w.Varint(repeat);
-    repeat = 0;
-  };
-  for (const FrameInput& f : frames) {
-    const std::uint32_t q = realClock ? Quanta(f.dt) : 0;
-    if (q) quanta.push_back(q);
-    FrameInput same = f;
-    // A length from the stream is no change; any other must be given when the stream cannot.
-    const bool ownLength = realClock ? !q : qm::BitCast<std::uint64_t>(f.dt) != qm::BitCast<std::uint64_t>(prev.dt);
-    if (!ownLength) same.dt = prev.dt;
-    // Presses are events of one frame: a frame with one never repeats the one before.
-    if (!ownLength && same == prev && !f.cameraPress && !f.getOutPress) {
-      ++repeat;
-      continue;
-    }
-    flush();
-    std::uint8_t flags = 0;
-    if (ownLength) flags |= kDt;
-    if (qm::BitCast<std::uint32_t>(f.throttle) != qm::BitCast<std::uint32_t>(prev.throttle)) flags |= kThrottle;
-    if (qm::BitCast<std::uint32_t>(f.steer) != qm::BitCast<std::uint32_t>(prev.steer)) flags |= kSteer;
-    if (f.handBrake) flags |= kHandBrake;
-    if (f.cameraPress) flags |= kCamera;
-    if (f.getOutPress) flags |= kGetOut;
-    w.U8(flags);
-    if (flags & kDt) w.F64(f.dt);
-    if (flags & kThrottle) w.F32(f.throttle);
-    if (flags & kSteer) w.F32(f.steer);
-    prev = same;
-    prev.cameraPress = prev.getOutPress = false;
-  }
-  flush();
-  if (realClock) EncodeLengths(quanta, lengths);
-}
-
+// Format 2 frame records: a record either repeats the previous frame `n` times (kRepeat alone,
+// then a varint n) or gives one frame, each changed value following in flag order.
 bool DecodeFrames(std::string_view blob, std::string_view lengthBlob, double baseDt, bool realClock,
                   std::vector<FrameInput>& frames, std::string& why) {
   std::vector<std::uint32_t> quanta;
@@ -252,22 +195,6 @@ bool DecodeFrames(std::string_view blob, std::string_view lengthBlob, double bas
   return true;
 }
 
-void EncodeCheckpoints(const std::vector<Checkpoint>& cps, Writer& w) {
-  std::uint32_t frame = 0;
-  std::int64_t last[4] = {}, change[4] = {};
-  for (const Checkpoint& c : cps) {
-    w.Varint(c.frame - frame);
-    w.Le(c.poseHash);
-    const std::int64_t now[4] = {Units(c.x, kPerMetre), Units(c.y, kPerMetre), Units(c.z, kPerMetre), Units(c.yaw, kPerDegree)};
-    for (int k = 0; k < 4; ++k) {
-      w.Varint(ZigZag(now[k] - (last[k] + change[k])));
-      change[k] = now[k] - last[k];
-      last[k] = now[k];
-    }
-    frame = c.frame;
-  }
-}
-
 bool DecodeCheckpoints(std::string_view blob, std::uint32_t count, std::size_t frames, std::vector<Checkpoint>& cps,
                        std::string& why) {
   Reader r(blob);
@@ -277,7 +204,7 @@ bool DecodeCheckpoints(std::string_view blob, std::uint32_t count, std::size_t f
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t step = r.Varint();
     Checkpoint c;
-    c.poseHash = r.Le<std::uint32_t>();
+    c.poseHash = CheckpointHash(r.Le<std::uint32_t>());
     for (int k = 0; k < 4; ++k) {
       const std::int64_t now = last[k] + change[k] + UnZigZag(r.Varint());
       if (now < -kMaxUnits || now > kMaxUnits) return why = "a pose checkpoint is out of range", false;
@@ -300,6 +227,352 @@ bool DecodeCheckpoints(std::string_view blob, std::uint32_t count, std::size_t f
 
 // The frame length a run of frames starts from.
 double BaseDt(const Tape& t) { return t.frameDt > 0 ? t.frameDt : 0.02; }
+
+bool FrameInRange(const FrameInput& f) {
+  auto axis = [](float v) { return std::isfinite(v) && std::fabs(v) <= 1; };
+  const FootInput& o = f.foot;
+  return std::isfinite(f.dt) && f.dt > 0 && f.dt <= kMaxFrameSeconds && axis(f.throttle) && axis(f.steer) &&
+         axis(o.moveX) && axis(o.moveZ) && axis(o.stickX) && axis(o.stickZ) && std::isfinite(o.turn) &&
+         std::isfinite(o.tilt) && std::isfinite(o.lookPitch) && std::isfinite(o.lookYaw);
+}
+
+// ---- Format 3: range-coded frames and checkpoints ------------------------------------------
+// Each model below is used alike by the writer and the reader: both see the same values in the
+// same order, so their guesses and learnt odds stay the same.
+using Coding::Bit;
+using Coding::Decoder;
+using Coding::Encoder;
+using Coding::Number;
+
+// A float's bits as a whole number in the order of its values (across zero too, -0 just below
+// +0), so that nearby values are nearby numbers and a guess misses by a count of steps.
+std::int64_t Ordered(std::uint32_t bits) {
+  return bits & 0x80000000u ? -static_cast<std::int64_t>(bits & 0x7fffffffu) - 1 : static_cast<std::int64_t>(bits);
+}
+bool FromOrdered(std::int64_t k, std::uint32_t& bits) {
+  if (k < -(std::int64_t{1} << 31) || k >= (std::int64_t{1} << 31)) return false;
+  bits = k < 0 ? static_cast<std::uint32_t>(-(k + 1)) | 0x80000000u : static_cast<std::uint32_t>(k);
+  return true;
+}
+
+// One float input, frame after frame: the same as the frame before (a held key, a pad at rest),
+// one of the last few values it held (a pedal going back to a level it had), or a guess from
+// the last ones (constant, straight on, curving, or straight on at the pace of the frame
+// lengths: a key's axis moves by its rate times the frame's length) and what the guess missed
+// by. The guess is the one that missed least over the last frames.
+class FloatChannel {
+ public:
+  // The lengths of this frame and the one before, in whole clock quanta (1 and 1 when the
+  // clock is fixed), set before each frame's value.
+  void SetPace(std::int64_t now, std::int64_t before) {
+    paceNow_ = now;
+    paceBefore_ = before;
+  }
+  void Put(Encoder& e, float value) {
+    const auto bits = qm::BitCast<std::uint32_t>(value);
+    const bool same = bits == last_;
+    e.Put(same_[lastSame_], same);
+    if (!same) {
+      int held = -1;
+      for (int i = 0; i < kHeld; ++i)
+        if (held_[i] == bits) {
+          held = i;
+          break;
+        }
+      e.Put(fromHeld_, held >= 0);
+      if (held >= 0) {
+        e.Put(heldTree_[1], held >> 1);
+        e.Put(heldTree_[2 + (held >> 1)], held & 1);
+      } else {
+        const std::uint64_t z = Coding::ZigZag(Ordered(bits) - Guess());
+        miss_[missContext_].Put(e, z);
+        missContext_ = MissContext(z);
+      }
+    }
+    Learn(bits);
+  }
+  bool Get(Decoder& d, float& value) {
+    std::uint32_t bits = last_;
+    if (!d.Get(same_[lastSame_])) {
+      if (d.Get(fromHeld_)) {
+        const int high = d.Get(heldTree_[1]) ? 1 : 0;
+        bits = held_[high * 2 + (d.Get(heldTree_[2 + high]) ? 1 : 0)];
+      } else {
+        std::uint64_t z = 0;
+        if (!miss_[missContext_].Get(d, z) || z >> 40 || !FromOrdered(Guess() + Coding::UnZigZag(z), bits)) return false;
+        missContext_ = MissContext(z);
+      }
+    }
+    Learn(bits);
+    value = qm::BitCast<float>(bits);
+    return true;
+  }
+
+ private:
+  static constexpr int kHeld = 4;
+  static constexpr int kGuesses = 4;
+  // Misses come in spells of alike size: the last one's size picks the odds of the next.
+  static int MissContext(std::uint64_t z) {
+    const int n = Coding::BitLength(z);
+    return n < 6 ? 0 : (n < 11 ? 1 : (n < 15 ? 2 : 3));
+  }
+
+  std::int64_t Predict(int which) const {
+    switch (which) {
+      case 0: return k_[0];
+      case 1: return 2 * k_[0] - k_[1];
+      case 2: return 3 * k_[0] - 3 * k_[1] + k_[2];
+      default: return k_[0] + (k_[0] - k_[1]) * paceNow_ / paceBefore_;
+    }
+  }
+  std::int64_t Guess() const {
+    int best = 0;
+    for (int i = 1; i < kGuesses; ++i)
+      if (cost_[i] < cost_[best]) best = i;
+    return Predict(best);
+  }
+  void Learn(std::uint32_t bits) {
+    const std::int64_t k = Ordered(bits);
+    // Misses in bits, fading by a quarter a frame: the guess follows how the input moves now.
+    for (int i = 0; i < kGuesses; ++i)
+      cost_[i] = cost_[i] - (cost_[i] >> 2) + static_cast<std::uint32_t>(Coding::BitLength(Coding::ZigZag(k - Predict(i))) << 4);
+    lastSame_ = bits == last_;
+    if (!lastSame_) {
+      int at = kHeld - 1;
+      for (int i = 0; i < kHeld; ++i)
+        if (held_[i] == last_) {
+          at = i;
+          break;
+        }
+      for (int i = at; i > 0; --i) held_[i] = held_[i - 1];
+      held_[0] = last_;
+    }
+    k_[2] = k_[1];
+    k_[1] = k_[0];
+    k_[0] = k;
+    last_ = bits;
+  }
+
+  std::uint32_t last_ = 0;  // the bits of 0.0f: every input rests at zero before the first frame
+  bool lastSame_ = false;
+  std::int64_t k_[3] = {};
+  std::uint32_t held_[kHeld] = {};
+  std::uint32_t cost_[kGuesses] = {};
+  std::int64_t paceNow_ = 1, paceBefore_ = 1;
+  Bit same_[2], fromHeld_, heldTree_[4];
+  int missContext_ = 0;
+  Number miss_[4];
+};
+
+// A yes/no input, by what it was the frame before.
+class Flag {
+ public:
+  void Put(Encoder& e, bool v) {
+    e.Put(odds_[last_], v);
+    last_ = v;
+  }
+  bool Get(Decoder& d) { return last_ = d.Get(odds_[last_]); }
+
+ private:
+  Bit odds_[2];
+  bool last_ = false;
+};
+
+// Frame lengths: the same as the frame before, whole clock quanta near the last count, or
+// (neither) the eight bytes.
+class FrameLength {
+ public:
+  explicit FrameLength(double base) : last_(qm::BitCast<std::uint64_t>(base)) {}
+  void Put(Encoder& e, double dt) {
+    const auto bits = qm::BitCast<std::uint64_t>(dt);
+    e.Put(same_, bits == last_);
+    if (bits != last_) {
+      const std::uint32_t q = Quanta(dt);
+      e.Put(quanta_, q != 0);
+      if (q) {
+        step_.Put(e, Coding::ZigZag(static_cast<std::int64_t>(q) - lastQuanta_));
+        lastQuanta_ = q;
+      } else {
+        e.PutDirect(bits, 64);
+      }
+    }
+    last_ = bits;
+  }
+  bool Get(Decoder& d, double& dt) {
+    if (!d.Get(same_)) {
+      if (d.Get(quanta_)) {
+        std::uint64_t z = 0;
+        if (!step_.Get(d, z) || z >> 40) return false;
+        const std::int64_t q = lastQuanta_ + Coding::UnZigZag(z);
+        if (q < 1 || q > static_cast<std::int64_t>(kMaxQuanta)) return false;
+        lastQuanta_ = static_cast<std::uint32_t>(q);
+        last_ = qm::BitCast<std::uint64_t>(lastQuanta_ * qm::kFrameQuantum);
+      } else {
+        last_ = d.GetDirect(64);
+      }
+    }
+    dt = qm::BitCast<double>(last_);
+    return true;
+  }
+
+ private:
+  std::uint64_t last_;
+  std::uint32_t lastQuanta_ = 0;
+  Bit same_, quanta_;
+  Number step_;
+};
+
+bool SameBits(const FootInput& a, const FootInput& b) {
+  auto eq = [](float x, float y) { return qm::BitCast<std::uint32_t>(x) == qm::BitCast<std::uint32_t>(y); };
+  return eq(a.moveX, b.moveX) && eq(a.moveZ, b.moveZ) && eq(a.turn, b.turn) && eq(a.tilt, b.tilt) && a.run == b.run &&
+         eq(a.stickX, b.stickX) && eq(a.stickZ, b.stickZ) && a.lookHeld == b.lookHeld && eq(a.lookPitch, b.lookPitch) &&
+         eq(a.lookYaw, b.lookYaw);
+}
+
+// Everything a frame holds. While driving the figure's part is all zero and costs one
+// near-certain bit.
+class FrameModel {
+ public:
+  explicit FrameModel(double baseDt) : length_(baseDt) {}
+  void Put(Encoder& e, const FrameInput& f) {
+    length_.Put(e, f.dt);
+    Pace(f.dt);
+    throttle_.Put(e, f.throttle);
+    steer_.Put(e, f.steer);
+    handBrake_.Put(e, f.handBrake);
+    camera_.Put(e, f.cameraPress);
+    getOut_.Put(e, f.getOutPress);
+    const bool same = SameBits(f.foot, lastFoot_);
+    e.Put(footSame_, same);
+    if (!same) {
+      const FootInput& o = f.foot;
+      moveX_.Put(e, o.moveX);
+      moveZ_.Put(e, o.moveZ);
+      turn_.Put(e, o.turn);
+      tilt_.Put(e, o.tilt);
+      run_.Put(e, o.run);
+      stickX_.Put(e, o.stickX);
+      stickZ_.Put(e, o.stickZ);
+      lookHeld_.Put(e, o.lookHeld);
+      lookPitch_.Put(e, o.lookPitch);
+      lookYaw_.Put(e, o.lookYaw);
+      lastFoot_ = o;
+    }
+  }
+  bool Get(Decoder& d, FrameInput& f) {
+    if (!length_.Get(d, f.dt)) return false;
+    Pace(f.dt);
+    if (!throttle_.Get(d, f.throttle) || !steer_.Get(d, f.steer)) return false;
+    f.handBrake = handBrake_.Get(d);
+    f.cameraPress = camera_.Get(d);
+    f.getOutPress = getOut_.Get(d);
+    if (!d.Get(footSame_)) {
+      FootInput& o = lastFoot_;
+      if (!moveX_.Get(d, o.moveX) || !moveZ_.Get(d, o.moveZ) || !turn_.Get(d, o.turn) || !tilt_.Get(d, o.tilt)) return false;
+      o.run = run_.Get(d);
+      if (!stickX_.Get(d, o.stickX) || !stickZ_.Get(d, o.stickZ)) return false;
+      o.lookHeld = lookHeld_.Get(d);
+      if (!lookPitch_.Get(d, o.lookPitch) || !lookYaw_.Get(d, o.lookYaw)) return false;
+    }
+    f.foot = lastFoot_;
+    return true;
+  }
+
+ private:
+  void Pace(double dt) {
+    const std::int64_t now = std::max<std::int64_t>(1, Quanta(dt));
+    for (FloatChannel* c : {&throttle_, &steer_, &moveX_, &moveZ_, &turn_, &tilt_, &stickX_, &stickZ_, &lookPitch_, &lookYaw_})
+      c->SetPace(now, lastPace_);
+    lastPace_ = now;
+  }
+
+  FrameLength length_;
+  std::int64_t lastPace_ = 1;
+  FloatChannel throttle_, steer_;
+  Flag handBrake_, camera_, getOut_;
+  Bit footSame_;
+  FootInput lastFoot_;
+  FloatChannel moveX_, moveZ_, turn_, tilt_, stickX_, stickZ_, lookPitch_, lookYaw_;
+  Flag run_, lookHeld_;
+};
+
+// Pose checkpoints: the frame step (nearly always kCheckpointEvery), the hash as it is, and
+// the pose in centimetres and tenths of a degree as the miss of a straight-on guess.
+class CheckpointModel {
+ public:
+  void Put(Encoder& e, const Checkpoint& c) {
+    const std::uint32_t step = c.frame - frame_;
+    e.Put(regular_, step == kCheckpointEvery);
+    if (step != kCheckpointEvery) step_.Put(e, step);
+    e.PutDirect(c.poseHash, 16);
+    const std::int64_t now[4] = {Units(c.x, kPerMetre), Units(c.y, kPerMetre), Units(c.z, kPerMetre), Units(c.yaw, kPerDegree)};
+    for (int k = 0; k < 4; ++k) {
+      pose_[k].Put(e, Coding::ZigZag(now[k] - (last_[k] + change_[k])));
+      change_[k] = now[k] - last_[k];
+      last_[k] = now[k];
+    }
+    frame_ = c.frame;
+  }
+  // `first`: the first checkpoint, which alone may stand at frame 0.
+  bool Get(Decoder& d, bool first, std::size_t frames, Checkpoint& c, std::string& why) {
+    std::uint64_t step = kCheckpointEvery;
+    if (!d.Get(regular_) && !step_.Get(d, step)) return why = "a pose checkpoint is damaged", false;
+    c.poseHash = static_cast<std::uint16_t>(d.GetDirect(16));
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t z = 0;
+      if (!pose_[k].Get(d, z) || z >> 40) return why = "a pose checkpoint is out of range", false;
+      const std::int64_t now = last_[k] + change_[k] + Coding::UnZigZag(z);
+      if (now < -kMaxUnits || now > kMaxUnits) return why = "a pose checkpoint is out of range", false;
+      change_[k] = now - last_[k];
+      last_[k] = now;
+    }
+    if ((!first && step == 0) || step >= frames || frame_ + step >= frames)
+      return why = "its pose checkpoints are out of order", false;
+    frame_ = static_cast<std::uint32_t>(frame_ + step);
+    c.frame = frame_;
+    c.x = static_cast<float>(static_cast<double>(last_[0]) / kPerMetre);
+    c.y = static_cast<float>(static_cast<double>(last_[1]) / kPerMetre);
+    c.z = static_cast<float>(static_cast<double>(last_[2]) / kPerMetre);
+    c.yaw = static_cast<float>(static_cast<double>(last_[3]) / kPerDegree);
+    return true;
+  }
+
+ private:
+  std::uint32_t frame_ = 0;
+  std::int64_t last_[4] = {}, change_[4] = {};
+  Bit regular_;
+  Number step_, pose_[4];
+};
+
+std::string EncodeBody(const Tape& t) {
+  Encoder e;
+  FrameModel frames(BaseDt(t));
+  for (const FrameInput& f : t.frames) frames.Put(e, f);
+  CheckpointModel cps;
+  for (const Checkpoint& c : t.checkpoints) cps.Put(e, c);
+  return e.Finish();
+}
+
+bool DecodeBody(std::string_view packed, std::uint32_t frameCount, std::uint32_t checkpointCount, Tape& t, std::string& why) {
+  Decoder d(packed);
+  FrameModel frames(BaseDt(t));
+  for (std::uint32_t i = 0; i < frameCount; ++i) {
+    FrameInput f;
+    if (!frames.Get(d, f)) return why = "a frame is damaged", false;
+    // Bytes missing: stop at once (a short file must not decode millions of frames from zeros).
+    if (d.overrun()) return why = "its frames are cut short", false;
+    if (!FrameInRange(f)) return why = "a frame holds an input out of range", false;
+    t.frames.push_back(f);
+  }
+  CheckpointModel cps;
+  for (std::uint32_t i = 0; i < checkpointCount; ++i) {
+    Checkpoint c;
+    if (!cps.Get(d, i == 0, t.frames.size(), c, why)) return false;
+    if (d.overrun()) return why = "its pose checkpoints are cut short", false;
+    t.checkpoints.push_back(c);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -336,18 +609,11 @@ std::string Encode(const Tape& t) {
   w.F32(t.fixedDt);
   w.F64(t.frameDt);
 
-  Writer frames, lengths;
-  EncodeFrames(t.frames, BaseDt(t), t.frameDt == 0, frames, lengths);
-  w.Le(static_cast<std::uint32_t>(frames.out.size()));
-  w.out += frames.out;
-  w.Le(static_cast<std::uint32_t>(lengths.out.size()));
-  w.out += lengths.out;
-
-  Writer checkpoints;
-  EncodeCheckpoints(t.checkpoints, checkpoints);
+  w.Le(static_cast<std::uint32_t>(t.frames.size()));
   w.Le(static_cast<std::uint32_t>(t.checkpoints.size()));
-  w.Le(static_cast<std::uint32_t>(checkpoints.out.size()));
-  w.out += checkpoints.out;
+  const std::string packed = EncodeBody(t);
+  w.Le(static_cast<std::uint32_t>(packed.size()));
+  w.out += packed;
 
   const Outcome& o = t.outcome;
   w.U8(static_cast<std::uint8_t>((o.ended ? 1 : 0) | (o.won ? 2 : 0)));
@@ -375,9 +641,10 @@ DecodeResult Decode(std::string_view bytes, std::uint16_t physicsVersion) {
   const auto format = r.Le<std::uint16_t>();
   const auto physics = r.Le<std::uint16_t>();
   if (!r.ok()) return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its header)");
-  if (format != kFormatVersion)
+  if (format < kOldestFormatRead || format > kFormatVersion)
     return fail(DecodeStatus::OtherFormat, "the replay is of format version " + std::to_string(format) +
-                                               "; this build reads format version " + std::to_string(kFormatVersion));
+                                               "; this build reads format versions " + std::to_string(kOldestFormatRead) +
+                                               " to " + std::to_string(kFormatVersion));
   if (physics != physicsVersion)
     return fail(DecodeStatus::OtherPhysics, "the replay was recorded with physics version " + std::to_string(physics) +
                                                 "; this build has physics version " + std::to_string(physicsVersion) +
@@ -396,32 +663,45 @@ DecodeResult Decode(std::string_view bytes, std::uint16_t physicsVersion) {
   t.controlType = r.Le<std::int32_t>();
   t.fixedDt = r.F32();
   t.frameDt = r.F64();
-  const auto frameBytes = r.Le<std::uint32_t>();
   if (!r.ok()) return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its header)");
   if (t.level < 0 || t.car < 0 || t.character < 0 || !std::isfinite(t.fixedDt) || t.fixedDt <= 0 || t.fixedDt > 1 ||
       !std::isfinite(t.frameDt) || t.frameDt < 0 || t.frameDt > 1)
     return fail(DecodeStatus::Damaged, "the replay is damaged (its level, car or step is out of range)");
-  if (frameBytes > r.left()) return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its frames)");
-  std::string blob(frameBytes, '\0');
-  r.Bytes(blob.data(), frameBytes);
-  const auto lengthBytes = r.Le<std::uint32_t>();
-  if (!r.ok() || lengthBytes > r.left()) return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its frames)");
-  std::string lengthBlob(lengthBytes, '\0');
-  r.Bytes(lengthBlob.data(), lengthBytes);
   std::string why;
-  if (!DecodeFrames(blob, lengthBlob, BaseDt(t), t.frameDt == 0, t.frames, why))
-    return fail(DecodeStatus::Damaged, "the replay is damaged (" + why + ")");
+  if (format == 2) {
+    const auto frameBytes = r.Le<std::uint32_t>();
+    if (!r.ok() || frameBytes > r.left()) return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its frames)");
+    std::string blob(frameBytes, '\0');
+    r.Bytes(blob.data(), frameBytes);
+    const auto lengthBytes = r.Le<std::uint32_t>();
+    if (!r.ok() || lengthBytes > r.left()) return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its frames)");
+    std::string lengthBlob(lengthBytes, '\0');
+    r.Bytes(lengthBlob.data(), lengthBytes);
+    if (!DecodeFrames(blob, lengthBlob, BaseDt(t), t.frameDt == 0, t.frames, why))
+      return fail(DecodeStatus::Damaged, "the replay is damaged (" + why + ")");
 
-  const auto checkpoints = r.Le<std::uint32_t>();
-  const auto checkpointBytes = r.Le<std::uint32_t>();
-  if (!r.ok() || checkpointBytes > r.left())
-    return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its pose checkpoints)");
-  // A checkpoint packs into at least nine bytes.
-  if (checkpoints > checkpointBytes / 9) return fail(DecodeStatus::Damaged, "the replay is damaged (its pose checkpoints are cut short)");
-  std::string packed(checkpointBytes, '\0');
-  r.Bytes(packed.data(), checkpointBytes);
-  if (!DecodeCheckpoints(packed, checkpoints, t.frames.size(), t.checkpoints, why))
-    return fail(DecodeStatus::Damaged, "the replay is damaged (" + why + ")");
+    const auto checkpoints = r.Le<std::uint32_t>();
+    const auto checkpointBytes = r.Le<std::uint32_t>();
+    if (!r.ok() || checkpointBytes > r.left())
+      return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its pose checkpoints)");
+    // A checkpoint packs into at least nine bytes.
+    if (checkpoints > checkpointBytes / 9) return fail(DecodeStatus::Damaged, "the replay is damaged (its pose checkpoints are cut short)");
+    std::string packed(checkpointBytes, '\0');
+    r.Bytes(packed.data(), checkpointBytes);
+    if (!DecodeCheckpoints(packed, checkpoints, t.frames.size(), t.checkpoints, why))
+      return fail(DecodeStatus::Damaged, "the replay is damaged (" + why + ")");
+  } else {
+    const auto frames = r.Le<std::uint32_t>();
+    const auto checkpoints = r.Le<std::uint32_t>();
+    const auto packedBytes = r.Le<std::uint32_t>();
+    if (!r.ok()) return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its header)");
+    if (frames > kMaxFrames || checkpoints > frames)
+      return fail(DecodeStatus::Damaged, "the replay is damaged (it counts more frames or checkpoints than an attempt has)");
+    if (packedBytes > r.left()) return fail(DecodeStatus::Truncated, "the replay is truncated (it ends inside its frames)");
+    if (!DecodeBody(bytes.substr(bytes.size() - r.left(), packedBytes), frames, checkpoints, t, why))
+      return fail(DecodeStatus::Damaged, "the replay is damaged (" + why + ")");
+    r.Skip(packedBytes);
+  }
 
   Outcome& o = t.outcome;
   const std::uint8_t flags = r.U8();

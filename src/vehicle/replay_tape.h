@@ -9,13 +9,15 @@
 // qm::kFrameQuantum, which a manual clock reproduces bit for bit, so either re-runs exactly.
 //
 // File layout (little-endian), see Encode:
-//   "QMREPLAY" | u16 format | u16 physics | header | u32 frame bytes | frames |
-//   u32 length bytes | frame lengths | u32 checkpoint count | u32 checkpoint bytes |
-//   checkpoints | outcome | "END!"
-// Frames are run-length coded: a run of frames equal to the one before costs two bytes, a
-// changed input costs its four bytes; a real-clock frame's length costs a quarter byte.
-// Checkpoints are packed near a guess from the ones before (centimetres, tenths of a degree),
-// so a minute of play by hand is a few KB.
+//   "QMREPLAY" | u16 format | u16 physics | header | u32 frames | u32 checkpoints |
+//   u32 packed bytes | packed frames and checkpoints | outcome | "END!"
+// The packed part is range coded (vehicle/range_coder.h): each value is predicted from the
+// frames before it (the same value, one of the last few held, or extrapolated from the last
+// ones) and only what the guess missed is stored: a held key costs a hundredth of a bit a
+// frame, a key's axis ramping a few bits, an analogue value that moves every frame (a pad's
+// stick, the autopilot's steering) 10 to 16 bits, as its low bits are noise no guess knows.
+// Every value comes back bit for bit. Format 2 files (run lengths of unchanged frames, plain
+// floats) are still read.
 
 #include <cstdint>
 #include <cstddef>
@@ -27,7 +29,26 @@ namespace Quillmoor::Replay {
 
 // Bumped whenever the layout below changes; files of another format are refused, never
 // guessed at.
-inline constexpr std::uint16_t kFormatVersion = 2;
+inline constexpr std::uint16_t kFormatVersion = 3;
+// The oldest format still read (players keep their best attempts across updates).
+inline constexpr std::uint16_t kOldestFormatRead = 2;
+
+// What the figure on foot was given in a frame (all zero while driving). Each controller reads
+// its own part; the values are the ones it acted on, after its own arithmetic, so a re-run
+// moves the figure bit for bit.
+struct FootInput {
+  // Keys and mouse (CharacterControl).
+  float moveX = 0, moveZ = 0;  // the "Horizontal" and "Vertical" axes, -1..1
+  float turn = 0;              // degrees the body turns this frame (mouse, pad's right stick)
+  float tilt = 0;              // degrees the view pitches up this frame
+  bool run = false;            // left Shift
+  // The touch sticks (MobileControl).
+  float stickX = 0, stickZ = 0;  // the movement stick's deflection, -1..1
+  bool lookHeld = false;         // a finger holds the look stick
+  float lookPitch = 0, lookYaw = 0;  // degrees: the view it sets while held
+
+  bool operator==(const FootInput&) const = default;
+};
 
 struct FrameInput {
   double dt = 0.02;         // unscaled seconds of the frame
@@ -36,6 +57,7 @@ struct FrameInput {
   bool handBrake = false;
   bool cameraPress = false;  // the camera cycler was pressed this frame
   bool getOutPress = false;  // the get-out control was pressed this frame
+  FootInput foot;
 
   bool operator==(const FrameInput&) const = default;
 };
@@ -46,7 +68,10 @@ inline constexpr std::uint32_t kCheckpointEvery = 10;
 
 struct Checkpoint {
   std::uint32_t frame = 0;     // index of the frame whose Update saw this pose
-  std::uint32_t poseHash = 0;  // of the exact pose (bits of position and rotation)
+  // Of the exact pose (bits of position and rotation), folded to 16 bits: enough to name the
+  // frame a re-run drifts at (a drift missed by one checkpoint is caught by the next; the
+  // outcome's 64-bit hash is the verdict).
+  std::uint16_t poseHash = 0;
   // Where the car stood, for the ghost: kept to the centimetre and the tenth of a degree in a
   // file (the exact pose is in the hash).
   float x = 0, y = 0, z = 0;   // world metres
@@ -112,5 +137,11 @@ bool Better(const Outcome& a, const Outcome& b);
 
 // 64-bit FNV-1a, the hash of poses.
 std::uint64_t Fnv1a(const void* data, std::size_t size, std::uint64_t h = 1469598103934665603ull);
+
+// A pose hash folded for a checkpoint (format 2 files kept the 32-bit fold, which folds on).
+inline std::uint16_t CheckpointHash(std::uint64_t h) {
+  const auto h32 = static_cast<std::uint32_t>(h ^ (h >> 32));
+  return static_cast<std::uint16_t>(h32 ^ (h32 >> 16));
+}
 
 }  // namespace Quillmoor::Replay

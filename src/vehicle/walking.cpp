@@ -15,6 +15,7 @@
 #include "ui/game_ui.h"
 #include "vehicle/character_controls.h"
 #include "vehicle/driving_input.h"
+#include "vehicle/replay_session.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace Quillmoor {
@@ -269,7 +270,8 @@ void WalkingSwitch::StepOut() {
   if (qm::Canvas* canvas = drivingControls_.get()) canvas->SetEnabled(false);
   walker->SetActive(true);
   if (qm::GameObject* t = _touchControls.get()) t->SetActive(true);
-  qm::Input::SetCursorLocked(true);
+  // (Not while a recording plays: the figure looks round from the tape, the mouse is the viewer's.)
+  if (!Replay::Current().playing()) qm::Input::SetCursorLocked(true);
   onFoot_ = true;
   ShowButtons();
 }

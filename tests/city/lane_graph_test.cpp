@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "city/traffic_lights.h"
 #include "city/traffic_system.h"
@@ -92,6 +93,48 @@ TEST_F(LaneGraph, JunctionArmsLeadIntoTheOtherArmsAndStopBeforeTheirPost) {
   const TrafficLight* post = junction->transform()->Find("TrafficLightN")->gameObject()->GetComponent<TrafficLight>();
   EXPECT_EQ(n->Stops(1)[0].volume.get(), post->StopCollider.get());
   EXPECT_TRUE(n->Stops(0).empty());  // the leaving lane has none
+}
+
+// The lane-start lookup the joins use must never miss a start within the join distance, and
+// must hand the rows over in row order (the joins list continuations in that order). Starts
+// sit on cell edges, below zero, far off the grid and at different heights.
+TEST_F(LaneGraph, LaneStartLookupMissesNoStartWithinReachAndKeepsRowOrder) {
+  WpData table;
+  std::vector<Vector3> starts = {{0, 0, 0},    {32, 0, 0},   {31.999f, 0, -0.001f}, {-32, 0, -32}, {-0.5f, 5, 0.5f},
+                                 {64, -3, 30}, {10, 0, 95},  {1.0e9f, 0, 0},        {-40, 0, 20},  {29, 0, 29},
+                                 {0, 0, 0},    {100, 0, 100}};
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    table.tsActive.push_back(i != 5);  // one inactive row: never a candidate
+    table.tf01.push_back(starts[i]);
+  }
+  struct Query {
+    Vector3 p;
+    float radius;
+  };
+  const Query queries[] = {{{0, 0, 0}, 3},     {{0, 0, 0}, 30},      {{31, 0, 1}, 3},  {{-20, 0, -20}, 30},
+                           {{64, 0, 30}, 30},  {{1.0e9f, 0, 0}, 3},  {{50, 0, 60}, 60}, {{0, 0, 0}, 0}};
+  std::vector<int> got;
+  for (const Query& q : queries) {
+    table.RowsNear(q.p, q.radius, got);
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+    for (int row = 0; row < table.rows(); ++row) {
+      const bool listed = std::find(got.begin(), got.end(), row) != got.end();
+      if (!table.tsActive[static_cast<std::size_t>(row)]) {
+        EXPECT_FALSE(listed) << "inactive row " << row;
+      } else if (Vector3::Distance(q.p, starts[static_cast<std::size_t>(row)]) <= q.radius) {
+        EXPECT_TRUE(listed) << "row " << row << " from (" << q.p.x << ", " << q.p.z << ") r " << q.radius;
+      }
+    }
+  }
+  // A radius no grid can serve hands over every active row.
+  table.RowsNear({0, 0, 0}, std::numeric_limits<float>::quiet_NaN(), got);
+  EXPECT_EQ(got.size(), starts.size() - 1);
+  // Refilled, the table is looked up afresh.
+  table.Clear();
+  table.tsActive.push_back(true);
+  table.tf01.push_back({500, 0, 500});
+  table.RowsNear({500, 0, 501}, 3, got);
+  EXPECT_EQ(got, (std::vector<int>{0}));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 # The viewer opened from the win panel, end to end with the real binary: level 1 is won twice on
 # fresh data folders, once left at its result and once watched again (speed, camera, the time
 # bar forwards and back, pause, one step, Back to the result); the player's store and recordings
-# end the same.
+# end the same. While it plays only the level's own display stands: the driving buttons go.
 # Then the levels window's entry: back in the garage, the won level's best recording is watched
 # and Back returns to the garage with the progress as it was.
 #   replay_viewer.sh GAME WORK
@@ -29,9 +29,15 @@ expect-active WatchReplayButton
 END
 cp "$work/win.script" "$work/watch.script"
 cat >>"$work/watch.script" <<'END'
+expect-active CameraButton
 click WatchReplayButton
 wait-active ReplayViewer 5
 expect-inactive FinishPanel
+expect-inactive PauseButton
+expect-inactive CameraButton
+expect-inactive FlipButton
+expect-inactive HelpButton
+expect-active CollisionCount
 wait 1
 click ViewerFasterButton
 click ViewerFasterButton
@@ -56,6 +62,8 @@ wait-active FinishPanel 30
 wait 1
 expect-inactive ReplayViewer
 expect-active WatchReplayButton
+expect-active CameraButton
+expect-active HelpButton
 END
 
 cp "$work/win.script" "$work/garage.script"

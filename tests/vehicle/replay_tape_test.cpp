@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
 
 #include "platform/core/time.h"
@@ -43,16 +46,37 @@ Tape Sample() {
   }
   t.frames[260].steer = -0.0f;
   t.frames[261].steer = std::nextafter(0.0f, 1.0f);
-  for (std::uint32_t i = 0; i < 400; i += kCheckpointEvery) t.checkpoints.push_back({i, i * 2654435761u, 1.5f, 0.25f, -3.0f, 90.0f});
+  // On foot for a while: walking, turning, a finger on the look stick, running.
+  for (int i = 320; i < 360; ++i) {
+    FootInput& o = t.frames[i].foot;
+    o.moveZ = i < 340 ? 1.0f : 0.5f;
+    o.turn = static_cast<float>(i - 330) * 0.37f;
+    o.tilt = i == 325 ? -0.0f : 0.25f;
+    o.run = i >= 350;
+    o.stickX = -0.75f;
+    o.lookHeld = i % 7 == 0;
+    o.lookPitch = 12.5f;
+    o.lookYaw = 359.99f;
+  }
+  for (std::uint32_t i = 0; i < 400; i += kCheckpointEvery) t.checkpoints.push_back({i, static_cast<std::uint16_t>(i * 2654435761u), 1.5f, 0.25f, -3.0f, 90.0f});
   t.outcome = {true, true, 2, 1650, 1, 399, 0xfeedfacecafebeefull};
   return t;
+}
+
+bool Bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+bool BitEqual(const FootInput& a, const FootInput& b) {
+  return Bits(a.moveX, b.moveX) && Bits(a.moveZ, b.moveZ) && Bits(a.turn, b.turn) && Bits(a.tilt, b.tilt) && a.run == b.run &&
+         Bits(a.stickX, b.stickX) && Bits(a.stickZ, b.stickZ) && a.lookHeld == b.lookHeld && Bits(a.lookPitch, b.lookPitch) &&
+         Bits(a.lookYaw, b.lookYaw);
 }
 
 bool BitEqual(const FrameInput& a, const FrameInput& b) {
   return std::bit_cast<std::uint64_t>(a.dt) == std::bit_cast<std::uint64_t>(b.dt) &&
          std::bit_cast<std::uint32_t>(a.throttle) == std::bit_cast<std::uint32_t>(b.throttle) &&
          std::bit_cast<std::uint32_t>(a.steer) == std::bit_cast<std::uint32_t>(b.steer) && a.handBrake == b.handBrake &&
-         a.cameraPress == b.cameraPress && a.getOutPress == b.getOutPress;
+         a.cameraPress == b.cameraPress && a.getOutPress == b.getOutPress &&
+         BitEqual(a.foot, b.foot);
 }
 
 TEST(ReplayTape, EveryFieldSurvivesEncoding) {
@@ -93,10 +117,10 @@ TEST(ReplayTape, AMinuteOfPlayByHandIsAFewKilobytes) {
     x += 0.13f * std::sin(yaw * 0.01745f);
     z += 0.13f * std::cos(yaw * 0.01745f);
     if (i % kCheckpointEvery == 0)
-      t.checkpoints.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i) * 2654435761u, x, 0.6f, z, yaw});
+      t.checkpoints.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(static_cast<std::uint32_t>(i) * 2654435761u), x, 0.6f, z, yaw});
   }
   const std::string bytes = Encode(t);
-  EXPECT_LT(bytes.size(), 10u * 1024u);
+  EXPECT_LT(bytes.size(), 5u * 1024u);
   // The frames come back bit for bit, packed poses to the centimetre and the tenth of a degree.
   const DecodeResult r = Decode(bytes, t.physicsVersion);
   ASSERT_EQ(r.status, DecodeStatus::Ok) << r.message;
@@ -114,15 +138,50 @@ TEST(ReplayTape, AMinuteOfPlayByHandIsAFewKilobytes) {
   std::printf("a minute of play by hand: %zu bytes\n", bytes.size());
 }
 
+// Players keep the recordings of the previous format: level 1 won by the autopilot, as the
+// game wrote it in format 2, reads as it was and writes back in this format unchanged.
+TEST(ReplayTape, AFormatTwoRecordingIsStillRead) {
+  std::ifstream file(QM_REPLAY_CORPUS "/level1_autopilot.qmr", std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  const std::string old = bytes.str();
+  ASSERT_GT(old.size(), 12u);
+  ASSERT_EQ(old[8], 2) << "the fixture is a format 2 file";
+  const auto physics = static_cast<std::uint16_t>(static_cast<std::uint8_t>(old[10]) | static_cast<std::uint8_t>(old[11]) << 8);
+  const DecodeResult r = Decode(old, physics);
+  ASSERT_EQ(r.status, DecodeStatus::Ok) << r.message;
+  EXPECT_EQ(r.tape.level, 0);
+  ASSERT_EQ(r.tape.frames.size(), 469u);
+  EXPECT_EQ(r.tape.checkpoints.size(), 47u);
+  EXPECT_TRUE(r.tape.outcome.won);
+  EXPECT_EQ(r.tape.outcome.stars, 3);
+
+  const std::string now = Encode(r.tape);
+  EXPECT_EQ(now[8], kFormatVersion);
+  EXPECT_LT(now.size(), old.size() / 2);
+  const DecodeResult again = Decode(now, physics);
+  ASSERT_EQ(again.status, DecodeStatus::Ok) << again.message;
+  ASSERT_EQ(again.tape.frames.size(), r.tape.frames.size());
+  for (std::size_t i = 0; i < r.tape.frames.size(); ++i) ASSERT_TRUE(BitEqual(again.tape.frames[i], r.tape.frames[i])) << "frame " << i;
+  EXPECT_EQ(again.tape.checkpoints, r.tape.checkpoints);
+  EXPECT_EQ(again.tape.outcome, r.tape.outcome);
+}
+
 TEST(ReplayTape, RefusesWhatItCannotRun) {
   const std::string good = Encode(Sample());
-  std::string otherFormat = good, otherPhysics = good, badFlags = good, badStars = good;
-  otherFormat[8] = static_cast<char>(kFormatVersion + 1);
+  std::string firstFormat = good, laterFormat = good, otherPhysics = good, manyCheckpoints = good, badStars = good;
+  firstFormat[8] = 1;
+  laterFormat[8] = static_cast<char>(kFormatVersion + 1);
   otherPhysics[10] = static_cast<char>(kPhysics + 1);
-  // The first frame record follows the header: an unknown flag there is damage.
-  const std::size_t frames = 8 + 4 + 16 + 1 + 6 + 16 + 4 + 8 + 4;
-  badFlags[frames] = static_cast<char>(0x80 | 0x01);
+  // The counts follow the header: more checkpoints than frames is damage.
+  const std::size_t counts = 8 + 4 + 16 + 1 + 6 + 16 + 4 + 8;
+  manyCheckpoints[counts + 4] = static_cast<char>(0x91);
+  manyCheckpoints[counts + 5] = 0x01;  // 401 checkpoints of 400 frames
   badStars[good.size() - 4 - 8 - 4 - 4 - 4 - 4] = 9;
+  Tape wild = Sample();
+  wild.frames[7].steer = 1.5f;  // beyond full lock
+  Tape walkingWild = Sample();
+  walkingWild.frames[330].foot.stickZ = std::numeric_limits<float>::quiet_NaN();
 
   const struct {
     const char* what;
@@ -132,9 +191,12 @@ TEST(ReplayTape, RefusesWhatItCannotRun) {
   } cases[] = {
       {"empty", "", DecodeStatus::NotAReplay, "not a replay"},
       {"a scene file", R"({"objects": []})", DecodeStatus::NotAReplay, "not a replay"},
-      {"other format", otherFormat, DecodeStatus::OtherFormat, "format version 3"},
+      {"the first format", firstFormat, DecodeStatus::OtherFormat, "format version 1"},
+      {"a later format", laterFormat, DecodeStatus::OtherFormat, "format version 4"},
       {"other physics", otherPhysics, DecodeStatus::OtherPhysics, "physics version 8"},
-      {"unknown frame flag", badFlags, DecodeStatus::Damaged, "damaged"},
+      {"more checkpoints than frames", manyCheckpoints, DecodeStatus::Damaged, "damaged"},
+      {"steering beyond full lock", Encode(wild), DecodeStatus::Damaged, "out of range"},
+      {"a walking stick pushed to no number", Encode(walkingWild), DecodeStatus::Damaged, "out of range"},
       {"four stars and more", badStars, DecodeStatus::Damaged, "damaged"},
       {"bytes after the end", good + "x", DecodeStatus::Damaged, "damaged"},
   };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -324,6 +325,106 @@ TEST_F(WalkingSwitchTest, GetOutPressesAreRecordedAndPlayedBackAndTheViewersAreN
     }
     EXPECT_EQ(again, out) << (viewerPresses ? "with the viewer pressing" : "alone");
   }
+  s = {};
+}
+
+// Out of the car, a walk by keys, mouse and touch sticks (running for a stretch), and back in:
+// the re-run walks the same path bit for bit whatever the viewer presses, and a walking input
+// changed on the tape sends the figure elsewhere from that frame on.
+TEST_F(WalkingSwitchTest, AWalkOnFootIsRecordedAndWalkedAgainExactly) {
+  auto* sticks = qm::GameObject::Create("WalkingSticks")->AddComponent<MobileControl>();
+  sticks->player = walker;
+  Replay::Session& s = world.Local<Replay::Session>();
+  s.recordAttempts = true;
+  std::optional<Replay::Tape> tape;
+  s.onRecorded = [&](const Replay::Tape& t) { tape = t; };
+  Keys::Set(Keys::kCurrentScene, "Levels");
+
+  struct Pose {
+    std::uint32_t x, z, yaw;
+    bool onFoot;
+    bool operator==(const Pose&) const = default;
+  };
+  auto pose = [&] {
+    const qm::Vector3 p = walker->transform()->position();
+    return Pose{std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.z),
+                std::bit_cast<std::uint32_t>(walker->transform()->eulerAngles().y), walking->onFoot()};
+  };
+  std::vector<Pose> path;
+  auto frame = [&] { world.Step(0.02), path.push_back(pose()); };
+  frame();
+  walking->GetOut();
+  for (int i = 0; i < 5; ++i) frame();
+  ASSERT_TRUE(walking->onFoot());
+  const Pose start = path.back();
+  keys.KeyDown(qm::KeyCode::W);
+  for (int i = 0; i < 50; ++i) {
+    if (i == 10) keys.KeyDown(qm::KeyCode::LeftShift);
+    if (i == 20) keys.KeyUp(qm::KeyCode::LeftShift);
+    if (i % 5 == 0) keys.MoveMouse({7.0f, 3.0f});
+    frame();
+  }
+  keys.KeyUp(qm::KeyCode::W);
+  // The touch sticks: the look stick held a quarter round, the walking stick pushed ahead.
+  sticks->_lookActive = true;
+  sticks->_lookVector = {0.5f, 0, 0.1f};
+  sticks->_moveVector = {0.2f, 0, 0.9f};
+  for (int i = 0; i < 40; ++i) frame();
+  sticks->_lookActive = false;
+  sticks->_moveVector = {};
+  frame();
+  ASSERT_NE(path.back(), start) << "the figure walked";
+  // Back to the car and in.
+  const qm::Vector3 p = walker->transform()->position();
+  walker->transform()->SetPosition({-1.8f, p.y, 0.3f});
+  frame();
+  walking->GetIn();
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_FALSE(walking->onFoot());
+  Replay::EndAttempt(false, 0, -1, 0);
+  ASSERT_TRUE(tape);
+  ASSERT_EQ(tape->frames.size(), path.size());
+  // The figure's move back to the car is no input: the tape is played from a pose that has it.
+  const std::size_t moved = path.size() - 4;
+
+  auto replay = [&](const Replay::Tape& t, bool viewerPresses) {
+    s.recordAttempts = false;
+    s.playback = std::make_shared<const Replay::Tape>(t);
+    walker->transform()->SetPosition({0, 0, 0});
+    walker->transform()->SetRotation(qm::Quaternion::identity());
+    sticks->_lookStart = {};
+    Replay::BeginAttempt();
+    std::vector<Pose> again;
+    for (std::size_t i = 0; i < t.frames.size(); ++i) {
+      if (viewerPresses && i == 12) keys.KeyDown(qm::KeyCode::S), keys.MoveMouse({-40.0f, 9.0f});
+      if (viewerPresses && i == 30) keys.KeyUp(qm::KeyCode::S);
+      if (i == moved) {
+        const qm::Vector3 at = walker->transform()->position();
+        walker->transform()->SetPosition({-1.8f, at.y, 0.3f});
+      }
+      world.Step(0.02);
+      again.push_back(pose());
+    }
+    return again;
+  };
+  // As written to a file and read back.
+  const Replay::DecodeResult filed = Replay::Decode(Replay::Encode(*tape), tape->physicsVersion);
+  ASSERT_EQ(filed.status, Replay::DecodeStatus::Ok) << filed.message;
+  for (bool viewerPresses : {false, true}) {
+    SCOPED_TRACE(viewerPresses ? "with the viewer pressing keys" : "alone");
+    const std::vector<Pose> again = replay(filed.tape, viewerPresses);
+    for (std::size_t i = 0; i < path.size(); ++i) ASSERT_EQ(again[i], path[i]) << "frame " << i;
+  }
+  // One walking input changed: the path parts from the recorded one at the next frame.
+  const auto walkingFrame = static_cast<std::size_t>(
+      std::find_if(tape->frames.begin(), tape->frames.end(), [](const Replay::FrameInput& f) { return f.foot.moveZ != 0; }) -
+      tape->frames.begin());
+  ASSERT_LT(walkingFrame, moved);
+  Replay::Tape changed = *tape;
+  changed.frames[walkingFrame + 3].foot.moveZ = 0.5f;
+  const std::vector<Pose> astray = replay(changed, false);
+  EXPECT_TRUE(std::equal(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(walkingFrame + 3), astray.begin()));
+  EXPECT_NE(astray[walkingFrame + 3], path[walkingFrame + 3]);
   s = {};
 }
 

@@ -26,6 +26,14 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 
 bool GameObject::isTemplate() const { return scene_ && scene_->isTemplateStore; }
 
+void GameObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  World* w = world();
+  if (w) w->Untag(this);
+  tag_ = std::move(tag);
+  if (w) w->Tagged(this);
+}
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
@@ -48,16 +56,33 @@ GameObject* GameObject::Find(std::string_view name) {
 }
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {
-  for (const auto& go : World::Current().objects_)
+  World& w = World::Current();
+  if (const std::vector<GameObject*>* list = w.TagList(tag)) {
+    for (GameObject* go : *list)
+      if (!go->isTemplate() && go->activeInHierarchy_) return go;
+    return nullptr;
+  }
+  for (const auto& go : w.objects_)
     if (go && !go->isTemplate() && go->activeInHierarchy_ && go->tag_ == tag) return go.get();
   return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
   std::vector<GameObject*> out;
-  for (const auto& go : World::Current().objects_)
-    if (go && !go->isTemplate() && go->activeInHierarchy_ && go->tag_ == tag) out.push_back(go.get());
+  FindGameObjectsWithTag(tag, out);
   return out;
+}
+
+void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) {
+  out.clear();
+  World& w = World::Current();
+  if (const std::vector<GameObject*>* list = w.TagList(tag)) {
+    for (GameObject* go : *list)
+      if (!go->isTemplate() && go->activeInHierarchy_) out.push_back(go);
+    return;
+  }
+  for (const auto& go : w.objects_)
+    if (go && !go->isTemplate() && go->activeInHierarchy_ && go->tag_ == tag) out.push_back(go.get());
 }
 
 void Destroy(Object* obj, float delay) {

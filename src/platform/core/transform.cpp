@@ -85,6 +85,7 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 
 void Transform::DetachFromParent() {
   if (!parent_) return;
+  if (World* w = world()) w->StructureChanged();
   auto& c = parent_->children_;
   c.erase(std::remove(c.begin(), c.end(), this), c.end());
   parent_ = nullptr;
@@ -107,6 +108,7 @@ void Transform::Attach(Transform* parent, bool worldPositionStays, bool isNewObj
   parent_ = parent;
   if (parent) {
     parent->children_.push_back(this);
+    if (World* w = world()) w->StructureChanged();
     // An object lives in its parent's scene.
     GameObject* go = gameObject();
     Scene* s = parent->gameObject()->scene();
@@ -141,6 +143,7 @@ void Transform::SetSiblingIndex(int index) {
   c.erase(std::remove(c.begin(), c.end(), this), c.end());
   index = std::clamp(index, 0, static_cast<int>(c.size()));
   c.insert(c.begin() + index, this);
+  if (World* w = world()) w->StructureChanged();
 }
 
 Transform* Transform::Find(std::string_view path) const {

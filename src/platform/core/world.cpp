@@ -1,5 +1,7 @@
 #include "platform/core/world.h"
 
+#include <chrono>
+
 #include <algorithm>
 
 #include "platform/core/check.h"
@@ -202,6 +204,7 @@ GameObject* World::CreateObject(std::string name, Scene* scene, Transform* paren
   go->worldIndex_ = objects_.size();
   objects_.push_back(std::move(owned));
   ++liveObjects_;
+  ++structureVersion_;
   QueueForBatch(go);
   if (parent) {
     go->transform_->Attach(parent, false, true);  // refreshes activation
@@ -284,9 +287,11 @@ void World::DestroyObjectTree(GameObject* root) {
     for (auto& s : subsystems_) s->OnDestroying(go);
   }
   root->transform_->DetachFromParent();
+  ++structureVersion_;
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     GameObject* go = *it;
     for (auto& c : go->components_) Unlist(c.get());
+    Untag(go);
     std::size_t idx = go->worldIndex_;
     if (idx < objects_.size() && objects_[idx].get() == go) {
       objects_[idx].reset();
@@ -308,6 +313,7 @@ void World::DestroyComponentNow(Component* c) {
   if (auto* b = dynamic_cast<Behaviour*>(c)) StopAllRoutines(b);
   for (auto& s : subsystems_) s->OnDestroying(c);
   Unlist(c);
+  ++structureVersion_;
   auto& comps = go->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it)
     if (it->get() == c) {
@@ -349,6 +355,35 @@ void World::Compact() {
                   routines_.end());
 }
 
+// ---- Tags ----------------------------------------------------------------------------------
+const std::vector<GameObject*>* World::TagList(std::string_view tag) const {
+  static const std::vector<GameObject*> none;
+  if (tag == "Untagged") return nullptr;  // most objects: searched by a scan
+  for (const TagEntry& e : tags_)
+    if (e.tag == tag) return &e.objects;
+  return &none;
+}
+
+void World::Tagged(GameObject* go) {
+  if (go->tag_ == "Untagged") return;
+  auto it = std::find_if(tags_.begin(), tags_.end(), [&](const TagEntry& e) { return e.tag == go->tag_; });
+  if (it == tags_.end()) it = tags_.insert(tags_.end(), TagEntry{go->tag_, {}});
+  // Creation order is slot order in objects_, which compaction keeps.
+  auto& list = it->objects;
+  list.insert(std::upper_bound(list.begin(), list.end(), go,
+                               [](const GameObject* a, const GameObject* b) { return a->worldIndex_ < b->worldIndex_; }),
+              go);
+}
+
+void World::Untag(GameObject* go) {
+  if (go->tag_ == "Untagged") return;
+  for (TagEntry& e : tags_)
+    if (e.tag == go->tag_) {
+      e.objects.erase(std::remove(e.objects.begin(), e.objects.end(), go), e.objects.end());
+      return;
+    }
+}
+
 // ---- Lifecycle ------------------------------------------------------------------------------
 void World::Unlist(Component* c) {
   if (c->dispatchIndex_ >= 0) {
@@ -372,6 +407,7 @@ void World::RunHook(Hook hook, void (Component::*fn)()) {
 }
 
 void World::OnComponentAttached(Component* c) {
+  ++structureVersion_;
   if (!dynamic_cast<Transform*>(c)) {
     c->dispatchIndex_ = static_cast<int>(dispatch_.size());
     dispatch_.push_back(c);
@@ -411,6 +447,7 @@ void World::RefreshActivation(GameObject* go, bool parentActive) {
   go->activeInHierarchy_ = now;
   if (now) {
     if (batchDepth_ > 0) QueueForBatch(go);
+    else if (activationSink_) activationSink_->push_back(go->handle());
     else AwakenAndEnable(go);
   } else {
     StopRoutinesOfObject(go);
@@ -461,15 +498,25 @@ void World::QueueForBatch(GameObject* go) {
 World::ActivationBatch::ActivationBatch(World& w) : w_(w) { ++w_.batchDepth_; }
 
 World::ActivationBatch::~ActivationBatch() {
-  if (--w_.batchDepth_ > 0) return;
+  if (--w_.batchDepth_ > 0 || released_) return;
   std::vector<Handle> list;
   list.swap(w_.batchObjects_);
-  for (Handle h : list) {
-    auto* go = dynamic_cast<GameObject*>(Object::Resolve(h));
-    if (!go) continue;
-    go->batchQueued_ = false;
-    if (go->activeInHierarchy_ && !go->destroyPending_) w_.AwakenAndEnable(go);
-  }
+  for (Handle h : list) w_.AwakenQueued(h);
+}
+
+std::vector<Handle> World::ActivationBatch::Release() {
+  QM_CHECK_OR_RETURN(w_.batchDepth_ == 1 && !released_ && "only the outermost batch can hand its objects over", {});
+  released_ = true;
+  std::vector<Handle> list;
+  list.swap(w_.batchObjects_);
+  return list;
+}
+
+void World::AwakenQueued(Handle h) {
+  auto* go = dynamic_cast<GameObject*>(Object::Resolve(h));
+  if (!go) return;
+  go->batchQueued_ = false;
+  if (go->activeInHierarchy_ && !go->destroyPending_) AwakenAndEnable(go);
 }
 
 void World::SendApplicationPause(bool paused) {
@@ -516,13 +563,55 @@ void World::FixedSteps() {
   Time::fixedLeftover_ = std::max(0.0, fixedAccumulator_);
 }
 
+bool World::RunStarts() {
+  // Start, in attach order; components added while this pass runs are started in it too.
+  // Those not ready (disabled, inactive) stay pending. A limit holds for one pass only (with
+  // its continuations); later frames start what they meet at once.
+  const double sliceMs = startSliceMs_;
+  if (!startScanNeeded_ || pendingStart_.empty()) {
+    startSliceMs_ = 0;
+    return true;
+  }
+  const auto begin = std::chrono::steady_clock::now();
+  const auto limit = std::chrono::duration<double, std::milli>(sliceMs);
+  startScanNeeded_ = false;  // set again by any component enabled during this pass
+  std::size_t keep = 0;
+  std::size_t i = 0;
+  bool stopped = false;
+  for (; i < pendingStart_.size(); ++i) {
+    auto* c = static_cast<Component*>(Object::Resolve(pendingStart_[i]));
+    if (!c || c->started_) continue;
+    if (c->awoken_ && c->enabled_ && c->go_->activeInHierarchy_) {
+      c->started_ = true;
+      c->Start();
+      if (sliceMs > 0 && std::chrono::steady_clock::now() - begin >= limit) {
+        stopped = true;
+        ++i;
+        break;
+      }
+    } else {
+      pendingStart_[keep++] = pendingStart_[i];
+    }
+  }
+  if (stopped) {
+    // The rest waits for the next slice, in its order, after those kept back.
+    for (; i < pendingStart_.size(); ++i) pendingStart_[keep++] = pendingStart_[i];
+    startScanNeeded_ = true;
+  } else {
+    startSliceMs_ = 0;
+  }
+  pendingStart_.resize(keep);
+  return !stopped;
+}
+
 void World::Tick() {
   Scope current(*this);
   double now = clock_->Now();
   double unscaled = std::max(0.0, now - lastNow_);
   lastNow_ = now;
   Time::realtime_ = now - startNow_;
-  const bool pausedAtStart = applicationPaused_;
+  // A held frame, or the rest of a frame whose Start pass goes on: no game time passes.
+  const bool pausedAtStart = applicationPaused_ || held_ || startsSuspended_;
   if (!pausedAtStart) {
     ++Time::frameCount_;
     Time::unscaledDelta_ = unscaled;
@@ -532,36 +621,40 @@ void World::Tick() {
   }
 
   for (auto& s : subsystems_) s->BeginFrame();
-  if (applicationPaused_) {
+  // The frame whose Start pass stopped goes on here, once nothing pauses or holds it.
+  const bool continuing = startsSuspended_ && !applicationPaused_ && !held_;
+  if (continuing) startsSuspended_ = !RunStarts();
+  if (applicationPaused_ || held_ || startsSuspended_) {
     // Only the platform runs (also when an advert covered the screen during BeginFrame): the
     // overlay is drawn, the ad network's events arrive; nothing of the game moves.
     for (auto& s : subsystems_) s->Render();
     for (auto& s : subsystems_) s->Present();
     for (auto& s : subsystems_) s->EndFrame();
-    ProcessDestroyQueue();
+    // What a Start destroyed goes at the end of its frame, which has not ended yet.
+    if (!startsSuspended_) ProcessDestroyQueue();
     EventLists::ReclaimRetired();
     return;
   }
-  for (auto& s : subsystems_) s->PreUpdate();
-
-  FixedSteps();
-
-  // Start, in attach order; components added while this pass runs are started in it too.
-  // Those not ready (disabled, inactive) stay pending.
-  if (startScanNeeded_ && !pendingStart_.empty()) {
-    startScanNeeded_ = false;  // set again by any component enabled during this pass
-    std::size_t keep = 0;
-    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
-      auto* c = static_cast<Component*>(Object::Resolve(pendingStart_[i]));
-      if (!c || c->started_) continue;
-      if (c->awoken_ && c->enabled_ && c->go_->activeInHierarchy_) {
-        c->started_ = true;
-        c->Start();
-      } else {
-        pendingStart_[keep++] = pendingStart_[i];
-      }
+  if (!continuing) {
+    for (auto& s : subsystems_) s->PreUpdate();
+    if (held_) {
+      // A scene began to wake in slices: this frame runs no game code either.
+      for (auto& s : subsystems_) s->Render();
+      for (auto& s : subsystems_) s->Present();
+      for (auto& s : subsystems_) s->EndFrame();
+      ProcessDestroyQueue();
+      EventLists::ReclaimRetired();
+      return;
     }
-    pendingStart_.resize(keep);
+    FixedSteps();
+    if (!RunStarts()) {
+      startsSuspended_ = true;
+      for (auto& s : subsystems_) s->Render();
+      for (auto& s : subsystems_) s->Present();
+      for (auto& s : subsystems_) s->EndFrame();
+      EventLists::ReclaimRetired();
+      return;
+    }
   }
   RunHook(Hook::Update, &Component::Update);
   ResumeRoutines(false);

@@ -212,10 +212,37 @@ class World {
     ~ActivationBatch();
     ActivationBatch(const ActivationBatch&) = delete;
     ActivationBatch& operator=(const ActivationBatch&) = delete;
+    // The outermost batch only: hands its objects over, in creation order, instead of waking
+    // them when it closes; the caller wakes each with AwakenQueued, in that order.
+    std::vector<Handle> Release();
 
    private:
     World& w_;
+    bool released_ = false;
   };
+  // Awake/OnEnable of one object a released batch handed over (nothing for an object gone,
+  // destroyed or inactive by now).
+  void AwakenQueued(Handle h);
+  // While a sink is set, objects that SetActive switches on outside any batch are added to it
+  // (parents before children) instead of waking at once; the caller wakes them next, with
+  // AwakenQueued. A scene waking in slices uses this so a mode group switched on by an Awake
+  // wakes object by object too. Null: they wake at once.
+  void SetActivationSink(std::vector<Handle>* sink) { activationSink_ = sink; }
+
+  // A hold while a scene wakes over several frames (the scene module's activation in slices):
+  // frames run like paused ones (Subsystem BeginFrame, Render, Present, EndFrame; no game time,
+  // no fixed step, Start, Update or routine), and the rest of the frame in which the hold
+  // begins skips its game part too. Subsystems draw a cover instead of the half-built scene.
+  void SetHeld(bool held) { held_ = held; }
+  // Held, or a scene's first Start pass spread over frames (below).
+  bool held() const { return held_ || startsSuspended_; }
+
+  // The next frame's Start pass (only that one: a scene's first, after it woke in slices) may
+  // stop once it has run this many milliseconds. The game part of that frame then goes on in
+  // the next frames, which run like held ones until every pending component has started: to
+  // the game it is one frame, its fixed steps before every Start and its Update after them,
+  // exactly as when the pass runs at once. 0: the pass runs at once.
+  void SliceNextStartPass(double ms) { startSliceMs_ = ms; }
 
   // Application pause (a full-screen advert, focus loss), as on a phone: OnApplicationPause
   // on every awake component of active objects, then, while paused, frames run only the
@@ -235,6 +262,13 @@ class World {
 
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+
+  // Grows whenever an object of this World gains or loses a component, is made or destroyed,
+  // or changes parent or sibling order: a cache of the hierarchy's shape (the interface's
+  // draw lists) is valid while this stands still. Activation, enabling and field values do
+  // not count.
+  std::uint64_t structureVersion() const { return structureVersion_; }
+  void StructureChanged() { ++structureVersion_; }
 
   // Internal hooks used by GameObject, Component and Transform.
   void OnComponentAttached(Component* c);
@@ -301,6 +335,17 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null = removed
   std::size_t liveObjects_ = 0;
+  std::uint64_t structureVersion_ = 0;
+  // Objects by tag ("Untagged" is not kept), each list in creation order, so a search by tag
+  // reads only the objects that carry it.
+  struct TagEntry {
+    std::string tag;
+    std::vector<GameObject*> objects;
+  };
+  std::vector<TagEntry> tags_;
+  const std::vector<GameObject*>* TagList(std::string_view tag) const;
+  void Tagged(GameObject* go);
+  void Untag(GameObject* go);
   std::vector<Component*> dispatch_;  // non-Transform components; null = removed
   // Components whose type overrides each per-frame hook, in attach order; null = removed.
   std::vector<Component*> hookLists_[kHookCount];
@@ -327,6 +372,12 @@ class World {
   std::uint32_t nextRoutineId_ = 1;
   bool quitRequested_ = false;
   bool applicationPaused_ = false;
+  bool held_ = false;
+  std::vector<Handle>* activationSink_ = nullptr;
+  double startSliceMs_ = 0;
+  bool startsSuspended_ = false;  // this frame's Start pass goes on in the next frame
+  // The Start pass: false when it stopped on the slice limit with components left.
+  bool RunStarts();
   bool tearingDown_ = false;
 };
 

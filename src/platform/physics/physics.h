@@ -26,6 +26,10 @@ inline constexpr std::uint16_t kPhysicsVersion = 1;
 
 class Rigidbody;
 class Collider;
+namespace physics_detail {
+struct BodyRec;
+struct ColliderRec;
+}  // namespace physics_detail
 
 enum class ForceMode : int { Force, Acceleration, Impulse, VelocityChange };
 QM_ENUM_NAMES(ForceMode, ForceMode::Force, ForceMode::Acceleration, ForceMode::Impulse, ForceMode::VelocityChange)
@@ -134,6 +138,10 @@ class Rigidbody final : public Component {
   friend struct PhysicsAccess;
   bool explicitCenterOfMass_ = false;
   Vector3 lastCenterOfMass_;  // what the engine last wrote into centerOfMass
+  // The record of the physics world this body joined, kept by that world (null when none):
+  // every velocity or pose read goes through it, so no lookup by pointer.
+  physics_detail::BodyRec* rec_ = nullptr;
+  const void* recWorld_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -189,6 +189,7 @@ void PhysicsSubsystem::Impl::DestroyBody(BodyRec& b) {
     }
   world.removeRigidBody(b.body.get());
   b.body.reset();
+  ++bodyLayout;
   b.compound.reset();
   b.placeholder.reset();
   b.children.clear();
@@ -286,6 +287,7 @@ void PhysicsSubsystem::Impl::RebuildBody(BodyRec& b) {
   ci.m_linearSleepingThreshold = 0.05f;
   ci.m_angularSleepingThreshold = 0.05f;
   b.body = std::make_unique<btRigidBody>(ci);
+  ++bodyLayout;
   btRigidBody* body = b.body.get();
   body->setUserPointer(&b.proxy);
   body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);

@@ -297,6 +297,8 @@ struct PhysicsSubsystem::Impl {
   // (by sequence number; stale entries are skipped). A full pass runs instead when any object
   // changed parent meanwhile, since that can move any collider to another body.
   std::vector<std::uint64_t> ownerPending;
+  // Bumped whenever a body joins or leaves this world or its Bullet body is made or dropped.
+  std::uint64_t bodyLayout = 0;
   bool ownersAllPending = true;
   std::uint64_t ownersReparentCount = 0;
   // Scratch for the wheel step: objects near one body's wheel rays.
@@ -321,7 +323,9 @@ struct PhysicsSubsystem::Impl {
   void StepBodyWheels(physics_detail::BodyRec& b, float dt);
   void CollectContacts();
   // Bodies by depth in the hierarchy, parents first, for writing poses.
-  std::vector<std::pair<int, physics_detail::BodyRec*>> WriteOrder();
+  const std::vector<std::pair<int, physics_detail::BodyRec*>>& WriteOrder();
+  std::vector<std::pair<int, physics_detail::BodyRec*>> writeOrder;
+  std::uint64_t writeOrderLayout = ~0ull, writeOrderReparents = 0;
   void DropPairsOf(const Collider* c, bool notify);
   // Removes the running collisions of a body (by sequence number) or of a collider and
   // returns the exits owed to the other sides; SendLost delivers them.
@@ -341,6 +345,8 @@ struct PhysicsAccess {
   static float& lastBrake(WheelCollider& w) { return w.lastBrake_; }
   static float& lastSteer(WheelCollider& w) { return w.lastSteer_; }
   static bool& explicitCom(Rigidbody& r) { return r.explicitCenterOfMass_; }
+  static physics_detail::BodyRec*& rec(const Rigidbody& r) { return const_cast<Rigidbody&>(r).rec_; }
+  static const void*& recWorld(const Rigidbody& r) { return const_cast<Rigidbody&>(r).recWorld_; }
   static Vector3& lastCom(Rigidbody& r) { return r.lastCenterOfMass_; }
 };
 

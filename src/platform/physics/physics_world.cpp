@@ -77,17 +77,15 @@ PhysicsSubsystem::Impl::Impl() {
 
 PhysicsSubsystem::Impl::~Impl() {
   BumpBodyEpoch();
+  for (auto& [s, b] : bodies) PhysicsAccess::rec(*b.rb) = nullptr, PhysicsAccess::recWorld(*b.rb) = nullptr;
   for (auto& [s, j] : joints) DestroyJoint(j);
   for (auto& [s, c] : colliders) DestroyStandalone(c);
   for (auto& [s, b] : bodies) DestroyBody(b);
 }
 
 BodyRec* PhysicsSubsystem::Impl::FindBody(const Rigidbody* rb) {
-  if (!rb) return nullptr;
-  auto it = seqOf.find(rb);
-  if (it == seqOf.end()) return nullptr;
-  auto b = bodies.find(it->second);
-  return b == bodies.end() ? nullptr : &b->second;
+  if (!rb || PhysicsAccess::recWorld(*rb) != this) return nullptr;
+  return PhysicsAccess::rec(*rb);
 }
 
 ColliderRec* PhysicsSubsystem::Impl::FindCollider(const Collider* c) {
@@ -110,6 +108,9 @@ void PhysicsSubsystem::Impl::AddBody(Rigidbody* rb) {
   seqOf[rb] = s;
   BumpBodyEpoch();
   BodyRec& b = bodies[s];
+  ++bodyLayout;
+  PhysicsAccess::rec(*rb) = &b;
+  PhysicsAccess::recWorld(*rb) = this;
   b.rb = rb;
   b.seq = s;
   b.proxy.kind = Proxy::Body;
@@ -124,6 +125,8 @@ void PhysicsSubsystem::Impl::RemoveBody(Rigidbody* rb) {
   std::uint64_t s = it->second;
   seqOf.erase(it);
   BumpBodyEpoch();
+  PhysicsAccess::rec(*rb) = nullptr;
+  PhysicsAccess::recWorld(*rb) = nullptr;
   auto bi = bodies.find(s);
   if (bi == bodies.end()) return;
   BodyRec& b = bi->second;
@@ -151,6 +154,7 @@ void PhysicsSubsystem::Impl::RemoveBody(Rigidbody* rb) {
     }
   }
   bodies.erase(bi);
+  ++bodyLayout;
   structureDirty = true;
   SendLost(lost);
 }
@@ -371,7 +375,7 @@ void PhysicsSubsystem::Impl::Step(float dt) {
   world.stepSimulation(dt, 0, dt);
 
   // Write poses back, parents before children so nested bodies land where they are.
-  std::vector<std::pair<int, BodyRec*>> order = WriteOrder();
+  const std::vector<std::pair<int, BodyRec*>>& order = WriteOrder();
   for (auto& [d, b] : order) {
     b->currObj = ObjectPose(*b);
     // A nested body is written even when still: its parent may have carried it off.
@@ -385,8 +389,14 @@ void PhysicsSubsystem::Impl::Step(float dt) {
   world.ReleaseSwept();
 }
 
-std::vector<std::pair<int, BodyRec*>> PhysicsSubsystem::Impl::WriteOrder() {
-  std::vector<std::pair<int, BodyRec*>> order;
+const std::vector<std::pair<int, BodyRec*>>& PhysicsSubsystem::Impl::WriteOrder() {
+  // Kept while no body came, went or was built again and nothing changed parent: it is asked
+  // for twice a frame and the depths are walks up the hierarchy.
+  if (writeOrderLayout == bodyLayout && writeOrderReparents == Transform::reparentCount()) return writeOrder;
+  writeOrderLayout = bodyLayout;
+  writeOrderReparents = Transform::reparentCount();
+  std::vector<std::pair<int, BodyRec*>>& order = writeOrder;
+  order.clear();
   order.reserve(bodies.size());
   for (auto& [s, b] : bodies) {
     if (!b.body) continue;
@@ -442,9 +452,28 @@ PhysicsSubsystem::PhysicsSubsystem() : impl_(std::make_unique<Impl>()) {
 
 PhysicsSubsystem::~PhysicsSubsystem() = default;
 
+namespace {
+// The last World asked about and its physics. Every component call asks, and the World's
+// lookup by type hashes the type's name. A physics world only goes away with its World, and
+// its going bumps the body epoch, so the answer stands while the epoch does. No physics is
+// never kept: one may be installed later.
+struct CurrentPhysics {
+  const World* world = nullptr;
+  PhysicsSubsystem* physics = nullptr;
+  std::uint64_t epoch = 0;
+};
+thread_local CurrentPhysics currentPhysics;
+}  // namespace
+
 PhysicsSubsystem* PhysicsSubsystem::Current() {
   World* w = World::CurrentOrNull();
-  return w ? w->GetSubsystem<PhysicsSubsystem>() : nullptr;
+  if (!w) return nullptr;
+  CurrentPhysics& c = currentPhysics;
+  const std::uint64_t epoch = BodyEpoch();
+  if (c.world == w && c.epoch == epoch) return c.physics;
+  PhysicsSubsystem* p = w->GetSubsystem<PhysicsSubsystem>();
+  if (p) c = {w, p, epoch};
+  return p;
 }
 
 void PhysicsSubsystem::FixedStep(float dt) { impl_->Step(dt); }

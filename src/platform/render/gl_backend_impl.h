@@ -184,6 +184,12 @@ class GLBackend final : public RenderBackend {
   std::uint8_t warmKinds_[4][2][2] = {};
   std::shared_ptr<Mesh> warmMesh_;  // one triangle of no area
   double warmMs_ = 0;               // spent warming this frame
+  // The same for the screen effects: the bright, blur and shaft passes and every composite
+  // variant, drawn once into one texel of their targets the first time an effect camera
+  // carries any effect (switched on or not). The sun coming into view, or a switch in the
+  // settings, then changes the variant without compiling one.
+  void WarmEffects(RenderStats& stats);
+  bool effectsWarm_ = false;
   MeshProgram meshPrograms_[kMeshVariants];
   MeshProgram* program_ = nullptr;  // bound for the current draws
   std::uint64_t pass_ = 0;          // counts camera passes, so programs know stale uniforms
@@ -201,6 +207,7 @@ class GLBackend final : public RenderBackend {
   // horizontal item there (ground, roads, lots) casts onto nothing and is drawn last.
   void FindFloor(const DrawList& list);
   bool AtFloor(const Bounds& b) const;
+  static constexpr float kFlat = 0.005f;  // metres of height: a plane, a lot, a road
   float floorY_ = 0;
   // Whether a box reaches into the sun's shadow box (what lies outside is never in shadow).
   bool InShadowBox(const Bounds& b) const;
@@ -237,6 +244,7 @@ class GLBackend final : public RenderBackend {
   struct Composite {
     GLuint id = 0;
     GLint bloomIntensity, shaftColor, exposure, contrast, saturation, tint;
+    mutable bool drawn = false;  // into the frame's target once: the driver has compiled it
   };
   // Variants by effect mask: 1 bloom, 2 sun shafts, 4 colour grading; built on first use.
   Composite comp_[8];

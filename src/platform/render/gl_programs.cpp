@@ -86,6 +86,7 @@ GLBackend::MeshProgram* GLBackend::MeshProgramFor(int variant) {
   if (p.id) return &p;
   if (p.failed) return nullptr;
   constexpr int kLampSlots = kMaxLamps + 1;
+  static_assert(kMaxLamps <= 8, "the mesh shader's written-out lamps (GL_ES) stop at eight");
   const int textured = variant % 2, lamps = variant / 2 % kLampSlots, shadow = variant / (2 * kLampSlots) % 2,
             fog = variant / (4 * kLampSlots) % 4, mode = variant / (16 * kLampSlots);
   std::string src = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define FOG " +

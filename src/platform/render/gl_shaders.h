@@ -110,6 +110,27 @@ float Shadow(vec3 world, float ndl) {
 uniform vec4 uLightPos[LAMPS];    // position, range
 uniform vec4 uLightColor[LAMPS];  // colour × intensity, cos of the outer cone (-2 for a point lamp)
 uniform vec4 uLightDir[LAMPS];    // spot direction, cos of the inner cone
+#ifdef GL_ES
+// SwiftShader, the browser's software rasteriser, keeps the loop over the lamps below as a
+// loop and reads the arrays at a variable index, a gather for each lane: a lamp cost a
+// fragment twice what it costs written out with constant indices. So in the browser each lamp
+// is written out; the body is the loop's, line for line (a desktop compiler unrolls the loop
+// itself).
+#define QM_LAMP(I)                                                                    \
+  {                                                                                   \
+    vec3 d = uLightPos[I].xyz - vWorld;                                               \
+    float len = length(d);                                                            \
+    vec3 l = d / max(len, 1e-4);                                                      \
+    float att = clamp(1.0 - len / uLightPos[I].w, 0.0, 1.0);                          \
+    att *= att;                                                                       \
+    float lndl = max(dot(n, l), 0.0);                                                 \
+    if (uLightColor[I].w > -1.5) {                                                    \
+      att *= smoothstep(uLightColor[I].w, uLightDir[I].w, dot(-l, uLightDir[I].xyz)); \
+      lndl = sqrt(lndl);                                                              \
+    }                                                                                 \
+    light += uLightColor[I].rgb * lndl * att;                                         \
+  }
+#endif
 #endif
 void main() {
   vec3 vWorld = vWorldU.xyz;
@@ -140,7 +161,30 @@ void main() {
   float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss * ndl * sh;
   vec3 light = uAmbient * (0.75 + 0.25 * n.y) + uSunColor * ndl * sh;
   vec3 specular = uSunColor * spec;
-#if LAMPS > 0
+#if LAMPS > 0 && defined(GL_ES)
+  QM_LAMP(0)
+#if LAMPS > 1
+  QM_LAMP(1)
+#endif
+#if LAMPS > 2
+  QM_LAMP(2)
+#endif
+#if LAMPS > 3
+  QM_LAMP(3)
+#endif
+#if LAMPS > 4
+  QM_LAMP(4)
+#endif
+#if LAMPS > 5
+  QM_LAMP(5)
+#endif
+#if LAMPS > 6
+  QM_LAMP(6)
+#endif
+#if LAMPS > 7
+  QM_LAMP(7)
+#endif
+#elif LAMPS > 0
   for (int i = 0; i < LAMPS; ++i) {
     vec3 d = uLightPos[i].xyz - vWorld;
     float len = length(d);

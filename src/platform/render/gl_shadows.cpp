@@ -125,13 +125,24 @@ bool GLBackend::PlanShadows(const DrawList& list, const Sun& sun, const Camera& 
 }
 
 void GLBackend::FindFloor(const DrawList& list) {
-  floorY_ = std::numeric_limits<float>::infinity();
+  // The lowest flat item, lowered by anything that reaches well below it. Things that dip only
+  // a little below the ground do not count: the box of a turning wheel grows by up to a third
+  // of its radius below the tyre, kerbs and poles are set into the ground. Letting them decide
+  // made the ground planes join and leave the casters as the wheels turned, and each time the
+  // whole shadow map was drawn again, the ground covering all of it.
+  constexpr float kSunk = 0.5f;  // metres
+  float flat = std::numeric_limits<float>::infinity(), other = flat;
   for (const auto* items : {&list.opaque, &list.casters})
-    for (const DrawItem& it : *items) floorY_ = std::min(floorY_, it.worldBounds.center.y - it.worldBounds.extents.y);
+    for (const DrawItem& it : *items) {
+      const float bottom = it.worldBounds.center.y - it.worldBounds.extents.y;
+      float& lowest = it.worldBounds.extents.y < kFlat ? flat : other;
+      lowest = std::min(lowest, bottom);
+    }
+  floorY_ = std::min(flat, other + kSunk);
 }
 
 bool GLBackend::AtFloor(const Bounds& b) const {
-  constexpr float kFlat = 0.005f, kFloorTolerance = 0.05f;  // metres
+  constexpr float kFloorTolerance = 0.05f;  // metres
   return b.extents.y < kFlat && b.center.y <= floorY_ + kFloorTolerance;
 }
 
@@ -178,6 +189,7 @@ void GLBackend::ShadowPass(bool partial, RenderStats& stats) {
     }
   };
   if (!partial) {
+    stats.shadowTexels += static_cast<std::int64_t>(kShadowSize) * kShadowSize;
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_DEPTH_BUFFER_BIT);
     draw([](std::size_t) { return true; });
@@ -186,6 +198,7 @@ void GLBackend::ShadowPass(bool partial, RenderStats& stats) {
     // scissor keeps every other texel as it was.
     glEnable(GL_SCISSOR_TEST);
     for (const Rect& r : dirty_) {
+      stats.shadowTexels += r.Area();
       glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
       glClear(GL_DEPTH_BUFFER_BIT);
       draw([&](std::size_t i) {

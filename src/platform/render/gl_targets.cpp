@@ -96,6 +96,7 @@ void GLBackend::EndScene(RenderStats& stats) {
   const Bloom* bloom = cam ? cam->GetComponent<Bloom>() : nullptr;
   const SunShafts* shafts = cam ? cam->GetComponent<SunShafts>() : nullptr;
   const ColorGrading* grade = cam ? cam->GetComponent<ColorGrading>() : nullptr;
+  if (!effectsWarm_ && (bloom || shafts || grade)) WarmEffects(stats);
   if (bloom && !bloom->enabled()) bloom = nullptr;
   if (shafts && !shafts->enabled()) shafts = nullptr;
   if (grade && !grade->enabled()) grade = nullptr;
@@ -176,11 +177,63 @@ void GLBackend::EndScene(RenderStats& stats) {
   glBindTexture(GL_TEXTURE_2D, resolveTex_.id());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
+  if (!comp->drawn) {
+    comp->drawn = true;
+    ++stats.coldDraws;
+  }
   glBindVertexArray(0);
   boundVao_ = 0;
   glUseProgram(0);
 }
 
+
+void GLBackend::WarmEffects(RenderStats& stats) {
+  effectsWarm_ = true;
+  const auto start = std::chrono::steady_clock::now();
+  int warmed = 0;
+  glBindVertexArray(emptyVao_);
+  boundVao_ = emptyVao_;
+  // One texel at the corner of each target: every pass below draws its target whole before
+  // anything reads it, so nothing of this is seen.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  auto pass = [&](GLuint program, const GlFramebuffer& fbo, const GlTexture& source) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo.id());
+    glViewport(0, 0, 1, 1);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source.id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++warmed;
+  };
+  pass(bright_.id, brightFbo_, resolveTex_);
+  pass(blur_.id, blurFbo_[0], brightTex_);
+  pass(shafts_.id, shaftsFbo_, brightTex_);
+  glBindFramebuffer(GL_FRAMEBUFFER, window_ ? 0 : finalFbo_.id());
+  glViewport(0, 0, 1, 1);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, shaftsTex_.id());
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, blurTex_[1].id());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, resolveTex_.id());
+  for (int mask = 0; mask < 8; ++mask) {
+    const Composite* c = CompositeFor(mask);
+    if (!c) continue;
+    glUseProgram(c->id);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    c->drawn = true;
+    ++warmed;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  stats.variantsWarmed += warmed;
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  warmMs_ += ms;
+  char line[128];
+  std::snprintf(line, sizeof line, "renderer: %d screen effect passes compiled ahead in %.1f ms (frame %llu)", warmed,
+                ms, static_cast<unsigned long long>(frame_));
+  Log::Info(line);
+}
 
 bool GLBackend::InitTargets(std::string& error) {
   // Shadow map of the sun: depth with hardware comparison (filtered 2x2 in the shader). 16 bits

@@ -132,6 +132,12 @@ void RenderSubsystem::Render() {
   const auto& cams = Camera::allCameras();
   stats_.cameras = static_cast<int>(cams.size());
   if (!backend_->drawsPixels()) return;
+  // A held World (a scene waking over several frames) is half built: the loading cover stands
+  // in for it, and its cameras are not drawn.
+  if (const World* w = World::CurrentOrNull(); w && w->held()) {
+    backend_->EndScene(stats_);
+    return;
+  }
   const float shadowDistance = QualitySettings::shadows() ? QualitySettings::shadowDistance() : 0.0f;
   for (Camera* cam : cams) {
     list_.Clear();

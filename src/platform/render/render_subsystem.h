@@ -41,6 +41,9 @@ struct RenderStats {
   int coldDraws = 0;
   // Shader variants compiled ahead of their first use (the first frame of a scene).
   int variantsWarmed = 0;
+  // Texels of the sun's shadow map cleared and drawn again this frame (0 when it was kept;
+  // the whole map is 2048 x 2048).
+  std::int64_t shadowTexels = 0;
 };
 
 // One sub-mesh to draw with one material, already culled for a camera.

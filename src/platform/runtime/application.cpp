@@ -1,6 +1,7 @@
 #include "platform/runtime/application.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdint>
 #include <cstdio>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
 #include "platform/runtime/frame_watch.h"
+#include "platform/runtime/loading_cover.h"
 #include "platform/runtime/message_text.h"
 #include "platform/core/text.h"
 #include "platform/store/data_lock.h"
@@ -65,7 +67,18 @@ class GoodCopySubsystem final : public Subsystem {
 // the run's worst frame at exit, and the --max-frame-ms limit.
 class StatsSubsystem final : public Subsystem {
  public:
-  StatsSubsystem(double every, double maxFrameMs) : every_(every), next_(every), watch_(maxFrameMs) {}
+  StatsSubsystem(double every, double maxFrameMs, const std::string& frameLog)
+      : every_(every), next_(every), watch_(maxFrameMs) {
+    if (frameLog.empty()) return;
+    log_ = std::fopen(frameLog.c_str(), "w");
+    if (!log_) Log::Error("--frame-log: cannot write " + QuotedText(frameLog) + ": " + std::strerror(errno));
+    else std::fputs("frame clock_s wall_ms scene\n", log_);
+  }
+  ~StatsSubsystem() override {
+    if (log_) std::fclose(log_);
+  }
+  StatsSubsystem(const StatsSubsystem&) = delete;
+  StatsSubsystem& operator=(const StatsSubsystem&) = delete;
   static constexpr double kSlowFrameMs = 250;  // frames this long are named one by one
   // A frame is the wall time from one frame's end to the next: every subsystem's work included
   // (and a windowed run's pacing sleep, which a frame over its budget does not take).
@@ -75,6 +88,12 @@ class StatsSubsystem final : public Subsystem {
     const double ms = first ? 0.0 : std::chrono::duration<double, std::milli>(now - lastEnd_).count();
     lastEnd_ = now;
     if (first) return;
+    const Scene* active = World::Current().activeScene();
+    const std::string sceneName = active ? active->name : std::string();
+    // Every frame, screenshots' too (their read-back is part of what was waited for).
+    if (log_)
+      std::fprintf(log_, "%llu %.3f %.2f %s\n", static_cast<unsigned long long>(Time::frameCount()),
+                   Time::realtimeAsDouble(), ms, sceneName.empty() ? "-" : sceneName.c_str());
     // A frame that wrote a screenshot took the read-back's time, not the game's.
     if (const auto* render = World::Current().GetSubsystem<RenderSubsystem>()) {
       const std::uint64_t shots = render->screenshotsTaken();
@@ -82,15 +101,13 @@ class StatsSubsystem final : public Subsystem {
       shots_ = shots;
       if (shot) return;
     }
-    const Scene* active = World::Current().activeScene();
-    const std::string sceneName = active ? active->name : std::string();
     if (ms > kSlowFrameMs) {
       char slow[120];
       std::snprintf(slow, sizeof slow, "stats: slow frame of %.1f ms at t=%.2f s in '%s'", ms, Time::realtimeAsDouble(),
                     sceneName.c_str());
       Log::Info(slow);
     }
-    if (!watch_.Record(ms, Time::frameCount(), Time::realtimeAsDouble(), active ? active->id : 0, sceneName)) {
+    if (!watch_.Record(ms, Time::frameCount(), Time::realtimeAsDouble(), sceneName)) {
       Application::EndRun(1, "--max-frame-ms: frame took " + FrameWatch::Describe(watch_.over()));
       return;
     }
@@ -109,7 +126,7 @@ class StatsSubsystem final : public Subsystem {
     frames_ = 0;
   }
 
-  // The run's worst frame outside the scenes' first seconds: "43.2 ms (frame ...)", or "none".
+  // The run's worst frame after its first second: "43.2 ms (frame ...)", or "none".
   std::string WorstText() const { return watch_.worst().ms > 0 ? FrameWatch::Describe(watch_.worst()) : "none"; }
 
  private:
@@ -122,6 +139,7 @@ class StatsSubsystem final : public Subsystem {
   double every_;  // <= 0: no stats lines
   double next_;
   FrameWatch watch_;
+  std::FILE* log_ = nullptr;
   std::uint64_t shots_ = 0;
   std::chrono::steady_clock::time_point lastEnd_{};
   double sumMs_ = 0, maxMs_ = 0;
@@ -339,14 +357,22 @@ int Application::Begin() {
       return 2;
     }
   }
-  world_->AddSubsystem(std::make_unique<SceneSubsystem>());
+  {
+    // In a window a new scene wakes over several frames behind the loading cover, so no frame
+    // stalls; headless runs wake it at once (their frames have no one to wait for them).
+    constexpr double kWindowSliceMs = 12;
+    const double slice = options_.loadSliceMs >= 0 ? options_.loadSliceMs : (headless_ ? 0.0 : kWindowSliceMs);
+    world_->AddSubsystem(std::make_unique<SceneSubsystem>())->SetSliceMs(slice);
+  }
+  world_->AddSubsystem(std::make_unique<LoadingCoverSubsystem>());
   world_->AddSubsystem(std::make_unique<StoreFlushSubsystem>());  // flushes what the frame wrote
   world_->AddSubsystem(std::make_unique<GoodCopySubsystem>());    // after the flush
   world_->AddSubsystem(std::make_unique<StoreNoticeSubsystem>());  // what the flushes told the player
   // Windowed runs always watch their frames (the closing line names the worst); headless ones
   // only when asked, their frames being as fast as the machine allows.
-  if (!headless_ || options_.statsEvery > 0 || options_.maxFrameMs > 0)
-    stats_ = world_->AddSubsystem(std::make_unique<StatsSubsystem>(options_.statsEvery, options_.maxFrameMs));
+  if (!headless_ || options_.statsEvery > 0 || options_.maxFrameMs > 0 || !options_.frameLog.empty())
+    stats_ = world_->AddSubsystem(
+        std::make_unique<StatsSubsystem>(options_.statsEvery, options_.maxFrameMs, options_.frameLog));
   if (options_.autopilot) {
     std::string error = "this build has no autopilot";
     if (!scriptHooks_.autopilot || !scriptHooks_.autopilot(true, error)) {
@@ -395,6 +421,7 @@ bool Application::Frame() {
 
 int Application::Finish() {
   if (!world_) return exitCode_;
+  if (auto f = std::exchange(beforeFinish_, nullptr)) f();
   if (!headless_ && Time::realtimeAsDouble() > 0) {
     char line[128];
     std::snprintf(line, sizeof line, "ran %llu frames in %.1f s (%.1f frames a second), worst frame ",

@@ -44,6 +44,8 @@ class Application {
   // precedence over this one.
   using FrameStep = World::FrameStep;
   void SetFrameSource(std::function<FrameStep()> f) { frameSource_ = std::move(f); }
+  // Called once as the run ends, however it ends, while its World still stands.
+  void SetBeforeFinish(std::function<void()> f) { beforeFinish_ = std::move(f); }
   // What a --script run may do beyond scenes and the store (filled by the backends).
   ScriptHooks& scriptHooks() { return scriptHooks_; }
 
@@ -81,6 +83,7 @@ class Application {
   WindowBackends windowBackends_;
   CommonBackends commonBackends_;
   std::function<FrameStep()> frameSource_;
+  std::function<void()> beforeFinish_;
   double frameWallSeconds_ = 0;  // the frame source's wall time for the frame just run
   StatsSubsystem* stats_ = nullptr;  // owned by the world
   ScriptHooks scriptHooks_;

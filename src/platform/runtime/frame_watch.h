@@ -2,9 +2,10 @@
 // Frame times of a run: the worst frame (for the --stats-every line and the closing line) and
 // the --max-frame-ms limit.
 //
-// A scene's first second is exempt from both: its first frame carries the load itself, and the
-// frames right after it upload meshes and textures on first sight. What a player feels as a
-// stall is a long frame once the scene is under way.
+// The run's first second is exempt from both: the window opens and the first scene loads and
+// uploads its meshes and textures there, before anyone waits for a frame. Every later frame
+// counts, a switch to another scene too: a new scene wakes behind the loading cover in slices,
+// so entering it must not stall a frame either.
 
 #include <cstdint>
 #include <string>
@@ -20,16 +21,16 @@ struct FrameRecord {
 
 class FrameWatch {
  public:
-  static constexpr double kSceneGraceSeconds = 1.0;
+  static constexpr double kRunGraceSeconds = 1.0;
 
   // maxFrameMs <= 0: no limit.
   explicit FrameWatch(double maxFrameMs = 0) : maxFrameMs_(maxFrameMs) {}
 
-  // One finished frame. `sceneId` changes whenever a scene is activated (a reload of the same
-  // scene too). Returns false when the frame breaks the limit; over() then names it.
-  bool Record(double ms, std::uint64_t frame, double at, std::uint32_t sceneId, const std::string& scene);
+  // One finished frame (`at`: the run's clock at its end; `scene` names the frame's scene).
+  // Returns false when the frame breaks the limit; over() then names it.
+  bool Record(double ms, std::uint64_t frame, double at, const std::string& scene);
 
-  // The worst frame outside the scenes' first seconds so far; ms == 0 when there was none.
+  // The worst frame after the run's first second so far; ms == 0 when there was none.
   const FrameRecord& worst() const { return worst_; }
   // The worst frame since the last call, then forgotten (the --stats-every period).
   FrameRecord TakePeriodWorst();
@@ -40,9 +41,6 @@ class FrameWatch {
 
  private:
   double maxFrameMs_;
-  std::uint32_t sceneId_ = 0;
-  bool haveScene_ = false;
-  double sceneStart_ = 0;
   FrameRecord worst_, periodWorst_, over_;
 };
 

@@ -38,12 +38,19 @@ const char* UsageText() {
          "                        level's AutopilotRoute segments (for the level generator)\n"
          "  --replay FILE         re-run a recorded attempt and check it ends the same (exit 0:\n"
          "                        it does, 1: it diverges, 2: not a replay this build can run)\n"
+         "  --record FILE         record this run's driving and walking into FILE, in any play\n"
+         "                        mode: a career attempt when it ends, else what was played when\n"
+         "                        the run ends (for --replay FILE)\n"
          "  --log-level LEVEL     info, warning, error or off\n"
          "  --stats-every S       an info line every S seconds of the run's clock: frames, wall\n"
          "                        time per frame (mean, max), resident memory (soak tests) and the\n"
          "                        run's worst frame\n"
-         "  --max-frame-ms N      fail (exit 1, naming the frame) when a frame after a scene's first\n"
-         "                        second takes longer than N ms of wall time\n"
+         "  --max-frame-ms N      fail (exit 1, naming the frame) when a frame after the run's first\n"
+         "                        second takes longer than N ms of wall time (scene switches too)\n"
+         "  --load-slice-ms MS    wall time a frame spends waking a new scene behind the loading\n"
+         "                        cover (default 12 in a window; headless 0: within one frame)\n"
+         "  --frame-log FILE      write every frame's wall time to FILE, one line a frame:\n"
+         "                        frame number, run clock (s), wall ms, scene\n"
          "  --help                this text\n";
 }
 
@@ -136,6 +143,14 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       if (!value(v)) return false;
       if (!NonNegative(v, o.maxFrameMs) || o.maxFrameMs <= 0)
         return error = "--max-frame-ms: " + QuotedText(v) + " is not a number of milliseconds > 0", false;
+    } else if (a == "--load-slice-ms") {
+      if (!value(v)) return false;
+      if (!NonNegative(v, o.loadSliceMs) || o.loadSliceMs > 1000)
+        return error = "--load-slice-ms: " + QuotedText(v) + " is not a number of milliseconds from 0 to 1000", false;
+    } else if (a == "--frame-log") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = "--frame-log needs a file", false;
+      o.frameLog = v;
     } else if (a == "--size") {
       if (!value(v)) return false;
       const size_t x = v.find('x');
@@ -154,10 +169,10 @@ bool ParseCommandLine(int argc, const char* const* argv, RunOptions& o, std::str
       if (!NonNegative(v, d) || d != std::floor(d) || d > 100000 || (level && d < 1))
         return error = std::string(a) + ": " + QuotedText(v) + (level ? " is not a level number from 1" : " is not a car index from 0"), false;
       (level ? o.solve : o.solveCar) = static_cast<int>(d);
-    } else if (a == "--replay") {
+    } else if (a == "--replay" || a == "--record") {
       if (!value(v)) return false;
-      if (v.empty()) return error = "--replay needs a file", false;
-      o.replay = v;
+      if (v.empty()) return error = std::string(a) + " needs a file", false;
+      (a == "--replay" ? o.replay : o.record) = v;
     } else if (a == "--ads") {
       if (!value(v)) return false;
       o.ads = v;

@@ -30,13 +30,18 @@ struct RunOptions {
   double screenshotAt = 0;
   std::string ads;
   std::string replay;      // a recorded attempt to re-run and check
+  std::string record;      // where this run's driving (and walking) is recorded, any play mode
   int solve = 0;           // > 0: the 1-based career level to park with the planner
   int solveCar = 0;        // the 0-based car ("CarIndex") it parks
   bool solveRoute = false; // --solve-route: the solve run also prints the way it drove
   double statsEvery = 0;   // > 0: a "stats:" info line every this many seconds of the run's clock
   float renderScale = 0;   // 3D resolution as a fraction of the window's, 0.5..1; 0: automatic
   double maxFrameMs = 0;   // > 0: the run fails (exit 1) on a frame longer than this, in wall ms,
-                           // outside a scene's first second
+                           // after the run's first second
+  std::string frameLog;
+  // --load-slice-ms: milliseconds a frame spends waking a new scene (and starting it); < 0:
+  // the default (12 in a window, 0 headless: a scene wakes within one frame).
+  double loadSliceMs = -1;    // --frame-log: one line per frame (number, clock, wall ms, scene)
   bool help = false;
   // Set by the game, not the command line: the run keeps its store in memory and takes no
   // lock on the data folder (a re-run of a recording that must leave progress untouched).

@@ -1,6 +1,10 @@
 #include "platform/scene/json_tree.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -303,11 +307,232 @@ class Sax {
   std::vector<Builder::Mark> marks_;
 };
 
+// A reader for what scene files hold: strict JSON with strings of printable ASCII and the
+// short escapes. It feeds the builder exactly the calls the parser below would, with the same
+// values (numbers are converted by the same C library calls), at several times its speed, and
+// gives up on anything else: a syntax error, a \u escape, a byte outside printable ASCII in a
+// string, a number no type holds, a byte order mark. The caller then reads the text again
+// with that parser, whose answer (and error message) is the one of record.
+class QuickReader {
+ public:
+  QuickReader(std::string_view text, Builder& b) : p_(text.data()), end_(text.data() + text.size()), b_(b) {
+    const char* point = std::localeconv()->decimal_point;
+    decimalPoint_ = point && *point ? *point : '.';
+  }
+
+  bool Run() {
+    struct Open {
+      Builder::Mark mark;
+      bool object;
+    };
+    std::vector<Open> open;
+    open.reserve(64);
+    for (;;) {
+      // A value.
+      SkipSpace();
+      if (p_ == end_) return false;
+      const char c = *p_;
+      if (c == '{' || c == '[') {
+        ++p_;
+        const bool object = c == '{';
+        open.push_back({b_.Open(), object});
+        SkipSpace();
+        if (p_ != end_ && *p_ == (object ? '}' : ']')) {
+          ++p_;
+          b_.Close(open.back().mark, object);
+          open.pop_back();
+        } else {
+          if (object && !Key()) return false;
+          continue;
+        }
+      } else if (!Scalar()) {
+        return false;
+      }
+      // What follows a value: more of its container, the container's end, or the text's.
+      for (;;) {
+        SkipSpace();
+        if (open.empty()) return p_ == end_;
+        if (p_ == end_) return false;
+        const Open& o = open.back();
+        if (*p_ == ',') {
+          ++p_;
+          if (o.object && !Key()) return false;
+          break;
+        }
+        if (*p_ != (o.object ? '}' : ']')) return false;
+        ++p_;
+        b_.Close(o.mark, o.object);
+        open.pop_back();
+      }
+    }
+  }
+
+ private:
+  void SkipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  // A member's key and its colon.
+  bool Key() {
+    SkipSpace();
+    std::string_view k;
+    if (p_ == end_ || *p_ != '"' || !String(k)) return false;
+    SkipSpace();
+    if (p_ == end_ || *p_ != ':') return false;
+    ++p_;
+    b_.Key(k);
+    return true;
+  }
+
+  // At the opening quote. The view points into the text, or into scratch_ when the string
+  // had escapes (valid until the next string).
+  bool String(std::string_view& out) {
+    const char* start = ++p_;
+    while (p_ != end_) {
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out = {start, static_cast<std::size_t>(p_ - start)};
+        ++p_;
+        return true;
+      }
+      if (c == '\\' || c < 0x20 || c >= 0x7f) break;
+      ++p_;
+    }
+    scratch_.assign(start, p_);
+    while (p_ != end_) {
+      const auto c = static_cast<unsigned char>(*p_++);
+      if (c == '"') {
+        out = scratch_;
+        return true;
+      }
+      if (c < 0x20 || c >= 0x7f) return false;
+      if (c != '\\') {
+        scratch_.push_back(static_cast<char>(c));
+        continue;
+      }
+      if (p_ == end_) return false;
+      switch (*p_++) {
+        case '"': scratch_.push_back('"'); break;
+        case '\\': scratch_.push_back('\\'); break;
+        case '/': scratch_.push_back('/'); break;
+        case 'b': scratch_.push_back('\b'); break;
+        case 'f': scratch_.push_back('\f'); break;
+        case 'n': scratch_.push_back('\n'); break;
+        case 'r': scratch_.push_back('\r'); break;
+        case 't': scratch_.push_back('\t'); break;
+        default: return false;  // \u (left to the full parser) or not an escape
+      }
+    }
+    return false;
+  }
+
+  bool Literal(const char* word, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+    p_ += n;
+    return true;
+  }
+
+  bool Scalar() {
+    switch (*p_) {
+      case '"': {
+        std::string_view v;
+        if (!String(v)) return false;
+        b_.String(v);
+        return true;
+      }
+      case 't':
+        if (!Literal("true", 4)) return false;
+        b_.Scalar(Type::Bool, true, 0, 0, 0);
+        return true;
+      case 'f':
+        if (!Literal("false", 5)) return false;
+        b_.Scalar(Type::Bool, false, 0, 0, 0);
+        return true;
+      case 'n':
+        if (!Literal("null", 4)) return false;
+        b_.Push(Value());
+        return true;
+      default: return Number();
+    }
+  }
+
+  static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+  // The JSON number grammar; then, as the full parser converts: without fraction or exponent
+  // a signed (with '-') or unsigned 64-bit integer, otherwise (or when the integer does not
+  // fit) a double from strtod.
+  bool Number() {
+    const char* start = p_;
+    if (*p_ == '-') ++p_;
+    if (p_ == end_ || !Digit(*p_)) return false;
+    if (*p_ == '0') ++p_;
+    else
+      while (p_ != end_ && Digit(*p_)) ++p_;
+    bool integer = true;
+    if (p_ != end_ && *p_ == '.') {
+      integer = false;
+      ++p_;
+      if (p_ == end_ || !Digit(*p_)) return false;
+      while (p_ != end_ && Digit(*p_)) ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      integer = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !Digit(*p_)) return false;
+      while (p_ != end_ && Digit(*p_)) ++p_;
+    }
+    // The C conversions want a terminated string; tokens are short.
+    const std::size_t n = static_cast<std::size_t>(p_ - start);
+    if (n >= sizeof(token_)) return false;
+    std::memcpy(token_, start, n);
+    token_[n] = '\0';
+    // strtod reads the locale's decimal point (the full parser substitutes it too).
+    if (decimalPoint_ != '.')
+      if (char* dot = std::strchr(token_, '.')) *dot = decimalPoint_;
+    char* stop = nullptr;
+    errno = 0;
+    if (integer && token_[0] == '-') {
+      const long long v = std::strtoll(token_, &stop, 10);
+      if (errno == 0 && stop == token_ + n) {
+        b_.Scalar(Type::Int, false, static_cast<std::int64_t>(v), 0, 0);
+        return true;
+      }
+    } else if (integer) {
+      const unsigned long long v = std::strtoull(token_, &stop, 10);
+      if (errno == 0 && stop == token_ + n) {
+        b_.Scalar(Type::UInt, false, 0, static_cast<std::uint64_t>(v), 0);
+        return true;
+      }
+    }
+    errno = 0;
+    const double d = std::strtod(token_, &stop);
+    if (stop != token_ + n || !std::isfinite(d)) return false;
+    b_.Scalar(Type::Float, false, 0, 0, d);
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  Builder& b_;
+  std::string scratch_;
+  char token_[64];
+  char decimalPoint_ = '.';
+};
+
 }  // namespace
 
-bool Tree::Parse(std::string_view text, std::string& error) {
+bool Tree::Parse(std::string_view text, std::string& error, bool quick) {
   arena_ = std::make_unique<Arena>();
   root_ = Value();
+  if (quick) {
+    Builder b(*arena_);
+    if (QuickReader(text, b).Run()) {
+      root_ = b.Result();
+      return true;
+    }
+  }
+  arena_ = std::make_unique<Arena>();
   Builder b(*arena_);
   Sax sax(b);
   // The JSON parser itself rather than sax_parse, which would also build the binary formats'

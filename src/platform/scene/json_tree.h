@@ -3,8 +3,9 @@
 //
 // Scene files are large and regular; a general JSON DOM (a heap node per value and per member,
 // freed one by one) was most of a load's cost. Here every value of a document lives in a few
-// big blocks freed together, strings included. Documents are read by one parser, nlohmann's
-// strict SAX parser, feeding the tree directly (no DOM in between, no nesting limit). Objects
+// big blocks freed together, strings included. Documents are read by nlohmann's strict SAX
+// parser feeding the tree directly (no DOM in between, no nesting limit), or, when plain, by a
+// quicker reader of our own that builds exactly the same tree (see Tree::Parse). Objects
 // keep their members in file order; a key given twice answers with its last value (as JSON
 // parsers usually do).
 
@@ -120,8 +121,9 @@ class Tree {
 
   // Parses `text`. On a syntax error returns false with `error` set to
   // "line L, column C: JSON syntax error: <what>"; a number no type holds ("1e400") gives
-  // "JSON error: <what>".
-  bool Parse(std::string_view text, std::string& error);
+  // "JSON error: <what>". Plain documents are read by a quick reader, anything it does not
+  // take by the full parser; `quick` false always uses the full one (tests compare the two).
+  bool Parse(std::string_view text, std::string& error, bool quick = true);
 
  private:
   friend class Builder;

@@ -40,7 +40,9 @@ LoadResult PreparedScene::Build(Scene* scene) {
     for (const auto& [path, prep] : im.templateRefs) {
       std::vector<std::string> errs;
       SceneSubsystem* ss = SceneManager::Subsystem();
-      GameObject* t = ss ? ss->LoadTemplate(path, &errs) : nullptr;
+      // Built from the preparation that checked the reference (null: the template was in the
+      // store already then).
+      GameObject* t = ss ? ss->LoadTemplate(path, &errs, prep.get()) : nullptr;
       if (!t) im.Error(im.main.file + ": missing prefab " + Strings::Quoted(path));
       templates[path] = t;
     }

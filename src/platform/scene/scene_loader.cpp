@@ -9,6 +9,8 @@
 
 #include <cxxabi.h>
 
+#include <chrono>
+
 #include "platform/scene/scene_loader_impl.h"
 
 namespace qm {
@@ -102,11 +104,16 @@ void PreparedScene::Impl::StepValidate() {
   if (kind == SceneLoader::Kind::Prefab && (objs == mainRoot.end() || !objs->is_array() || objs->size() != 1))
     Error(main.file + ": a prefab needs exactly one root object in \"objects\"");
   if (!errors.empty()) return;
-
   // Fields, on probes. The probe object sits in the template store, so it never runs.
   probeObject = w->CreateObject("scene-load-probe", w->templateStore());
-  std::unordered_map<const TypeInfo*, FieldList> probeFields;
-  for (const ObjPlan& p : plans) {
+}
+
+bool PreparedScene::Impl::StepFields() {
+  const auto begin = std::chrono::steady_clock::now();
+  const auto limit = std::chrono::duration<double, std::milli>(stepMs);
+  for (; fieldsNext < plans.size(); ++fieldsNext) {
+    if (stepMs > 0 && std::chrono::steady_clock::now() - begin >= limit) return false;
+    const ObjPlan& p = plans[fieldsNext];
     for (const CompPlan& cp : p.comps) {
       Component* probe = Probe(cp.type);
       if (!probe) {
@@ -135,6 +142,8 @@ void PreparedScene::Impl::StepValidate() {
     }
   }
   DestroyProbes();
+  probeFields.clear();
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -158,7 +167,11 @@ bool PreparedScene::Step() {
     switch (im.stage) {
       case Stage::Read: ok = im.StepRead(), next = Stage::Parse; break;
       case Stage::Parse: ok = im.StepParse(), next = Stage::Validate; break;
-      case Stage::Validate: im.StepValidate(); break;
+      case Stage::Validate: im.StepValidate(), next = Stage::Fields; break;
+      case Stage::Fields:
+        // Every field is read before the errors count, so all of them are reported at once.
+        if (!im.StepFields()) return true;
+        break;
       case Stage::Finished: break;
     }
     im.stage = ok && im.errors.empty() ? next : Stage::Finished;
@@ -168,6 +181,10 @@ bool PreparedScene::Step() {
     im.stage = Stage::Finished;
   }
   return !im.finished();
+}
+
+void PreparedScene::SetStepMs(double ms) {
+  if (impl_) impl_->stepMs = ms;
 }
 
 // A moved-from PreparedScene answers like a finished, failed one.

@@ -129,6 +129,9 @@ class PreparedScene {
 
   // Runs the next stage; false once preparation has finished (successfully or not).
   bool Step();
+  // The longest stage (reading every field) stops after about `ms` and goes on at the next
+  // Step, so an asynchronous load never holds a frame long; 0 (the default): whole stages.
+  void SetStepMs(double ms);
   bool finished() const;
   float progress() const;  // of preparation, 0..1
   bool ok() const;         // finished without errors

@@ -100,7 +100,12 @@ class FieldList final : public FieldVisitor {
 
 struct PreparedScene::Impl {
   SceneLoader::Kind kind = SceneLoader::Kind::Scene;
-  enum class Stage : int { Read = 0, Parse = 1, Validate = 2, Finished = 3 };
+  // Validate expands the placements into the plan; Fields reads every field on its probe, a
+  // part at a time when a step has a time limit.
+  enum class Stage : int { Read = 0, Parse = 1, Validate = 2, Fields = 3, Finished = 4 };
+  double stepMs = 0;          // a Fields step stops after about this long (0: the whole stage)
+  std::size_t fieldsNext = 0;  // the next plan whose fields are read
+  std::unordered_map<const TypeInfo*, sl::FieldList> probeFields;
   Stage stage = Stage::Read;
   bool finished() const { return stage == Stage::Finished; }
   std::string path;  // file system path of the main file (empty for text)
@@ -129,6 +134,7 @@ struct PreparedScene::Impl {
   bool StepRead();
   bool StepParse();
   void StepValidate();
+  bool StepFields();  // true once every plan's fields were read
 
   bool ParseDoc(sl::Doc& d);
   sl::Doc* LoadPrefabDoc(const std::string& contentPath, std::string& error);

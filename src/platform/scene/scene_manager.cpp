@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/core/validation.h"
 #include "platform/scene/content_path.h"
+#include "platform/scene/scene_loader_impl.h"
 
 namespace qm {
 
@@ -68,24 +69,52 @@ struct SceneSubsystem::State {
     PreparedScene prep;
     double prepareMs = 0;
     bool ready = false;
+    // Sliced loads build the prefab templates the scene's fields refer to while the old scene
+    // still runs, one slice at a time; the build then finds them made.
+    std::vector<std::string> templatesToMake;
+    bool templatesListed = false;
   };
   std::vector<AsyncLoad> async;  // activated in the order they were started
 
   std::map<std::string, Ref<GameObject>, std::less<>> templates;
   std::set<std::string, std::less<>> building;
+
+  // The scene waking in slices.
+  struct Waking {
+    std::string name;
+    Scene* scene = nullptr;
+    std::shared_ptr<AsyncOperation> op;  // null for a load at once
+    std::vector<Handle> queue;           // objects to wake, in scene order
+    std::size_t next = 0;
+    std::deque<ActivationWork> work;     // handed over by the last Awake, runs before `next`
+    double startMs = 0;                  // wall time the activation began
+    double prepareMs = 0;
+    bool logLoaded = false;
+  };
+  std::optional<Waking> waking;
+  bool releaseAtEndFrame = false;  // the last slice ran in this frame: the game resumes in the next
+  double sliceStartMs = 0;
 };
 
 SceneSubsystem::SceneSubsystem() : state_(std::make_unique<State>()) {}
 SceneSubsystem::~SceneSubsystem() = default;
 
-namespace {
+void SceneSubsystem::FinishOperation(const std::shared_ptr<AsyncOperation>& op) {
+  if (!op) return;
+  op->progress_ = 1.0f;
+  op->done_ = true;
+}
 
-// Replaces every loaded scene (the persistent and template scenes stay) with the prepared one.
+// Replaces every loaded scene (the persistent and template scenes stay) with the prepared one
+// and wakes it: at once, or over the next frames when slicing.
 // `logLoaded`: a load at once reports its load time here; an asynchronous one did when ready.
-void Activate(const std::string& name, PreparedScene& prep, double prepareMs, bool logLoaded) {
+void SceneSubsystem::BeginActivation(const std::string& name, PreparedScene& prep, double prepareMs, bool logLoaded,
+                                     std::shared_ptr<AsyncOperation> op) {
   World* w = World::CurrentOrNull();
-  if (!w) return;
-  double t0 = NowMs();
+  if (!w) return FinishOperation(op);
+  State::Waking wake;
+  wake.startMs = NowMs();
+  state_->sliceStartMs = wake.startMs;
   for (Scene* s : w->scenes())
     if (!s->isPersistent && !s->isTemplateStore) w->UnloadScene(s);
   Scene* scene = w->CreateScene(name);
@@ -93,20 +122,106 @@ void Activate(const std::string& name, PreparedScene& prep, double prepareMs, bo
   // A scene steps the same whatever ran before it: a recorded attempt re-runs from its scene's
   // start in step with the frames it was recorded in.
   w->ResetFixedPhase();
-  LoadResult r = prep.Build(scene);
+  LoadResult r;
+  {
+    // Built now, woken below: the batch hands its objects over instead of waking them.
+    World::ActivationBatch batch(*w);
+    r = prep.Build(scene);
+    wake.queue = batch.Release();
+  }
   if (!r) {
     // Nothing of it was kept; leave no half scene standing as the active one.
     w->UnloadScene(scene);
     LogErrors(r.errors, "scene '" + name + "' could not be built");
-    return;
+    return FinishOperation(op);
   }
-  if (logLoaded) Log::Info("scene '" + name + "' loaded in " + Ms(prepareMs + NowMs() - t0) + " ms");
-  // What the designer left out: told, not refused (the scene may still be playable).
-  for (const std::string& line : ValidateScene(*w, scene, ScenePath(name))) Log::Error(line);
-  Log::Info("scene '" + name + "' activated");
+  wake.name = name;
+  wake.scene = scene;
+  wake.op = std::move(op);
+  wake.prepareMs = prepareMs;
+  wake.logLoaded = logLoaded;
+  state_->waking = std::move(wake);
+  if (!ContinueActivation()) w->SetHeld(true);
 }
 
-}  // namespace
+bool SceneSubsystem::ContinueActivation() {
+  World* w = World::CurrentOrNull();
+  if (!w || !state_->waking) return true;
+  State::Waking& k = *state_->waking;
+  for (;;) {
+    if (!k.work.empty()) {
+      if (k.work.front().Resume()) return false;  // over budget inside the work
+      k.work.pop_front();
+      continue;
+    }
+    if (k.next >= k.queue.size()) break;
+    if (overBudget()) return false;
+    if (sliceMs_ <= 0) {
+      w->AwakenQueued(k.queue[k.next++]);
+      continue;
+    }
+    // What this object's Awake switches on wakes next, before the rest of the scene, one
+    // object at a time like it.
+    std::vector<Handle> switchedOn;
+    w->SetActivationSink(&switchedOn);
+    try {
+      w->AwakenQueued(k.queue[k.next++]);
+    } catch (...) {
+      w->SetActivationSink(nullptr);
+      throw;
+    }
+    w->SetActivationSink(nullptr);
+    k.queue.insert(k.queue.begin() + static_cast<std::ptrdiff_t>(k.next), switchedOn.begin(), switchedOn.end());
+  }
+  State::Waking done = std::move(k);
+  state_->waking.reset();
+  const bool sliced = w->held();
+  // The game's first frame in the new scene starts on a step boundary, however many frames
+  // the waking took; its Start pass (a whole scene's) may go on over the next frames too.
+  if (sliced) {
+    w->ResetFixedPhase();
+    w->SliceNextStartPass(sliceMs_);
+  }
+  if (done.logLoaded)
+    Log::Info("scene '" + done.name + "' loaded in " + Ms(done.prepareMs + NowMs() - done.startMs) + " ms");
+  // What the designer left out: told, not refused (the scene may still be playable).
+  for (const std::string& line : ValidateScene(*w, done.scene, ScenePath(done.name))) Log::Error(line);
+  if (sliced)
+    Log::Info("scene '" + done.name + "' activated (woken in slices over " + Ms(NowMs() - done.startMs) + " ms)");
+  else Log::Info("scene '" + done.name + "' activated");
+  FinishOperation(done.op);
+  return true;
+}
+
+bool SceneSubsystem::activating() const { return state_->waking.has_value(); }
+
+float SceneSubsystem::activationProgress() const {
+  if (!state_->waking) return 1.0f;
+  const auto& k = *state_->waking;
+  return k.queue.empty() ? 1.0f : static_cast<float>(k.next) / static_cast<float>(k.queue.size());
+}
+
+bool SceneSubsystem::overBudget() const {
+  return sliceMs_ > 0 && NowMs() - state_->sliceStartMs >= sliceMs_;
+}
+
+void SceneSubsystem::RunWork(ActivationWork work) {
+  // Slicing or not, the work runs before the next object wakes; at once it simply runs now.
+  if (state_->waking && sliceMs_ > 0) state_->waking->work.push_back(std::move(work));
+  else work.Finish();
+}
+
+void SceneSubsystem::BeginFrame() {
+  if (!state_->waking) return;
+  state_->sliceStartMs = NowMs();
+  try {
+    if (ContinueActivation()) state_->releaseAtEndFrame = true;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("scene activation: ") + e.what());
+    state_->waking.reset();
+    state_->releaseAtEndFrame = true;
+  }
+}
 
 bool SceneSubsystem::LoadScene(std::string_view name) {
   try {
@@ -141,16 +256,46 @@ std::shared_ptr<AsyncOperation> SceneSubsystem::LoadSceneAsync(std::string_view 
     op->done_ = true;
     return op;
   }
-  state_->async.push_back(State::AsyncLoad{op, SceneLoader::Begin(ScenePath(name)), 0, false});
+  state_->async.push_back(State::AsyncLoad{op, SceneLoader::Begin(ScenePath(name)), 0, false, {}, false});
+  state_->async.back().prep.SetStepMs(sliceMs_);
   return op;
 }
+
+namespace {
+// Builds the next templates of a sliced load; true while some are left.
+bool MakeTemplates(SceneSubsystem& scenes, SceneSubsystem::State& state, SceneSubsystem::State::AsyncLoad& l) {
+  if (!l.templatesListed) {
+    l.templatesListed = true;
+    for (const auto& entry : l.prep.impl().templateRefs) l.templatesToMake.push_back(entry.first);
+    std::reverse(l.templatesToMake.begin(), l.templatesToMake.end());  // taken from the back
+  }
+  const double t0 = NowMs();
+  state.sliceStartMs = t0;
+  while (!l.templatesToMake.empty()) {
+    // The template's own errors reach the build, which reports them with the scene's.
+    std::vector<std::string> ignored;
+    scenes.LoadTemplate(l.templatesToMake.back(), &ignored);
+    l.templatesToMake.pop_back();
+    if (scenes.overBudget()) break;
+  }
+  l.prepareMs += NowMs() - t0;
+  return !l.templatesToMake.empty();
+}
+}  // namespace
 
 void SceneSubsystem::PreUpdate() {
   try {
     auto& loads = state_->async;
     // One preparation stage per load and frame, so progress rises over a few frames.
     for (auto& l : loads) {
-      if (l.ready || l.prep.finished()) continue;
+      if (l.ready) continue;
+      if (l.prep.finished()) {
+        if (!l.prep.ok() || MakeTemplates(*this, *state_, l)) continue;
+        l.ready = true;
+        l.op->progress_ = 0.9f;
+        Log::Info("scene '" + l.op->scene_ + "' loaded in " + Ms(l.prepareMs) + " ms");
+        continue;
+      }
       double t0 = NowMs();
       l.prep.Step();
       l.prepareMs += NowMs() - t0;
@@ -166,18 +311,17 @@ void SceneSubsystem::PreUpdate() {
         l.op->done_ = true;
         continue;
       }
+      if (sliceMs_ > 0) continue;  // its templates come first, from the next frame on
       l.ready = true;
       l.op->progress_ = 0.9f;
       Log::Info("scene '" + l.op->scene_ + "' loaded in " + Ms(l.prepareMs) + " ms");
     }
     loads.erase(std::remove_if(loads.begin(), loads.end(), [](const State::AsyncLoad& l) { return l.op->done_; }),
                 loads.end());
-    if (!loads.empty() && loads.front().ready && loads.front().op->allowSceneActivation) {
+    if (!state_->waking && !loads.empty() && loads.front().ready && loads.front().op->allowSceneActivation) {
       State::AsyncLoad l = std::move(loads.front());
       loads.erase(loads.begin());
-      Activate(l.op->scene_, l.prep, l.prepareMs, false);
-      l.op->progress_ = 1.0f;
-      l.op->done_ = true;
+      BeginActivation(l.op->scene_, l.prep, l.prepareMs, false, l.op);
     }
   } catch (const std::exception& e) {
     Log::Error(std::string("asynchronous scene load: ") + e.what());
@@ -185,19 +329,36 @@ void SceneSubsystem::PreUpdate() {
 }
 
 void SceneSubsystem::EndFrame() {
-  if (!state_->pending) return;
+  if (state_->releaseAtEndFrame) {
+    state_->releaseAtEndFrame = false;
+    if (World* w = World::CurrentOrNull()) w->SetHeld(false);
+  }
+  if (!state_->pending || state_->waking) return;
   State::Pending p = std::move(*state_->pending);
   state_->pending.reset();
   try {
-    Activate(p.name, p.prep, p.prepareMs, true);
+    BeginActivation(p.name, p.prep, p.prepareMs, true, nullptr);
   } catch (const std::exception& e) {
     Log::Error("scene '" + p.name + "': " + e.what());
   }
 }
 
-GameObject* SceneSubsystem::LoadTemplate(std::string_view path, std::vector<std::string>* errors) {
+namespace {
+std::string TemplateKey(std::string_view path) {
   std::string key(path);
   if (key.size() > 5 && key.compare(key.size() - 5, 5, ".json") == 0) key.resize(key.size() - 5);
+  return key;
+}
+}  // namespace
+
+GameObject* SceneSubsystem::FindTemplate(std::string_view path) const {
+  auto it = state_->templates.find(TemplateKey(path));
+  return it == state_->templates.end() ? nullptr : it->second.get();
+}
+
+GameObject* SceneSubsystem::LoadTemplate(std::string_view path, std::vector<std::string>* errors,
+                                         PreparedScene* prepared) {
+  const std::string key = TemplateKey(path);
   auto fail = [&](std::vector<std::string> errs, const std::string& summary) -> GameObject* {
     LogErrors(errs, summary);
     if (errors) *errors = std::move(errs);
@@ -210,7 +371,10 @@ GameObject* SceneSubsystem::LoadTemplate(std::string_view path, std::vector<std:
   World* w = World::CurrentOrNull();
   if (!w) return fail({"no World to load prefab '" + key + "' into"}, "prefab not loaded");
   state_->building.insert(key);
-  PreparedScene prep = SceneLoader::Prepare(WithJsonExtension(key), SceneLoader::Kind::Prefab);
+  const bool reuse = prepared && prepared->ok() && prepared->isPrefab();
+  PreparedScene own;
+  if (!reuse) own = SceneLoader::Prepare(WithJsonExtension(key), SceneLoader::Kind::Prefab);
+  PreparedScene& prep = reuse ? *prepared : own;
   LoadResult r = prep.ok() ? prep.Build(w->templateStore()) : LoadResult{};
   state_->building.erase(key);
   if (!prep.ok()) return fail(prep.errors(), "prefab '" + key + "' not loaded");
@@ -254,5 +418,50 @@ ActiveScene SceneManager::GetActiveScene() {
 }
 
 bool SceneManager::SceneExists(std::string_view name) { return SceneProblem(name).empty(); }
+
+void SceneManager::SetSliceMs(double ms) {
+  if (SceneSubsystem* s = Subsystem()) s->SetSliceMs(ms);
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+SceneSubsystem* CurrentScenes() {
+  World* w = World::CurrentOrNull();
+  return w ? w->GetSubsystem<SceneSubsystem>() : nullptr;
+}
+}  // namespace
+
+bool ActivationWork::BreakPoint::await_ready() const noexcept { return !SceneActivation::OverBudget(); }
+
+bool ActivationWork::Resume() {
+  if (done()) return false;
+  h_.resume();
+  if (std::exception_ptr e = h_.promise().error) {
+    h_.promise().error = nullptr;
+    Reset();
+    std::rethrow_exception(e);
+  }
+  return !h_.done();
+}
+
+void SceneActivation::Run(ActivationWork work) {
+  if (SceneSubsystem* s = CurrentScenes()) s->RunWork(std::move(work));
+  else work.Finish();
+}
+
+bool SceneActivation::OverBudget() {
+  SceneSubsystem* s = CurrentScenes();
+  return s && s->activating() && s->overBudget();
+}
+
+bool SceneActivation::InProgress() {
+  SceneSubsystem* s = CurrentScenes();
+  return s && s->activating();
+}
+
+float SceneActivation::Progress() {
+  SceneSubsystem* s = CurrentScenes();
+  return s ? s->activationProgress() : 1.0f;
+}
 
 }  // namespace qm

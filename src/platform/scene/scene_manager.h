@@ -17,6 +17,18 @@
 // "scene 'Garage' activated". All calls need a current World; without one they log an error
 // and do nothing.
 
+//
+// Activation in slices (SceneManager::SetSliceMs): a scene that wakes takes several frames,
+// each spending about that many milliseconds, while the World is held (no game time passes,
+// nothing of the game runs, a cover is drawn over the half-built scene). The order is the one
+// of a scene that wakes at once: the old scene goes, the new one is built, then each object
+// wakes (Awake, OnEnable) in scene order; long work an Awake hands over (ActivationWork) runs
+// before the next object wakes. The game resumes in the frame after the last slice, as if the
+// scene had activated at that frame's boundary. Slicing changes which frame things happen in,
+// never their order, so a run's random sequence and everything built from it stay the same.
+
+#include "platform/core/compat.h"
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +38,75 @@
 #include "platform/scene/scene_loader.h"
 
 namespace qm {
+
+// Long work of an Awake, written as a coroutine with break points:
+//   ActivationWork Build() { for (auto& piece : pieces) { Place(piece); co_await ActivationWork::Break(); } }
+// A break suspends only when the current slice has used its time, so the same code runs straight
+// through outside an activation in slices. Hand it to SceneActivation::Run.
+class ActivationWork {
+ public:
+  struct promise_type {
+    std::exception_ptr error;
+    ActivationWork get_return_object() {
+      return ActivationWork(coro::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+  };
+  struct BreakPoint {
+    bool await_ready() const noexcept;
+    void await_suspend(coro::coroutine_handle<promise_type>) const noexcept {}
+    void await_resume() const noexcept {}
+  };
+  static BreakPoint Break() { return {}; }
+
+  ActivationWork() = default;
+  ActivationWork(ActivationWork&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+  ActivationWork& operator=(ActivationWork&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      h_ = o.h_;
+      o.h_ = nullptr;
+    }
+    return *this;
+  }
+  ActivationWork(const ActivationWork&) = delete;
+  ActivationWork& operator=(const ActivationWork&) = delete;
+  ~ActivationWork() { Reset(); }
+
+  bool done() const { return !h_ || h_.done(); }
+  // Runs to the next break that suspends; true while work is left. An exception the work
+  // threw ends it and is thrown again here.
+  bool Resume();
+  // Runs to the end.
+  void Finish() {
+    while (Resume()) {
+    }
+  }
+
+ private:
+  explicit ActivationWork(coro::coroutine_handle<promise_type> h) : h_(h) {}
+  void Reset() {
+    if (h_) h_.destroy();
+    h_ = nullptr;
+  }
+  coro::coroutine_handle<promise_type> h_{};
+};
+
+// What a scene's waking offers the components that wake in it.
+struct SceneActivation {
+  // During an activation in slices, `work` runs a slice at a time before the next object of
+  // the scene wakes (after the rest of this object's Awake/OnEnable calls); otherwise it runs
+  // to its end now.
+  static void Run(ActivationWork work);
+  // Whether the current slice has used its time (never outside an activation in slices).
+  static bool OverBudget();
+  // Whether a scene is waking in slices now, and how far (0..1, by objects woken).
+  static bool InProgress();
+  static float Progress();
+};
 
 class AsyncOperation {
  public:
@@ -64,16 +145,36 @@ class SceneSubsystem final : public Subsystem {
 
   bool LoadScene(std::string_view name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
-  // The prefab template for a content path, built on first use (see Resources).
-  GameObject* LoadTemplate(std::string_view path, std::vector<std::string>* errors = nullptr);
+  // The prefab template for a content path, built on first use (see Resources). `prepared`:
+  // that file as a scene load already prepared it (while checking a reference to it); when
+  // given and ready it is built instead of reading and checking the file a second time.
+  GameObject* LoadTemplate(std::string_view path, std::vector<std::string>* errors = nullptr,
+                           PreparedScene* prepared = nullptr);
+  // The template for a content path when it is built already, else null; builds nothing.
+  GameObject* FindTemplate(std::string_view path) const;
 
+  void BeginFrame() override;
   void PreUpdate() override;
   void EndFrame() override;
+
+  // Milliseconds of activation work per frame; 0 (the default): a scene wakes in one frame.
+  void SetSliceMs(double ms) { sliceMs_ = ms; }
+  double sliceMs() const { return sliceMs_; }
+  bool activating() const;
+  float activationProgress() const;
+  bool overBudget() const;
+  void RunWork(ActivationWork work);
 
   struct State;
 
  private:
   std::unique_ptr<State> state_;
+  double sliceMs_ = 0;
+  // Runs the waking scene's next slice; true when it has finished.
+  bool ContinueActivation();
+  static void FinishOperation(const std::shared_ptr<AsyncOperation>& op);
+  void BeginActivation(const std::string& name, PreparedScene& prep, double prepareMs, bool logLoaded,
+                       std::shared_ptr<AsyncOperation> op);
 };
 
 class SceneManager {
@@ -83,6 +184,8 @@ class SceneManager {
   static ActiveScene GetActiveScene();
   // Whether content/scenes/<name>.json exists.
   static bool SceneExists(std::string_view name);
+  // Milliseconds of a scene's waking per frame (see above); 0: a scene wakes in one frame.
+  static void SetSliceMs(double ms);
   // The current World's SceneSubsystem (added on first use); null with an error when there is
   // no World.
   static SceneSubsystem* Subsystem();

@@ -117,6 +117,26 @@ Object* Reader::Resolve(const ObjPlan& tp, int target, const std::string& compNa
          nullptr;
 }
 
+namespace {
+// The template's root itself, or its transform or first component that `accept` takes.
+Object* OnTemplate(const Reader& r, GameObject* root, const std::string& p, const std::string& path,
+                   const RefOps* accept) {
+  if (!accept || accept->wantsGameObject) return root;
+  if (accept->cast(root->transform())) return root->transform();
+  for (const auto& c : root->components())
+    if (accept->cast(c.get())) return c.get();
+  return r.Fail(path, "prefab " + Strings::Quoted(p) + " has no component that is a " + PrettyTypeName(accept->typeName)),
+         nullptr;
+}
+
+// A template an earlier load built into the current World's store, or null.
+GameObject* BuiltTemplate(const std::string& p) {
+  World* w = World::CurrentOrNull();
+  const SceneSubsystem* ss = w ? w->GetSubsystem<SceneSubsystem>() : nullptr;
+  return ss ? ss->FindTemplate(p) : nullptr;
+}
+}  // namespace
+
 Object* Reader::TemplateTarget(const json& a, const std::string& path, const RefOps* accept) const {
   if (!a.is_string()) return Fail(path, "\"asset\" must be a prefab path"), nullptr;
   std::string p = a.get<std::string>();
@@ -124,27 +144,33 @@ Object* Reader::TemplateTarget(const json& a, const std::string& path, const Ref
     auto it = templates->find(p);
     GameObject* root = it == templates->end() ? nullptr : it->second;
     if (!root) return Fail(path, "missing prefab " + Strings::Quoted(p)), nullptr;
-    if (!accept || accept->wantsGameObject) return root;
-    if (accept->cast(root->transform())) return root->transform();
-    for (const auto& c : root->components())
-      if (accept->cast(c.get())) return c.get();
-    return Fail(path, "prefab " + Strings::Quoted(p) + " has no component that is a " + PrettyTypeName(accept->typeName)),
-           nullptr;
+    return OnTemplate(*this, root, p, path, accept);
   }
   auto it = im.templateRefs.find(p);
   if (it == im.templateRefs.end()) {
     if (!IsSafeContentPath(p)) return Fail(path, "bad prefab path " + Strings::Quoted(p)), nullptr;
-    std::string file = WithJsonExtension(p);
-    for (const auto& open : TemplatesBeingPrepared())
-      if (open == file) return Fail(path, "prefab " + Strings::Quoted(p) + " refers to itself"), nullptr;
-    TemplatesBeingPrepared().push_back(file);
-    auto prep = std::make_unique<PreparedScene>(SceneLoader::Prepare(file, SceneLoader::Kind::Prefab));
-    TemplatesBeingPrepared().pop_back();
-    it = im.templateRefs.emplace(p, std::move(prep)).first;
-    if (!it->second->ok()) {
-      for (const auto& e : it->second->errors()) im.Error(e);
-      return Fail(path, "missing or broken prefab " + Strings::Quoted(p)), nullptr;
+    // A template already in the store is what the build will use: check against it instead
+    // of reading and checking its file again (a null entry stands for it).
+    if (BuiltTemplate(p)) {
+      it = im.templateRefs.emplace(p, nullptr).first;
+    } else {
+      std::string file = WithJsonExtension(p);
+      for (const auto& open : TemplatesBeingPrepared())
+        if (open == file) return Fail(path, "prefab " + Strings::Quoted(p) + " refers to itself"), nullptr;
+      TemplatesBeingPrepared().push_back(file);
+      auto prep = std::make_unique<PreparedScene>(SceneLoader::Prepare(file, SceneLoader::Kind::Prefab));
+      TemplatesBeingPrepared().pop_back();
+      it = im.templateRefs.emplace(p, std::move(prep)).first;
+      if (!it->second->ok()) {
+        for (const auto& e : it->second->errors()) im.Error(e);
+        return Fail(path, "missing or broken prefab " + Strings::Quoted(p)), nullptr;
+      }
     }
+  }
+  if (!it->second) {
+    GameObject* root = BuiltTemplate(p);
+    if (!root) return Fail(path, "missing prefab " + Strings::Quoted(p)), nullptr;
+    return OnTemplate(*this, root, p, path, accept);
   }
   if (!it->second->ok()) return Fail(path, "missing or broken prefab " + Strings::Quoted(p)), nullptr;
   const PreparedScene::Impl& t = it->second->impl();

@@ -5,6 +5,7 @@
 #include <imgui_impl_opengl3.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -220,6 +221,21 @@ void Painter::EndFrame(bool draw) {
       if (cmd.TextureId == nullptr || cmd.TextureId == font) cmd.TextureId = font;
       else cmd.TextureId = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(impl_->TextureOf(static_cast<const Sprite*>(cmd.TextureId))));
     }
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    stats_.vertices += list->VtxBuffer.Size;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+      ++stats_.drawCalls;
+      for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+        const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset + i;
+        const ImVec2 p = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + idx[0])].pos;
+        const ImVec2 q = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + idx[1])].pos;
+        const ImVec2 r = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + idx[2])].pos;
+        stats_.coveredPixels += std::fabs((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x)) * 0.5;
+      }
+    }
+  }
   ImGui_ImplOpenGL3_RenderDrawData(data);
   impl_->PurgeUnused();
 }

@@ -21,6 +21,11 @@ struct DrawStats {
   int meshes = 0;
   int texts = 0;
   int triangles = 0;
+  // What reached OpenGL for the frame (0 headless): draw calls and vertices sent.
+  int drawCalls = 0;
+  int vertices = 0;
+  // Screen pixels the drawn triangles cover, overlaps counted each time: each is blended.
+  double coveredPixels = 0;
 };
 
 class Painter {

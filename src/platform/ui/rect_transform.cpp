@@ -57,7 +57,10 @@ UiFrame RootFrame(Canvas* canvas) {
 }
 
 UiFrame ChildFrame(const UiFrame& parent, const GameObject* go) {
-  const RectTransform* rt = go->GetComponent<RectTransform>();
+  return ChildFrame(parent, go, go->GetComponent<RectTransform>());
+}
+
+UiFrame ChildFrame(const UiFrame& parent, const GameObject* go, const RectTransform* rt) {
   if (!rt || !parent.canvas) return parent;
   const Rect& pr = parent.rect;
   const Vector2 amin{pr.x + rt->anchorMin.x * pr.width, pr.y + rt->anchorMin.y * pr.height};
@@ -68,7 +71,10 @@ UiFrame ChildFrame(const UiFrame& parent, const GameObject* go) {
                            amin.y + rt->pivot.y * box.y + rt->anchoredPosition.y};
   const Transform* t = go->transform();
   const Vector3 scale = t->localScale();
-  const float angle = t->localEulerAngles().z;
+  // Most of the interface stands unrotated: skip the Euler conversion then.
+  const Quaternion q = t->localRotation();
+  const bool unrotated = q.x == 0.0f && q.y == 0.0f && q.z == 0.0f;
+  const float angle = unrotated ? 0.0f : t->localEulerAngles().z;
   Affine2 local = Affine2::Translate(pivotPoint);
   if (angle != 0.0f) local = local * Affine2::Rotate(angle);
   if (scale.x != 1.0f || scale.y != 1.0f) local = local * Affine2::Scale({scale.x, scale.y});

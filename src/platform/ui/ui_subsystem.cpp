@@ -17,15 +17,21 @@
 
 namespace qm {
 
-namespace {
+namespace ui_detail {
 
 // One thing to draw or hit-test, in drawing order: a graphic, or a control's default look.
-struct Item {
+struct UiItem {
   Graphic* graphic = nullptr;
   const Selectable* fallback = nullptr;
   UiFrame frame;
   GroupState group;
 };
+
+}  // namespace ui_detail
+
+namespace {
+
+using Item = ui_detail::UiItem;
 
 // Scratch lists reused every frame (a steady frame allocates nothing).
 std::vector<Item>& Items() {
@@ -37,8 +43,7 @@ std::vector<Canvas*>& Layers() {
   return layers;
 }
 
-GroupState Combine(GroupState s, const GameObject* go) {
-  const CanvasGroup* g = go->GetComponent<CanvasGroup>();
+GroupState Combine(GroupState s, const CanvasGroup* g) {
   if (!g || !g->enabled()) return s;
   if (g->ignoreParentGroups) s = GroupState{};
   s.alpha *= Mathf::Clamp01(g->alpha);
@@ -47,26 +52,118 @@ GroupState Combine(GroupState s, const GameObject* go) {
   return s;
 }
 
-void Visit(const GameObject* go, const UiFrame& frame, GroupState group, std::vector<Item>& out) {
-  if (!go->activeInHierarchy()) return;
-  group = Combine(group, go);
-  for (const auto& c : go->components()) {
-    if (!c->enabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(c.get())) out.push_back({g, nullptr, frame, group});
-  }
-  for (const auto& c : go->components()) {
-    if (!c->enabled()) continue;
-    if (auto* s = dynamic_cast<const Selectable*>(c.get())) out.push_back({nullptr, s, frame, group});
-  }
-  for (const Transform* child : go->transform()->children()) {
-    const GameObject* cg = child->gameObject();
-    if (const Canvas* cv = cg->GetComponent<Canvas>(); cv && cv->enabled() && cv->overrideSorting) continue;
-    Visit(cg, ui_detail::ChildFrame(frame, cg), group, out);
-  }
-}
+}  // namespace
 
-void CollectItems(std::vector<Item>& items) {
+// The shape of one drawn layer's tree (a root canvas, or a nested one with overrideSorting):
+// its objects in hierarchy order with the components the walk needs, found by casts only when
+// the World's structure changes. What may change from frame to frame without that (activity,
+// enabled flags, layout and group values, a nested canvas's overrideSorting) is read again on
+// every walk.
+namespace ui_detail {
+
+struct LayerShape {
+  struct Node {
+    const GameObject* go = nullptr;
+    const RectTransform* rect = nullptr;  // the first of each kind, as GetComponent finds them
+    const CanvasGroup* group = nullptr;
+    const Canvas* canvas = nullptr;
+    std::uint32_t parent = 0;
+    std::uint32_t end = 0;  // one past the last node of this one's subtree
+    std::uint32_t graphics = 0, graphicsEnd = 0;
+    std::uint32_t controls = 0, controlsEnd = 0;
+  };
+  const Canvas* layer = nullptr;
+  std::vector<Node> nodes;
+  std::vector<Graphic*> graphics;
+  std::vector<const Selectable*> controls;
+  // Frame and group of each node during a walk.
+  std::vector<UiFrame> frames;
+  std::vector<GroupState> groups;
+
+  void Build(const Canvas* canvas) {
+    layer = canvas;
+    nodes.clear();
+    graphics.clear();
+    controls.clear();
+    Add(canvas->gameObject(), 0);
+    frames.resize(nodes.size());
+    groups.resize(nodes.size());
+  }
+
+  void Add(const GameObject* go, std::uint32_t parent) {
+    const auto index = static_cast<std::uint32_t>(nodes.size());
+    nodes.emplace_back();
+    Node n;
+    n.go = go;
+    n.parent = parent;
+    n.rect = go->GetComponent<RectTransform>();
+    n.group = go->GetComponent<CanvasGroup>();
+    n.canvas = go->GetComponent<Canvas>();
+    n.graphics = static_cast<std::uint32_t>(graphics.size());
+    for (const auto& c : go->components())
+      if (auto* g = dynamic_cast<Graphic*>(c.get())) graphics.push_back(g);
+    n.graphicsEnd = static_cast<std::uint32_t>(graphics.size());
+    n.controls = static_cast<std::uint32_t>(controls.size());
+    for (const auto& c : go->components())
+      if (auto* sel = dynamic_cast<const Selectable*>(c.get())) controls.push_back(sel);
+    n.controlsEnd = static_cast<std::uint32_t>(controls.size());
+    for (const Transform* child : go->transform()->children()) Add(child->gameObject(), index);
+    n.end = static_cast<std::uint32_t>(nodes.size());
+    nodes[index] = n;
+  }
+
+  // Appends what the layer draws, bottom to top: per object its enabled graphics, then the
+  // default looks of its enabled controls.
+  void Walk(const UiFrame& frame, GroupState group, std::vector<Item>& out) {
+    std::uint32_t i = 0;
+    while (i < nodes.size()) {
+      const Node& n = nodes[i];
+      if (i > 0) {
+        // A nested canvas that sorts itself is a layer of its own.
+        if (n.canvas && n.canvas->enabled() && n.canvas->overrideSorting) {
+          i = n.end;
+          continue;
+        }
+        frames[i] = ui_detail::ChildFrame(frames[n.parent], n.go, n.rect);
+      } else {
+        frames[0] = frame;
+      }
+      if (!n.go->activeInHierarchy()) {
+        i = n.end;
+        continue;
+      }
+      groups[i] = Combine(i > 0 ? groups[n.parent] : group, n.group);
+      for (std::uint32_t k = n.graphics; k < n.graphicsEnd; ++k)
+        if (graphics[k]->enabled()) out.push_back({graphics[k], nullptr, frames[i], groups[i]});
+      for (std::uint32_t k = n.controls; k < n.controlsEnd; ++k)
+        if (controls[k]->enabled()) out.push_back({nullptr, controls[k], frames[i], groups[i]});
+      ++i;
+    }
+  }
+};
+
+// The layers' shapes of the World they were found in, valid while its structure version stands.
+struct LayerCache {
+  const World* world = nullptr;
+  std::uint64_t version = 0;
+  std::vector<LayerShape> shapes;
+};
+
+}  // namespace ui_detail
+
+namespace {
+
+void CollectItems(std::vector<Item>& items, ui_detail::LayerCache& cache) {
   items.clear();
+  const World* world = World::CurrentOrNull();
+  const std::uint64_t version = world ? world->structureVersion() : 0;
+  if (world != cache.world || version != cache.version) {
+    // Kept shapes hold pointers to objects: any structural change (a destruction among them)
+    // throws them all away before they can be read.
+    cache.shapes.clear();
+    cache.world = world;
+    cache.version = version;
+  }
   auto& layers = Layers();
   layers.clear();
   for (Canvas* c : Canvas::allCanvases())
@@ -86,7 +183,14 @@ void CollectItems(std::vector<Item>& items) {
     if (!frame.canvas) continue;
     GroupState group;
     if (!root && go->transform()->parent()) group = GroupStateOf(go->transform()->parent()->gameObject());
-    Visit(go, frame, group, items);
+    auto& shapes = cache.shapes;
+    auto shape = std::find_if(shapes.begin(), shapes.end(), [c](const ui_detail::LayerShape& s) { return s.layer == c; });
+    if (shape == shapes.end()) {
+      shapes.emplace_back();
+      shape = shapes.end() - 1;
+      shape->Build(c);
+    }
+    shape->Walk(frame, group, items);
   }
 }
 
@@ -122,7 +226,7 @@ void Execute(GameObject* go, F fn) {
 
 }  // namespace
 
-UiSubsystem::UiSubsystem() = default;
+UiSubsystem::UiSubsystem() : layers_(std::make_unique<ui_detail::LayerCache>()) {}
 
 UiSubsystem::~UiSubsystem() {
   // The renderer's overlay may outlive us for the rest of the World's teardown; it checks
@@ -136,7 +240,7 @@ UiSubsystem* UiSubsystem::Current() {
 }
 
 void UiSubsystem::Collect() {
-  CollectItems(Items());
+  CollectItems(Items(), *layers_);
   order_.clear();
   for (const Item& i : Items())
     if (i.graphic) order_.push_back(i.graphic);
@@ -329,6 +433,8 @@ void UiSubsystem::Render() {
   if (painter_->frameOpen()) painter_->EndFrame(false);
   painter_->BeginFrame(Screen::width(), Screen::height(), Time::unscaledDeltaTime());
   Gui::color = Color::white();
+  // A held World's interface is half built; the loading cover is drawn over an empty frame.
+  if (const World* w = World::CurrentOrNull(); w && w->held()) return;
   for (Selectable* s : Selectable::allSelectables()) s->ApplyTransition();
   Collect();
   for (const Item& i : Items()) {
@@ -347,5 +453,8 @@ void UiSubsystem::EndFrame() {
 int UiSubsystem::meshesDrawn() const { return painter_ ? painter_->stats().meshes : 0; }
 int UiSubsystem::textsDrawn() const { return painter_ ? painter_->stats().texts : 0; }
 int UiSubsystem::trianglesDrawn() const { return painter_ ? painter_->stats().triangles : 0; }
+int UiSubsystem::glDrawCalls() const { return painter_ ? painter_->stats().drawCalls : 0; }
+int UiSubsystem::glVertices() const { return painter_ ? painter_->stats().vertices : 0; }
+double UiSubsystem::glCoveredPixels() const { return painter_ ? painter_->stats().coveredPixels : 0; }
 
 }  // namespace qm

@@ -35,6 +35,7 @@ class GameObject;
 struct PointerEventData;
 namespace ui_detail {
 class Painter;
+struct LayerCache;
 }
 
 inline constexpr int kMousePointerId = -1;
@@ -92,6 +93,10 @@ class UiSubsystem final : public Subsystem {
   int meshesDrawn() const;
   int textsDrawn() const;
   int trianglesDrawn() const;
+  // OpenGL draw calls and vertices of the last drawn overlay (0 headless, where nothing is drawn).
+  int glDrawCalls() const;
+  int glVertices() const;
+  double glCoveredPixels() const;
 
   // The subsystem of the current world, or null.
   static UiSubsystem* Current();
@@ -127,6 +132,7 @@ class UiSubsystem final : public Subsystem {
   void Collect();
 
   std::unique_ptr<ui_detail::Painter> painter_;
+  std::unique_ptr<ui_detail::LayerCache> layers_;
   std::vector<PointerState> pointers_;
   std::vector<Graphic*> order_;
   bool overlayChecked_ = false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/registration.h"
 #include "probe.h"
 
@@ -215,6 +218,43 @@ TEST_F(LifecycleTest, LookupsByNameTagAndType) {
   EXPECT_EQ(a->GetComponentInChildren<Probe>(), nullptr);
   EXPECT_EQ(a->GetComponentInChildren<Probe>(true), b->GetComponent<Probe>());
   EXPECT_EQ(a->transform()->Find("b"), b->transform());
+}
+
+// Searches by tag read a per-tag list kept as objects are tagged, retagged and destroyed: the
+// answers stay those of a scan in creation order.
+TEST_F(LifecycleTest, SearchesByTagFollowRetaggingAndDestructionInCreationOrder) {
+  GameObject* first = GameObject::Create("first");
+  GameObject* second = GameObject::Create("second");
+  GameObject* third = GameObject::Create("third");
+  third->SetTag("Gate");
+  first->SetTag("Gate");  // tagged later, but made first: found first
+  auto names = [](const char* tag) {
+    std::vector<std::string> out;
+    for (GameObject* go : GameObject::FindGameObjectsWithTag(tag)) out.push_back(go->name());
+    return out;
+  };
+  EXPECT_EQ(names("Gate"), (std::vector<std::string>{"first", "third"}));
+  EXPECT_EQ(GameObject::FindWithTag("Gate"), first);
+
+  first->SetTag("Cone");
+  second->SetTag("Gate");
+  EXPECT_EQ(names("Gate"), (std::vector<std::string>{"second", "third"}));
+  EXPECT_EQ(names("Cone"), (std::vector<std::string>{"first"}));
+  EXPECT_TRUE(names("Nothing").empty());
+
+  // "Untagged" is every plain object, still found by a scan.
+  GameObject::Create("plain");
+  EXPECT_EQ(names("Untagged"), (std::vector<std::string>{"plain"}));
+
+  world.DestroyImmediate(second);
+  EXPECT_EQ(names("Gate"), (std::vector<std::string>{"third"}));
+  // Compaction after a destruction keeps the order of what is left.
+  GameObject* fourth = GameObject::Create("fourth");
+  world.Step(0.02);
+  fourth->SetTag("Gate");
+  third->SetTag("Cone");
+  third->SetTag("Gate");
+  EXPECT_EQ(names("Gate"), (std::vector<std::string>{"third", "fourth"}));
 }
 
 TEST_F(LifecycleTest, UnloadingASceneDestroysItsObjectsButNotPersistentOnes) {

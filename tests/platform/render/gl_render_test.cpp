@@ -287,6 +287,33 @@ TEST_F(GLScene, EffectsMultisamplingAndDynamicGeometryRender) {
   EXPECT_NEAR(face.g, face.b, 0.03f);
 }
 
+// A camera that carries the screen effects has every pass and composite compiled in its first
+// frame, so switching an effect on in the settings, or the sun coming into view for the shafts,
+// compiles nothing in play.
+TEST_F(GLScene, ScreenEffectsSwitchedOnLaterCompileNothing) {
+  QualitySettings::SetRenderScale(0.75f);  // the scene through the renderer's own target throughout
+  auto* bloom = cam->gameObject()->AddComponent<Bloom>();
+  auto* shafts = cam->gameObject()->AddComponent<SunShafts>();
+  auto* grade = cam->gameObject()->AddComponent<ColorGrading>();
+  bloom->SetEnabled(false);
+  shafts->SetEnabled(false);
+  grade->SetEnabled(false);
+  world.Step(0.02);
+  EXPECT_GE(render->stats().variantsWarmed, 11) << "three passes and eight composites";
+  const int firstDraws = render->stats().drawCalls;
+  for (int mask = 1; mask < 8; ++mask) {
+    bloom->SetEnabled(mask & 1);
+    shafts->SetEnabled(mask & 2);
+    grade->SetEnabled(mask & 4);
+    world.Step(0.02);
+    EXPECT_EQ(render->stats().coldDraws, 0) << "effects " << mask;
+    EXPECT_EQ(render->stats().variantsWarmed, 0) << "effects " << mask << ": warmed again";
+  }
+  bloom->SetEnabled(true);
+  world.Step(0.02);
+  EXPECT_GT(render->stats().drawCalls, firstDraws) << "bloom's passes are drawn";
+}
+
 TEST_F(GLScene, NightSkyMaterialAndAStreetLampLightTheScene) {
   auto night = std::make_shared<Material>("sky");
   night->SetColor("_SkyColor", {0.01f, 0.01f, 0.04f});
@@ -331,6 +358,33 @@ TEST_F(GLScene, RaisedFlatCasterStillShadowsTheGround) {
   // The sun at 45 degrees from +x: the canopy's shadow lies 1.5 m towards -x.
   EXPECT_LT(luma({-4.5f, 0, 0}), luma({-4.5f, 0, -2.0f}) * 0.8f);
   EXPECT_LT(luma({-1.0f, 0, 0}), luma({-1.0f, 0, -2.0f}) * 0.8f);  // the box's shadow too
+}
+
+// A rolling wheel's box dips below the ground as it turns (a third of its radius at 45
+// degrees). The ground must stay out of the shadow map all the same: each turn then mends only
+// the wheel's corner of the map, instead of drawing the whole map with the ground in it.
+TEST_F(GLScene, TurningWheelMendsOnlyItsCornerOfTheShadowMap) {
+  GameObject* wheel = GameObject::Create("Wheel");
+  auto* f = wheel->AddComponent<MeshFilter>();
+  f->primitive = "cylinder";
+  f->shape.radius = 0.35f;
+  f->shape.height = 0.25f;
+  wheel->AddComponent<MeshRenderer>()->SetSharedMaterial(Lit({0.1f, 0.1f, 0.1f}));
+  auto turn = [&](float degrees) {
+    wheel->transform()->SetPosition({2, 0.35f, -1});
+    wheel->transform()->SetEulerAngles({degrees, 0, 90});  // axle along x, rolling about it
+  };
+  turn(0);
+  ASSERT_NE(RenderShot("wheel"), nullptr);
+  const std::int64_t whole = render->stats().shadowTexels;
+  EXPECT_GT(whole, 0) << "the first frame draws the map";
+  for (float degrees : {15.0f, 30.0f, 45.0f, 60.0f}) {
+    turn(degrees);
+    ASSERT_NE(RenderShot("wheel"), nullptr);
+    EXPECT_GT(render->stats().shadowTexels, 0) << degrees << " degrees: the turned wheel is not mended";
+    // The wheel's corner is a few hundred texels; the ground's 20 m, a twentieth of the map.
+    EXPECT_LT(render->stats().shadowTexels, whole / 200) << degrees << " degrees: the ground was drawn again";
+  }
 }
 
 // Each draw takes the lamps that reach it, so a row of boxes each with its own lamp is lit

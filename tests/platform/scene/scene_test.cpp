@@ -498,6 +498,38 @@ TEST_F(SceneTest, TemplatesAreCachedNeverLiveAndInstantiateRemapsInnerReferences
   EXPECT_EQ(r.roots[0]->GetComponent<Kinds>()->body.get(), t->GetComponent<Body>());
 }
 
+// A prefab a field names is read once per World: the build makes the template from the very
+// preparation that checked the reference, and later loads check against the built template.
+// Removing the file between the steps shows where each step takes it from.
+TEST_F(SceneTest, AssetReferencedPrefabsAreReadOncePerWorld) {
+  Write("Prefabs/Cars/Hatchback.json", kHatchback);
+  const char* kSpawner = R"({"scene": "S", "objects": [ { "id": "spawner", "components": [ { "type": "Kinds",
+      "fields": { "target": {"asset": "Prefabs/Cars/Hatchback"}, "body": {"asset": "Prefabs/Cars/Hatchback"} } } ] } ]})";
+  PreparedScene first = SceneLoader::BeginText(kSpawner, "first.json");
+  while (first.Step()) {
+  }
+  ASSERT_TRUE(first.ok()) << first.errors().front();
+  std::filesystem::remove(std::filesystem::path(root_) / "Prefabs/Cars/Hatchback.json");
+  LoadResult r = first.Build(world_.CreateScene("First"));
+  ASSERT_TRUE(r) << r.ErrorText();
+  GameObject* t = r.roots[0]->GetComponent<Kinds>()->target.get();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->isTemplate());
+  EXPECT_EQ(t->name(), "Hatchback");
+  EXPECT_EQ(r.roots[0]->GetComponent<Kinds>()->body.get(), t->GetComponent<Body>());
+
+  LoadResult again = LoadText(kSpawner);
+  ASSERT_TRUE(again) << again.ErrorText();
+  EXPECT_EQ(again.roots[0]->GetComponent<Kinds>()->target.get(), t) << "the same template";
+  // A component the template lacks is still refused when checked on the built template.
+  Write("Prefabs/Plain.json", R"({"prefab": "Plain", "objects": [ { "id": "r", "components": [ { "type": "Other" } ] } ]})");
+  ASSERT_NE(Resources::Load("Prefabs/Plain"), nullptr);
+  LoadResult wrong = LoadText(R"({"scene": "S", "objects": [ { "id": "x", "components": [ { "type": "Kinds",
+      "fields": { "body": {"asset": "Prefabs/Plain"} } } ] } ]})");
+  EXPECT_FALSE(wrong);
+  EXPECT_NE(wrong.ErrorText().find("has no component that is a"), std::string::npos) << wrong.ErrorText();
+}
+
 TEST_F(SceneTest, LoadAllReturnsTemplatesSortedByFileNameBytes) {
   for (const char* n : {"b", "A", "a", "C"})
     Write(std::string("Prefabs/Cars/") + n + ".json",

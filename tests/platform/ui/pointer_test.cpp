@@ -170,6 +170,65 @@ TEST_F(UiTest, SortOrderThenLaterSiblingsAreOnTop) {
   EXPECT_EQ(ui->RaycastTop({700, 500}), nullptr);
 }
 
+// The toolkit keeps the shape of each canvas's tree between frames: every change to the tree
+// (components, parents, sibling order, destruction) and every change it reads afresh (activity,
+// enabled flags, canvas and group settings) shows in the next frame's draw and hit order.
+TEST_F(UiTest, TheDrawListFollowsEveryChangeToTheTree) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* a = MakeImage("a", canvas, {0, 0, 100, 100});
+  GameObject* b = MakeImage("b", canvas, {0, 0, 100, 100});
+  auto drawn = [&] {
+    world.Step(0.02);
+    std::string out;
+    for (const Graphic* g : ui->drawOrder()) out += (out.empty() ? "" : " ") + g->gameObject()->name();
+    return out;
+  };
+  EXPECT_EQ(drawn(), "a b");
+
+  GameObject* c = MakeRect("c", canvas, {0, 0, 100, 100});
+  EXPECT_EQ(drawn(), "a b");
+  c->AddComponent<Image>();
+  EXPECT_EQ(drawn(), "a b c");
+  c->transform()->SetAsFirstSibling();
+  EXPECT_EQ(drawn(), "c a b");
+  b->transform()->SetParent(c->transform(), false);
+  EXPECT_EQ(drawn(), "c b a");
+
+  a->SetActive(false);
+  c->GetComponent<Image>()->SetEnabled(false);
+  EXPECT_EQ(drawn(), "b");
+  a->SetActive(true);
+  c->GetComponent<Image>()->SetEnabled(true);
+  EXPECT_EQ(drawn(), "c b a");
+
+  // A nested canvas is drawn in its parent's order until it sorts itself.
+  Canvas* nested = b->AddComponent<Canvas>();
+  EXPECT_EQ(drawn(), "c b a");
+  nested->overrideSorting = true;
+  nested->sortingOrder = 3;
+  EXPECT_EQ(drawn(), "c a b");
+  nested->overrideSorting = false;
+  EXPECT_EQ(drawn(), "c b a");
+
+  // A group added to a drawn parent, and its settings changed afterwards.
+  EXPECT_EQ(ui->RaycastTop({50, 50}), a);
+  CanvasGroup* group = canvas->AddComponent<CanvasGroup>();
+  group->blocksRaycasts = false;
+  EXPECT_EQ(ui->RaycastTop({50, 50}), nullptr);
+  group->blocksRaycasts = true;
+  EXPECT_EQ(ui->RaycastTop({50, 50}), a);
+
+  // Destroyed objects and components leave the lists before they are freed (the sanitizer
+  // build reads freed memory otherwise).
+  world.DestroyImmediate(a);
+  EXPECT_EQ(ui->RaycastTop({50, 50}), b);
+  world.DestroyImmediate(b->GetComponent<Image>());
+  EXPECT_EQ(drawn(), "c");
+  Destroy(c);
+  EXPECT_EQ(drawn(), "c") << "destruction waits for the frame's end";
+  EXPECT_EQ(drawn(), "");
+}
+
 TEST_F(UiTest, EventTriggerGetsDownDragAndUpWithPositions) {
   GameObject* canvas = MakeCanvas();
   GameObject* wheel = MakeImage("wheel", canvas, {100, 100, 200, 200});
