@@ -243,6 +243,8 @@ class World {
   // the game it is one frame, its fixed steps before every Start and its Update after them,
   // exactly as when the pass runs at once. 0: the pass runs at once.
   void SliceNextStartPass(double ms) { startSliceMs_ = ms; }
+  // That pass has not run to its end yet (it may be spread over frames still).
+  bool slicedStartPending() const { return startSliceMs_ > 0; }
 
   // Application pause (a full-screen advert, focus loss), as on a phone: OnApplicationPause
   // on every awake component of active objects, then, while paused, frames run only the

@@ -167,9 +167,11 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     bool ok;
     std::string found;
     if (cmd == "wait-scene") {
-      // A scene still waking behind the loading cover (the World held) is not there yet.
+      // A scene still waking behind the loading cover (the World held, or its first Start
+      // pass yet to run to its end) is not there yet: a click then would meet no interface.
       found = SceneManager::GetActiveScene().name;
-      ok = found == arg(1) && !World::Current().held();
+      const World& w = World::Current();
+      ok = found == arg(1) && !w.held() && !w.slicedStartPending();
       if (found == arg(1) && !ok) found += " (still waking)";
     } else {
       ok = GameObject::Find(arg(1)) != nullptr;
