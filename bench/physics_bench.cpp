@@ -21,8 +21,8 @@ void AddCar(Vector3 pos) {
   root->transform()->SetPosition(pos);
   root->AddComponent<Rigidbody>()->mass = 1200.0f;
   auto* box = root->AddComponent<BoxCollider>();
-  box->size = {1.7f, 0.6f, 4.0f};
-  box->center = {0, 0.35f, 0};
+  box->SetSize({1.7f, 0.6f, 4.0f});
+  box->SetCenter({0, 0.35f, 0});
   const Vector3 at[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
   for (int i = 0; i < 4; ++i) {
     GameObject* w = GameObject::Create("Wheel", root->transform());
@@ -48,7 +48,7 @@ void BM_Physics_Step_200Cars(benchmark::State& state) {
   for (int i = 0; i < boxes; ++i) {
     GameObject* b = GameObject::Create("Box");
     b->transform()->SetPosition({static_cast<float>(i % 40) * 15.0f - 292.0f, 1.0f, static_cast<float>(i / 40) * 15.0f - 292.0f});
-    b->AddComponent<BoxCollider>()->size = {1, 2, 1};
+    b->AddComponent<BoxCollider>()->SetSize({1, 2, 1});
   }
   for (int i = 0; i < 100; ++i) physics->FixedStep(0.02f);  // settled and rolling
   const int rays = boxes / 5;

@@ -1,11 +1,13 @@
 // Planning a way into the bay of each career level, for every car, in the real driving scene
 // (headless): the search alone (and the survey of the ground it drives on), from the car
-// standing at the level's start (in the trailer's level: the way to the trailer). Goals: median
-// under 0.5 s, worst under 3 s (see the counters of BM_Planner_AllLevels).
+// standing at the level's start (in the trailer's level: the way to the trailer). Goals (wall
+// clock, on a quiet machine): median under 0.5 s, worst under 3 s (see the counters of
+// BM_Planner_AllLevels).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,9 @@ void BM_Planner_AllLevels(benchmark::State& state) {
   qm::MemoryStore store;
   qm::Prefs::Install(&store);
   std::vector<double> seconds;
+  // Processor seconds of each plan too: on a shared machine the wall clock mostly measures the
+  // neighbours, the processor time what the planner itself costs.
+  std::vector<double> cpu;
   {
     qm::World world;
     Quillmoor::Bench::AddHeadlessGameSubsystems(world);
@@ -55,7 +60,9 @@ void BM_Planner_AllLevels(benchmark::State& state) {
           qm::World::Scope current(world);
           const auto* driven = qm::FindObjectOfType<Quillmoor::VehicleController2017>();
           state.ResumeTiming();
+          const std::clock_t c0 = std::clock();
           const Quillmoor::Planner::Plan plan = Quillmoor::Game::PlanToBay(*driven, 60.0);
+          cpu.push_back(static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
           solved = solved && plan.solved;
           seconds.push_back(plan.seconds);
         }
@@ -67,6 +74,9 @@ void BM_Planner_AllLevels(benchmark::State& state) {
   if (!seconds.empty()) {
     state.counters["median_s"] = seconds[seconds.size() / 2];
     state.counters["worst_s"] = seconds.back();
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["median_cpu_s"] = cpu[cpu.size() / 2];
+    state.counters["worst_cpu_s"] = cpu.back();
   }
 }
 BENCHMARK(BM_Planner_AllLevels)->Unit(benchmark::kMillisecond);

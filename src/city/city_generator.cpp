@@ -162,6 +162,16 @@ Vector3 CityGenerator::PieceSize(const GameObject* piece) {
   return {std::fabs(size.x * scale.x), std::fabs(size.y * scale.y), std::fabs(size.z * scale.z)};
 }
 
+Vector3 CityGenerator::MeasuredSize(const GameObject* piece) {
+  // Pieces are templates: their measure holds for the whole pass, and a least-used pick
+  // measures the same few pieces thousands of times. A piece without a mesh is measured (and
+  // reported) every time, as before.
+  if (auto it = _sizes.find(piece); it != _sizes.end()) return it->second;
+  const Vector3 size = PieceSize(piece);
+  if (piece && size.x > 0) _sizes.emplace(piece, size);
+  return size;
+}
+
 bool CityGenerator::IsDownTown(Vector3 position) const {
   if (!_withDownTown) return false;
   const float k = _downTownSize < kMinDownTownPercent ? 0.5f
@@ -393,10 +403,30 @@ qm::ActivationWork CityGenerator::HighwayWork(Transform* exit) {
 // ---- Building pass ------------------------------------------------------------------------
 
 std::vector<Transform*> CityGenerator::Groups(std::string_view name) const {
+  if (_scan) {
+    if (name == "Marcador") return _scan->lines;
+    if (name == "Blocks") return _scan->blocks;
+    if (name == "SuperBlocks") return _scan->superBlocks;
+    if (name == "Double") return _scan->doubles;
+  }
   std::vector<Transform*> out;
   for (GameObject* go : qm::World::Current().AllObjects())
     if (go->name() == name && Alive(go->transform())) out.push_back(go->transform());
   return out;
+}
+
+CityGenerator::GroupScan CityGenerator::ScanGroups() const {
+  GroupScan scan;
+  for (GameObject* go : qm::World::Current().AllObjects()) {
+    const std::string& n = go->name();
+    std::vector<Transform*>* list = n == "Marcador"      ? &scan.lines
+                                    : n == "Blocks"      ? &scan.blocks
+                                    : n == "SuperBlocks" ? &scan.superBlocks
+                                    : n == "Double"      ? &scan.doubles
+                                                         : nullptr;
+    if (list && Alive(go->transform())) list->push_back(go->transform());
+  }
+  return scan;
 }
 
 int CityGenerator::PickLeastUsed(const PieceSet& set, std::vector<int>& usage, int threshold, bool anyAfter200,
@@ -463,19 +493,26 @@ qm::ActivationWork CityGenerator::BuildingPass(bool withDownTown, float downTown
   _rejectEB.assign(EB.size(), false);
   _rejectEC.assign(EC.size(), false);
   _brBuildingCount = 0;
+  _sizes.clear();
   DestroyBuildings();
+  // The fills make lots of their own ("E", measured names) but no object named like a lot
+  // group, and building pieces carry none: one scan after the old buildings went serves
+  // every step of the pass.
+  _scan = ScanGroups();
   _buildingCount = 0;
   for (qm::ActivationWork w = SuperBlocksWork(); w.Resume();) co_await qm::ActivationWork::Break();
   for (qm::ActivationWork w = BlocksWork(); w.Resume();) co_await qm::ActivationWork::Break();
   for (qm::ActivationWork w = LinesWork(); w.Resume();) co_await qm::ActivationWork::Break();
   for (qm::ActivationWork w = DoublesWork(); w.Resume();) co_await qm::ActivationWork::Break();
+  _scan.reset();
   qm::Log::Info(std::to_string(_buildingCount) + " buildings were created");
   ApplyDayNight();
 }
 
 void CityGenerator::DestroyBuildings() {
-  for (const char* group : {"Marcador", "Blocks", "SuperBlocks", "Double"})
-    for (Transform* g : Groups(group))
+  const GroupScan scan = ScanGroups();
+  for (const auto* groups : {&scan.lines, &scan.blocks, &scan.superBlocks, &scan.doubles})
+    for (Transform* g : *groups)
       for (Transform* lot : g->children())
         for (auto it = lot->children().rbegin(); it != lot->children().rend(); ++it) qm::Destroy((*it)->gameObject());
 }
@@ -592,7 +629,7 @@ void CityGenerator::FillLine(Transform* lot, float length, LineKind kind) {
     for (int choice = 0; choice < kMaxChoicesPerBuilding; ++choice) {
       const int idx = PickLeastUsed(*set, *usage, threshold, kind == LineKind::Middle);
       const GameObject* piece = (*set)[static_cast<std::size_t>(idx)].get();
-      w = PieceSize(piece).x;
+      w = MeasuredSize(piece).x;
       if (w <= 0) {
         if (warn) qm::Log::Warning(warn + std::to_string(idx));
         ++(*usage)[static_cast<std::size_t>(idx)];
@@ -658,7 +695,7 @@ bool CityGenerator::CreateBuildingsInCorners(Transform* lot, bool needsCollider)
   for (int attempt = 0; attempt < kCornerAttempts && chosen < 0; ++attempt) {
     const int idx = PickLeastUsed(set, usage, kLeastUsedDraws, false, needsCollider ? &reject : nullptr);
     if (idx < 0) return false;
-    b = PieceSize(set[static_cast<std::size_t>(idx)].get()).x;
+    b = MeasuredSize(set[static_cast<std::size_t>(idx)].get()).x;
     if (b <= 0) {
       qm::Log::Warning(std::string(downtown ? "Error: EC: " : "Error: EB: ") + std::to_string(idx));
       usage[static_cast<std::size_t>(idx)] = kUsedUp;
@@ -684,7 +721,7 @@ bool CityGenerator::CreateBuildingsInCorners(Transform* lot, bool needsCollider)
   go->transform()->SetLocalRotation(Quaternion::identity());
   ++_buildingCount;
 
-  const float d = PieceSize(piece).z;
+  const float d = MeasuredSize(piece).z;
   const float L = kCornerLotM;
   if (d < kCornerLineBelowM) {
     Transform* behind = MakeLot(lot, "Marcador", {0, 0, -L}, 0);
@@ -711,7 +748,7 @@ void CityGenerator::FillDouble(Transform* lot, float c) {
     float f = 0;
     for (int draw = 0; draw < kDoubleDraws && !front; ++draw) {
       const GameObject* p = DC[static_cast<std::size_t>(RandomIndex(DC.size()))].get();
-      const float depth = PieceSize(p).z;
+      const float depth = MeasuredSize(p).z;
       if (p && depth > 0 && depth <= c / 2) {
         front = p;
         f = depth;
@@ -722,7 +759,7 @@ void CityGenerator::FillDouble(Transform* lot, float c) {
     float h = 0;
     for (int draw = 0; draw < kDoubleDraws && !back; ++draw) {
       const GameObject* p = DC[static_cast<std::size_t>(RandomIndex(DC.size()))].get();
-      const float depth = PieceSize(p).z;
+      const float depth = MeasuredSize(p).z;
       if (p && depth > 0 && depth <= c - (f + kDoubleMiddleMinM)) {
         back = p;
         h = depth;

@@ -18,7 +18,9 @@
 // component's object so that a mode group that carries the generator moves the whole city.
 
 #include <string>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -209,8 +211,17 @@ class CityGenerator final : public qm::Behaviour {
   void FillDouble(qm::Transform* lot, float depth);
   qm::Transform* MakeLot(qm::Transform* parent, const std::string& name, qm::Vector3 localPos, float yaw);
   qm::GameObject* PlaceBuilding(const qm::GameObject* piece, qm::Transform* lot, qm::Vector3 localPos, float yaw);
+  // PieceSize of a piece, kept for the building pass.
+  qm::Vector3 MeasuredSize(const qm::GameObject* piece);
+  std::unordered_map<const qm::GameObject*, qm::Vector3> _sizes;
   // Lot groups by name, live and not being destroyed, in creation order.
   std::vector<qm::Transform*> Groups(std::string_view name) const;
+  // The four kinds of lot group in one walk over the scene.
+  struct GroupScan {
+    std::vector<qm::Transform*> lines, blocks, superBlocks, doubles;  // "Marcador", ...
+  };
+  GroupScan ScanGroups() const;
+  std::optional<GroupScan> _scan;  // during a building pass: what Groups answers
 
   qm::Ref<qm::GameObject> _cityRoot;
   float _downTownRadius = 300.0f;

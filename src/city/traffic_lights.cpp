@@ -25,8 +25,8 @@ bool StopVolumeBox(const qm::GameObject* volume, qm::Vector3& center, qm::Vector
     return true;
   }
   if (const qm::BoxCollider* b = volume->GetComponent<qm::BoxCollider>()) {
-    center = b->center;
-    size = b->size;
+    center = b->center();
+    size = b->size();
     return true;
   }
   return false;

@@ -84,8 +84,8 @@ void CollidableObject::CacheComponents() {
 
 void CollidableObject::AddCleanupTrigger() {
   qm::SphereCollider* sphere = gameObject()->AddComponent<qm::SphereCollider>();
-  sphere->radius = kCleanupRadius;
-  sphere->isTrigger = true;
+  sphere->SetRadius(kCleanupRadius);
+  sphere->SetTrigger(true);
   _cleanupTrigger = sphere;
 }
 

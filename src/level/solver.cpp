@@ -84,11 +84,11 @@ std::optional<CarShape> MeasureCar(const VehicleController2017& car) {
   bool any = false;
   float minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
   for (const qm::BoxCollider* box : car.gameObject()->GetComponentsInChildren<qm::BoxCollider>()) {
-    if (box->isTrigger) continue;
+    if (box->isTrigger()) continue;
     const qm::Transform* t = box->transform();
-    const qm::Vector3 half = box->size * 0.5f;
+    const qm::Vector3 half = box->size() * 0.5f;
     for (int corner = 0; corner < 8; ++corner) {
-      const qm::Vector3 local = box->center + qm::Vector3{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y,
+      const qm::Vector3 local = box->center() + qm::Vector3{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y,
                                                          corner & 4 ? half.z : -half.z};
       const qm::Vector3 p = root->InverseTransformPoint(t->TransformPoint(local));
       if (!any) {
@@ -326,13 +326,13 @@ std::optional<TrailerView> FindTrailer() {
   bool found = false;
   float tail = 0;
   for (const qm::BoxCollider* box : trailer->gameObject()->GetComponentsInChildren<qm::BoxCollider>(true)) {
-    const qm::Vector3 at = root->InverseTransformPoint(box->transform()->TransformPoint(box->center));
-    if (box->isTrigger) {
-      if (box->gameObject()->name() == "Connect_Trigger") v.coupling = box->transform()->TransformPoint(box->center), found = true;
+    const qm::Vector3 at = root->InverseTransformPoint(box->transform()->TransformPoint(box->center()));
+    if (box->isTrigger()) {
+      if (box->gameObject()->name() == "Connect_Trigger") v.coupling = box->transform()->TransformPoint(box->center()), found = true;
       continue;
     }
-    tail = std::min(tail, at.z - box->size.z * 0.5f);
-    v.halfWidth = std::max(v.halfWidth, std::fabs(at.x) + box->size.x * 0.5f);
+    tail = std::min(tail, at.z - box->size().z * 0.5f);
+    v.halfWidth = std::max(v.halfWidth, std::fabs(at.x) + box->size().x * 0.5f);
   }
   if (!found) return std::nullopt;
   v.behind = root->InverseTransformPoint(v.coupling).z - tail;

@@ -45,12 +45,12 @@ qm::Vector2 Footprint(const qm::GameObject& car) {
   qm::Vector2 half;
   const qm::Transform* frame = car.transform();
   for (const qm::BoxCollider* box : car.GetComponentsInChildren<qm::BoxCollider>()) {
-    if (box->isTrigger) continue;
+    if (box->isTrigger()) continue;
     const qm::Transform* t = box->transform();
     for (int i = 0; i < 8; ++i) {
-      const qm::Vector3 corner{(i & 1 ? 0.5f : -0.5f) * box->size.x, (i & 2 ? 0.5f : -0.5f) * box->size.y,
-                               (i & 4 ? 0.5f : -0.5f) * box->size.z};
-      const qm::Vector3 local = frame->InverseTransformPoint(t->TransformPoint(box->center + corner));
+      const qm::Vector3 corner{(i & 1 ? 0.5f : -0.5f) * box->size().x, (i & 2 ? 0.5f : -0.5f) * box->size().y,
+                               (i & 4 ? 0.5f : -0.5f) * box->size().z};
+      const qm::Vector3 local = frame->InverseTransformPoint(t->TransformPoint(box->center() + corner));
       half.x = std::max(half.x, std::fabs(local.x));
       half.y = std::max(half.y, std::fabs(local.z));
     }

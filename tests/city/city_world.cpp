@@ -63,7 +63,7 @@ GridwellWaypointsContainer* CityWorld::Lanes(const std::string& name, const std:
 qm::GameObject* CityWorld::Block(qm::Vector3 centre, qm::Vector3 size) {
   qm::GameObject* go = qm::GameObject::Create("Building");
   go->transform()->SetPosition(centre);
-  go->AddComponent<qm::BoxCollider>()->size = size;
+  go->AddComponent<qm::BoxCollider>()->SetSize(size);
   return go;
 }
 

@@ -27,7 +27,7 @@ class CheckpointTest : public LevelWorld {
     for (int i = 0; i < n; ++i) {
       qm::GameObject* go = qm::GameObject::Create("Checkpoint" + std::to_string(i));
       go->transform()->SetPosition({0, 0, 20.0f * static_cast<float>(i + 1)});
-      go->AddComponent<qm::BoxCollider>()->isTrigger = true;
+      go->AddComponent<qm::BoxCollider>()->SetTrigger(true);
       made.push_back(go->AddComponent<Checkpoint>());
     }
     qm::GameObject* root = qm::GameObject::Create("Checkpoints");

@@ -41,7 +41,7 @@ class CoinTest : public LevelWorld {
     qm::GameObject* go = qm::GameObject::Create("Coin" + std::to_string(index));
     go->transform()->SetPosition(at);
     auto* trigger = go->AddComponent<qm::SphereCollider>();
-    trigger->isTrigger = true;
+    trigger->SetTrigger(true);
     auto* coin = go->AddComponent<DestroyCoin>();
     coin->MoneyIndex = index;
     return coin;

@@ -146,7 +146,7 @@ TEST_F(HazardTest, ADecorativeObjectHitAndLeftBehindIsRemovedOneOnlyPassedStays)
   passedBin->AddComponent<CollidableObject>();
   Frame();
   ASSERT_TRUE(hitObject->_cleanupTrigger);
-  EXPECT_EQ(hitObject->_cleanupTrigger->radius, CollidableObject::kCleanupRadius);
+  EXPECT_EQ(hitObject->_cleanupTrigger->radius(), CollidableObject::kCleanupRadius);
   qm::Collision c;
   c.gameObject = car;
   hitObject->OnCollisionEnter(c);
@@ -191,10 +191,10 @@ TEST_F(HazardTest, ADeathZoneWithoutSubscriberChangesNothingWithTheRefereeItLose
   auto* zoneGo = qm::GameObject::Create("Water");
   zoneGo->SetTag("DeathZone");
   auto* zone = zoneGo->AddComponent<qm::BoxCollider>();
-  zone->isTrigger = true;
+  zone->SetTrigger(true);
   auto* plainGo = qm::GameObject::Create("Puddle");
   auto* plain = plainGo->AddComponent<qm::BoxCollider>();
-  plain->isTrigger = true;
+  plain->SetTrigger(true);
 
   int raised = 0;
   GameplayEvents::OnDeathZoneEnter.Add(this, nullptr, [&] { ++raised; });

@@ -26,7 +26,7 @@ class WalkingTest : public ::testing::Test {
     world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
     qm::GameObject* ground = qm::GameObject::Create("Ground");
     ground->transform()->SetPosition({0, -0.5f, 0});
-    ground->AddComponent<qm::BoxCollider>()->size = {100, 1, 100};
+    ground->AddComponent<qm::BoxCollider>()->SetSize({100, 1, 100});
   }
   ~WalkingTest() override { qm::Input::Reset(); }
 
@@ -38,8 +38,8 @@ class WalkingTest : public ::testing::Test {
     qm::GameObject* go = qm::GameObject::Create("Walker");
     go->transform()->SetPosition({0, 1.0f, 0});
     auto* cc = go->AddComponent<qm::CharacterController>();
-    cc->radius = 0.4f;
-    cc->height = 1.8f;
+    cc->SetRadius(0.4f);
+    cc->SetHeight(1.8f);
     qm::GameObject::Create("Camera", go->transform())->transform()->SetLocalPosition({0, 0.7f, 0});
     return go;
   }
@@ -55,7 +55,7 @@ class WalkingTest : public ::testing::Test {
 TEST_F(WalkingTest, KeysWalkAndTheMouseTurnsButAWallStopsTheFigure) {
   qm::GameObject* wall = qm::GameObject::Create("Wall");
   wall->transform()->SetPosition({0, 1, 6});
-  wall->AddComponent<qm::BoxCollider>()->size = {10, 2, 0.5f};
+  wall->AddComponent<qm::BoxCollider>()->SetSize({10, 2, 0.5f});
   qm::GameObject* figure = Figure();
   auto* control = figure->AddComponent<CharacterControl>();
   Frames(5);

@@ -46,7 +46,7 @@ class ParkingAidsTest : public testing::ContentWorld {
   void Wall(float bumperZ, float dir, float d) {
     qm::GameObject* w = qm::GameObject::Create("Wall");
     w->transform()->SetPosition({0, 1, bumperZ + dir * (d + 0.25f)});
-    w->AddComponent<qm::BoxCollider>()->size = {6, 2, 0.5f};
+    w->AddComponent<qm::BoxCollider>()->SetSize({6, 2, 0.5f});
   }
   void Run(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += 0.02) world.Step(0.02);

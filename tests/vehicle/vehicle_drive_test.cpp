@@ -234,7 +234,7 @@ TEST_F(VehicleDrive, NeverPassesThroughAWallAtHundredKmh) {
   constexpr float wallZ = 30;
   GameObject* wall = GameObject::Create("Wall");
   wall->transform()->SetPosition({0, 0.75f, wallZ});
-  wall->AddComponent<qm::BoxCollider>()->size = {6, 1.5f, 0.3f};
+  wall->AddComponent<qm::BoxCollider>()->SetSize({6, 1.5f, 0.3f});
   VehicleController2017* car = SpawnCar({0, 0.05f, 0});
   ASSERT_NE(car, nullptr);
   Settle(car);

@@ -58,8 +58,8 @@ struct TestCar {
     body->drag = 0;
     body->angularDrag = 0;
     auto* box = root->AddComponent<qm::BoxCollider>();
-    box->size = {1.6f, 0.6f, 3.6f};
-    box->center = {0, 0.6f, 0};
+    box->SetSize({1.6f, 0.6f, 3.6f});
+    box->SetCenter({0, 0.6f, 0});
     car = root->AddComponent<VehicleController2017>();
     const Vector3 at[4] = {{-0.7f, 0.5f, 1.2f}, {0.7f, 0.5f, 1.2f}, {-0.7f, 0.5f, -1.2f}, {0.7f, 0.5f, -1.2f}};
     for (const Vector3& p : at) {

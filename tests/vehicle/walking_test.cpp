@@ -13,6 +13,7 @@
 #include "game/keys.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/core/registration.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
@@ -36,19 +37,19 @@ class StandingSpotTest : public ::testing::Test {
     world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
     qm::GameObject* ground = qm::GameObject::Create("Ground");
     ground->transform()->SetPosition({0, -0.5f, 0});
-    ground->AddComponent<qm::BoxCollider>()->size = {100, 1, 100};
+    ground->AddComponent<qm::BoxCollider>()->SetSize({100, 1, 100});
     car = qm::GameObject::Create("Car");
     car->transform()->SetPosition({0, 0.3f, 0});
     qm::GameObject* body = qm::GameObject::Create("Body", car->transform());
     auto* box = body->AddComponent<qm::BoxCollider>();
-    box->center = {0, 0.5f, 0};
-    box->size = {1.8f, 1.2f, 4.4f};
+    box->SetCenter({0, 0.5f, 0});
+    box->SetSize({1.8f, 1.2f, 4.4f});
   }
   // A tall wall box centred at (x, z), `w` across x and `d` along z.
   qm::GameObject* Wall(float x, float z, float w, float d) {
     qm::GameObject* wall = qm::GameObject::Create("Wall");
     wall->transform()->SetPosition({x, 2, z});
-    wall->AddComponent<qm::BoxCollider>()->size = {w, 4, d};
+    wall->AddComponent<qm::BoxCollider>()->SetSize({w, 4, d});
     return wall;
   }
   bool Spot(qm::Vector3& at) {
@@ -173,15 +174,15 @@ class WalkingSwitchTest : public ::testing::Test {
     world.AddSubsystem(std::make_unique<qm::PhysicsSubsystem>());
     qm::GameObject* ground = qm::GameObject::Create("Ground");
     ground->transform()->SetPosition({0, -0.5f, 0});
-    ground->AddComponent<qm::BoxCollider>()->size = {100, 1, 100};
+    ground->AddComponent<qm::BoxCollider>()->SetSize({100, 1, 100});
 
     qm::GameObject* root = qm::GameObject::Create("Car");
     root->SetTag("Player");
     auto* body = root->AddComponent<qm::Rigidbody>();
     body->isKinematic = true;
     auto* box = root->AddComponent<qm::BoxCollider>();
-    box->center = {0, 0.7f, 0};
-    box->size = {1.8f, 1.2f, 4.4f};
+    box->SetCenter({0, 0.7f, 0});
+    box->SetSize({1.8f, 1.2f, 4.4f});
     car = root->AddComponent<VehicleController2017>();
     car->rigid = body;
     input = qm::GameObject::Create("Controller")->AddComponent<InputSystem>();
@@ -190,9 +191,9 @@ class WalkingSwitchTest : public ::testing::Test {
     qm::GameObject* hub = qm::GameObject::Create("Walking");
     walker = qm::GameObject::Create("Walker", hub->transform());
     auto* cc = walker->AddComponent<qm::CharacterController>();
-    cc->radius = 0.35f;
-    cc->height = 1.8f;
-    cc->center = {0, 0.9f, 0};
+    cc->SetRadius(0.35f);
+    cc->SetHeight(1.8f);
+    cc->SetCenter({0, 0.9f, 0});
     walker->AddComponent<CharacterControl>();
     qm::GameObject* pivot = qm::GameObject::Create("Camera", walker->transform());
     walkCamera = qm::GameObject::Create("WalkCamera", pivot->transform())->AddComponent<qm::Camera>();
@@ -426,6 +427,79 @@ TEST_F(WalkingSwitchTest, AWalkOnFootIsRecordedAndWalkedAgainExactly) {
   EXPECT_TRUE(std::equal(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(walkingFrame + 3), astray.begin()));
   EXPECT_NE(astray[walkingFrame + 3], path[walkingFrame + 3]);
   s = {};
+}
+
+// A figure's controller that walks by a pattern of its own and keeps what it was given: one
+// stands for each on-foot controller, one updating before the input component, one after.
+class PatternWalker final : public qm::Behaviour {
+  QM_COMPONENT(PatternWalker)
+
+ public:
+  Replay::FootPart part = Replay::FootPart::Keys;
+  int step = 0;
+  std::vector<float> given;
+  std::vector<bool> afterInput;  // the input component had taken this frame's tape frame
+  void Update() override {
+    Replay::FootInput in;
+    const float v = static_cast<float>(step % 7) / 7.0f, turn = static_cast<float>(step++) * 0.5f;
+    (part == Replay::FootPart::Keys ? in.moveZ : in.stickZ) = v;
+    in.turn = in.lookYaw = turn;
+    afterInput.push_back(Replay::Current().tapeFrameAt == qm::Time::frameCount());
+    Replay::Walk(part, in);
+    given.push_back(part == Replay::FootPart::Keys ? in.moveZ * 1000 + in.turn : in.stickZ * 1000 + in.lookYaw);
+  }
+  template <class V>
+  void Reflect(V&) {}
+};
+QM_REGISTER_TEST_COMPONENT(PatternWalker);
+
+// Whichever runs first in a frame, the input component or the figure's controller, the figure's
+// input goes on that frame of the tape and comes back on it; a frame in which no game time
+// passes gives the figure nothing, recorded or played.
+TEST(FootRecording, EachFrameKeepsItsOwnWalkWhicheverRunsFirst) {
+  qm::Input::Reset();
+  qm::MemoryStore store;
+  qm::Prefs::Install(&store);
+  Keys::Set(Keys::kCurrentScene, "Levels");
+  qm::World world;
+  world.AddSubsystem(std::make_unique<qm::InputSubsystem>());
+  auto* early = qm::GameObject::Create("TouchSticks")->AddComponent<PatternWalker>();
+  early->part = Replay::FootPart::Touch;
+  qm::GameObject::Create("Controller")->AddComponent<InputSystem>();
+  auto* late = qm::GameObject::Create("Walker")->AddComponent<PatternWalker>();
+  Replay::Session& s = world.Local<Replay::Session>();
+  s.recordAttempts = true;
+  std::optional<Replay::Tape> tape;
+  s.onRecorded = [&](const Replay::Tape& t) { tape = t; };
+  auto run = [&] {
+    for (int i = 0; i < 30; ++i) world.Step(i == 12 ? 0.0 : 0.02);
+  };
+  run();
+  Replay::EndAttempt(false, 0, -1, 0);
+  ASSERT_TRUE(tape);
+  ASSERT_EQ(tape->frames.size(), 29u) << "the frame without game time is no frame of the attempt";
+  // The fixture has both orders (the first frame starts the input component late).
+  ASSERT_EQ(std::count(early->afterInput.begin() + 1, early->afterInput.end(), true), 0);
+  ASSERT_EQ(std::count(late->afterInput.begin() + 2, late->afterInput.end(), false), 1) << "only the frame without time";
+  const std::vector<float> earlyGiven = early->given, lateGiven = late->given;
+  EXPECT_EQ(earlyGiven[12], 0.0f);
+  EXPECT_EQ(lateGiven[12], 0.0f);
+
+  // Played back with the controllers' own patterns elsewhere: the tape's come back.
+  s.recordAttempts = false;
+  s.playback = std::make_shared<const Replay::Tape>(*tape);
+  Replay::BeginAttempt();
+  early->given.clear(), late->given.clear();
+  early->step = late->step = 1000;
+  run();
+  // The first frame ran before the input component had started (nothing recorded, nothing fed).
+  for (std::size_t i = 1; i < earlyGiven.size(); ++i) {
+    EXPECT_EQ(early->given[i], earlyGiven[i]) << "sticks, frame " << i;
+    EXPECT_EQ(late->given[i], lateGiven[i]) << "keys, frame " << i;
+  }
+  s = {};
+  qm::Prefs::Install(nullptr);
+  qm::Input::Reset();
 }
 
 TEST_F(WalkingSwitchTest, TheCarCanBeEnteredFromTwoMetresOfItsBodyAndNoFurther) {

@@ -18,6 +18,10 @@ Besides the fields of an authored level (see make_levels.py) a design carries:
                             the way (an aisle, a lane, a door, an opening)
   backing                   the car ends facing out of the bay (it must reverse in)
   garage_at                 (x, z, yaw, inner half width) of a garage whose bay is inside
+  ramp, chain               as in an authored level (make_levels.py): a ramp up to a deck (the
+                            bay on it), checkpoint gates before the bay
+A prop is (kind, x, z, yaw[, length scale or None[, height of its base]]).
+
 The route is a placeholder (straight from the start to the bay): the proven levels drive the
 planner's way, stored by the prove step.
 """
@@ -30,6 +34,10 @@ import random
 POOL_SIZE = 48
 FIRST_LEVEL = 13
 THEMES = ["straight bays", "angled bays", "reverse bay", "parallel slot", "garage", "narrow lane", "gates"]
+# Designs drawn in a theme of their own instead of THEMES[i % len(THEMES)]: the pieces a level
+# needs beyond the kit's props (a ramp and its deck, checkpoint gates), spread over the
+# difficulties in place of some of the plain bay rows and walls.
+OWN_THEME = {7: "ramp to a deck", 22: "ramp to a deck", 41: "ramp to a deck", 14: "checkpoints"}
 PLOT_X, PLOT_Z = 21.5, 25.5
 # No piece's centre beyond these (the plot is 48 x 56 m; the area's lamps stand 0.6 m outside
 # its corners and the boulevard's kerbs 0.7 m past its near edge).
@@ -43,7 +51,7 @@ BAY_W, BAY_L = 2.7, 5.5
 # How much of the way a theme's manoeuvre adds to the difficulty figure: backing and parallel
 # slots are harder to judge than driving forwards into an open bay.
 THEME_WEIGHT = {"straight bays": 0.0, "angled bays": 0.2, "reverse bay": 0.8, "parallel slot": 1.0,
-                "garage": 0.6, "narrow lane": 0.5, "gates": 0.4}
+                "garage": 0.6, "narrow lane": 0.5, "gates": 0.4, "ramp to a deck": 0.5, "checkpoints": 0.6}
 HINTS = {
     "straight bays": "Turn into the free bay between the parked cars",
     "angled bays": "Swing into the free angled bay",
@@ -52,6 +60,8 @@ HINTS = {
     "garage": "Drive into the garage without touching its walls",
     "narrow lane": "Keep to the middle of the narrow lane",
     "gates": "Weave through the gaps in the walls and park",
+    "ramp to a deck": "Up the ramp and park on the deck",
+    "checkpoints": "Drive through the gates in order, then park",
 }
 
 
@@ -281,8 +291,77 @@ def gates(rng, t):
                 gap=gap, clearance=width / 2 - CAR_W / 2, backing=False)
 
 
+def ramp_to_deck(rng, t):
+    """A ramp up to a deck along the plot's far side, the bay on the deck: across it, or at
+    its far end, between parked cars on the harder draws."""
+    top = lerp(1.0, 1.4, t) + rng.uniform(-0.05, 0.05)
+    z0 = rng.uniform(-9.0, -7.0)
+    z1 = z0 + lerp(13.0, 10.5, t)
+    x1 = rng.uniform(15.0, 18.0)
+    dz1 = 24.5
+    ramp = dict(z0=r3(z0), z1=r3(z1), top=r3(top), deck=(-4.5, r3(x1), r3(z1), dz1))
+    across = rng.random() < 0.6
+    if across:
+        # Facing along the deck (+x): a right turn off the ramp's top.
+        bay = (x1 - 4.0, (z1 + dz1) / 2 + rng.uniform(-1.0, 1.0), 90.0)
+        along = (0.0, 1.0)  # the neighbours stand either side of the bay, along z
+    else:
+        # At the deck's far side, facing +z: along the deck, then a left turn.
+        bay = (rng.uniform(6.0, x1 - 4.0), dz1 - 3.6, 0.0)
+        along = (1.0, 0.0)
+    props = [("cone", -3.0, r3(z0 - 4.0), 0), ("cone", 3.0, r3(z0 - 4.0), 0)]
+    gap = 1.6
+    if t >= 0.35:
+        gap = lerp(1.4, 0.7, t) + rng.uniform(-0.05, 0.05)
+        pitch = BAY_W / 2 + gap + PARKED_W / 2
+        for s in (-1, 1):
+            props.append(("parked_car", bay[0] + along[0] * s * pitch, bay[1] + along[1] * s * pitch,
+                          bay[2] if s < 0 else bay[2] + 180.0, None, top))
+    start = (r3(rng.uniform(-2.0, 2.0)), -22.0, 0.0)
+    arrows = [(start[0], -17.0, 0.0), (0.0, r3(z0 - 1.0), 0.0),
+              (r3(bay[0] - 6.0 if across else bay[0]), r3(bay[1] if across else bay[1] - 6.0), bay[2], r3(top))]
+    # The narrowest part of the way is the ramp, 9 m wide.
+    return dict(title="Up to the deck", start=start, bay=bay, props=props, arrows=arrows, ramp=ramp,
+                gap=gap, clearance=(9.0 - CAR_W) / 2, backing=False)
+
+
+def checkpoints(rng, t):
+    """Checkpoint gates to drive through in order, set off side to side and some crossed
+    sideways; the bay, shown once the last gate is passed, between two parked cars."""
+    count = 2 if t < 0.5 else 3
+    off = lerp(2.0, 4.5, t) * rng.uniform(0.8, 1.0)
+    first = rng.choice([-1, 1])
+    # The last gate a good way before the bay: room to line up with it without backing.
+    zs = [lerp(-15.0, 4.0, k / (count - 1)) for k in range(count)]
+    xs = [first * off * (1 if k % 2 == 0 else -1) + rng.uniform(-0.8, 0.8) for k in range(count)]
+    start = (r3(rng.uniform(-3.0, 3.0)), -22.0, 0.0)
+    bay_x = xs[-1] + rng.uniform(-2.0, 2.0)
+    bay_z = 19.0
+    # Each gate faces the way from the one before to the one after (the start before the
+    # first, the bay's approach after the last): a slalom driven in one sweep.
+    way = [(start[0], start[1])] + list(zip(xs, zs)) + [(bay_x, bay_z - 6.0)]
+    gates, props = [], []
+    for k in range(count):
+        (ax, az), (bx, bz) = way[k], way[k + 2]
+        gates.append((r3(xs[k]), r3(zs[k]), r3(math.degrees(math.atan2(bx - ax, bz - az)))))
+    # Cones close in on the gates' posts on the harder draws.
+    half = lerp(5.0, 4.0, t)
+    for gx, gz, gy in gates:
+        rx, rz = heading(gy + 90.0)
+        props += [("cone", gx - rx * half, gz - rz * half, gy), ("cone", gx + rx * half, gz + rz * half, gy)]
+    gap = lerp(1.3, 0.6, t)
+    pitch = BAY_W / 2 + gap + PARKED_W / 2
+    props += [("parked_car", bay_x - pitch, bay_z, 0.0), ("parked_car", bay_x + pitch, bay_z, 180.0)]
+    props += wall_run(bay_x - 6.0, bay_x + 6.0, bay_z + 4.5)
+    for x in (-PLOT_X + 1.0, PLOT_X - 1.0):
+        props += [("bin", x, -6.0, 0), ("box", x, 4.0, 0)]
+    return dict(title="Checkpoint run", start=start, bay=(bay_x, bay_z, 0.0), props=props, arrows=[(start[0], -17.0, 0.0)],
+                chain=dict(gates=gates), gap=gap, clearance=half - 0.3 - CAR_W / 2, backing=False)
+
+
 MAKERS = {"straight bays": straight_bays, "angled bays": angled_bays, "reverse bay": reverse_bay,
-          "parallel slot": parallel_slot, "garage": garage, "narrow lane": narrow_lane, "gates": gates}
+          "parallel slot": parallel_slot, "garage": garage, "narrow lane": narrow_lane, "gates": gates,
+          "ramp to a deck": ramp_to_deck, "checkpoints": checkpoints}
 
 
 def seed_of(index, attempt):
@@ -297,20 +376,27 @@ def design(index, attempt=0):
     """Design `index` of the pool (0-based) at `attempt`: each attempt draws again and eases
     the difficulty by a fifth, so a hard draw that no planner wins gives way to one it can;
     after ATTEMPTS_PER_THEME attempts the design takes the next theme instead."""
-    theme = THEMES[(index + attempt // ATTEMPTS_PER_THEME) % len(THEMES)]
+    if index in OWN_THEME and attempt < ATTEMPTS_PER_THEME:
+        theme = OWN_THEME[index]
+    else:
+        theme = THEMES[(index + attempt // ATTEMPTS_PER_THEME) % len(THEMES)]
     difficulty = index / (POOL_SIZE - 1)
     t = difficulty * (0.8 ** (attempt % ATTEMPTS_PER_THEME))
     rng = random.Random(seed_of(index, attempt))
     d = MAKERS[theme](rng, t)
     d.update(theme=theme, difficulty=round(difficulty, 3), attempt=attempt, plot=index % PLOT_COUNT,
              hint=HINTS[theme], countdown=(5, 0))
-    d["props"] = [(p[0], r3(p[1]), r3(p[2]), r3(p[3] % 360)) + tuple(p[4:]) for p in d["props"]]
+    d["props"] = [(p[0], r3(p[1]), r3(p[2]), r3(p[3] % 360)) + tuple(None if v is None else r3(v) for v in p[4:])
+                  for p in d["props"]]
     d["arrows"] = [(r3(a[0]), r3(a[1]), r3(a[2] % 360)) for a in d["arrows"]]
     d["bay"] = tuple(r3(v) for v in d["bay"])
     d["start"] = tuple(r3(v) for v in d["start"])
     d["gap"], d["clearance"] = r3(d["gap"]), r3(d["clearance"])
     d["route"] = straight_placeholder(d["start"], d["bay"], d["backing"])
+    if "chain" in d:
+        d["chain"]["gates"] = [tuple(r3(v) for v in g) for g in d["chain"]["gates"]]
     outside = [p for p in d["props"] + [("start",) + d["start"], ("bay",) + d["bay"]]
+               + [("gate",) + g for g in d.get("chain", {}).get("gates", [])]
                if abs(p[1]) > PLOT_EDGE_X or abs(p[2]) > PLOT_EDGE_Z]
     if outside:
         raise ValueError("design %d attempt %d leaves its plot: %s" % (index, attempt, outside[:3]))
@@ -322,6 +408,9 @@ def digest(d):
     keep = {k: d[k] for k in ("theme", "start", "bay", "props", "arrows", "plot", "backing")}
     if "garage_at" in d:
         keep["garage_at"] = [r3(v) for v in d["garage_at"]]
+    for k in ("ramp", "chain"):
+        if k in d:
+            keep[k] = d[k]
     return hashlib.sha256(json.dumps(keep, sort_keys=True).encode()).hexdigest()[:16]
 
 

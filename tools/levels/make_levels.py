@@ -731,7 +731,8 @@ def write_level(index, spec, plot):
         children += trailer_objects(spec["trailer"])
     for k, p in enumerate(spec["props"]):
         kind, x, z, yaw = p[:4]
-        children.append(kit_piece("%s%d" % (kind, k), kind, x, z, yaw, length=p[4] if len(p) > 4 else None))
+        children.append(kit_piece("%s%d" % (kind, k), kind, x, z, yaw, y=p[5] if len(p) > 5 else 0.0,
+                                  length=p[4] if len(p) > 4 else None))
     for k, a in enumerate(spec["arrows"]):  # (x, z, yaw[, height above the ground])
         children.append(kit_piece("arrow%d" % k, "arrow", a[0], a[1], a[2], y=a[3] if len(a) > 3 else 0.0))
     if "ramp" in spec:

@@ -18,7 +18,8 @@ attempts were turned down) go to tools/levels/proven_levels.json, which make_lev
 commit it with the content. Then the real content is written and every generated level is run
 again exactly as the ctest checker does (check_levels.py: the planner for every car, and the
 autopilot on the stored route), and once more with each level's six runs sharing one processor
-(the planner's searches are timed: a level must not depend on having the machine to itself);
+(the searches end on budgets of poses, so a busy machine plans the same ways; this proves the
+clock's safety net is never what stopped them);
 a level that fails there is drawn again too.
 
 A designer who changes generate_levels.py runs this step, then make_levels.py; the regeneration
@@ -169,8 +170,8 @@ def main(argv=None):
                     failed.add(i)
             levels = list(range(gen.FIRST_LEVEL, gen.FIRST_LEVEL + gen.POOL_SIZE))
             # Slowed down: a level's cars all on one processor, several times slower, as in the
-            # sanitizer build or on a busy machine. The planner's searches are timed, so a level
-            # it wins only when it has the processor to itself is no proof.
+            # sanitizer build or on a busy machine. The searches end on budgets of poses, not on
+            # the clock: a level that fails only here is one whose searches reach the safety net.
             cpus = sorted(os.sched_getaffinity(0))
 
             def slowed(job):

@@ -61,6 +61,31 @@ class Judge(unittest.TestCase):
                     self.assertIsNone(used)
 
 
+
+class Designs(unittest.TestCase):
+    def test_every_attempt_of_every_design_stays_on_its_plot(self):
+        # design() refuses a layout that leaves its plot; every theme is drawn at every attempt.
+        themes = set()
+        for i in range(gen.POOL_SIZE):
+            for attempt in range(12):
+                themes.add(gen.design(i, attempt)["theme"])
+        self.assertEqual(themes, set(gen.THEMES) | set(gen.OWN_THEME.values()))
+
+    def test_a_moved_gate_or_ramp_is_another_layout(self):
+        # A proof holds for one layout: the pieces beyond the props are part of its fingerprint.
+        for theme, key in [("checkpoints", "chain"), ("ramp to a deck", "ramp")]:
+            with self.subTest(theme):
+                i = min(k for k, v in gen.OWN_THEME.items() if v == theme)
+                d = gen.design(i, 0)
+                self.assertEqual(d["theme"], theme)
+                moved = dict(d)
+                if key == "chain":
+                    moved["chain"] = dict(d["chain"], gates=[(g[0] + 1.0,) + tuple(g[1:]) for g in d["chain"]["gates"]])
+                else:
+                    moved["ramp"] = dict(d["ramp"], top=d["ramp"]["top"] + 0.1)
+                self.assertNotEqual(gen.digest(d), gen.digest(moved))
+
+
 class Writer(unittest.TestCase):
     def test_a_verdict_of_another_layout_is_refused(self):
         d = gen.design(0, 0)

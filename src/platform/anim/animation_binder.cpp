@@ -216,6 +216,7 @@ void AnimationBinder::Write(Slot& s, float v) {
     }
     default: break;
   }
+  static_cast<Component*>(s.component_.object())->OnFieldsWritten();
 }
 
 void AnimationBinder::Apply(GameObject* root) {

@@ -75,6 +75,10 @@ class Component : public Object {
   // What the scene must give this component (see validation.h); checked when a scene
   // activates and by the level checker, never in play.
   virtual void Validate(ContentProblems& /*problems*/) const {}
+  // A serialised field of this live component was written by name (an animation curve), not
+  // through the component's own setters: components that keep state derived from their fields
+  // take the new values here.
+  virtual void OnFieldsWritten() {}
   // Physics callbacks after each fixed step; see the physics module.
   virtual void OnCollisionEnter(const Collision&) {}
   virtual void OnCollisionStay(const Collision&) {}

@@ -83,6 +83,10 @@ class Transform final : public Component {
   // taking its first parent as it is made does not count): physics re-finds which body owns
   // each collider only when this has moved since it last looked.
   static std::uint64_t reparentCount() { return reparents_; }
+  // Physics marks the transforms above its static colliders; any change to a marked transform
+  // counts here, so a step in which the count stands needs to look at none of them.
+  void MarkWatched() const { watched_ = true; }
+  static std::uint64_t watchedChanges() { return watchedChanges_; }
 
   template <class V>
   void Reflect(V&) {}
@@ -91,9 +95,14 @@ class Transform final : public Component {
   friend class GameObject;
   friend class World;
   void DetachFromParent();
-  void Touch() { version_ = ++lastStamp_; }
+  void Touch() {
+    version_ = ++lastStamp_;
+    if (watched_) ++watchedChanges_;
+  }
   void Attach(Transform* parent, bool worldPositionStays, bool isNewObject);
   static inline std::uint64_t reparents_ = 0;
+  static inline std::uint64_t watchedChanges_ = 0;
+  mutable bool watched_ = false;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_{1, 1, 1};

@@ -623,7 +623,15 @@ void World::Tick() {
   for (auto& s : subsystems_) s->BeginFrame();
   // The frame whose Start pass stopped goes on here, once nothing pauses or holds it.
   const bool continuing = startsSuspended_ && !applicationPaused_ && !held_;
-  if (continuing) startsSuspended_ = !RunStarts();
+  if (continuing) {
+    const double sliceMs = startSliceMs_;
+    const auto begin = std::chrono::steady_clock::now();
+    startsSuspended_ = !RunStarts();
+    // A last slice that took long leaves the frame's Update and drawing to the next one.
+    if (!startsSuspended_ && sliceMs > 0 &&
+        std::chrono::steady_clock::now() - begin > std::chrono::duration<double, std::milli>(sliceMs / 2))
+      startsSuspended_ = true;
+  }
   if (applicationPaused_ || held_ || startsSuspended_) {
     // Only the platform runs (also when an advert covered the screen during BeginFrame): the
     // overlay is drawn, the ad network's events arrive; nothing of the game moves.

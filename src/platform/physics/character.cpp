@@ -30,14 +30,14 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
   }
   const btCollisionObject* self = rec ? rec->object.get() : nullptr;
 
-  float rad = std::max(1e-3f, radius);
-  btCapsuleShape shape(rad, std::max(0.0f, height - 2 * rad));
+  float rad = std::max(1e-3f, radius_);
+  btCapsuleShape shape(rad, std::max(0.0f, height_ - 2 * rad));
   const float skin = std::max(1e-4f, skinWidth);
   const float walkable = std::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad);
   CollisionFlags flags = CollisionFlags::None;
   bool grounded = false;
 
-  btVector3 pos = ToBt(start + center);
+  btVector3 pos = ToBt(start + center());
   auto sweep = [&](btVector3 delta, btVector3& normal) -> float {
     float len = delta.length();
     if (len < 1e-7f) return 1.0f;
@@ -96,8 +96,8 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
   // falls through; rays are exact. A walkable surface that a ray down the capsule's axis finds
   // between the feet at the start (plus a step) and the feet now holds the capsule up on it.
   {
-    const float halfHeight = std::max(rad, 0.5f * height);
-    const float feetBefore = start.y + center.y - halfHeight;
+    const float halfHeight = std::max(rad, 0.5f * height_);
+    const float feetBefore = start.y + center().y - halfHeight;
     const float feetNow = pos.y() - halfHeight;
     const float top = std::max(feetBefore, feetNow) + step + skin;
     const auto hits = im.RayCast(btVector3(pos.x(), top, pos.z()), btVector3(pos.x(), feetNow - skin, pos.z()),
@@ -117,7 +117,7 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     }
   }
 
-  Vector3 end = FromBt(pos) - center;
+  Vector3 end = FromBt(pos) - center();
   t->SetPosition(end);
   float dt = Time::deltaTime();
   velocity_ = dt > 0 ? (end - start) / dt : Vector3{};

@@ -248,6 +248,20 @@ Rigidbody* AttachedBodyCache::Get(const Component& self, bool (*none)(const Comp
 }
 }  // namespace physics_detail
 
+void Collider::SetTrigger(bool trigger) {
+  isTrigger_ = trigger;
+  ShapeChanged();
+}
+
+void Collider::SetCenter(Vector3 center) {
+  center_ = center;
+  ShapeChanged();
+}
+
+void Collider::ShapeChanged() {
+  if (rec_) static_cast<PhysicsSubsystem::Impl*>(recWorld_)->ColliderChanged(*rec_);
+}
+
 bool Collider::BelongsToTag(std::string_view tag) const {
   if (gameObject()->CompareTag(tag)) return true;
   const Rigidbody* body = attachedRigidbody();
@@ -255,7 +269,7 @@ bool Collider::BelongsToTag(std::string_view tag) const {
 }
 
 Bounds Collider::bounds() const {
-  Bounds out{transform()->TransformPoint(center), {}};
+  Bounds out{transform()->TransformPoint(center_), {}};
   auto* im = Im();
   ColliderRec* rec = im ? im->FindCollider(this) : nullptr;
   if (!rec) return out;
@@ -278,13 +292,18 @@ Bounds Collider::bounds() const {
 }
 
 void MeshCollider::SetTriangles(std::vector<Vector3> v, std::vector<int> indices) {
-  vertices = std::move(v);
-  triangles = std::move(indices);
-  if (auto* im = Im())
-    if (ColliderRec* rec = im->FindCollider(this)) {
-      rec->needsBuild = true;
-      if (rec->owner && !rec->standalone) rec->owner->dirty = true;
-    }
+  vertices_ = std::move(v);
+  triangles_ = std::move(indices);
+  OnFieldsWritten();
+}
+
+void MeshCollider::OnFieldsWritten() {
+  // A mesh of the same counts keeps its key: it is built again whatever changed.
+  if (ColliderRec* rec = PhysicsAccess::rec(*this)) {
+    static_cast<PhysicsSubsystem::Impl*>(PhysicsAccess::recWorld(*this))->MarkBuild(*rec);
+    if (rec->owner && !rec->standalone) rec->owner->dirty = true;
+  }
+  ShapeChanged();
 }
 
 // ---- Joints ------------------------------------------------------------------------------------

@@ -164,10 +164,15 @@ class AttachedBodyCache {
 };
 }  // namespace physics_detail
 
+// The shape parameters are read through getters and changed through setters: the physics
+// world then rebuilds only the shapes that changed, instead of comparing every collider's
+// parameters every step. Scene files and animations set the same parameters by name.
 class Collider : public Component {
  public:
-  bool isTrigger = false;
-  Vector3 center;  // local offset of the shape, metres
+  bool isTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger);
+  Vector3 center() const { return center_; }  // local offset of the shape, metres
+  void SetCenter(Vector3 center);
 
   // The rigid body on this object or the nearest parent; null for a static collider.
   Rigidbody* attachedRigidbody() const;
@@ -179,56 +184,96 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnFieldsWritten() override { ShapeChanged(); }
 
  protected:
   template <class V>
   void ReflectCollider(V& v) {
-    v.Field("isTrigger", isTrigger);
-    v.Field("center", center);
+    v.Field("isTrigger", isTrigger_);
+    v.Field("center", center_);
   }
+  // Tells the physics world this collider joined that a shape parameter was set.
+  void ShapeChanged();
 
  private:
+  friend struct PhysicsAccess;
+  bool isTrigger_ = false;
+  Vector3 center_;
   physics_detail::AttachedBodyCache bodyCache_;
+  // The record of the physics world this collider joined, kept by that world (null when none).
+  physics_detail::ColliderRec* rec_ = nullptr;
+  void* recWorld_ = nullptr;
 };
 
 class BoxCollider final : public Collider {
   QM_COMPONENT(BoxCollider)
 
  public:
-  Vector3 size{1, 1, 1};  // full size, local metres
+  Vector3 size() const { return size_; }  // full size, local metres
+  void SetSize(Vector3 size) {
+    size_ = size;
+    ShapeChanged();
+  }
   template <class V>
   void Reflect(V& v) {
     ReflectCollider(v);
-    v.Field("size", size);
+    v.Field("size", size_);
   }
+
+ private:
+  Vector3 size_{1, 1, 1};
 };
 
 class SphereCollider final : public Collider {
   QM_COMPONENT(SphereCollider)
 
  public:
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void SetRadius(float radius) {
+    radius_ = radius;
+    ShapeChanged();
+  }
   template <class V>
   void Reflect(V& v) {
     ReflectCollider(v);
-    v.Field("radius", radius);
+    v.Field("radius", radius_);
   }
+
+ private:
+  float radius_ = 0.5f;
 };
 
 class CapsuleCollider final : public Collider {
   QM_COMPONENT(CapsuleCollider)
 
  public:
-  float radius = 0.5f;
-  float height = 2.0f;  // end to end, including the caps
-  int direction = 1;    // axis: 0 = x, 1 = y, 2 = z
+  float radius() const { return radius_; }
+  void SetRadius(float radius) {
+    radius_ = radius;
+    ShapeChanged();
+  }
+  float height() const { return height_; }  // end to end, including the caps
+  void SetHeight(float height) {
+    height_ = height;
+    ShapeChanged();
+  }
+  int direction() const { return direction_; }  // axis: 0 = x, 1 = y, 2 = z
+  void SetDirection(int direction) {
+    direction_ = direction;
+    ShapeChanged();
+  }
   template <class V>
   void Reflect(V& v) {
     ReflectCollider(v);
-    v.Field("radius", radius);
-    v.Field("height", height);
-    v.Field("direction", direction);
+    v.Field("radius", radius_);
+    v.Field("height", height_);
+    v.Field("direction", direction_);
   }
+
+ private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+  int direction_ = 1;
 };
 
 // A static triangle mesh (roads, ramps); on a rigid body it is ignored with a warning.
@@ -237,16 +282,21 @@ class MeshCollider final : public Collider {
   QM_COMPONENT(MeshCollider)
 
  public:
-  std::vector<Vector3> vertices;
-  std::vector<int> triangles;
+  const std::vector<Vector3>& vertices() const { return vertices_; }
+  const std::vector<int>& triangles() const { return triangles_; }
   // Replaces the mesh; indices out of range make the collider empty (with an error log).
   void SetTriangles(std::vector<Vector3> vertices, std::vector<int> indices);
+  void OnFieldsWritten() override;
   template <class V>
   void Reflect(V& v) {
     ReflectCollider(v);
-    v.Field("vertices", vertices);
-    v.Field("triangles", triangles);
+    v.Field("vertices", vertices_);
+    v.Field("triangles", triangles_);
   }
+
+ private:
+  std::vector<Vector3> vertices_;
+  std::vector<int> triangles_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -363,8 +413,16 @@ class CharacterController final : public Collider {
   QM_COMPONENT(CharacterController)
 
  public:
-  float radius = 0.5f;
-  float height = 2.0f;
+  float radius() const { return radius_; }
+  void SetRadius(float radius) {
+    radius_ = radius;
+    ShapeChanged();
+  }
+  float height() const { return height_; }
+  void SetHeight(float height) {
+    height_ = height;
+    ShapeChanged();
+  }
   float stepOffset = 0.3f;
   float slopeLimit = 45.0f;   // degrees
   float skinWidth = 0.02f;    // m kept between the capsule and what it touches
@@ -382,14 +440,16 @@ class CharacterController final : public Collider {
   template <class V>
   void Reflect(V& v) {
     ReflectCollider(v);
-    v.Field("radius", radius);
-    v.Field("height", height);
+    v.Field("radius", radius_);
+    v.Field("height", height_);
     v.Field("stepOffset", stepOffset);
     v.Field("slopeLimit", slopeLimit);
     v.Field("skinWidth", skinWidth);
   }
 
  private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
   bool grounded_ = false;
   float fallSpeed_ = 0;  // m/s, SimpleMove's accumulated gravity
   Vector3 velocity_;

@@ -18,16 +18,16 @@ namespace {
 
 float Volume(const Collider* c, Vector3 s) {
   if (auto* b = dynamic_cast<const BoxCollider*>(c)) {
-    Vector3 v = Vector3::Scale(b->size, s);
+    Vector3 v = Vector3::Scale(b->size(), s);
     return std::fabs(v.x * v.y * v.z);
   }
   float m = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
   if (auto* sp = dynamic_cast<const SphereCollider*>(c)) {
-    float r = sp->radius * m;
+    float r = sp->radius() * m;
     return 4.18879f * r * r * r;
   }
   if (auto* cp = dynamic_cast<const CapsuleCollider*>(c)) {
-    float r = cp->radius * m, h = std::max(0.0f, cp->height * m - 2 * r);
+    float r = cp->radius() * m, h = std::max(0.0f, cp->height() * m - 2 * r);
     return 3.14159f * r * r * h + 4.18879f * r * r * r;
   }
   return 1.0f;
@@ -63,42 +63,42 @@ std::unique_ptr<btCollisionShape> PhysicsSubsystem::Impl::MakeShape(ColliderRec&
     return std::make_unique<btBvhTriangleMeshShape>(r.meshData.get(), true);
   };
   if (auto* b = dynamic_cast<BoxCollider*>(c)) {
-    btVector3 h(std::max(1e-3f, std::fabs(b->size.x) * as.x * 0.5f), std::max(1e-3f, std::fabs(b->size.y) * as.y * 0.5f),
-                std::max(1e-3f, std::fabs(b->size.z) * as.z * 0.5f));
-    if (!r.owner && !c->isTrigger && std::max({h.x(), h.y(), h.z()}) > 100.0f) {
+    btVector3 h(std::max(1e-3f, std::fabs(b->size().x) * as.x * 0.5f), std::max(1e-3f, std::fabs(b->size().y) * as.y * 0.5f),
+                std::max(1e-3f, std::fabs(b->size().z) * as.z * 0.5f));
+    if (!r.owner && !c->isTrigger() && std::max({h.x(), h.y(), h.z()}) > 100.0f) {
       BoxTriangles(h, r.meshVertices, r.meshIndices);
       return makeMesh();
     }
     return std::make_unique<btBoxShape>(h);
   }
   if (auto* sp = dynamic_cast<SphereCollider*>(c))
-    return std::make_unique<btSphereShape>(std::max(1e-3f, sp->radius * maxS));
+    return std::make_unique<btSphereShape>(std::max(1e-3f, sp->radius() * maxS));
   if (auto* cc = dynamic_cast<CharacterController*>(c)) {
-    float rad = std::max(1e-3f, cc->radius);
-    return std::make_unique<btCapsuleShape>(rad, std::max(0.0f, cc->height - 2 * rad));
+    float rad = std::max(1e-3f, cc->radius());
+    return std::make_unique<btCapsuleShape>(rad, std::max(0.0f, cc->height() - 2 * rad));
   }
   if (auto* cp = dynamic_cast<CapsuleCollider*>(c)) {
-    int dir = std::clamp(cp->direction, 0, 2);
+    int dir = std::clamp(cp->direction(), 0, 2);
     float axisS = dir == 0 ? as.x : (dir == 1 ? as.y : as.z);
     float radS = dir == 0 ? std::max(as.y, as.z) : (dir == 1 ? std::max(as.x, as.z) : std::max(as.x, as.y));
-    float rad = std::max(1e-3f, cp->radius * radS);
-    float cyl = std::max(0.0f, cp->height * axisS - 2 * rad);
+    float rad = std::max(1e-3f, cp->radius() * radS);
+    float cyl = std::max(0.0f, cp->height() * axisS - 2 * rad);
     if (dir == 0) return std::make_unique<btCapsuleShapeX>(rad, cyl);
     if (dir == 2) return std::make_unique<btCapsuleShapeZ>(rad, cyl);
     return std::make_unique<btCapsuleShape>(rad, cyl);
   }
   if (auto* m = dynamic_cast<MeshCollider*>(c)) {
-    if (m->triangles.size() % 3 != 0) {
+    if (m->triangles().size() % 3 != 0) {
       Log::Error("MeshCollider on \"" + c->gameObject()->name() + "\": index count is not a multiple of 3");
       return nullptr;
     }
-    for (int i : m->triangles)
-      if (i < 0 || static_cast<std::size_t>(i) >= m->vertices.size()) {
+    for (int i : m->triangles())
+      if (i < 0 || static_cast<std::size_t>(i) >= m->vertices().size()) {
         Log::Error("MeshCollider on \"" + c->gameObject()->name() + "\": triangle index out of range");
         return nullptr;
       }
-    for (Vector3 v : m->vertices) r.meshVertices.push_back(ToBt(Vector3::Scale(v, s)));
-    r.meshIndices = m->triangles;
+    for (Vector3 v : m->vertices()) r.meshVertices.push_back(ToBt(Vector3::Scale(v, s)));
+    r.meshIndices = m->triangles();
     return makeMesh();
   }
   return nullptr;
@@ -107,7 +107,7 @@ std::unique_ptr<btCollisionShape> PhysicsSubsystem::Impl::MakeShape(ColliderRec&
 void PhysicsSubsystem::Impl::AssignOwner(ColliderRec& r) {
   BodyRec* owner = FindBody(r.c->attachedRigidbody());
   if (IsCharacter(r.c)) owner = nullptr;
-  bool standalone = !owner || r.c->isTrigger || IsCharacter(r.c);
+  bool standalone = !owner || r.c->isTrigger() || IsCharacter(r.c);
   if (owner && !standalone && IsMesh(r.c)) {
     Log::Warning("MeshCollider on \"" + r.c->gameObject()->name() +
                  "\" belongs to a rigid body; only static meshes collide, so it is ignored");
@@ -117,12 +117,14 @@ void PhysicsSubsystem::Impl::AssignOwner(ColliderRec& r) {
   DestroyStandalone(r);
   SetOwner(r, owner);
   r.standalone = standalone;
-  r.needsBuild = true;
+  ++colliderLayout;
+  MarkBuild(r);
   if (owner && !standalone) owner->dirty = true;
 }
 
 void PhysicsSubsystem::Impl::SetOwner(ColliderRec& r, BodyRec* owner) {
   if (r.owner == owner) return;
+  ++colliderLayout;
   if (r.owner) std::erase(r.owner->owned, &r);
   r.owner = owner;
   if (!owner) return;
@@ -232,7 +234,7 @@ void PhysicsSubsystem::Impl::RebuildBody(BodyRec& b) {
     }
     if (!r.shape) continue;
     Quaternion crot = ct->rotation();
-    Vector3 world = ct->position() + crot * Vector3::Scale(r.c->center, sc);
+    Vector3 world = ct->position() + crot * Vector3::Scale(r.c->center(), sc);
     kids.push_back({&r, invRot * (world - bodyPos), invRot * crot, Volume(r.c, sc)});
   }
 
@@ -326,7 +328,7 @@ void PhysicsSubsystem::Impl::RebuildBody(BodyRec& b) {
   ++b.generation;
   // Attached triggers take their offset from the new body.
   for (ColliderRec* r : b.owned)
-    if (r->standalone) r->needsBuild = true;
+    if (r->standalone) MarkBuild(*r);
 }
 
 void PhysicsSubsystem::Impl::DestroyStandalone(ColliderRec& r) {
@@ -344,7 +346,7 @@ void PhysicsSubsystem::Impl::BuildStandalone(ColliderRec& r) {
   DestroyStandalone(r);
   r.needsBuild = false;
   r.key = KeyOf(r.c, r.shapeKind);
-  r.builtTrigger = r.c->isTrigger;
+  r.builtTrigger = r.c->isTrigger();
   Transform* ct = r.c->transform();
   Vector3 sc = ct->lossyScale();
   r.shape = MakeShape(r, sc);
@@ -353,18 +355,18 @@ void PhysicsSubsystem::Impl::BuildStandalone(ColliderRec& r) {
   r.object = std::make_unique<btCollisionObject>();
   btCollisionObject* o = r.object.get();
   o->setCollisionShape(r.shape.get());
-  btTransform colPose = MakeTransform(ct->position() + ct->rotation() * Vector3::Scale(r.c->center, sc), ct->rotation());
+  btTransform colPose = MakeTransform(ct->position() + ct->rotation() * Vector3::Scale(r.c->center(), sc), ct->rotation());
   if (character) colPose.setRotation(btQuaternion::getIdentity());  // the capsule stays upright
   r.proxy.body = r.owner;
   int group, mask;
   if (character) {
     r.proxy.kind = Proxy::Character;
     o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT |
-                         (r.c->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+                         (r.c->isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     o->setActivationState(DISABLE_DEACTIVATION);
-    group = r.c->isTrigger ? kTriggerGroup : kCharacterGroup;
+    group = r.c->isTrigger() ? kTriggerGroup : kCharacterGroup;
     mask = kAllGroups;
-  } else if (r.c->isTrigger) {
+  } else if (r.c->isTrigger()) {
     r.proxy.kind = Proxy::Trigger;
     o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE |
                          (r.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
@@ -392,7 +394,8 @@ void PhysicsSubsystem::Impl::BuildStandalone(ColliderRec& r) {
   // A collider nothing carries is static: asleep, as Bullet keeps its static bodies, so the step
   // does not renew its bounding box (Sync does when code moves it).
   if (!r.owner && !character) o->setActivationState(ISLAND_SLEEPING);
-  r.chain = ChainVersion(ct);
+  // A static collider's transforms are watched from now on (see Sync).
+  r.chain = !r.owner && !character ? WatchedChainVersion(ct) : ChainVersion(ct);
 }
 
 void PhysicsSubsystem::Impl::DestroyJoint(JointRec& j) {

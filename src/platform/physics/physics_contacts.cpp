@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
@@ -20,11 +21,23 @@ namespace {
 // Calls `fn` on every enabled component of the object and, when different, of the second one.
 template <class Fn>
 void ForReceivers(GameObject* a, GameObject* b, Fn fn) {
-  std::vector<Ref<Component>> list;
+  // The receivers are listed first (a callback may add or destroy components) into a list
+  // kept from call to call, one per nesting level: a callback that switches an object off
+  // delivers that object's exits from inside this loop. A deque keeps the outer lists in place.
+  static thread_local std::deque<std::vector<Ref<Component>>> lists;
+  static thread_local std::size_t depth = 0;
+  if (lists.size() <= depth) lists.emplace_back();
+  std::vector<Ref<Component>>& list = lists[depth];
+  list.clear();
   if (a)
     for (const auto& c : a->components()) list.emplace_back(c.get());
   if (b && b != a)
     for (const auto& c : b->components()) list.emplace_back(c.get());
+  struct Nest {
+    std::size_t& d;
+    explicit Nest(std::size_t& n) : d(n) { ++d; }
+    ~Nest() { --d; }
+  } nest(depth);
   for (auto& r : list) {
     Component* c = r.get();
     if (c && c->isActiveAndEnabled()) fn(c);

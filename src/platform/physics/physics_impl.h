@@ -37,6 +37,8 @@ inline btTransform MakeTransform(Vector3 p, Quaternion q) { return btTransform(T
 // Sum of the local-change counters from a transform up to its root: it changes whenever the
 // transform or any parent is moved by code.
 std::uint64_t ChainVersion(const Transform* t);
+// The same, marking each transform on the way as watched (Transform::watchedChanges).
+std::uint64_t WatchedChainVersion(const Transform* t);
 
 // Bumped whenever a rigid body joins or leaves any physics world, or a world comes or goes;
 // lookups of a component's body may keep their answer while it stands. Never 0.
@@ -70,6 +72,7 @@ struct ColliderRec {
   bool needsBuild = true;
   ShapeKey key;
   bool builtTrigger = false;
+  bool changeQueued = false;  // listed in Impl::changedColliders
   std::uint64_t chain = ~0ull;  // pose version of a standalone collider
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleIndexVertexArray> meshData;
@@ -190,37 +193,37 @@ inline int ShapeKindOf(const Collider* c) {
 
 inline ShapeKey KeyOf(const Collider* c, int kind) {
   ShapeKey k;
-  k.v[0] = c->center.x;
-  k.v[1] = c->center.y;
-  k.v[2] = c->center.z;
-  k.v[7] = c->isTrigger ? 1.0f : 0.0f;
+  k.v[0] = c->center().x;
+  k.v[1] = c->center().y;
+  k.v[2] = c->center().z;
+  k.v[7] = c->isTrigger() ? 1.0f : 0.0f;
   k.kind = kind;
   switch (kind) {
     case 1: {
       auto* b = static_cast<const BoxCollider*>(c);
-      k.v[3] = b->size.x;
-      k.v[4] = b->size.y;
-      k.v[5] = b->size.z;
+      k.v[3] = b->size().x;
+      k.v[4] = b->size().y;
+      k.v[5] = b->size().z;
       break;
     }
-    case 2: k.v[3] = static_cast<const SphereCollider*>(c)->radius; break;
+    case 2: k.v[3] = static_cast<const SphereCollider*>(c)->radius(); break;
     case 5: {
       auto* cc = static_cast<const CharacterController*>(c);
-      k.v[3] = cc->radius;
-      k.v[4] = cc->height;
+      k.v[3] = cc->radius();
+      k.v[4] = cc->height();
       break;
     }
     case 3: {
       auto* cp = static_cast<const CapsuleCollider*>(c);
-      k.v[3] = cp->radius;
-      k.v[4] = cp->height;
-      k.v[5] = static_cast<float>(cp->direction);
+      k.v[3] = cp->radius();
+      k.v[4] = cp->height();
+      k.v[5] = static_cast<float>(cp->direction());
       break;
     }
     case 4: {
       auto* m = static_cast<const MeshCollider*>(c);
-      k.v[3] = static_cast<float>(m->vertices.size());
-      k.v[4] = static_cast<float>(m->triangles.size());
+      k.v[3] = static_cast<float>(m->vertices().size());
+      k.v[4] = static_cast<float>(m->triangles().size());
       break;
     }
     default: break;
@@ -257,6 +260,10 @@ struct PhysicsSubsystem::Impl {
   // Builds pending bodies first so the body exists.
   btRigidBody* BodyOf(const Rigidbody* rb);
   physics_detail::ColliderRec* FindCollider(const Collider* c);
+  // A setter changed a shape parameter: the next Sync compares this collider's key.
+  void ColliderChanged(physics_detail::ColliderRec& r);
+  // The collider's Bullet objects are made again at the next Sync.
+  void MarkBuild(physics_detail::ColliderRec& r);
 
   // Queries.
   struct RayHitRaw {
@@ -297,6 +304,18 @@ struct PhysicsSubsystem::Impl {
   // (by sequence number; stale entries are skipped). A full pass runs instead when any object
   // changed parent meanwhile, since that can move any collider to another body.
   std::vector<std::uint64_t> ownerPending;
+  // Colliders whose parameters were set since the last Sync (sequence numbers, each once).
+  std::vector<std::uint64_t> changedColliders;
+  // Colliders marked for building since the last Sync (sequence numbers, may repeat), the
+  // character controllers, and the count of watched transform changes the last Sync saw.
+  std::vector<std::uint64_t> buildPending;
+  std::vector<std::uint64_t> characters;
+  std::uint64_t watchedSeen = ~0ull;
+  // Bumped whenever a collider comes or goes or changes owner or standalone state; `carried`
+  // lists the standalone colliders a body carries (its triggers) as of `carriedLayout`.
+  std::uint64_t colliderLayout = 0;
+  std::vector<physics_detail::ColliderRec*> carried;
+  std::uint64_t carriedLayout = ~0ull;
   // Bumped whenever a body joins or leaves this world or its Bullet body is made or dropped.
   std::uint64_t bodyLayout = 0;
   bool ownersAllPending = true;
@@ -346,6 +365,8 @@ struct PhysicsAccess {
   static float& lastSteer(WheelCollider& w) { return w.lastSteer_; }
   static bool& explicitCom(Rigidbody& r) { return r.explicitCenterOfMass_; }
   static physics_detail::BodyRec*& rec(const Rigidbody& r) { return const_cast<Rigidbody&>(r).rec_; }
+  static physics_detail::ColliderRec*& rec(const Collider& c) { return const_cast<Collider&>(c).rec_; }
+  static void*& recWorld(const Collider& c) { return const_cast<Collider&>(c).recWorld_; }
   static const void*& recWorld(const Rigidbody& r) { return const_cast<Rigidbody&>(r).recWorld_; }
   static Vector3& lastCom(Rigidbody& r) { return r.lastCenterOfMass_; }
 };

@@ -31,6 +31,15 @@ std::uint64_t ChainVersion(const Transform* t) {
   return sum;
 }
 
+std::uint64_t WatchedChainVersion(const Transform* t) {
+  std::uint64_t sum = 0;
+  for (; t; t = t->parent()) {
+    t->MarkWatched();
+    sum += t->version();
+  }
+  return sum;
+}
+
 namespace {
 
 // Broadphase pairing: groups both ways, at least one side that moves, never two parts of the
@@ -78,6 +87,7 @@ PhysicsSubsystem::Impl::Impl() {
 PhysicsSubsystem::Impl::~Impl() {
   BumpBodyEpoch();
   for (auto& [s, b] : bodies) PhysicsAccess::rec(*b.rb) = nullptr, PhysicsAccess::recWorld(*b.rb) = nullptr;
+  for (auto& [s, c] : colliders) PhysicsAccess::rec(*c.c) = nullptr, PhysicsAccess::recWorld(*c.c) = nullptr;
   for (auto& [s, j] : joints) DestroyJoint(j);
   for (auto& [s, c] : colliders) DestroyStandalone(c);
   for (auto& [s, b] : bodies) DestroyBody(b);
@@ -89,10 +99,19 @@ BodyRec* PhysicsSubsystem::Impl::FindBody(const Rigidbody* rb) {
 }
 
 ColliderRec* PhysicsSubsystem::Impl::FindCollider(const Collider* c) {
-  auto it = seqOf.find(c);
-  if (it == seqOf.end()) return nullptr;
-  auto r = colliders.find(it->second);
-  return r == colliders.end() ? nullptr : &r->second;
+  if (!c || PhysicsAccess::recWorld(*c) != this) return nullptr;
+  return PhysicsAccess::rec(*c);
+}
+
+void PhysicsSubsystem::Impl::MarkBuild(ColliderRec& r) {
+  r.needsBuild = true;
+  buildPending.push_back(r.seq);
+}
+
+void PhysicsSubsystem::Impl::ColliderChanged(ColliderRec& r) {
+  if (r.changeQueued) return;
+  r.changeQueued = true;
+  changedColliders.push_back(r.seq);
 }
 
 btRigidBody* PhysicsSubsystem::Impl::BodyOf(const Rigidbody* rb) {
@@ -137,7 +156,8 @@ void PhysicsSubsystem::Impl::RemoveBody(Rigidbody* rb) {
     DestroyStandalone(*c);
     c->owner = nullptr;
     c->standalone = false;
-    c->needsBuild = true;
+    ++colliderLayout;
+    MarkBuild(*c);
     ownerPending.push_back(c->seq);  // a body further up may own it now
   }
   b.owned.clear();
@@ -164,11 +184,16 @@ void PhysicsSubsystem::Impl::AddCollider(Collider* c) {
   std::uint64_t s = nextSeq++;
   seqOf[c] = s;
   ColliderRec& r = colliders[s];
+  PhysicsAccess::rec(*c) = &r;
+  PhysicsAccess::recWorld(*c) = this;
   r.c = c;
   r.shapeKind = ShapeKindOf(c);
   r.seq = s;
   r.key = KeyOf(c, r.shapeKind);
   r.proxy.col = &r;
+  ++colliderLayout;
+  buildPending.push_back(s);
+  if (r.shapeKind == 5) characters.push_back(s);
   ownerPending.push_back(s);
   structureDirty = true;
 }
@@ -180,6 +205,8 @@ void PhysicsSubsystem::Impl::RemoveCollider(Collider* c) {
   auto ri = colliders.find(s);
   DropPairsOf(c, true);
   seqOf.erase(c);
+  PhysicsAccess::rec(*c) = nullptr;
+  PhysicsAccess::recWorld(*c) = nullptr;
   if (ri == colliders.end()) return;
   ColliderRec& r = ri->second;
   if (r.owner && !r.standalone) {
@@ -190,7 +217,9 @@ void PhysicsSubsystem::Impl::RemoveCollider(Collider* c) {
   }
   DestroyStandalone(r);
   SetOwner(r, nullptr);
+  if (r.shapeKind == 5) std::erase(characters, s);
   colliders.erase(ri);
+  ++colliderLayout;
 }
 
 void PhysicsSubsystem::Impl::AddWheel(WheelCollider* w) {
@@ -243,17 +272,24 @@ void PhysicsSubsystem::Impl::Sync() {
     solver.reset();
   }
   if (structureDirty) AssignOwners();
-  // Collider parameters changed from code.
+  // Collider parameters changed from code: only those a setter named since the last Sync (a
+  // collider not yet built takes its parameters when it is), in joining order.
   bool reassign = false;
-  for (auto& [s, r] : colliders) {
+  std::sort(changedColliders.begin(), changedColliders.end());
+  for (std::uint64_t seq : changedColliders) {
+    auto it = colliders.find(seq);
+    if (it == colliders.end()) continue;
+    ColliderRec& r = it->second;
+    r.changeQueued = false;
     ShapeKey k = KeyOf(r.c, r.shapeKind);
     if (k == r.key) continue;
     bool triggerChanged = (k.v[7] != 0) != (r.key.v[7] != 0);
     r.key = k;
     if (triggerChanged) reassign = true;
-    r.needsBuild = true;
+    MarkBuild(r);
     if (r.owner && !r.standalone) r.owner->dirty = true;
   }
+  changedColliders.clear();
   if (reassign) {
     structureDirty = true;
     ownersAllPending = true;
@@ -316,25 +352,42 @@ void PhysicsSubsystem::Impl::Sync() {
       b.hasMovePos = b.hasMoveRot = false;
     }
   }
-  for (auto& [s, r] : colliders) {
-    if (!r.standalone) continue;
+  // Standalone colliders, in joining order: pending builds, and static colliders (or
+  // characters) moved by code. The transforms above static colliders are watched, so while
+  // none of them changed only the pending builds and the characters need a look (a city holds
+  // thousands of static colliders and walking up from each was most of the sync).
+  auto visit = [&](ColliderRec& r, bool watched) {
+    if (!r.standalone) return;
     if (r.needsBuild) {
       BuildStandalone(r);
-      continue;
+      return;
     }
-    if (!r.object || r.owner) continue;
+    if (!r.object || r.owner) return;
     // A static collider (or a character) moved by code.
     Transform* ct = r.c->transform();
-    std::uint64_t chain = ChainVersion(ct);
-    if (chain == r.chain) continue;
+    const bool character = r.shapeKind == 5;
+    std::uint64_t chain = watched && !character ? WatchedChainVersion(ct) : ChainVersion(ct);
+    if (chain == r.chain) return;
     r.chain = chain;
     Vector3 sc = ct->lossyScale();
-    btTransform pose = MakeTransform(ct->position() + ct->rotation() * Vector3::Scale(r.c->center, sc), ct->rotation());
-    if (r.shapeKind == 5) pose = btTransform(btQuaternion::getIdentity(), ToBt(ct->position() + r.c->center));
+    btTransform pose = MakeTransform(ct->position() + ct->rotation() * Vector3::Scale(r.c->center(), sc), ct->rotation());
+    if (character) pose = btTransform(btQuaternion::getIdentity(), ToBt(ct->position() + r.c->center()));
     r.object->setWorldTransform(pose);
     r.object->setInterpolationWorldTransform(pose);
     world.updateSingleAabb(r.object.get());
+  };
+  if (Transform::watchedChanges() != watchedSeen) {
+    for (auto& [s, r] : colliders) visit(r, true);
+  } else {
+    std::vector<std::uint64_t>& look = buildPending;
+    look.insert(look.end(), characters.begin(), characters.end());
+    std::sort(look.begin(), look.end());
+    look.erase(std::unique(look.begin(), look.end()), look.end());
+    for (std::uint64_t seq : look)
+      if (auto it = colliders.find(seq); it != colliders.end()) visit(it->second, false);
   }
+  buildPending.clear();
+  watchedSeen = Transform::watchedChanges();
   for (auto& [s, j] : joints) {
     Joint* jc = j.j;
     BodyRec* a = FindBody(jc->GetComponent<Rigidbody>());
@@ -366,10 +419,16 @@ void PhysicsSubsystem::Impl::Step(float dt) {
     b.preStepVelocity = body->getLinearVelocity();
   }
   // Triggers carried by bodies follow them.
-  for (auto& [s, r] : colliders) {
-    if (!r.standalone || !r.owner || !r.object || !r.owner->body) continue;
-    btTransform pose = ObjectPose(*r.owner) * r.localToBody;
-    r.object->setWorldTransform(pose);
+  if (carriedLayout != colliderLayout) {
+    carried.clear();
+    for (auto& [s, r] : colliders)
+      if (r.standalone && r.owner) carried.push_back(&r);
+    carriedLayout = colliderLayout;
+  }
+  for (ColliderRec* r : carried) {
+    if (!r->object || !r->owner->body) continue;
+    btTransform pose = ObjectPose(*r->owner) * r->localToBody;
+    r->object->setWorldTransform(pose);
   }
   StepWheels(dt);
   world.stepSimulation(dt, 0, dt);

@@ -190,6 +190,12 @@ class GLBackend final : public RenderBackend {
   // settings, then changes the variant without compiling one.
   void WarmEffects(RenderStats& stats);
   bool effectsWarm_ = false;
+  // And the dynamic geometry's program (skid marks, particles, glows), blended and additive, on
+  // the plain and the glow texture, in the first camera pass of each kind of target: the first
+  // skid of a run would otherwise compile it mid-play.
+  void WarmDynamic(RenderStats& stats);
+  bool dynWarm_[2] = {};       // per target kind (own target, window)
+  bool dynDrawn_[2][2] = {};   // per target kind and blending (alpha, additive)
   MeshProgram meshPrograms_[kMeshVariants];
   MeshProgram* program_ = nullptr;  // bound for the current draws
   std::uint64_t pass_ = 0;          // counts camera passes, so programs know stale uniforms

@@ -371,6 +371,41 @@ void GLBackend::WarmUp(const DrawList& list, RenderStats& stats) {
   Log::Info(line);
 }
 
+void GLBackend::WarmDynamic(RenderStats& stats) {
+  bool& warm = dynWarm_[direct_ ? 1 : 0];
+  if (warm) return;
+  warm = true;
+  const auto start = std::chrono::steady_clock::now();
+  glUseProgram(dyn_.id);
+  program_ = nullptr;
+  boundMaterial_ = nullptr;
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(dynVao_);
+  boundVao_ = dynVao_;
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  const DynVertex none[3] = {};  // a triangle of no area: compiled, nothing drawn
+  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof none, none);
+  int warmed = 0;
+  for (const GLuint texture : {TextureFor(nullptr), TextureFor(glowTexture_.get())})
+    for (const bool additive : {false, true}) {
+      glUniform1i(dyn_.additive, additive ? 1 : 0);
+      if (additive) glBlendFunc(GL_ONE, GL_ONE);
+      else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      dynDrawn_[direct_ ? 1 : 0][additive ? 1 : 0] = true;
+      ++warmed;
+    }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  stats.variantsWarmed += warmed;
+  warmMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void GLBackend::DrawSky(const Camera& cam, const Matrix4x4& viewProj, const Sun& sun) {
   Color top{0.30f, 0.50f, 0.85f}, horizon{0.78f, 0.86f, 0.95f}, ground{0.36f, 0.35f, 0.33f};
   float sunSize = 0.9996f;
@@ -422,6 +457,10 @@ void GLBackend::FlushDynamic(GLuint texture, bool additive, RenderStats& stats) 
   glBindTexture(GL_TEXTURE_2D, texture);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(dynVerts_.size()));
   ++stats.drawCalls;
+  if (bool& drawn = dynDrawn_[direct_ ? 1 : 0][additive ? 1 : 0]; !drawn) {
+    drawn = true;
+    ++stats.coldDraws;
+  }
   stats.triangles += static_cast<std::int64_t>(dynVerts_.size() / 3);
   dynVerts_.clear();
 }
@@ -592,6 +631,7 @@ void GLBackend::DrawCamera(const Camera& cam, const DrawList& list, RenderStats&
   if (counting) glEndQuery(glapi::kSamplesPassedQuery);
   // After the pass's own draws, which have compiled what it needed.
   WarmUp(list, stats);
+  WarmDynamic(stats);
   glDisable(GL_SCISSOR_TEST);
   drewCamera_ = true;
   // The main camera's effects apply to the composed image; without a main camera, the last

@@ -31,6 +31,7 @@
 #include "platform/core/text.h"
 #include "platform/store/data_lock.h"
 #include "platform/store/store_subsystem.h"
+#include "platform/ui/ui_subsystem.h"
 #include "platform/runtime/store_notice.h"
 
 namespace qm {
@@ -107,7 +108,7 @@ class StatsSubsystem final : public Subsystem {
                     sceneName.c_str());
       Log::Info(slow);
     }
-    if (!watch_.Record(ms, Time::frameCount(), Time::realtimeAsDouble(), sceneName)) {
+    if (!watch_.Record(ms, Time::frameCount(), Time::realtimeAsDouble(), active ? active->id : 0, sceneName)) {
       Application::EndRun(1, "--max-frame-ms: frame took " + FrameWatch::Describe(watch_.over()));
       return;
     }
@@ -117,16 +118,23 @@ class StatsSubsystem final : public Subsystem {
     ++frames_;
     if (Time::realtimeAsDouble() + 1e-9 < next_) return;
     next_ += every_;
-    char line[200];
-    std::snprintf(line, sizeof line, "stats: t=%.0f s frames=%ld frame_ms_mean=%.3f frame_ms_max=%.3f rss_kb=%ld render_scale=%.2f worst_ms=",
+    // Draw calls of the last frame: the 3D passes, and the interface overlay on top.
+    const RenderSubsystem* render = World::Current().GetSubsystem<RenderSubsystem>();
+    const UiSubsystem* ui = World::Current().GetSubsystem<UiSubsystem>();
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "stats: t=%.0f s frames=%ld frame_ms_mean=%.3f frame_ms_max=%.3f rss_kb=%ld render_scale=%.2f draws=%d "
+                  "ui_draws=%d worst_ms=",
                   Time::realtimeAsDouble(), frames_, frames_ ? sumMs_ / static_cast<double>(frames_) : 0.0, maxMs_,
-                  ResidentKb(), static_cast<double>(QualitySettings::appliedRenderScale()));
+                  ResidentKb(), static_cast<double>(QualitySettings::appliedRenderScale()),
+                  render ? render->stats().drawCalls : 0, ui ? ui->glDrawCalls() : 0);
     Log::Info(line + WorstText());
     sumMs_ = maxMs_ = 0;
     frames_ = 0;
   }
 
-  // The run's worst frame after its first second: "43.2 ms (frame ...)", or "none".
+  // The run's worst frame outside its first second and the scenes' first frames:
+  // "43.2 ms (frame ...)", or "none".
   std::string WorstText() const { return watch_.worst().ms > 0 ? FrameWatch::Describe(watch_.worst()) : "none"; }
 
  private:

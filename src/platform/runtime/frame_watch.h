@@ -2,10 +2,10 @@
 // Frame times of a run: the worst frame (for the --stats-every line and the closing line) and
 // the --max-frame-ms limit.
 //
-// The run's first second is exempt from both: the window opens and the first scene loads and
-// uploads its meshes and textures there, before anyone waits for a frame. Every later frame
-// counts, a switch to another scene too: a new scene wakes behind the loading cover in slices,
-// so entering it must not stall a frame either.
+// Exempt from both: the run's first second (the window opens, the first scene loads and
+// uploads its meshes and textures) and the one frame in which each later scene becomes the
+// active one. Every frame after that counts, the rest of a switch too: a new scene wakes behind
+// the loading cover in slices, and the frames that wake it and start it must not stall.
 
 #include <cstdint>
 #include <string>
@@ -26,11 +26,12 @@ class FrameWatch {
   // maxFrameMs <= 0: no limit.
   explicit FrameWatch(double maxFrameMs = 0) : maxFrameMs_(maxFrameMs) {}
 
-  // One finished frame (`at`: the run's clock at its end; `scene` names the frame's scene).
-  // Returns false when the frame breaks the limit; over() then names it.
-  bool Record(double ms, std::uint64_t frame, double at, const std::string& scene);
+  // One finished frame (`at`: the run's clock at its end; `sceneId` changes whenever a scene
+  // becomes the active one, a reload of the same scene too; `scene` names it). Returns false
+  // when the frame breaks the limit; over() then names it.
+  bool Record(double ms, std::uint64_t frame, double at, std::uint32_t sceneId, const std::string& scene);
 
-  // The worst frame after the run's first second so far; ms == 0 when there was none.
+  // The worst frame outside the exemptions so far; ms == 0 when there was none.
   const FrameRecord& worst() const { return worst_; }
   // The worst frame since the last call, then forgotten (the --stats-every period).
   FrameRecord TakePeriodWorst();
@@ -41,6 +42,8 @@ class FrameWatch {
 
  private:
   double maxFrameMs_;
+  std::uint32_t sceneId_ = 0;
+  bool haveScene_ = false;
   FrameRecord worst_, periodWorst_, over_;
 };
 

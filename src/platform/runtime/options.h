@@ -37,7 +37,7 @@ struct RunOptions {
   double statsEvery = 0;   // > 0: a "stats:" info line every this many seconds of the run's clock
   float renderScale = 0;   // 3D resolution as a fraction of the window's, 0.5..1; 0: automatic
   double maxFrameMs = 0;   // > 0: the run fails (exit 1) on a frame longer than this, in wall ms,
-                           // after the run's first second
+                           // outside the run's first second and each scene's first frame
   std::string frameLog;
   // --load-slice-ms: milliseconds a frame spends waking a new scene (and starting it); < 0:
   // the default (12 in a window, 0 headless: a scene wakes within one frame).

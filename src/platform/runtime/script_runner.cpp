@@ -167,8 +167,10 @@ bool ScriptRunner::Execute(const ScriptCommand& c) {
     bool ok;
     std::string found;
     if (cmd == "wait-scene") {
+      // A scene still waking behind the loading cover (the World held) is not there yet.
       found = SceneManager::GetActiveScene().name;
-      ok = found == arg(1);
+      ok = found == arg(1) && !World::Current().held();
+      if (found == arg(1) && !ok) found += " (still waking)";
     } else {
       ok = GameObject::Find(arg(1)) != nullptr;
       found = "no active object of that name";

@@ -74,11 +74,12 @@ LoadResult PreparedScene::Build(Scene* scene) {
           comps[i].push_back(c);
         }
       }
+      FieldList fields;  // one component's at a time; the list's storage is kept
       for (std::size_t i = 0; i < im.plans.size() && im.errors.size() == errorsBefore; ++i) {
         const ObjPlan& p = im.plans[i];
         for (std::size_t k = 0; k < p.comps.size(); ++k) {
           const CompPlan& cp = p.comps[k];
-          FieldList fields;
+          fields.fields.clear();
           cp.type->reflect(comps[i][k], fields);
           for (const FieldSource& src : cp.sources) {
             Reader r{im, *src.scope, p, cp.type->name, &built, &comps, &templates};

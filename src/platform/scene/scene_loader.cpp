@@ -111,8 +111,9 @@ void PreparedScene::Impl::StepValidate() {
 bool PreparedScene::Impl::StepFields() {
   const auto begin = std::chrono::steady_clock::now();
   const auto limit = std::chrono::duration<double, std::milli>(stepMs);
-  for (; fieldsNext < plans.size(); ++fieldsNext) {
-    if (stepMs > 0 && std::chrono::steady_clock::now() - begin >= limit) return false;
+  for (const std::size_t first = fieldsNext; fieldsNext < plans.size(); ++fieldsNext) {
+    // At least one object a step, however short the step.
+    if (stepMs > 0 && fieldsNext > first && std::chrono::steady_clock::now() - begin >= limit) return false;
     const ObjPlan& p = plans[fieldsNext];
     for (const CompPlan& cp : p.comps) {
       Component* probe = Probe(cp.type);

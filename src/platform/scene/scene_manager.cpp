@@ -71,7 +71,7 @@ struct SceneSubsystem::State {
     bool ready = false;
     // Sliced loads build the prefab templates the scene's fields refer to while the old scene
     // still runs, one slice at a time; the build then finds them made.
-    std::vector<std::string> templatesToMake;
+    std::vector<std::pair<std::string, PreparedScene*>> templatesToMake;
     bool templatesListed = false;
   };
   std::vector<AsyncLoad> async;  // activated in the order they were started
@@ -148,14 +148,18 @@ bool SceneSubsystem::ContinueActivation() {
   World* w = World::CurrentOrNull();
   if (!w || !state_->waking) return true;
   State::Waking& k = *state_->waking;
+  // Every slice wakes at least one object (or runs work to a break), however small the budget.
+  bool progressed = false;
   for (;;) {
     if (!k.work.empty()) {
+      progressed = true;
       if (k.work.front().Resume()) return false;  // over budget inside the work
       k.work.pop_front();
       continue;
     }
     if (k.next >= k.queue.size()) break;
-    if (overBudget()) return false;
+    if (progressed && overBudget()) return false;
+    progressed = true;
     if (sliceMs_ <= 0) {
       w->AwakenQueued(k.queue[k.next++]);
       continue;
@@ -257,7 +261,7 @@ std::shared_ptr<AsyncOperation> SceneSubsystem::LoadSceneAsync(std::string_view 
     return op;
   }
   state_->async.push_back(State::AsyncLoad{op, SceneLoader::Begin(ScenePath(name)), 0, false, {}, false});
-  state_->async.back().prep.SetStepMs(sliceMs_);
+  state_->async.back().prep.SetStepMs(PrepareSliceMs());
   return op;
 }
 
@@ -266,15 +270,17 @@ namespace {
 bool MakeTemplates(SceneSubsystem& scenes, SceneSubsystem::State& state, SceneSubsystem::State::AsyncLoad& l) {
   if (!l.templatesListed) {
     l.templatesListed = true;
-    for (const auto& entry : l.prep.impl().templateRefs) l.templatesToMake.push_back(entry.first);
+    for (const auto& entry : l.prep.impl().templateRefs) l.templatesToMake.emplace_back(entry.first, entry.second.get());
     std::reverse(l.templatesToMake.begin(), l.templatesToMake.end());  // taken from the back
   }
   const double t0 = NowMs();
-  state.sliceStartMs = t0;
+  // The old scene still runs its own frames beside these slices: they get half the budget.
+  state.sliceStartMs = t0 - scenes.sliceMs() + scenes.PrepareSliceMs();
   while (!l.templatesToMake.empty()) {
     // The template's own errors reach the build, which reports them with the scene's.
     std::vector<std::string> ignored;
-    scenes.LoadTemplate(l.templatesToMake.back(), &ignored);
+    // Built from the preparation that checked the reference, as the build would.
+    scenes.LoadTemplate(l.templatesToMake.back().first, &ignored, l.templatesToMake.back().second);
     l.templatesToMake.pop_back();
     if (scenes.overBudget()) break;
   }

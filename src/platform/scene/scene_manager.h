@@ -29,6 +29,7 @@
 
 #include "platform/core/compat.h"
 #include <deque>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -160,6 +161,9 @@ class SceneSubsystem final : public Subsystem {
   // Milliseconds of activation work per frame; 0 (the default): a scene wakes in one frame.
   void SetSliceMs(double ms) { sliceMs_ = ms; }
   double sliceMs() const { return sliceMs_; }
+  // What a frame of the old scene spends preparing the next one: half a slice, the old scene
+  // drawing its own frame beside it.
+  double PrepareSliceMs() const { return sliceMs_ / 2; }
   bool activating() const;
   float activationProgress() const;
   bool overBudget() const;

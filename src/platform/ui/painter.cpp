@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,54 @@ constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 constexpr float kSmallPixels = 26.0f;
 constexpr float kLargePixels = 64.0f;
 
+// Sprites are drawn from the font atlas too, from an area reserved in it when it is built, so
+// the whole interface is one texture and a list draws in one call. Larger sprites, and any once
+// the area is full, keep textures of their own (a draw call each). Each sprite sits inside an
+// extruded edge of its own border pixels: filtering at its edge then reads what a texture of
+// its own would clamp to.
+constexpr int kSpriteAreaWidth = 1040, kSpriteAreaHeight = 390;  // pixels: 8 × 3 sprites of 128
+constexpr int kSpriteMaxSide = 256;                               // pixels
+constexpr int kSpriteEdge = 1;                                    // pixels
+
+// A place in the area: its corner (edge included) and size.
+struct SpriteCell {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct SpriteSlot {
+  int x = 0, y = 0, width = 0, height = 0;  // the sprite's own pixels in the atlas (edge outside)
+  SpriteCell cell;
+  std::uint32_t version = 0;
+  std::uint64_t written = 0;   // the area's revision when its pixels were last copied
+  std::uint64_t lastUsed = 0;  // the painters' frame count when it was last drawn
+};
+
+// Shelves filled left to right, bottom to top. Each scene load makes new sprites (new ids), so
+// the cells of sprites not drawn for a while are given back and taken by later ones of a size
+// that fits.
+struct SpriteArea {
+  static constexpr std::uint64_t kUnusedFrames = 300;
+  bool ok = false;
+  int x0 = 0, y0 = 0;
+  int shelfX = 0, shelfY = 0, shelfHeight = 0;
+  std::uint64_t revision = 0;
+  std::uint64_t frames = 0;  // frames begun by any painter
+  std::unordered_map<std::uint64_t, SpriteSlot> slots;
+  std::vector<SpriteCell> free;
+
+  void GiveBackUnused() {
+    for (auto it = slots.begin(); it != slots.end();) {
+      if (frames - it->second.lastUsed > kUnusedFrames) {
+        free.push_back(it->second.cell);
+        it = slots.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+};
+
+SpriteArea g_spriteArea;
 bool g_trueType = false;
 
 // One atlas for every context of the process: building it costs milliseconds, so tests that
@@ -29,6 +78,10 @@ bool g_trueType = false;
 ImFontAtlas* SharedAtlas() {
   static ImFontAtlas* atlas = [] {
     auto* a = IM_NEW(ImFontAtlas)();
+    // Wide enough that the sprite area fits beside the glyphs of both sizes (2048 x 1024: the
+    // glyphs alone fill 1024 x 1024).
+    a->TexDesiredWidth = 2048;
+    const int spriteRect = a->AddCustomRectRegular(kSpriteAreaWidth, kSpriteAreaHeight);
     struct stat st {};
     ImFont* font = nullptr;
     if (::stat(kFontFile, &st) == 0) font = a->AddFontFromFileTTF(kFontFile, kSmallPixels);
@@ -44,9 +97,85 @@ ImFontAtlas* SharedAtlas() {
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     a->GetTexDataAsRGBA32(&pixels, &w, &h);
+    if (const ImFontAtlasCustomRect* r = a->GetCustomRectByIndex(spriteRect); r->IsPacked()) {
+      g_spriteArea.ok = true;
+      g_spriteArea.x0 = r->X;
+      g_spriteArea.y0 = r->Y;
+    }
     return a;
   }();
   return atlas;
+}
+
+void CopyIntoAtlas(const Sprite& s, const SpriteSlot& slot) {
+  ImFontAtlas* a = SharedAtlas();
+  const int w = slot.width, h = slot.height;
+  const std::uint8_t* src = s.pixels().data();
+  // Sprite rows run bottom to top and atlas rows top to bottom in memory, which is GL's t
+  // upwards: row r of the sprite goes to atlas row y + r, so v = 0 still samples its bottom.
+  for (int r = -kSpriteEdge; r < h + kSpriteEdge; ++r) {
+    const int sr = std::clamp(r, 0, h - 1);
+    unsigned int* dst = a->TexPixelsRGBA32 + static_cast<std::size_t>(slot.y + r) * static_cast<std::size_t>(a->TexWidth);
+    for (int c = -kSpriteEdge; c < w + kSpriteEdge; ++c) {
+      const int sc = std::clamp(c, 0, w - 1);
+      std::memcpy(dst + slot.x + c, src + (static_cast<std::size_t>(sr) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sc)) * 4, 4);
+    }
+  }
+}
+
+// The sprite's place in the atlas (its pixels copied there when new or changed), or null when
+// it has to be drawn from a texture of its own.
+const SpriteSlot* PlaceSprite(const Sprite& s) {
+  SharedAtlas();
+  SpriteArea& area = g_spriteArea;
+  if (!area.ok || s.width() <= 0 || s.height() <= 0) return nullptr;
+  if (s.width() > kSpriteMaxSide || s.height() > kSpriteMaxSide) return nullptr;
+  if (static_cast<int>(s.pixels().size()) < s.width() * s.height() * 4) return nullptr;
+  const int w = s.width() + 2 * kSpriteEdge, h = s.height() + 2 * kSpriteEdge;
+  auto it = area.slots.find(s.id());
+  if (it != area.slots.end()) {
+    SpriteSlot& slot = it->second;
+    slot.lastUsed = area.frames;
+    if (slot.width == s.width() && slot.height == s.height()) {
+      if (slot.version != s.version()) {
+        slot.version = s.version();
+        slot.written = ++area.revision;
+        CopyIntoAtlas(s, slot);
+      }
+      return &slot;
+    }
+    // Resized: placed again.
+    area.free.push_back(slot.cell);
+    area.slots.erase(it);
+  }
+  SpriteCell cell;
+  auto fits = std::find_if(area.free.begin(), area.free.end(),
+                           [&](const SpriteCell& c) { return c.width >= w && c.height >= h; });
+  if (fits != area.free.end()) {
+    cell = *fits;
+    area.free.erase(fits);
+  } else {
+    if (area.shelfX + w > kSpriteAreaWidth) {
+      area.shelfY += area.shelfHeight;
+      area.shelfX = 0;
+      area.shelfHeight = 0;
+    }
+    if (area.shelfY + h > kSpriteAreaHeight) return nullptr;
+    cell = {area.x0 + area.shelfX, area.y0 + area.shelfY, w, h};
+    area.shelfX += w;
+    area.shelfHeight = std::max(area.shelfHeight, h);
+  }
+  SpriteSlot slot;
+  slot.cell = cell;
+  slot.x = cell.x + kSpriteEdge;
+  slot.y = cell.y + kSpriteEdge;
+  slot.width = s.width();
+  slot.height = s.height();
+  slot.version = s.version();
+  slot.written = ++area.revision;
+  slot.lastUsed = area.frames;
+  CopyIntoAtlas(s, slot);
+  return &(area.slots[s.id()] = slot);
 }
 
 ImFont* Font(float pixelSize) {
@@ -103,6 +232,34 @@ struct Painter::Impl {
   };
   std::unordered_map<std::uint64_t, Tex> textures;
   std::uint64_t frame = 0;
+  // The sprite area's revision this context's copy of the atlas has.
+  std::uint64_t atlasRevision = 0;
+  std::vector<std::uint8_t> upload;
+
+  // Sends the sprites placed or changed since the last frame into the atlas texture.
+  void UploadSprites(GLuint atlasTexture) {
+    const SpriteArea& area = g_spriteArea;
+    if (area.revision == atlasRevision || atlasTexture == 0) return;
+    const ImFontAtlas* a = SharedAtlas();
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (const auto& [id, slot] : area.slots) {
+      if (slot.written <= atlasRevision) continue;
+      const int x = slot.x - kSpriteEdge, y = slot.y - kSpriteEdge;
+      const int w = slot.width + 2 * kSpriteEdge, h = slot.height + 2 * kSpriteEdge;
+      upload.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+      for (int r = 0; r < h; ++r)
+        std::memcpy(upload.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w) * 4,
+                    a->TexPixelsRGBA32 + static_cast<std::size_t>(y + r) * static_cast<std::size_t>(a->TexWidth) + static_cast<std::size_t>(x),
+                    static_cast<std::size_t>(w) * 4);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, upload.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    atlasRevision = area.revision;
+  }
 
   ImDrawList* List(Layer layer) const {
     return layer == Layer::Retained ? ImGui::GetBackgroundDrawList() : ImGui::GetForegroundDrawList();
@@ -185,6 +342,7 @@ void Painter::BeginFrame(int screenWidth, int screenHeight, float dt) {
   screenH_ = screenHeight;
   stats_ = {};
   ++impl_->frame;
+  if (++g_spriteArea.frames % SpriteArea::kUnusedFrames == 0) g_spriteArea.GiveBackUnused();
   g_current = this;
 }
 
@@ -194,7 +352,10 @@ bool Painter::AttachGL() {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(impl_->ctx);
   impl_->gl = ImGui_ImplOpenGL3_Init(glapi::GuiShaderVersion());
-  if (impl_->gl) ImGui_ImplOpenGL3_NewFrame();  // builds the font texture now
+  if (impl_->gl) {
+    ImGui_ImplOpenGL3_NewFrame();  // builds the font texture now, with the sprites placed so far
+    impl_->atlasRevision = g_spriteArea.revision;
+  }
   else {
     impl_->glFailed = true;
     Log::Warning("interface: the OpenGL drawing backend did not start; the interface is not drawn");
@@ -214,6 +375,7 @@ void Painter::EndFrame(bool draw) {
   if (!draw || !impl_->gl) return;
   ImDrawData* data = ImGui::GetDrawData();
   const ImTextureID font = ImGui::GetIO().Fonts->TexID;
+  impl_->UploadSprites(static_cast<GLuint>(reinterpret_cast<std::intptr_t>(font)));
   // Commands carry the sprite as their texture key; give the backend GL names instead.
   for (int l = 0; l < data->CmdListsCount; ++l)
     for (ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer) {
@@ -245,9 +407,17 @@ void Painter::Mesh(Layer layer, const Sprite* sprite, const UiMesh& mesh, const 
   ImGui::SetCurrentContext(impl_->ctx);
   ImDrawList* dl = impl_->List(layer);
   const ImU32 col = ToU32(color);
-  const ImVec2 white = SharedAtlas()->TexUvWhitePixel;
+  ImFontAtlas* atlas = SharedAtlas();
+  const ImVec2 white = atlas->TexUvWhitePixel;
   const float h = static_cast<float>(screenH_);
-  if (sprite) dl->PushTextureID(const_cast<Sprite*>(sprite));
+  const SpriteSlot* slot = sprite ? PlaceSprite(*sprite) : nullptr;
+  // Sprite uv (0..1 over the sprite) to atlas uv.
+  const float u0 = slot ? static_cast<float>(slot->x) * atlas->TexUvScale.x : 0.0f;
+  const float v0 = slot ? static_cast<float>(slot->y) * atlas->TexUvScale.y : 0.0f;
+  const float du = slot ? static_cast<float>(slot->width) * atlas->TexUvScale.x : 1.0f;
+  const float dv = slot ? static_cast<float>(slot->height) * atlas->TexUvScale.y : 1.0f;
+  const bool ownTexture = sprite && !slot;
+  if (ownTexture) dl->PushTextureID(const_cast<Sprite*>(sprite));
   dl->PrimReserve(static_cast<int>(mesh.indices.size()), static_cast<int>(mesh.vertices.size()));
   const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
   for (std::uint16_t i : mesh.indices) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
@@ -255,9 +425,10 @@ void Painter::Mesh(Layer layer, const Sprite* sprite, const UiMesh& mesh, const 
     const Vector2 p = toScreen.Apply(v.pos);
     // ImGui's origin is the top left; its texture v runs as ours (bottom row first) because
     // the sprite is uploaded bottom row first.
-    dl->PrimWriteVtx(ImVec2(p.x, h - p.y), sprite ? ImVec2(v.uv.x, v.uv.y) : white, col);
+    const ImVec2 uv = !sprite ? white : ownTexture ? ImVec2(v.uv.x, v.uv.y) : ImVec2(u0 + v.uv.x * du, v0 + v.uv.y * dv);
+    dl->PrimWriteVtx(ImVec2(p.x, h - p.y), uv, col);
   }
-  if (sprite) dl->PopTextureID();
+  if (ownTexture) dl->PopTextureID();
   ++stats_.meshes;
   stats_.triangles += static_cast<int>(mesh.indices.size() / 3);
 }

@@ -227,8 +227,8 @@ TEST_F(PhysicsTest, CharacterControllerWalksClimbsStepsAndStopsAtWalls) {
   GameObject* player = GameObject::Create("Walker");
   player->transform()->SetPosition({0, 1.05f, 0});
   auto* cc = player->AddComponent<CharacterController>();
-  cc->height = 2.0f;
-  cc->radius = 0.4f;
+  cc->SetHeight(2.0f);
+  cc->SetRadius(0.4f);
   Steps(1);
   for (int i = 0; i < 50; ++i) cc->SimpleMove({0, 0, 0});
   EXPECT_TRUE(cc->isGrounded());
@@ -253,9 +253,9 @@ TEST_F(PhysicsTest, CharacterControllerStaysOnAGroundOfHugeTriangles) {
   GameObject* player = GameObject::Create("Walker");
   player->transform()->SetPosition({-630, 0.2f, 1.6f});
   auto* cc = player->AddComponent<CharacterController>();
-  cc->radius = 0.35f;
-  cc->height = 1.8f;
-  cc->center = {0, 0.9f, 0};
+  cc->SetRadius(0.35f);
+  cc->SetHeight(1.8f);
+  cc->SetCenter({0, 0.9f, 0});
   Steps(1);
   float lowest = 1;
   for (int i = 0; i < 60; ++i) {  // strides of 0.6 m with a frame's fall, as at 7 frames a second

@@ -106,13 +106,13 @@ TEST_F(PhysicsTest, TriggerOnAKinematicBodyEntersAStaticVolume) {
   car->transform()->SetPosition({0, 0.5f, 0});
   auto* rb = car->AddComponent<Rigidbody>();
   rb->isKinematic = true;
-  car->AddComponent<BoxCollider>()->size = {1.5f, 1, 4};
+  car->AddComponent<BoxCollider>()->SetSize({1.5f, 1, 4});
   GameObject* front = GameObject::Create("FrontEnd", car->transform());
   front->SetTag("Front");
   front->transform()->SetLocalPosition({0, 0, 2});
   auto* frontBox = front->AddComponent<BoxCollider>();
-  frontBox->isTrigger = true;
-  frontBox->size = {1, 1, 0.2f};
+  frontBox->SetTrigger(true);
+  frontBox->SetSize({1, 1, 0.2f});
   for (int i = 0; i < 40; ++i) {
     rb->MovePosition({0, 0.5f, 0.2f * static_cast<float>(i + 1)});
     Steps(1);

@@ -16,7 +16,7 @@ TestCar CompoundCar(Vector3 pos) {
   TestCar car = TestCar::Build(pos);
   GameObject* cabin = GameObject::Create("Cabin", car.root->transform());
   cabin->transform()->SetLocalPosition({0, 0.9f, -0.3f});
-  cabin->AddComponent<BoxCollider>()->size = {1.5f, 0.5f, 2.0f};
+  cabin->AddComponent<BoxCollider>()->SetSize({1.5f, 0.5f, 2.0f});
   return car;
 }
 

@@ -37,8 +37,8 @@ GameObject* PhysicsTest::StaticBox(const std::string& name, Vector3 pos, Vector3
   GameObject* g = GameObject::Create(name);
   g->transform()->SetPosition(pos);
   auto* b = g->AddComponent<BoxCollider>();
-  b->size = size;
-  b->isTrigger = trigger;
+  b->SetSize(size);
+  b->SetTrigger(trigger);
   return g;
 }
 
@@ -51,7 +51,7 @@ GameObject* PhysicsTest::DynamicBox(const std::string& name, Vector3 pos, Vector
 GameObject* PhysicsTest::DynamicSphere(const std::string& name, Vector3 pos, float radius, float mass) {
   GameObject* g = GameObject::Create(name);
   g->transform()->SetPosition(pos);
-  g->AddComponent<SphereCollider>()->radius = radius;
+  g->AddComponent<SphereCollider>()->SetRadius(radius);
   g->AddComponent<Rigidbody>()->mass = mass;
   return g;
 }
@@ -64,8 +64,8 @@ TestCar TestCar::Build(Vector3 pos, Quaternion rot) {
   car.body = car.root->AddComponent<Rigidbody>();
   car.body->mass = 1200.0f;
   auto* box = car.root->AddComponent<BoxCollider>();
-  box->size = {1.7f, 0.6f, 4.0f};
-  box->center = {0, 0.35f, 0};
+  box->SetSize({1.7f, 0.6f, 4.0f});
+  box->SetCenter({0, 0.35f, 0});
   const Vector3 at[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
   const char* names[4] = {"FL", "FR", "RL", "RR"};
   for (int i = 0; i < 4; ++i) {

@@ -174,7 +174,7 @@ std::vector<float> DriveOnce() {
   m->SetTriangles({{-200, 0, -200}, {200, 0, -200}, {200, 0, 200}, {-200, 0, 200}}, {0, 2, 1, 0, 3, 2});
   GameObject* ramp = GameObject::Create("Ramp");
   ramp->transform()->SetPositionAndRotation({0, 0, 15}, Quaternion::Euler(-8, 0, 0));
-  ramp->AddComponent<BoxCollider>()->size = {6, 0.5f, 6};
+  ramp->AddComponent<BoxCollider>()->SetSize({6, 0.5f, 6});
   TestCar car = TestCar::Build({0, 0.5f, 0});
   std::vector<float> out;
   for (int i = 0; i < 400; ++i) {

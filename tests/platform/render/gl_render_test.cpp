@@ -314,6 +314,30 @@ TEST_F(GLScene, ScreenEffectsSwitchedOnLaterCompileNothing) {
   EXPECT_GT(render->stats().drawCalls, firstDraws) << "bloom's passes are drawn";
 }
 
+// Skid marks and sparks first appear well into a run; their program is compiled in the first
+// frame, before any of them exists.
+TEST_F(GLScene, DynamicGeometryFirstDrawnInPlayCompilesNothing) {
+  world.Step(0.02);
+  EXPECT_GT(render->stats().variantsWarmed, 0);
+  GameObject* wheel = GameObject::Create("wheel");
+  wheel->AddComponent<TrailRenderer>();  // no material: blended
+  auto* sparks = GameObject::Create("sparks")->AddComponent<ParticleSystem>();  // additive glow
+  sparks->Play();
+  int cold = 0;
+  for (int i = 0; i < 5; ++i) {
+    wheel->transform()->SetPosition({-2, 0.01f, static_cast<float>(i) * 0.5f});
+    world.Step(0.02);
+    cold += render->stats().coldDraws;
+  }
+  EXPECT_EQ(cold, 0);
+  world.Step(0.02);
+  const int before = render->stats().drawCalls;
+  wheel->SetActive(false);
+  sparks->gameObject()->SetActive(false);
+  world.Step(0.02);
+  EXPECT_LT(render->stats().drawCalls, before) << "the trail and the sparks were drawn";
+}
+
 TEST_F(GLScene, NightSkyMaterialAndAStreetLampLightTheScene) {
   auto night = std::make_shared<Material>("sky");
   night->SetColor("_SkyColor", {0.01f, 0.01f, 0.04f});

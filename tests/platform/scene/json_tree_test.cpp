@@ -77,8 +77,9 @@ TEST(JsonTree, QuickAndFullReadersAgreeOnEdgeCases) {
       "tru", "nul", "[true false]", "{} {}", "{\"a\": \"\x01\"}", "\"\\x\"", "\"open", "[1e400]", "[-1e400]",
       "{\"a\": 1}x", "[\"\\u12\"]", "{\"bad\": \"\xc3\"}", "[1] ]", "NaN", "[Infinity]", "{1: 2}"};
   for (const char* c : cases) ExpectBothAgree(c, std::string("case ") + c);
-  // Deep nesting is read without recursion (compared 5,000 deep: the comparison recurses).
-  ExpectBothAgree(std::string(5000, '[') + std::string(5000, ']'), "deep");
+  // Deep nesting is read without recursion (compared 300 deep: the comparison recurses, with
+  // the sanitizers' large frames).
+  ExpectBothAgree(std::string(300, '[') + std::string(300, ']'), "deep");
   Tree deep;
   std::string error;
   EXPECT_TRUE(deep.Parse(std::string(200000, '[') + std::string(200000, ']'), error)) << error;

@@ -13,6 +13,7 @@
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/registration.h"
+#include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_loader.h"
@@ -151,6 +152,41 @@ class Recorder final : public Behaviour {
   }
 };
 QM_REGISTER_TEST_COMPONENT(Recorder);
+
+// Hands long work over from its Awake (three steps with break points, like the city
+// generator), switches an inactive group on (like the mode setter), and notes its Start and
+// first Update.
+class Stepper final : public Behaviour {
+  QM_COMPONENT(Stepper)
+ public:
+  std::string label;
+  Ref<GameObject> switchOn;
+  void Awake() override {
+    Journal().push_back("Awake " + label);
+    SceneActivation::Run(Work());
+    if (switchOn) switchOn->SetActive(true);
+  }
+  void Start() override { Journal().push_back("Start " + label); }
+  void Update() override {
+    if (!updated_) Journal().push_back("Update " + label);
+    updated_ = true;
+  }
+  template <class V>
+  void Reflect(V& v) {
+    v.Field("label", label);
+    v.Field("switchOn", switchOn);
+  }
+
+ private:
+  ActivationWork Work() {
+    for (int i = 1; i <= 3; ++i) {
+      Journal().push_back("work " + label + " " + std::to_string(i));
+      co_await ActivationWork::Break();
+    }
+  }
+  bool updated_ = false;
+};
+QM_REGISTER_TEST_COMPONENT(Stepper);
 
 // ---- Fixture --------------------------------------------------------------------------------
 class SceneTest : public ::testing::Test {
@@ -583,6 +619,66 @@ TEST_F(SceneTest, AsyncLoadHeldThenAllowedSwapsScenesAtTheFrameBoundary) {
   EXPECT_NE(Find("c"), nullptr);
   EXPECT_EQ(Object::Resolve(keeper->handle()), keeper) << "the persistent scene survives";
   EXPECT_TRUE(log.Contains(LogLevel::Info, "scene 'City' activated"));
+}
+
+// The same scene woken at once and in slices so small that every break and every object takes
+// a frame: the same calls in the same order, the World held (no game time, no Start or Update)
+// until the last object has woken, the first Start pass spread over frames before any Update,
+// and a group an Awake switched on woken before the objects after it.
+TEST_F(SceneTest, ASceneWokenInSlicesKeepsTheOrderOfOneWokenAtOnce) {
+  WriteScene("Garage", R"([ { "id": "g", "components": [ { "type": "Recorder", "fields": { "label": "garage" } } ] } ])");
+  WriteScene("City", R"([
+    { "id": "a", "components": [ { "type": "Stepper", "fields": { "label": "a", "switchOn": {"ref": "group"} } } ] },
+    { "id": "group", "active": false, "components": [ { "type": "Recorder", "fields": { "label": "group" } } ],
+      "children": [ { "id": "g1", "components": [ { "type": "Stepper", "fields": { "label": "g1" } } ] } ] },
+    { "id": "b", "components": [ { "type": "Stepper", "fields": { "label": "b" } } ] } ])");
+  struct Run {
+    std::vector<std::string> journal;
+    int heldFrames = 0;
+    bool timePassedWhileHeld = false;
+  };
+  auto enter = [&](double sliceMs) {
+    Run run;
+    SceneManager::Subsystem()->SetSliceMs(sliceMs);
+    EXPECT_TRUE(SceneManager::LoadScene("Garage"));
+    world_.Step(0.02);
+    Journal().clear();
+    auto op = SceneManager::LoadSceneAsync("City");
+    for (int frame = 0; frame < 200 && !(op->isDone() && !world_.held() && !Journal().empty() &&
+                                         Journal().back().rfind("Update", 0) == 0);
+         ++frame) {
+      const double before = Time::timeAsDouble();
+      const std::uint64_t frames = Time::frameCount();
+      world_.Step(0.02);
+      if (world_.held()) {
+        ++run.heldFrames;
+        // (The first game frame advances time once; its Start pass may then go on held.)
+        if (Time::frameCount() == frames)
+          run.timePassedWhileHeld = run.timePassedWhileHeld || Time::timeAsDouble() != before;
+        for (const std::string& line : Journal()) {
+          EXPECT_NE(line.rfind("Update", 0), 0u) << line << " while held";
+          if (SceneActivation::InProgress()) {
+            EXPECT_NE(line.rfind("Start", 0), 0u) << line << " while waking";
+          }
+        }
+      }
+    }
+    run.journal = Journal();
+    return run;
+  };
+  const Run atOnce = enter(0);
+  const Run sliced = enter(1e-6);
+  EXPECT_EQ(atOnce.heldFrames, 0);
+  EXPECT_GE(sliced.heldFrames, 8) << "a frame per break and per object";
+  EXPECT_FALSE(sliced.timePassedWhileHeld);
+  const std::vector<std::string> expected{
+      "OnDisable garage", "OnDestroy garage",                        // the old scene goes first
+      "Awake a",          "work a 1",         "work a 2", "work a 3",  // the work before the next object
+      "Awake group",      "OnEnable group",   "Awake g1", "work g1 1", "work g1 2", "work g1 3",
+      "Awake b",          "work b 1",         "work b 2", "work b 3",
+      "Start a",          "Start g1",         "Start b",  "Update a",  "Update g1", "Update b"};
+  EXPECT_EQ(atOnce.journal, expected);
+  EXPECT_EQ(sliced.journal, expected);
 }
 
 TEST_F(SceneTest, UnknownOrBrokenScenesAreRefusedAndTheCurrentSceneStays) {
