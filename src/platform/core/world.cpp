@@ -570,13 +570,19 @@ bool World::RunStarts() {
   const double sliceMs = startSliceMs_;
   if (!startScanNeeded_ || pendingStart_.empty()) {
     startSliceMs_ = 0;
+    startResume_ = 0;
     return true;
   }
   const auto begin = std::chrono::steady_clock::now();
   const auto limit = std::chrono::duration<double, std::milli>(sliceMs);
   startScanNeeded_ = false;  // set again by any component enabled during this pass
-  std::size_t keep = 0;
-  std::size_t i = 0;
+  // A pass that stopped goes on where it stopped: those before it were started or kept back
+  // already. Scanning them again each slice could cost more than the slice itself (a city
+  // keeps tens of thousands of inactive components waiting), and the pass would then start
+  // one component a frame.
+  std::size_t keep = startResume_;
+  std::size_t i = startResume_;
+  startResume_ = 0;
   bool stopped = false;
   for (; i < pendingStart_.size(); ++i) {
     auto* c = static_cast<Component*>(Object::Resolve(pendingStart_[i]));
@@ -595,6 +601,7 @@ bool World::RunStarts() {
   }
   if (stopped) {
     // The rest waits for the next slice, in its order, after those kept back.
+    startResume_ = keep;
     for (; i < pendingStart_.size(); ++i) pendingStart_[keep++] = pendingStart_[i];
     startScanNeeded_ = true;
   } else {

@@ -377,6 +377,7 @@ class World {
   bool held_ = false;
   std::vector<Handle>* activationSink_ = nullptr;
   double startSliceMs_ = 0;
+  std::size_t startResume_ = 0;  // where a stopped Start pass goes on in pendingStart_
   bool startsSuspended_ = false;  // this frame's Start pass goes on in the next frame
   // The Start pass: false when it stopped on the slice limit with components left.
   bool RunStarts();
