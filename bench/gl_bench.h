@@ -80,6 +80,22 @@ inline void FrameCounters(benchmark::State& state, const RenderSubsystem& render
   state.counters["shaded_px"] = static_cast<double>(render.stats().shadedPixels);
 }
 
+// The game's subsystems after input and the renderer, in the order a windowed run adds them
+// (the ad network with the shipped settings, never filling); returns the interface's.
+inline UiSubsystem* AddGameSubsystems(World& world) {
+  world.AddSubsystem(std::make_unique<AudioSubsystem>());
+  auto* ui = world.AddSubsystem(std::make_unique<UiSubsystem>());
+  world.AddSubsystem(std::make_unique<PhysicsSubsystem>());
+  TweenSubsystem::Install(world);
+  AdSettings ads;
+  std::string error;
+  LoadAdSettingsFile(Assets::ContentRoot() + "/config/ads.json", ads, error);
+  ads.fill = 0;
+  AdNetworkSubsystem::Install(world, ads);
+  world.AddSubsystem(std::make_unique<SceneSubsystem>());
+  return ui;
+}
+
 // A real scene as a windowed run plays it, on the off-screen renderer at 1280x720: every
 // subsystem of the game steps, and each timed frame includes llvmpipe's rasterising (drained
 // inside the timing), so the time is what a frame costs a player (Xvfb's copy aside). For the
@@ -106,15 +122,7 @@ void MeasureSceneFrames(benchmark::State& state, const char* scene, int warmFram
     }
     render->SetCountShadedPixels(true);
     SetBenchRenderScale();
-    world.AddSubsystem(std::make_unique<AudioSubsystem>());
-    world.AddSubsystem(std::make_unique<UiSubsystem>());
-    world.AddSubsystem(std::make_unique<PhysicsSubsystem>());
-    TweenSubsystem::Install(world);
-    AdSettings ads;
-    LoadAdSettingsFile(Assets::ContentRoot() + "/config/ads.json", ads, error);
-    ads.fill = 0;
-    AdNetworkSubsystem::Install(world, ads);
-    world.AddSubsystem(std::make_unique<SceneSubsystem>());
+    AddGameSubsystems(world);
     prepare();
     // QM_BENCH_STORE=Bloom=3,AntiAliasing=2: stored settings to measure what each costs.
     if (const char* keys = std::getenv("QM_BENCH_STORE")) {

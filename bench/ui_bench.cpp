@@ -43,15 +43,7 @@ void MeasureOverlay(benchmark::State& state, const char* scene, int warmFrames, 
       return;
     }
     bench::SetBenchRenderScale();
-    world.AddSubsystem(std::make_unique<AudioSubsystem>());
-    auto* ui = world.AddSubsystem(std::make_unique<UiSubsystem>());
-    world.AddSubsystem(std::make_unique<PhysicsSubsystem>());
-    TweenSubsystem::Install(world);
-    AdSettings ads;
-    LoadAdSettingsFile(Assets::ContentRoot() + "/config/ads.json", ads, error);
-    ads.fill = 0;
-    AdNetworkSubsystem::Install(world, ads);
-    world.AddSubsystem(std::make_unique<SceneSubsystem>());
+    UiSubsystem* ui = bench::AddGameSubsystems(world);
     prepare();
     if (!SceneManager::LoadScene(scene)) {
       state.SkipWithError((std::string("the ") + scene + " scene does not load").c_str());

@@ -423,9 +423,13 @@ AdOverlay AdNetwork::Overlay() const {
   return o;
 }
 
+float DpScale(int screenWidth, int screenHeight) {
+  return std::max(1.0f, static_cast<float>(std::min(screenWidth, screenHeight)) / 360.0f);
+}
+
 Rect BannerScreenRect(const BannerState& banner, int screenWidth, int screenHeight) {
   if (!banner.visible) return {};
-  const float dp = std::max(1.0f, static_cast<float>(std::min(screenWidth, screenHeight)) / 360.0f);
+  const float dp = DpScale(screenWidth, screenHeight);
   const float w = banner.widthDp > 0 ? static_cast<float>(banner.widthDp) * dp : static_cast<float>(screenWidth);
   const float h = static_cast<float>(banner.heightDp) * dp;
   const float x = (static_cast<float>(screenWidth) - w) * 0.5f;

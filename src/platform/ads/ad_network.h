@@ -106,9 +106,12 @@ struct BannerState {
   int heightDp = 50;
 };
 
+// Screen pixels per density-independent pixel: the reference phone is 360 dp wide in
+// portrait, so the screen's shorter side over 360, never below one pixel.
+float DpScale(int screenWidth, int screenHeight);
+
 // Where the banner strip lies on a screen of the given pixel size: pixels, bottom-left origin,
-// centred on its edge; empty when it is not visible. One density-independent pixel is the
-// screen's shorter side over 360 (never below one pixel).
+// centred on its edge; empty when it is not visible.
 Rect BannerScreenRect(const BannerState& banner, int screenWidth, int screenHeight);
 
 // The full-screen advert on screen, for the interface to draw the house ad.

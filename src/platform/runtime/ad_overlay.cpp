@@ -12,9 +12,8 @@
 namespace qm {
 
 namespace {
-// Density-independent pixels to screen pixels: the reference phone is 360 dp wide in portrait,
-// 640 dp in landscape; scale by the shorter screen side.
-float DpScale() { return std::max(1.0f, std::min(Screen::width(), Screen::height()) / 360.0f); }
+// Density-independent pixels to screen pixels on this screen.
+float DpScale() { return qm::DpScale(Screen::width(), Screen::height()); }
 
 bool Inside(const Rect& r, Vector2 p) { return r.width > 0 && r.Contains(p); }
 
