@@ -123,9 +123,6 @@ class TrafficCar final : public qm::Behaviour {
   // a point farther than `lateral` outside it is on no part of that stretch.
   struct FlatBox {
     float minX, maxX, minZ, maxZ;
-    bool Near(qm::Vector3 p, float margin) const {
-      return p.x >= minX - margin && p.x <= maxX + margin && p.z >= minZ - margin && p.z <= maxZ + margin;
-    }
   };
   FlatBox PathBox(float range) const;
 
